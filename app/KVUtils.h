@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Currency;
+
+// The one place where modal messages, Yes/No questions and file dialogs are shown.
+// Tests install a DialogHandler that records the texts and gives scripted answers.
+class KVUtils
+{
+public:
+    class DialogHandler
+    {
+    public:
+        virtual ~DialogHandler() = default;
+        virtual void Message(const QString& message, const QString& explanation) = 0;
+        // "Y", "N", or "" for any other outcome.
+        virtual QString YesNo(const QString& message, const QString& explanation) = 0;
+        // The chosen path, or an empty text when cancelled.
+        virtual QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
+                                 const QString& suggestedName, const QString& initialFolder) = 0;
+        virtual QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
+                                      const QString& initialFolder) = 0;
+    };
+
+    // nullptr restores the real Qt dialogs. The handler is not owned.
+    static void SetDialogHandler(DialogHandler* handler);
+    static DialogHandler* CurrentDialogHandler();
+
+    // A modal message box with the given text (and an optional explanation below it).
+    static void MsgBox(const QString& message, const QString& explanation = QString());
+    static QString YesNoDialog(const QString& message, const QString& explanation);
+    static QString GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
+                                     const QString& suggestedName, const QString& initialFolder = QString());
+    static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,
+                                              const QString& prompt, const QString& initialFolder = QString());
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+// One value of a record set, read in the type the caller asks for.
+class RecordField
+{
+public:
+    RecordField() = default;
+    explicit RecordField(QVariant value) : m_value(std::move(value)) {}
+
+    bool IsNull() const { return m_value.isNull() || !m_value.isValid(); }
+    QString StringValue() const;
+    qint64 IntegerValue() const;
+    double DoubleValue() const;
+    Currency CurrencyValue() const;
+    bool BooleanValue() const;
+    QDate DateValue() const;          // null date when empty or unreadable
+    QDateTime DateTimeValue() const;
+    const QVariant& Value() const { return m_value; }
+
+private:
+    QVariant m_value;
+};
+
+// An engine-independent, fully read result: columns by name (any letter case) or by position.
+class RecordSet
+{
+public:
+    RecordSet() = default;
+    RecordSet(QStringList columns, QVector<QVector<QVariant>> rows);
+
+    bool AtEnd() const { return m_row >= m_rows.size(); }
+    void MoveNext() { if (m_row < m_rows.size()) ++m_row; }
+    void MoveFirst() { m_row = 0; }
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    int FieldCount() const { return static_cast<int>(m_columns.size()); }
+    QString ColumnName(int index) const;          // 0-based
+    int ColumnIndex(const QString& name) const;   // -1 when absent; case-insensitive
+
+    // The current row's value of a column; an unknown column or a read past the end is null.
+    RecordField Field(const QString& name) const;
+    RecordField IdxField(int index) const;        // 1-based, as the record sets of the books count
+
+    const QStringList& Columns() const { return m_columns; }
+    const QVector<QVector<QVariant>>& Rows() const { return m_rows; }
+
+private:
+    QStringList m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    int m_row = 0;
+};
+
+using RecordSetPtr = std::shared_ptr<RecordSet>;

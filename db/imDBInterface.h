@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/RecordSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The one interface through which every statement reaches the open database.
+// Values are always bound: a "?" in the text takes the next value of the list,
+// in order (QString, qint64, double, Currency, QDate, QDateTime, or a null QVariant).
+class imDBInterface
+{
+public:
+    virtual ~imDBInterface() = default;
+
+    virtual void Close() = 0;
+    virtual bool Connect() = 0;
+    virtual bool Error() const = 0;
+    virtual qint64 ErrorCode() const = 0;
+    virtual QString ErrorMessage() const = 0;
+    virtual qint64 LastInsertID(const QString& tableName) = 0;
+    // Plain text; may hold several statements separated by semicolons (schema scripts).
+    virtual void SQLExecute(const QString& sql) = 0;
+    // One statement with bound values.
+    virtual void SQLExecute(const QString& sql, const QVariantList& values) = 0;
+    // Exactly one statement; none (nullptr) when it fails.
+    virtual RecordSetPtr SQLSelect(const QString& sql) = 0;
+    virtual RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) = 0;
+    virtual QString GetLastErrorMsg() const = 0;
+    virtual bool IsConnected() const = 0;
+    virtual QString GetTypeName() const = 0;
+};

@@ -1,0 +1,49 @@
+#include "DialogRecorder.h"
+
+DialogRecorder::DialogRecorder()
+    : m_previous(KVUtils::CurrentDialogHandler())
+{
+    KVUtils::SetDialogHandler(this);
+}
+
+DialogRecorder::~DialogRecorder()
+{
+    KVUtils::SetDialogHandler(nullptr);
+}
+
+void DialogRecorder::Message(const QString& message, const QString& explanation)
+{
+    messages << message;
+    explanations << explanation;
+}
+
+QString DialogRecorder::YesNo(const QString& message, const QString& explanation)
+{
+    messages << message;
+    explanations << explanation;
+    if (yesNoAnswers.empty())
+        return QStringLiteral("N");
+    QString answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+QString DialogRecorder::SaveFile(const QString&, const QString& title, const QString&, const QString&, const QString&)
+{
+    dialogTitles << title;
+    if (saveAnswers.empty())
+        return QString();
+    QString answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+QStringList DialogRecorder::OpenFiles(const QString&, const QString& title, const QString&, const QString&)
+{
+    dialogTitles << title;
+    if (openAnswers.empty())
+        return {};
+    QStringList answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/KVUtils.h"
+
+#include <QStringList>
+#include <deque>
+
+// Installs itself as the dialog handler for its lifetime: records every text
+// shown and answers questions and file dialogs from scripted queues.
+class DialogRecorder final : public KVUtils::DialogHandler
+{
+public:
+    DialogRecorder();
+    ~DialogRecorder() override;
+
+    void Message(const QString& message, const QString& explanation) override;
+    QString YesNo(const QString& message, const QString& explanation) override;
+    QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
+                     const QString& suggestedName, const QString& initialFolder) override;
+    QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
+                          const QString& initialFolder) override;
+
+    QStringList messages;      // every message and question, in order
+    QStringList explanations;  // their explanations, same order
+    std::deque<QString> yesNoAnswers;        // default "N" when empty
+    std::deque<QString> saveAnswers;         // default "" (cancelled)
+    std::deque<QStringList> openAnswers;     // default empty (cancelled)
+    QStringList dialogTitles;                // titles of the file dialogs asked for
+
+private:
+    KVUtils::DialogHandler* m_previous;
+};
