@@ -1,0 +1,124 @@
+#include "ui/main/LedgerRows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Amount(const char* text)
+{
+    return *Currency::FromText(QString::fromLatin1(text));
+}
+
+LedgerMovement Movement(qint64 key, const QDate& date, const char* amount, const char* payee = "")
+{
+    LedgerMovement m;
+    m.Key = key;
+    m.AcctID = "CASH";
+    m.DtPosted = date;
+    m.TrnAmt = Amount(amount);
+    m.Payee = QString::fromLatin1(payee);
+    return m;
+}
+
+} // namespace
+
+TEST(LedgerRows, MonthBoundsAreCalendarDays)
+{
+    struct Case { int month; int year; QDate first; QDate last; };
+    const Case cases[] = {
+        {2, 2024, QDate(2024, 2, 1), QDate(2024, 2, 29)},    // leap year
+        {2, 2023, QDate(2023, 2, 1), QDate(2023, 2, 28)},
+        {12, 2023, QDate(2023, 12, 1), QDate(2023, 12, 31)}, // the year turns
+        {3, 2024, QDate(2024, 3, 1), QDate(2024, 3, 31)},    // a daylight-saving month
+        {10, 2024, QDate(2024, 10, 1), QDate(2024, 10, 31)},
+        {4, 17, QDate(17, 4, 1), QDate(17, 4, 30)},          // two-digit years are not expanded
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LedgerRows::MonthFirstDay(c.month, c.year), c.first) << c.month << "/" << c.year;
+        EXPECT_EQ(LedgerRows::MonthLastDay(c.month, c.year), c.last) << c.month << "/" << c.year;
+    }
+    EXPECT_FALSE(LedgerRows::MonthFirstDay(1, 0).isValid());
+    EXPECT_FALSE(LedgerRows::MonthLastDay(13, 2024).isValid());
+}
+
+TEST(LedgerRows, MonthRowsCarryTheRunningBalanceInDateThenKeyOrder)
+{
+    // A back-dated entry (key 9) sorts before the later-dated ones; same day follows the key.
+    const QVector<LedgerMovement> movements = {
+        Movement(5, QDate(2024, 2, 20), "-30.00", "later"),
+        Movement(9, QDate(2024, 2, 1), "10.00", "back-dated"),
+        Movement(7, QDate(2024, 2, 20), "5.00", "same day, higher key"),
+        Movement(3, QDate(2024, 2, 20), "1.00", "same day, lower key"),
+    };
+    const auto rows = LedgerRows::MonthRows(QDate(2024, 2, 1), QDate(2024, 2, 29), Amount("100.00"), movements);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0].kind, LedgerRow::Kind::Opening);
+    EXPECT_EQ(rows[0].date, QDate(2024, 2, 1));
+    EXPECT_EQ(rows[0].balance, Amount("100.00"));
+
+    const char* payees[] = {"back-dated", "same day, lower key", "later", "same day, higher key"};
+    const char* balances[] = {"110.00", "111.00", "81.00", "86.00"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i + 1].kind, LedgerRow::Kind::Movement);
+        EXPECT_EQ(rows[i + 1].movement.Payee, payees[i]);
+        EXPECT_EQ(rows[i + 1].balance, Amount(balances[i])) << i;
+    }
+    EXPECT_EQ(rows[5].kind, LedgerRow::Kind::Closing);
+    EXPECT_EQ(rows[5].date, QDate(2024, 2, 29));
+    EXPECT_EQ(rows[5].balance, Amount("86.00"));
+}
+
+TEST(LedgerRows, EmptyMonthShowsTheTwoBalanceRows)
+{
+    const auto rows = LedgerRows::MonthRows(QDate(2023, 12, 1), QDate(2023, 12, 31), Amount("-12.50"), {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].balance, Amount("-12.50"));
+    EXPECT_EQ(rows[1].balance, Amount("-12.50"));
+    EXPECT_EQ(rows[1].date, QDate(2023, 12, 31));
+}
+
+TEST(LedgerRows, RangeRowsSplitDebitAndCredit)
+{
+    const QVector<LedgerMovement> movements = {
+        Movement(1, QDate(2024, 3, 2), "-20.00"),
+        Movement(2, QDate(2024, 3, 3), "35.00"),
+        Movement(3, QDate(2024, 3, 4), "0"),
+    };
+    struct Case { const char* broughtForward; bool openingRow; int rowCount; };
+    const Case cases[] = {
+        {"-150.00", true, 4}, {"150.00", true, 4}, {"0", true, 3}, {"-150.00", false, 3},
+    };
+    for (const Case& c : cases) {
+        const Currency bf = Amount(c.broughtForward);
+        const auto rows = LedgerRows::RangeRows(QDate(2024, 3, 1), bf, c.openingRow, movements);
+        ASSERT_EQ(rows.size(), c.rowCount) << c.broughtForward;
+        int first = 0;
+        if (c.rowCount == 4) {
+            first = 1;
+            EXPECT_EQ(rows[0].kind, LedgerRow::Kind::Opening);
+            EXPECT_EQ(rows[0].date, QDate(2024, 3, 1));
+            EXPECT_EQ(rows[0].debit, bf.IsNegative() ? -bf : Currency());
+            EXPECT_EQ(rows[0].credit, bf.IsNegative() ? Currency() : bf);
+            EXPECT_EQ(rows[0].balance, bf);
+        }
+        EXPECT_EQ(rows[first].debit, Amount("20.00"));
+        EXPECT_TRUE(rows[first].credit.IsZero());
+        EXPECT_EQ(rows[first].balance, bf + Amount("-20.00"));
+        EXPECT_TRUE(rows[first + 1].debit.IsZero());
+        EXPECT_EQ(rows[first + 1].credit, Amount("35.00"));
+        EXPECT_TRUE(rows[first + 2].debit.IsZero());
+        EXPECT_TRUE(rows[first + 2].credit.IsZero());
+        EXPECT_EQ(rows[first + 2].balance, bf + Amount("15.00"));
+    }
+}
+
+TEST(LedgerRows, WholeNumberReadsTheLeadingNumber)
+{
+    struct Case { const char* text; qint64 value; };
+    const Case cases[] = {
+        {"2024", 2024}, {" 2024 ", 2024}, {"2024.9", 2024}, {"17", 17}, {"abc", 0},
+        {"", 0}, {"-3", -3}, {"12ab", 12}, {"+7", 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LedgerRows::WholeNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}

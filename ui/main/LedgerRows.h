@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/Currency.h"
+#include "db/RecordSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// One account movement as the ledger panels list it.
+struct LedgerMovement
+{
+    qint64 Key = 0;            // the row's key; orders movements of the same day
+    QString AcctID;
+    QString Originator;
+    QString TrnType;
+    QString RefNum;
+    QString Payee;
+    QDate DtPosted;
+    Currency TrnAmt;
+};
+
+// One row of a ledger list: the balance brought forward, a movement, or the closing balance.
+struct LedgerRow
+{
+    enum class Kind { Opening, Movement, Closing };
+
+    Kind kind = Kind::Movement;
+    QDate date;
+    LedgerMovement movement;   // movement rows only
+    Currency debit;            // the movements panel's split of the amount
+    Currency credit;
+    Currency balance;          // the balance after this row
+};
+
+// The calendar and balance rules shared by the month panel and the movements panel.
+// Periods are whole calendar days: a movement stored with a time of day still
+// belongs to its day, and a period's closing balance is the next day's opening one.
+class LedgerRows
+{
+public:
+    // The month's first and last day; invalid when month and year name no calendar month.
+    static QDate MonthFirstDay(int month, int year);
+    static QDate MonthLastDay(int month, int year);
+
+    // Date order, then key order, so that running balances follow the books.
+    static void SortByDateThenKey(QVector<LedgerMovement>& movements);
+
+    // Opening row dated `first`, one row per movement with the running balance, closing row dated `last`.
+    static QVector<LedgerRow> MonthRows(const QDate& first, const QDate& last, Currency opening,
+                                        QVector<LedgerMovement> movements);
+
+    // The movements panel's rows: an opening row dated `from` when asked for and the balance is
+    // not zero, then one row per movement. Debit holds negative amounts, credit the others.
+    static QVector<LedgerRow> RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
+                                        QVector<LedgerMovement> movements);
+
+    // The movements of a record set with the columns of AcMov; the key column is optional.
+    static QVector<LedgerMovement> ReadMovements(RecordSet& rs);
+
+    // The movements of one account dated from `from` to `to`, both days whole, in ledger order.
+    // An empty list when the database gives no record set.
+    static QVector<LedgerMovement> AccountMovements(const QString& acctID, const QDate& from, const QDate& to);
+
+    // The leading number of a text, its fraction dropped; 0 when the text begins with no number.
+    static qint64 WholeNumber(const QString& text);
+};
