@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ccActData;
+class kvaSplitter;
+class ListBoxHeading;
+class QListWidget;
+
+// What the Sales, Expenses and Banking ledgers share: a list of the work area's
+// accounts by name beside a month panel that shows the account chosen.
+class AccountLedger : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ListBoxHeading* ListBoxHeading1() const { return m_ListBoxHeading1; }
+    kvaSplitter* WindowSplitter1() const { return m_WindowSplitter1; }   // none in the Expenses ledger
+    ccActData* ActData() const { return m_ActData; }
+
+    // Refills the account list; no row is chosen afterwards and the month panel keeps its account.
+    void Update();
+    // Hands the chosen account to the month panel; no choice changes nothing.
+    void AccountList_Change();
+    // Tells the splitter which controls lie on each side of it.
+    void WindowSplitter1_Open();
+
+protected:
+    // `accountTypes` are the type letters listed; an empty `splitterName` gives a fixed layout.
+    AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent);
+
+    QListWidget* AccountList() const { return m_list; }
+
+private:
+    QStringList m_accountTypes;
+    QListWidget* m_list = nullptr;
+    ListBoxHeading* m_ListBoxHeading1 = nullptr;
+    kvaSplitter* m_WindowSplitter1 = nullptr;
+    ccActData* m_ActData = nullptr;
+    int m_fillSerial = 0;
+};

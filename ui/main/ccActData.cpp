@@ -1,0 +1,188 @@
+#include "ui/main/ccActData.h"
+
+#include "app/kvExtendsDate.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/SpecialListbox.h"
+#include "db/DBModule.h"
+#include "export/ExcelOutput.h"
+#include "print/PrintOutput.h"
+#include "ui/main/LedgerRows.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ccActData::ccActData(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(606, 300);
+
+    m_Label1 = new QLabel("Month", this);
+    m_puMonth = new QComboBox(this);
+    for (int month = 1; month <= 12; ++month)
+        m_puMonth->addItem(QString::number(month));
+    m_puMonth->setCurrentIndex(0);
+    m_puMonth->setFixedWidth(60);
+    m_Label2 = new QLabel("Year", this);
+    m_txtYear = new QLineEdit("8888", this);
+    m_txtYear->setAlignment(Qt::AlignCenter);
+    m_txtYear->setFixedWidth(59);
+    m_btnPrint = new QPushButton("Print", this);
+    m_btnExcel = new QPushButton("Export to Excel", this);
+
+    m_lbDat = new SpecialListbox(this);
+    m_lbDat->InitialValue = "Date\tType\tReference\tPayee\tTransaction\tBalance";
+    m_lbDat->HasHeading = false;
+    m_lbDat->DateFormat = "dd-mmm-yyyy";
+    m_lbDat->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
+    m_lbDat->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00)\\";
+    m_lbDat->IntegerFormat = "#,###,###,###\\ ;(#,###,###,###)\\";
+    m_lbDat->DateAlign = 2;
+    m_lbDat->StringAlign = 0;
+    m_lbDat->CurrencyAlign = 1;
+    m_lbDat->NumberAlign = 1;
+    m_lbDat->IntegerAlign = 2;
+    m_lbDat->PopupListAlign = 2;
+    m_lbDat->BooleanAlign = 0;
+    m_lbDat->TextColor = QColor(0, 0, 255);
+    m_lbDat->CurrencyColor = QColor(0, 128, 64);
+    m_lbDat->NumberColor = QColor(0, 128, 64);
+    m_lbDat->DateColor = QColor(0, 128, 64);
+    m_lbDat->NegativeCurrencyColor = QColor(255, 0, 0);
+    m_lbDat->NegativeNumberColor = QColor(255, 0, 0);
+    m_lbDat->NegativeIntegerColor = QColor(255, 0, 0);
+    m_lbDat->IntegerColor = QColor(0, 0, 0);
+    m_lbDat->ListColor = QColor(0, 0, 0);
+    m_lbDat->HighlightColor = QColor(255, 204, 102);
+    m_lbDat->AlternateColor = QColor(255, 255, 234);
+    m_lbDat->BackgroundColor = QColor(255, 255, 255);
+    m_lbDat->GradientFill = false;
+    m_lbDat->GradientBottomColor = QColor(255, 255, 255);
+    m_lbDat->TrueText = "Yes";
+    m_lbDat->FalseText = "No";
+    m_lbDat->EditableColumns = QString();
+
+    m_ListBoxHeading1 = new ListBoxHeading(m_lbDat);
+    m_ListBoxHeading1->TextFont = "Gill Sans";
+    m_ListBoxHeading1->TextSize = 14;
+    m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
+    m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
+    m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
+    m_ListBoxHeading1->GradientFillOrientation = 0;
+    m_ListBoxHeading1->OutlineColor = QColor(153, 153, 153);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 19, 0, 8);
+    top->addWidget(m_Label1);
+    top->addWidget(m_puMonth);
+    top->addSpacing(24);
+    top->addWidget(m_Label2);
+    top->addWidget(m_txtYear);
+    top->addStretch(1);
+    top->addWidget(m_btnPrint);
+    top->addWidget(m_btnExcel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_ListBoxHeading1);
+    layout->addWidget(m_lbDat, 1);
+
+    Event_Open();
+
+    connect(m_puMonth, &QComboBox::currentIndexChanged, this, [this] { puMonth_Change(); });
+    m_txtYear->installEventFilter(this);
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
+    connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
+}
+
+bool ccActData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtYear && event->type() == QEvent::FocusOut)
+        txtYear_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ccActData::Event_Open()
+{
+    // The current month of the current year, January included.
+    const QDate today = kvExtendsDate::Today();
+    m_puMonth->setCurrentIndex(today.month() - 1);
+    m_txtYear->setText(QString::number(today.year()));
+    Update(QString());
+}
+
+void ccActData::puMonth_Change()
+{
+    Update(intAct);
+}
+
+void ccActData::txtYear_LostFocus()
+{
+    Update(intAct);
+}
+
+void ccActData::btnExcel_Action()
+{
+    ExcelOutput::ExcelAccount(intAct, LedgerRows::WholeNumber(m_puMonth->currentText()),
+                              LedgerRows::WholeNumber(m_txtYear->text()));
+}
+
+void ccActData::btnPrint_Action()
+{
+    PrintOutput::PrintAccount(intAct, LedgerRows::WholeNumber(m_puMonth->currentText()),
+                              LedgerRows::WholeNumber(m_txtYear->text()));
+}
+
+void ccActData::Update(const QString& acct)
+{
+    const int serial = ++m_fillSerial;
+    m_lbDat->DeleteAllRows();
+    intAct = acct;
+    if (acct.isEmpty())
+        return;
+
+    const qint64 year = LedgerRows::WholeNumber(m_txtYear->text());
+    const int month = m_puMonth->currentIndex() + 1;
+    const QDate first = LedgerRows::MonthFirstDay(month, static_cast<int>(qBound<qint64>(-9999, year, 9999)));
+    const QDate last = LedgerRows::MonthLastDay(month, static_cast<int>(qBound<qint64>(-9999, year, 9999)));
+    // A year that names no calendar month (0, or unreadable) has no days to list.
+    if (!first.isValid())
+        return;
+
+    const Currency opening = DBModule::BalanceAsAt(acct, first);
+    const QVector<LedgerRow> rows =
+        LedgerRows::MonthRows(first, last, opening, LedgerRows::AccountMovements(acct, first, last));
+
+    for (const LedgerRow& r : rows) {
+        m_lbDat->AddRow();
+        const int row = m_lbDat->LastIndex();
+        m_lbDat->CellValue(row, 0, r.date);
+        switch (r.kind) {
+        case LedgerRow::Kind::Opening:
+            m_lbDat->CellValue(row, 3, QString("Opening Balance"));
+            break;
+        case LedgerRow::Kind::Closing:
+            m_lbDat->CellValue(row, 3, QString("Closing Balance"));
+            break;
+        case LedgerRow::Kind::Movement:
+            m_lbDat->CellValue(row, 1, r.movement.TrnType);
+            m_lbDat->CellValue(row, 2, r.movement.RefNum);
+            m_lbDat->CellValue(row, 3, r.movement.Payee);
+            m_lbDat->CellValue(row, 4, r.movement.TrnAmt);
+            break;
+        }
+        m_lbDat->CellValue(row, 5, r.balance);
+        if (r.kind == LedgerRow::Kind::Movement) {
+            QCoreApplication::processEvents();
+            if (serial != m_fillSerial)
+                return;   // a newer refill ran while this one yielded
+        }
+    }
+    m_ListBoxHeading1->Resize();
+}

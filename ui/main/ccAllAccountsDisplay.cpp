@@ -1,0 +1,84 @@
+#include "ui/main/ccAllAccountsDisplay.h"
+
+#include "controls/ListBoxHeading.h"
+#include "controls/SpecialListbox.h"
+#include "db/imDB.h"
+#include "ui/main/ccMovements.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(432, 430);
+
+    m_lbAc = new SpecialListbox(this);
+    m_lbAc->InitialValue = "Name\tAccount Type";
+    m_lbAc->HasHeading = false;
+    m_lbAc->TextColor = QColor(64, 0, 128);
+    m_lbAc->HighlightColor = QColor(255, 164, 67);
+    m_lbAc->AlternateColor = QColor(246, 255, 198);
+    m_lbAc->BackgroundColor = QColor(255, 255, 255);
+    m_lbAc->GradientFill = false;
+    m_lbAc->EditableColumns = QString();
+
+    m_lbAcH = new ListBoxHeading(m_lbAc);
+    m_lbAcH->TextFont = "Gill Sans";
+    m_lbAcH->TextSize = 14;
+    m_lbAcH->TextColor = QColor(0, 0, 255);
+    m_lbAcH->BackColorTop = QColor(255, 255, 102);
+    m_lbAcH->BackColorBottom = QColor(255, 255, 209);
+    m_lbAcH->GradientFillOrientation = 0;
+    m_lbAcH->OutlineColor = QColor(204, 204, 204);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_lbAcH);
+    layout->addWidget(m_lbAc, 1);
+
+    connect(m_lbAc, &QTableWidget::itemSelectionChanged, this, [this] { lbAc_Change(); });
+}
+
+void ccAllAccountsDisplay::Update()
+{
+    const int serial = ++m_fillSerial;
+    m_lbAc->DeleteAllRows();
+
+    // The view's name is chosen here, never taken from outside.
+    QString sql;
+    if (DisplayType.compare("A", Qt::CaseInsensitive) == 0)
+        sql = "Select * FROM AllAssetAccounts";
+    else if (DisplayType.compare("E", Qt::CaseInsensitive) == 0)
+        sql = "Select * FROM AllExpenseAccounts";
+
+    bool added = false;
+    const RecordSetPtr rs = (imDB::db && !sql.isEmpty()) ? imDB::db->SQLSelect(sql) : RecordSetPtr();
+    if (rs) {
+        while (!rs->AtEnd()) {
+            m_lbAc->AddRow();
+            const int row = m_lbAc->LastIndex();
+            m_lbAc->RowTag(row, rs->Field("acctID").StringValue());
+            m_lbAc->CellValue(row, 0, rs->Field("acName").StringValue());
+            m_lbAc->CellValue(row, 1, rs->Field("ActType").StringValue());
+            added = true;
+            rs->MoveNext();
+            QCoreApplication::processEvents();
+            if (serial != m_fillSerial)
+                return;   // a newer refill ran while this one yielded
+        }
+    }
+    if (added)
+        m_lbAcH->Resize();
+    if (AttachedCC)
+        AttachedCC->SetAccountID(QString());
+}
+
+void ccAllAccountsDisplay::lbAc_Change()
+{
+    if (!AttachedCC)
+        return;
+    const int index = m_lbAc->ListIndex();
+    AttachedCC->SetAccountID(index < 0 ? QString() : m_lbAc->RowTag(index).toString());
+}

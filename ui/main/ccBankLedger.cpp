@@ -1,0 +1,6 @@
+#include "ui/main/ccBankLedger.h"
+
+ccBankLedger::ccBankLedger(QWidget* parent)
+    : AccountLedger({"B"}, "Banking", parent)
+{
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/main/AccountLedger.h"
+
+// The Ledger page of the Banking work area: the bank accounts.
+class ccBankLedger : public AccountLedger
+{
+    Q_OBJECT
+
+public:
+    explicit ccBankLedger(QWidget* parent = nullptr);
+
+    QListWidget* lbBank() const { return AccountList(); }
+    void lbBank_Change() { AccountList_Change(); }
+};

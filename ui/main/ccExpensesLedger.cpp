@@ -1,0 +1,6 @@
+#include "ui/main/ccExpensesLedger.h"
+
+ccExpensesLedger::ccExpensesLedger(QWidget* parent)
+    : AccountLedger({"L", "E"}, QString(), parent)
+{
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ccAllAccountsDisplay;
+class ccMovements;
+class kvaSplitter;
+
+// A page of the Ledger work area: the account chooser, a splitter and the movements panel.
+class ccLedgerAssets : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ccLedgerAssets(QWidget* parent = nullptr);
+
+    kvaSplitter* kvaSplitter1() const { return m_kvaSplitter1; }
+    ccMovements* Movements() const { return m_Movements; }
+    ccAllAccountsDisplay* AllAccountsDisplay() const { return m_AllAccountsDisplay; }
+
+    void kvaSplitter1_Open();
+    // Passes DisplayType and SheetType on and refills the chooser, which empties the movements.
+    void Update();
+
+    QString DisplayType;   // "A" or "E": the view the chooser lists
+    QString SheetType;     // "A" or "E": whether the movements show an opening-balance row
+
+private:
+    ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;
+    kvaSplitter* m_kvaSplitter1 = nullptr;
+    ccMovements* m_Movements = nullptr;
+};

@@ -1,0 +1,215 @@
+#include "ui/main/ccMovements.h"
+
+#include "app/kvExtendsDate.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/SpecialListbox.h"
+#include "db/DBModule.h"
+#include "export/ExcelOutput.h"
+#include "print/PrintOutput.h"
+#include "ui/main/LedgerRows.h"
+#include "ui/main/wTransfer.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* NewDatePicker(QWidget* parent)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat("dd-MMM-yyyy");
+    picker->setFixedWidth(115);
+    return picker;
+}
+
+QDate FirstOfThisMonth()
+{
+    const QDate today = kvExtendsDate::Today();
+    return QDate(today.year(), today.month(), 1);
+}
+
+} // namespace
+
+ccMovements::ccMovements(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(766, 530);
+
+    m_Label1 = new QLabel("From date", this);
+    m_fromDate = NewDatePicker(this);
+    m_Label2 = new QLabel("To date", this);
+    m_toDate = NewDatePicker(this);
+    m_btnTransfer = new QPushButton("Transfer", this);
+    m_btnPrint = new QPushButton("Print", this);
+    m_btnExcel = new QPushButton("Export to Excel", this);
+
+    m_lbM = new SpecialListbox(this);
+    m_lbM->InitialValue = "Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance";
+    m_lbM->HasHeading = false;
+    m_lbM->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
+    m_lbM->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
+    m_lbM->IntegerFormat = "#,###,###,###\\ ;(#,###,###,###);\\ ";
+    m_lbM->DateFormat = "dd-mmm-yyyy";
+    m_lbM->StringAlign = 0;
+    m_lbM->BooleanAlign = 0;
+    m_lbM->NumberAlign = 1;
+    m_lbM->CurrencyAlign = 1;
+    m_lbM->DateAlign = 2;
+    m_lbM->IntegerAlign = 2;
+    m_lbM->PopupListAlign = 2;
+    m_lbM->CurrencyColor = QColor(0, 128, 0);
+    m_lbM->NumberColor = QColor(0, 128, 0);
+    m_lbM->NegativeCurrencyColor = QColor(255, 0, 0);
+    m_lbM->NegativeNumberColor = QColor(255, 0, 0);
+    m_lbM->NegativeIntegerColor = QColor(255, 0, 0);
+    m_lbM->IntegerColor = QColor(0, 0, 0);
+    m_lbM->DateColor = QColor(0, 128, 64);
+    m_lbM->TextColor = QColor(0, 0, 255);
+    m_lbM->ListColor = QColor(0, 0, 255);
+    m_lbM->HighlightColor = QColor(252, 133, 145);
+    m_lbM->AlternateColor = QColor(185, 251, 168);
+    m_lbM->BackgroundColor = QColor(255, 255, 255);
+    m_lbM->GradientFill = false;
+    m_lbM->TrueText = "Yes";
+    m_lbM->FalseText = "No";
+    m_lbM->EditableColumns = QString();
+
+    m_lbMH = new ListBoxHeading(m_lbM);
+    m_lbMH->TextFont = "Gill Sans";
+    m_lbMH->TextSize = 16;
+    m_lbMH->TextColor = QColor(128, 0, 128);
+    m_lbMH->BackColorTop = QColor(255, 255, 102);
+    m_lbMH->BackColorBottom = QColor(255, 255, 209);
+    m_lbMH->GradientFillOrientation = 0;
+    m_lbMH->OutlineColor = QColor(204, 204, 204);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 10, 0, 9);
+    top->addWidget(m_Label1);
+    top->addWidget(m_fromDate);
+    top->addSpacing(12);
+    top->addWidget(m_Label2);
+    top->addWidget(m_toDate);
+    top->addStretch(1);
+    top->addWidget(m_btnTransfer);
+    top->addWidget(m_btnPrint);
+    top->addWidget(m_btnExcel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_lbMH);
+    layout->addWidget(m_lbM, 1);
+
+    fromDate_Open();
+    toDate_Open();
+    Event_Open();
+
+    // Connected after the opening dates are set, so that opening leaves the button as designed.
+    connect(m_fromDate, &QDateEdit::dateChanged, this, [this] { fromDate_ValueChanged(); });
+    connect(m_toDate, &QDateEdit::dateChanged, this, [this] { toDate_ValueChanged(); });
+    connect(m_btnTransfer, &QPushButton::clicked, this, [this] { btnTransfer_Action(); });
+    connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
+}
+
+void ccMovements::fromDate_Open()
+{
+    m_fromDate->setDate(FirstOfThisMonth());
+}
+
+void ccMovements::toDate_Open()
+{
+    m_toDate->setDate(FirstOfThisMonth().addMonths(1).addDays(-1));
+}
+
+void ccMovements::Event_Open()
+{
+    const QDate last = FirstOfThisMonth().addMonths(1).addDays(-1);
+    m_toDate->setDate(last);
+    m_fromDate->setDate(QDate(last.year(), last.month(), 1));
+}
+
+void ccMovements::fromDate_ValueChanged()
+{
+    SetAccountID(AccountID());
+}
+
+void ccMovements::toDate_ValueChanged()
+{
+    SetAccountID(AccountID());
+}
+
+void ccMovements::btnTransfer_Action()
+{
+    if (mAccountID.isEmpty())
+        return;
+    wTransfer::ShowWindow(window(), mAccountID);
+    SetAccountID(mAccountID);
+}
+
+void ccMovements::btnExcel_Action()
+{
+    if (!mAccountID.isEmpty())
+        ExcelOutput::ExcelLedger(mAccountID, m_fromDate->date(), m_toDate->date());
+}
+
+void ccMovements::btnPrint_Action()
+{
+    if (!mAccountID.isEmpty())
+        PrintOutput::PrintLedger(mAccountID, m_fromDate->date(), m_toDate->date());
+}
+
+void ccMovements::SetAccountID(const QString& value)
+{
+    const int serial = ++m_fillSerial;
+    m_lbM->DeleteAllRows();
+    mAccountID = value;
+    if (value.isEmpty()) {
+        m_btnTransfer->setEnabled(false);
+        return;
+    }
+
+    const QDate from = m_fromDate->date();
+    const QDate to = m_toDate->date();
+    const Currency broughtForward = DBModule::BalanceAsAt(mAccountID, from);
+    const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
+    // A From date after the To date selects no movement; the balance brought forward still shows.
+    const QVector<LedgerMovement> movements =
+        from <= to ? LedgerRows::AccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, movements);
+
+    for (const LedgerRow& r : rows) {
+        m_lbM->AddRow();
+        const int row = m_lbM->LastIndex();
+        if (r.kind == LedgerRow::Kind::Opening) {
+            m_lbM->CellValue(row, 3, r.date);
+            m_lbM->CellValue(row, 5, QString("Opening Balance"));
+        } else {
+            m_lbM->CellValue(row, 0, r.movement.AcctID);
+            m_lbM->CellValue(row, 1, r.movement.Originator);
+            m_lbM->CellValue(row, 2, r.movement.TrnType);
+            m_lbM->CellValue(row, 3, r.movement.DtPosted);
+            m_lbM->CellValue(row, 4, r.movement.RefNum);
+            m_lbM->CellValue(row, 5, r.movement.Payee);
+        }
+        m_lbM->CellValue(row, 6, r.debit);
+        m_lbM->CellValue(row, 7, r.credit);
+        m_lbM->CellValue(row, 8, r.balance);
+        if (r.kind == LedgerRow::Kind::Movement) {
+            QCoreApplication::processEvents();
+            if (serial != m_fillSerial)
+                return;   // a newer reload ran while this one yielded
+        }
+    }
+
+    if (!rows.isEmpty()) {
+        m_lbMH->Resize();
+        m_btnTransfer->setEnabled(true);
+    }
+}

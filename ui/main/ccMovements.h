@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ListBoxHeading;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class SpecialListbox;
+
+// The movements of one account between two dates, as debits and credits with a
+// running balance that starts from the balance brought forward to the From date.
+class ccMovements : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ccMovements(QWidget* parent = nullptr);
+
+    SpecialListbox* lbM() const { return m_lbM; }
+    QPushButton* btnTransfer() const { return m_btnTransfer; }
+    QLabel* Label1() const { return m_Label1; }
+    QDateEdit* fromDate() const { return m_fromDate; }
+    QLabel* Label2() const { return m_Label2; }
+    QDateEdit* toDate() const { return m_toDate; }
+    QPushButton* btnExcel() const { return m_btnExcel; }
+    QPushButton* btnPrint() const { return m_btnPrint; }
+
+    void btnTransfer_Action();
+    void fromDate_ValueChanged();
+    void fromDate_Open();
+    void toDate_Open();
+    void toDate_ValueChanged();
+    void btnExcel_Action();
+    void btnPrint_Action();
+    void Event_Open();
+
+    // Reading gives the account shown; assigning reloads the list for it, also for the same id.
+    QString AccountID() const { return mAccountID; }
+    void SetAccountID(const QString& value);
+
+    // "A" (any letter case) adds the opening-balance row at the next reload.
+    QString SheetType;
+
+private:
+    ListBoxHeading* lbMH() const { return m_lbMH; }
+
+    QString mAccountID;
+    SpecialListbox* m_lbM = nullptr;
+    ListBoxHeading* m_lbMH = nullptr;
+    QPushButton* m_btnTransfer = nullptr;
+    QLabel* m_Label1 = nullptr;
+    QDateEdit* m_fromDate = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QDateEdit* m_toDate = nullptr;
+    QPushButton* m_btnExcel = nullptr;
+    QPushButton* m_btnPrint = nullptr;
+    int m_fillSerial = 0;
+};

@@ -1,0 +1,6 @@
+#include "ui/main/ccSalesLedger.h"
+
+ccSalesLedger::ccSalesLedger(QWidget* parent)
+    : AccountLedger({"A", "R"}, "Sales", parent)
+{
+}

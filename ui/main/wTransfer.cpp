@@ -1,0 +1,191 @@
+#include "ui/main/wTransfer.h"
+
+#include "app/KVUtils.h"
+#include "app/kvExtendsDate.h"
+#include "app/kvExtendsOther.h"
+#include "db/DBAcMov.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<wTransfer> openSheet;
+
+} // namespace
+
+wTransfer::wTransfer(QWidget* parent)
+    : QDialog(parent)
+{
+    resize(467, 308);
+    setWindowModality(Qt::WindowModal);
+
+    m_Label1 = new QLabel("Transfer money from one account to another", this);
+    QFont headingFont = m_Label1->font();
+    headingFont.setBold(true);
+    headingFont.setPointSize(14);
+    m_Label1->setFont(headingFont);
+    m_Label1->setStyleSheet("color: rgb(0, 0, 255);");
+    m_Label1->setGeometry(20, 20, 427, 24);
+
+    m_Label2 = new QLabel("From Account", this);
+    m_Label2->setGeometry(20, 81, 133, 20);
+    m_lblAccount = new QLabel(this);
+    QFont accountFont = m_lblAccount->font();
+    accountFont.setBold(true);
+    m_lblAccount->setFont(accountFont);
+    m_lblAccount->setStyleSheet("color: rgb(128, 0, 64);");
+    m_lblAccount->setGeometry(219, 81, 228, 20);
+
+    m_Label6 = new QLabel("Date of transfer", this);
+    m_Label6->setGeometry(20, 127, 133, 20);
+    m_tDate = new QDateEdit(this);
+    m_tDate->setCalendarPopup(true);
+    m_tDate->setDisplayFormat("dd-MMM-yyyy");
+    m_tDate->setGeometry(219, 126, 115, 23);
+
+    m_Label4 = new QLabel("To Account", this);
+    m_Label4->setGeometry(20, 173, 133, 20);
+    m_puAcc = new QComboBox(this);
+    m_puAcc->setGeometry(219, 174, 228, 20);
+
+    m_Label5 = new QLabel("Amount to Transfer", this);
+    m_Label5->setGeometry(20, 219, 133, 20);
+    m_txtAmt = new QLineEdit(this);
+    m_txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_txtAmt->setGeometry(219, 218, 100, 22);
+
+    m_btnOK = new QPushButton("OK", this);
+    m_btnOK->setGeometry(292, 266, 60, 22);
+    m_btnOK->setAutoDefault(false);
+    m_btnCancel = new QPushButton("Cancel", this);
+    m_btnCancel->setGeometry(364, 266, 83, 22);
+    m_btnCancel->setAutoDefault(false);
+
+    setTabOrder(m_tDate, m_puAcc);
+    setTabOrder(m_puAcc, m_txtAmt);
+    setTabOrder(m_txtAmt, m_btnCancel);
+    setTabOrder(m_btnCancel, m_btnOK);
+
+    connect(m_btnOK, &QPushButton::clicked, this, [this] { btnOK_Action(); });
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+
+    tDate_Open();
+    openSheet = this;
+}
+
+wTransfer::~wTransfer()
+{
+    if (openSheet == this)
+        openSheet = nullptr;
+}
+
+wTransfer* wTransfer::Instance()
+{
+    return openSheet.data();
+}
+
+void wTransfer::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The heading stretches with the sheet; the buttons keep to the bottom-right corner.
+    m_Label1->resize(qMax(0, width() - 40), m_Label1->height());
+    m_btnCancel->move(width() - 20 - m_btnCancel->width(), height() - 20 - m_btnCancel->height());
+    m_btnOK->move(m_btnCancel->x() - 12 - m_btnOK->width(), m_btnCancel->y());
+}
+
+void wTransfer::tDate_Open()
+{
+}
+
+void wTransfer::ShowWindow(QWidget* parent, const QString& acctID)
+{
+    // A sheet lives for one showing, so every opening starts from the design values.
+    wTransfer sheet(parent);
+    sheet.Fill(acctID);
+    sheet.exec();
+}
+
+void wTransfer::Fill(const QString& acctID)
+{
+    acid = acctID;
+    m_lblAccount->setText(acid);
+
+    m_puAcc->clear();
+    const QStringList ids = DBModule::AllAccounts();
+    for (const QString& id : ids) {
+        if (id.compare(acid, Qt::CaseInsensitive) != 0)
+            m_puAcc->addItem(id);
+        QCoreApplication::processEvents();
+    }
+    m_puAcc->setCurrentIndex(-1);
+
+    m_tDate->setDate(kvExtendsDate::Today());
+}
+
+void wTransfer::btnOK_Action()
+{
+    if (m_puAcc->currentIndex() < 0) {
+        KVUtils::MsgBox("No 'To Account' selected.");
+        m_puAcc->setFocus();
+        return;
+    }
+
+    // Only digits, signs and the point count; an unreadable or empty text is no amount.
+    const QString digits = kvExtendsOther::NumbersOnly(m_txtAmt->text().trimmed());
+    const Currency amount = Currency::FromText(digits).value_or(Currency());
+    if (amount.IsZero()) {
+        KVUtils::MsgBox("No Amount entered.");
+        m_txtAmt->setFocus();
+        return;
+    }
+
+    if (!SaveTransfer(m_tDate->date(), m_puAcc->currentText(), amount))
+        return;   // the database message has been shown; the entries stay for another try
+    accept();
+}
+
+bool wTransfer::SaveTransfer(const QDate& date, const QString& toAccount, Currency amount)
+{
+    DBTransaction transaction;
+    if (!transaction.IsOpen())
+        return false;
+
+    DBAcMov fromLeg;
+    fromLeg.AcctID = acid;
+    fromLeg.DtPosted = QDateTime(date, QTime(0, 0));
+    fromLeg.Originator = "Transfer";
+    fromLeg.TrnType = "TRANSFER";
+    fromLeg.Payee = "Transfer to " + toAccount;
+    fromLeg.TrnAmt = -amount;
+    fromLeg.TranID = 0;
+    fromLeg.SaveData();
+    if (fromLeg.mKey() == -1)
+        return false;
+
+    DBAcMov toLeg;
+    toLeg.AcctID = toAccount;
+    toLeg.DtPosted = QDateTime(date, QTime(0, 0));
+    toLeg.Originator = "Transfer";
+    toLeg.TrnType = "TRANSFER";
+    toLeg.Payee = "Transfer from " + acid;
+    toLeg.TrnAmt = amount;
+    toLeg.TranID = 0;
+    toLeg.SaveData();
+    if (toLeg.mKey() == -1)
+        return false;
+
+    return transaction.Commit();
+}
+
+void wTransfer::btnCancel_Action()
+{
+    reject();
+}
