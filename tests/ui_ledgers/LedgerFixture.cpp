@@ -7,6 +7,9 @@
 #include "db/DBAcMov.h"
 #include "db/imDB.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 void LedgerFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
@@ -16,8 +19,14 @@ void LedgerFixture::SetUp()
     kvExtendsDate::SetToday(QDate(2024, 2, 15));
     Common::Prefs = new AldricPrefs;
 
-    imDB::SetResourcesFolder(KELVORA_SOURCE_RESOURCES);
-    ASSERT_TRUE(imDB::OpenDatabase(1, dir.filePath("Ledgers"), QString(), 0, QString(), QString()));
+    // The bundle's resources as the build places them, else the source tree's.
+    QString resources = qEnvironmentVariable("KELVORA_BUILD_RESOURCES");
+    if (resources.isEmpty() || !QFileInfo(resources).isDir())
+        resources = KELVORA_SOURCE_RESOURCES;
+    imDB::SetResourcesFolder(resources);
+    Common::folderSQL = QDir(resources).filePath("SQL");
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Ledgers", QString(), 0, QString(), QString()))
+        << dialogs->messages.join("\n").toStdString();
 
     AddAccount("CASH", "Cash in hand", "A", "100.00");
     AddAccount("BANK", "Current account", "B");
@@ -32,6 +41,8 @@ void LedgerFixture::TearDown()
         imDB::db->Close();
         imDB::db.reset();
     }
+    imDB::SetResourcesFolder(QString());
+    Common::folderSQL.clear();
     delete Common::Prefs;
     Common::Prefs = nullptr;
     dialogs.reset();
@@ -58,6 +69,19 @@ void LedgerFixture::AddAccount(const QString& id, const QString& name, const QSt
 qint64 LedgerFixture::AddMovement(const QString& acctID, const QDateTime& posted, const char* amount,
                                   const QString& payee)
 {
+    // A stored date with a time of day, as older books and other writers may hold.
+    imDB::db->SQLExecute("insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, "
+                         "RefNum, Payee, TrnAmt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         {QString("BNK"), QString(), qint64(0), acctID,
+                          posted.toString("yyyy-MM-dd HH:mm:ss"), QString(), QString("BANK"), QString(), payee,
+                          QVariant::fromValue(Amount(amount))});
+    EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    return imDB::db->LastInsertID("AcMov");
+}
+
+qint64 LedgerFixture::AddMovement(const QString& acctID, const QDate& posted, const char* amount,
+                                  const QString& payee)
+{
     DBAcMov movement;
     movement.Originator = "BNK";
     movement.AcctID = acctID;
@@ -65,15 +89,9 @@ qint64 LedgerFixture::AddMovement(const QString& acctID, const QDateTime& posted
     movement.TrnType = "BANK";
     movement.Payee = payee;
     movement.TrnAmt = Amount(amount);
-    movement.SaveData();
+    EXPECT_TRUE(movement.SaveData());
     EXPECT_GT(movement.mKey(), 0);
     return movement.mKey();
-}
-
-qint64 LedgerFixture::AddMovement(const QString& acctID, const QDate& posted, const char* amount,
-                                  const QString& payee)
-{
-    return AddMovement(acctID, QDateTime(posted, QTime(0, 0)), amount, payee);
 }
 
 int LedgerFixture::CountRows(const QString& table)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Currency.h"
-#include "DialogRecorder.h"
+#include "support/DialogRecorder.h"
 
 #include <QDate>
 #include <QString>

@@ -178,9 +178,9 @@ TEST_F(LedgersTest, SplitterPositionsAreRestoredAndStoredBeforeThePreferencesAre
 
     // Nothing stored: the design place stays.
     Common::Prefs->RemoveItem("Splitters", "Sales");
-    ccSalesLedger sales;
-    HostWindow window(&sales);
+    auto* sales = new ccSalesLedger;
+    HostWindow window(sales);
     window.show();
-    EXPECT_GT(sales.WindowSplitter1()->Position(), 0);
+    EXPECT_EQ(sales->WindowSplitter1()->Position(), 301);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }

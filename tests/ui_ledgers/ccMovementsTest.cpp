@@ -68,8 +68,9 @@ TEST_F(ccMovementsTest, DebitHoldsNegativeAmountsAndTheBalanceRunsInDateThenKeyO
         panel.SetAccountID("OWED");
         const int first = QString(sheetType) == "A" ? 1 : 0;
         ASSERT_EQ(panel.lbM()->ListCount(), first + 3);
-        if (first)
+        if (first) {
             EXPECT_EQ(panel.lbM()->CellValueAsString(0, 8), "(140.00)");
+        }
         EXPECT_EQ(RowTexts(panel, first),
                   (QStringList{"OWED", "BNK", "BANK", "01-Feb-2024", "", "on the From date", "20.00 ", " ", "(160.00)"}));
         EXPECT_EQ(RowTexts(panel, first + 1).mid(5), (QStringList{"nothing", " ", " ", "(160.00)"}));

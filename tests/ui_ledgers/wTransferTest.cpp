@@ -7,9 +7,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +35,22 @@ QVector<StoredMovement> Transfers()
                      rs->Field("FITID").StringValue(), rs->Field("RefNum").StringValue(),
                      rs->Field("TranID").IntegerValue(), rs->Field("TrnAmt").CurrencyValue()});
     return rows;
+}
+
+// Runs `act` on the transfer sheet once it shows modally (it yields while it fills).
+void WhenSheetShows(std::function<void(wTransfer*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        wTransfer* sheet = wTransfer::Instance();
+        if (!sheet || !sheet->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(sheet);
+    });
+    poll->start();
 }
 
 void ChooseAccount(wTransfer& sheet, const QString& id)
@@ -182,9 +201,7 @@ TEST_F(wTransferTest, TheMovementsPanelShowsTheTransferAfterTheSheetCloses)
 
     // The sheet opens modally from the button; fill it in and press OK once it shows.
     bool sheetSeen = false;
-    QTimer::singleShot(0, [&] {
-        wTransfer* sheet = wTransfer::Instance();
-        ASSERT_NE(sheet, nullptr);
+    WhenSheetShows([&](wTransfer* sheet) {
         sheetSeen = true;
         EXPECT_EQ(sheet->acid, "CASH");
         sheet->puAcc()->setCurrentIndex(sheet->puAcc()->findText("BANK"));
@@ -208,7 +225,7 @@ TEST_F(wTransferTest, TheMovementsPanelShowsTheTransferAfterTheSheetCloses)
 
     // Cancelled, the sheet still reloads the list.
     imDB::db->SQLExecute("delete from AcMov", {});
-    QTimer::singleShot(0, [] { wTransfer::Instance()->btnCancel()->click(); });
+    WhenSheetShows([](wTransfer* sheet) { sheet->btnCancel()->click(); });
     panel.btnTransfer_Action();
     EXPECT_EQ(panel.lbM()->ListCount(), 0);
 }

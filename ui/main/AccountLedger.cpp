@@ -63,6 +63,7 @@ void AccountLedger::WindowSplitter1_Open()
     m_WindowSplitter1->AddControl(m_ListBoxHeading1, true);
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
+    m_WindowSplitter1->SetPosition(301);   // the design place, unless a stored one follows
 }
 
 void AccountLedger::Update()

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ccActData::ccActData(QWidget* parent)
     : QWidget(parent)
 {
@@ -37,7 +39,7 @@ ccActData::ccActData(QWidget* parent)
 
     m_lbDat = new SpecialListbox(this);
     m_lbDat->InitialValue = "Date\tType\tReference\tPayee\tTransaction\tBalance";
-    m_lbDat->HasHeading = false;
+    m_lbDat->SetHasHeading(false);
     m_lbDat->DateFormat = "dd-mmm-yyyy";
     m_lbDat->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
     m_lbDat->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00)\\";
@@ -149,8 +151,9 @@ void ccActData::Update(const QString& acct)
 
     const qint64 year = LedgerRows::WholeNumber(m_txtYear->text());
     const int month = m_puMonth->currentIndex() + 1;
-    const QDate first = LedgerRows::MonthFirstDay(month, static_cast<int>(qBound<qint64>(-9999, year, 9999)));
-    const QDate last = LedgerRows::MonthLastDay(month, static_cast<int>(qBound<qint64>(-9999, year, 9999)));
+    const int calendarYear = static_cast<int>(std::clamp<qint64>(year, -9999, 9999));
+    const QDate first = LedgerRows::MonthFirstDay(month, calendarYear);
+    const QDate last = LedgerRows::MonthLastDay(month, calendarYear);
     // A year that names no calendar month (0, or unreadable) has no days to list.
     if (!first.isValid())
         return;

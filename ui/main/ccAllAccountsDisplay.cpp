@@ -15,7 +15,8 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
 
     m_lbAc = new SpecialListbox(this);
     m_lbAc->InitialValue = "Name\tAccount Type";
-    m_lbAc->HasHeading = false;
+    m_lbAc->SetHasHeading(false);
+    m_lbAc->SetTextFont("Gill Sans", 14);
     m_lbAc->TextColor = QColor(64, 0, 128);
     m_lbAc->HighlightColor = QColor(255, 164, 67);
     m_lbAc->AlternateColor = QColor(246, 255, 198);
@@ -38,7 +39,7 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     layout->addWidget(m_lbAcH);
     layout->addWidget(m_lbAc, 1);
 
-    connect(m_lbAc, &QTableWidget::itemSelectionChanged, this, [this] { lbAc_Change(); });
+    connect(m_lbAc, &SpecialListbox::Change, this, [this] { lbAc_Change(); });
 }
 
 void ccAllAccountsDisplay::Update()
@@ -59,7 +60,7 @@ void ccAllAccountsDisplay::Update()
         while (!rs->AtEnd()) {
             m_lbAc->AddRow();
             const int row = m_lbAc->LastIndex();
-            m_lbAc->RowTag(row, rs->Field("acctID").StringValue());
+            m_lbAc->SetRowTag(row, rs->Field("acctID").StringValue());
             m_lbAc->CellValue(row, 0, rs->Field("acName").StringValue());
             m_lbAc->CellValue(row, 1, rs->Field("ActType").StringValue());
             added = true;

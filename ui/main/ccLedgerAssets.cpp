@@ -26,6 +26,7 @@ void ccLedgerAssets::kvaSplitter1_Open()
 {
     m_kvaSplitter1->AddControl(m_AllAccountsDisplay, true);
     m_kvaSplitter1->AddControl(m_Movements, false);
+    m_kvaSplitter1->SetPosition(201);   // the design place, unless a stored one follows
 }
 
 void ccLedgerAssets::Update()

@@ -50,7 +50,8 @@ ccMovements::ccMovements(QWidget* parent)
 
     m_lbM = new SpecialListbox(this);
     m_lbM->InitialValue = "Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance";
-    m_lbM->HasHeading = false;
+    m_lbM->SetHasHeading(false);
+    m_lbM->SetTextFont("Gill Sans", 14);
     m_lbM->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
     m_lbM->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
     m_lbM->IntegerFormat = "#,###,###,###\\ ;(#,###,###,###);\\ ";

@@ -160,26 +160,24 @@ bool wTransfer::SaveTransfer(const QDate& date, const QString& toAccount, Curren
 
     DBAcMov fromLeg;
     fromLeg.AcctID = acid;
-    fromLeg.DtPosted = QDateTime(date, QTime(0, 0));
+    fromLeg.DtPosted = date;
     fromLeg.Originator = "Transfer";
     fromLeg.TrnType = "TRANSFER";
     fromLeg.Payee = "Transfer to " + toAccount;
     fromLeg.TrnAmt = -amount;
     fromLeg.TranID = 0;
-    fromLeg.SaveData();
-    if (fromLeg.mKey() == -1)
+    if (!fromLeg.SaveData() || fromLeg.mKey() == -1)
         return false;
 
     DBAcMov toLeg;
     toLeg.AcctID = toAccount;
-    toLeg.DtPosted = QDateTime(date, QTime(0, 0));
+    toLeg.DtPosted = date;
     toLeg.Originator = "Transfer";
     toLeg.TrnType = "TRANSFER";
     toLeg.Payee = "Transfer from " + acid;
     toLeg.TrnAmt = amount;
     toLeg.TranID = 0;
-    toLeg.SaveData();
-    if (toLeg.mKey() == -1)
+    if (!toLeg.SaveData() || toLeg.mKey() == -1)
         return false;
 
     return transaction.Commit();
