@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int HeaderSize = 32;
-constexpr int PollMs = 50;
+constexpr int PollMs = 10;   // how soon a stop is noticed
 constexpr quint16 EndChunk = 777;
 
 void PutU32(QByteArray& out, quint32 v)
@@ -520,6 +520,8 @@ std::optional<Failure> FakeCubeSQLSession::OpenDatabase(const QString& name, boo
         return Failure{FakeCubeSQLServer::DatabaseNotFound, QStringLiteral("Database %1 could not be opened.").arg(name)};
     }
     sqlite3_busy_timeout(m_db, 5000);
+    // Test data need not survive a power cut; skipping the syncs keeps the tests quick.
+    sqlite3_exec(m_db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     return std::nullopt;
 }
 
