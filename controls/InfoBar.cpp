@@ -14,6 +14,7 @@ constexpr int kRightGap = 14;
 
 InfoBar::InfoBar(QWidget* parent) : QWidget(parent)
 {
+    qRegisterMetaType<QPainter*>("QPainter*");
     setFocusPolicy(Qt::NoFocus);
 }
 
