@@ -9,9 +9,23 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 
 const QString SideBarControl::kNoPagePanelMessage =
     QStringLiteral("No Associated PagePanel in SideBarControl:SideBarControl.Open");
+
+namespace {
+SideBarControl::QuitHandler& Quit()
+{
+    static SideBarControl::QuitHandler handler;
+    return handler;
+}
+}
+
+void SideBarControl::SetQuitHandler(QuitHandler handler)
+{
+    Quit() = std::move(handler);
+}
 
 SideBarControl::SideBarControl(QWidget* parent) : QWidget(parent)
 {
@@ -46,7 +60,8 @@ void SideBarControl::Event_Open()
     if (!mPagePanel) {
         ControlDrawing::DebugLog(kNoPagePanelMessage);
         KVUtils::MsgBox(kNoPagePanelMessage);
-        QCoreApplication::exit(0);
+        if (Quit()) Quit()(0);
+        else QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return;   // nothing more to open without a page panel
     }
     emit PopulateItems();

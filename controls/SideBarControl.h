@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 #include <QStackedWidget>
 
@@ -51,6 +52,12 @@ public:
     static QVector<struct_boxes> BoxesFor(const QVector<double>& textWidths, qint64 lineHeight, qint64* columnWidth);
 
     static const QString kNoPagePanelMessage;
+
+    // How the side bar asks the application to quit when it has no page panel. The
+    // default queues QCoreApplication::exit, so it also works before the event loop
+    // runs; tests record the request instead. An empty handler restores the default.
+    using QuitHandler = std::function<void(int exitCode)>;
+    static void SetQuitHandler(QuitHandler handler);
 
 signals:
     void Open();

@@ -199,9 +199,13 @@ TEST(SideBarControl, WithoutAPagePanelItSaysSoAndAsksToQuit)
     auto* elsewhere = new QStackedWidget(&window);   // a page panel that is not the side bar's
     elsewhere->addWidget(new QLabel("page"));
     QSignalSpy populate(bar, &SideBarControl::PopulateItems);
+    QList<int> quitRequests;
+    SideBarControl::SetQuitHandler([&quitRequests](int code) { quitRequests << code; });
     window.show();
+    SideBarControl::SetQuitHandler({});
     qInstallMessageHandler(previous);
 
+    EXPECT_EQ(quitRequests, QList<int>{0});
     EXPECT_EQ(recorder.messages, QStringList{"No Associated PagePanel in SideBarControl:SideBarControl.Open"});
     EXPECT_TRUE(gLog.contains("No Associated PagePanel in SideBarControl:SideBarControl.Open"));
     EXPECT_EQ(bar->AssociatedPagePanel(), nullptr);
