@@ -443,8 +443,13 @@ int SpecialListbox::WidthActual(int column) const
     return isColumnHidden(column) ? 0 : columnWidth(column);
 }
 
-bool SpecialListbox::HasHeading() const { return !horizontalHeader()->isHidden(); }
-void SpecialListbox::SetHasHeading(bool on) { horizontalHeader()->setVisible(on); }
+bool SpecialListbox::HasHeading() const { return m_hasHeading; }
+
+void SpecialListbox::SetHasHeading(bool on)
+{
+    m_hasHeading = on;
+    horizontalHeader()->setVisible(on);
+}
 
 bool SpecialListbox::ScrollBarVertical() const
 {

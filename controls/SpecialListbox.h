@@ -173,4 +173,5 @@ private:
     QPersistentModelIndex m_editIndex;
     bool m_editCommitted = false;
     bool m_applyingWidths = false;
+    bool m_hasHeading = false;
 };

@@ -380,3 +380,152 @@ TEST(SpecialListbox, RowTagsMoveWithTheirRows)
     EXPECT_EQ(lb.LastIndex(), 2);
     EXPECT_EQ(lb.ListCount(), 2);
 }
+
+namespace {
+
+int BoldWidth(const SpecialListbox& lb, const QString& text)
+{
+    QFont bold = lb.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text);
+}
+
+void FillPayments(SpecialListbox& lb)
+{
+    lb.InitialValue = QStringLiteral("Date\tPayee\tAmount");
+    const char* payees[] = {"Office supplies and stationery", "Rent", "Bank charges"};
+    const char* amounts[] = {"1234.5", "-800", "0"};
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2024, 2, 26 + i));
+        lb.CellValue(i, 1, QString::fromLatin1(payees[i]));
+        lb.CellValue(i, 2, C(amounts[i]));
+    }
+}
+
+} // namespace
+
+TEST(SpecialListbox, WidthTextUsesSharesWhenColumnsFitAndPixelsWhenNot)
+{
+    Grid g;
+    FillPayments(g.lb);
+    g.Show();
+    QVector<int> need(3, 0);
+    const QStringList titles{"Date", "Payee", "Amount "};   // the amount column is right-aligned
+    for (int c = 0; c < 3; ++c) {
+        need[c] = BoldWidth(g.lb, titles[c]);
+        for (int r = 0; r < 3; ++r)
+            need[c] = std::max(need[c], BoldWidth(g.lb, g.lb.Cell(r, c)));
+    }
+    const int total = need[0] + need[1] + need[2] + 16;   // room for the vertical scroll bar
+    const QString shares = QStringLiteral("%1%,%2%,*")
+                               .arg(NumberFormat::Format(need[0] * 100.0 / total, "#"),
+                                    NumberFormat::Format(need[1] * 100.0 / total, "#"));
+    const QString pixels = QStringLiteral("%1,%2,%3").arg(need[0]).arg(need[1]).arg(need[2]);
+
+    g.lb.resize(total + 120, 240);
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), shares);
+    EXPECT_FALSE(g.lb.ScrollBarHorizontal());
+    EXPECT_EQ(g.lb.columnWidth(0) + g.lb.columnWidth(1) + g.lb.columnWidth(2), g.lb.viewport()->width());
+
+    g.lb.resize(total - 40, 240);
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), pixels);
+    EXPECT_TRUE(g.lb.ScrollBarHorizontal());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(g.lb.columnWidth(c), need[c]) << c;
+
+    // Forced, the shares come back; the scroll bar stays on.
+    g.lb.ResizeCols(true);
+    EXPECT_EQ(g.lb.ColumnWidths(), shares);
+    EXPECT_TRUE(g.lb.ScrollBarHorizontal());
+
+    // The shares follow the list when it grows.
+    g.lb.resize(total + 300, 240);
+    EXPECT_TRUE(WaitFor([&] {
+        return g.lb.columnWidth(0) + g.lb.columnWidth(1) + g.lb.columnWidth(2) == g.lb.viewport()->width();
+    }));
+
+    // A hidden column stays hidden under shares and keeps its title's width under pixels.
+    g.lb.SetColumnWidths(QStringLiteral("0,50%,*"));
+    EXPECT_EQ(g.lb.WidthActual(0), 0);
+    g.lb.ResizeCols(true);
+    EXPECT_TRUE(g.lb.ColumnWidths().startsWith(QStringLiteral("0,")));
+    EXPECT_EQ(g.lb.WidthActual(0), 0);
+
+    // More titles than columns: nothing changes.
+    const QString before = g.lb.ColumnWidths();
+    g.lb.InitialValue += QStringLiteral("\tExtra");
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), before);
+}
+
+TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Amount\tDate\tAccount");
+    const char* amounts[] = {"1234.5", "-800", "-5"};
+    for (int i = 0; i < 3; ++i) {
+        g.lb.AddRow();
+        g.lb.CellValue(i, 0, C(amounts[i]));
+        g.lb.CellValue(i, 1, QDate(2024, 2, 28));
+        g.lb.CellValue(i, 2, QStringList{"Bank", "Cash"});
+        g.lb.CellPopupValue(i, 2, QStringLiteral("Bank"));
+    }
+    g.lb.resize(480, 260);
+    g.Show();
+    g.lb.ResizeCols(true);
+    g.lb.SetListIndex(1);
+    const QImage shot = g.lb.viewport()->grab().toImage();
+    const int h = g.lb.rowHeight(0);
+
+    auto cellRect = [&](int row, int column) {
+        return QRect(g.lb.columnViewportPosition(column), row * h, g.lb.columnWidth(column), h);
+    };
+    auto colourAt = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    auto hasColour = [&](const QRect& r, const std::function<bool(const QColor&)>& match) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (match(colourAt(x, y)))
+                    return true;
+        return false;
+    };
+    auto near = [](const QColor& want) {
+        return [want](const QColor& c) {
+            return std::abs(c.red() - want.red()) < 24 && std::abs(c.green() - want.green()) < 24
+                && std::abs(c.blue() - want.blue()) < 24;
+        };
+    };
+
+    // Backgrounds: even rows white, odd rows grey, the selected row highlighted, and the
+    // empty rows below the last keep alternating.
+    EXPECT_EQ(colourAt(2, cellRect(0, 0).center().y()), g.lb.BackgroundColor);
+    EXPECT_EQ(colourAt(2, cellRect(1, 0).center().y()), g.lb.HighlightColor);
+    EXPECT_EQ(colourAt(2, cellRect(2, 0).center().y()), g.lb.BackgroundColor);
+    EXPECT_EQ(colourAt(2, cellRect(3, 0).center().y()), g.lb.AlternateColor);
+    EXPECT_EQ(colourAt(2, cellRect(4, 0).center().y()), g.lb.BackgroundColor);
+
+    // Amounts by sign, also in the selected row; the date inverted in the selected row.
+    const auto red = near(g.lb.NegativeCurrencyColor);
+    EXPECT_FALSE(hasColour(cellRect(0, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(1, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(2, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(0, 1), near(g.lb.DateColor)));
+    EXPECT_TRUE(hasColour(cellRect(1, 1), near(QColor(QRgb(0xFF7FBF)))));
+    EXPECT_FALSE(hasColour(cellRect(1, 1), near(g.lb.DateColor)));
+
+    // The pop-up cells carry their two arrows on the row's colour; empty rows have none.
+    const QColor dark(QRgb(0x7F7F7F));
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = cellRect(row, 2);
+        const int top = cell.top() + (cell.height() - 13) / 2;
+        EXPECT_EQ(colourAt(cell.left() + 7 + 3, top + 6), dark) << row;
+        EXPECT_EQ(colourAt(cell.left() + cell.width() - 16 + 5, top + 6), dark) << row;
+        EXPECT_EQ(colourAt(cell.left() + 7 + 8, top + 6), QColor(QRgb(0xCCCCCC))) << row;   // the light tip
+    }
+    const QRect empty = cellRect(3, 2);
+    EXPECT_EQ(colourAt(empty.left() + 10, empty.top() + (h - 13) / 2 + 6), g.lb.AlternateColor);
+    // The selected pop-up text is drawn in the inverse of the list colour (white).
+    EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
+}
