@@ -128,8 +128,9 @@ bool ListBoxHeading::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        if (isVisible() || watched == m_list)
-            Place();
+        // The scroll bar is laid out after the list's own handling of the event.
+        Place();
+        QMetaObject::invokeMethod(this, &ListBoxHeading::Place, Qt::QueuedConnection);
         if (watched == m_list && event->type() == QEvent::Resize && !qobject_cast<SpecialListbox*>(m_list)) {
             const QString widths = m_list->property("ColumnWidths").toString();
             if (!widths.isEmpty())
