@@ -1,5 +1,6 @@
 #include "controls/SpecialListboxDelegate.h"
 
+#include "app/kvExtendsGraphics.h"
 #include "controls/SpecialListbox.h"
 
 #include <QPainter>
@@ -50,11 +51,6 @@ SpecialListboxDelegate::SpecialListboxDelegate(SpecialListbox* list)
     : QStyledItemDelegate(list)
     , m_list(list)
 {
-}
-
-QColor SpecialListboxDelegate::ColorOpposite(const QColor& colour)
-{
-    return QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
 }
 
 void SpecialListboxDelegate::DrawRightArrow(QPainter* p, const QRect& cell, const QColor& background)
@@ -150,7 +146,7 @@ void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
             offset = w - 34 - textWidth;
         else if (lb->PopupListAlign == 2)
             offset = (w - 32 - textWidth) / 2;
-        p->setPen(selected ? ColorOpposite(lb->ListColor) : lb->ListColor);
+        p->setPen(selected ? kvExtendsGraphics::ColorOpposite(lb->ListColor) : lb->ListColor);
         p->drawText(cell.left() + offset + 16, cell.top() + y,
                     fm.elidedText(text, Qt::ElideRight, std::max(w - 34, 0)));
         p->restore();
@@ -159,7 +155,7 @@ void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
 
     QColor colour = lb->TextColor;
     if (type == u"S")
-        colour = selected ? ColorOpposite(lb->TextColor) : lb->TextColor;
+        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->TextColor) : lb->TextColor;
     else if (type == u"I")
         colour = lb->CellValueAsInteger(row, column) < 0 ? lb->NegativeIntegerColor : lb->IntegerColor;
     else if (type == u"N")
@@ -167,7 +163,7 @@ void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     else if (type == u"C")
         colour = lb->CellValueAsCurrency(row, column).IsNegative() ? lb->NegativeCurrencyColor : lb->CurrencyColor;
     else if (type == u"D")
-        colour = selected ? ColorOpposite(lb->DateColor) : lb->DateColor;
+        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->DateColor) : lb->DateColor;
 
     Qt::Alignment align = Qt::AlignLeft;
     switch (lb->ColumnAlignment(column)) {

@@ -21,7 +21,6 @@ public:
     // Cell text in one line within the rectangle, shortened with an ellipsis; the yes/no
     // glyphs are drawn as small pictures, since the usual fonts lack them.
     static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align);
-    static QColor ColorOpposite(const QColor& colour);
 
 private:
     SpecialListbox* m_list;
