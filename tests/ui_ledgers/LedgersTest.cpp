@@ -14,16 +14,17 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 
 namespace {
 
-QStringList Names(QListWidget* list)
+// Each row's name and the account id in its row tag.
+QStringList Names(QTableWidget* list)
 {
     QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text() + "=" + list->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < list->rowCount(); ++i)
+        names << list->item(i, 0)->text() + "=" + list->item(i, 0)->data(Qt::UserRole).toString();
     return names;
 }
 
@@ -83,7 +84,7 @@ TEST_F(LedgersTest, ChoosingAnAccountShowsItsMonthAndARefillKeepsIt)
     sales.Update();
     EXPECT_EQ(sales.ActData()->lbDat()->ListCount(), 0);
 
-    sales.lbAct()->setCurrentRow(0);   // Cash in hand
+    sales.lbAct()->selectRow(0);   // Cash in hand
     EXPECT_EQ(sales.ActData()->intAct, "CASH");
     ASSERT_EQ(sales.ActData()->lbDat()->ListCount(), 3);
     EXPECT_EQ(sales.ActData()->lbDat()->CellValueAsString(2, 5), "104.00 ");
@@ -94,7 +95,7 @@ TEST_F(LedgersTest, ChoosingAnAccountShowsItsMonthAndARefillKeepsIt)
     EXPECT_EQ(sales.ActData()->intAct, "CASH");
     EXPECT_EQ(sales.ActData()->lbDat()->ListCount(), 3);
 
-    sales.lbAct()->setCurrentRow(1);   // Sales
+    sales.lbAct()->selectRow(1);   // Sales
     EXPECT_EQ(sales.ActData()->intAct, "SALES");
     sales.lbAct()->clearSelection();
     EXPECT_EQ(sales.ActData()->intAct, "SALES");

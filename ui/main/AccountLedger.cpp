@@ -7,7 +7,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent)
@@ -15,16 +16,23 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
 {
     resize(768, 504);
 
-    m_list = new QListWidget(this);
+    // A plain one-column list; the heading takes its caption from "InitialValue".
+    m_list = new QTableWidget(0, 1, this);
+    m_list->setProperty("InitialValue", QStringLiteral("Accounts"));
+    m_list->horizontalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(24);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet("QListWidget::item { height: 24px; }");
+    m_list->setDragEnabled(false);
 
     m_ListBoxHeading1 = new ListBoxHeading(m_list);
-    m_ListBoxHeading1->TextFont = "Gill Sans";
-    m_ListBoxHeading1->TextSize = 14;
+    m_ListBoxHeading1->SetTextFont("Gill Sans", 14);
     m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
     m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
     m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
@@ -38,7 +46,6 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     if (splitterName.isEmpty()) {
         auto* left = new QVBoxLayout;
         left->setSpacing(0);
-        left->addWidget(m_ListBoxHeading1);
         left->addWidget(m_list, 1);
         m_list->setFixedWidth(300);
         layout->setSpacing(16);
@@ -52,15 +59,14 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         connect(m_WindowSplitter1, &kvaSplitter::Open, this, [this] { WindowSplitter1_Open(); });
     }
 
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
 }
 
 void AccountLedger::WindowSplitter1_Open()
 {
     if (!m_WindowSplitter1)
         return;
-    // The heading stands over the list, so it is stacked first on the same side.
-    m_WindowSplitter1->AddControl(m_ListBoxHeading1, true);
+    // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
     m_WindowSplitter1->SetPosition(301);   // the design place, unless a stored one follows
@@ -69,7 +75,8 @@ void AccountLedger::WindowSplitter1_Open()
 void AccountLedger::Update()
 {
     const int serial = ++m_fillSerial;
-    m_list->clear();
+    m_list->clearSelection();
+    m_list->setRowCount(0);
     if (!imDB::db)
         return;
 
@@ -87,9 +94,11 @@ void AccountLedger::Update()
         return;
 
     while (!rs->AtEnd()) {
-        auto* item = new QListWidgetItem(rs->Field("acName").StringValue());
-        item->setData(Qt::UserRole, rs->Field("acctID").StringValue());
-        m_list->addItem(item);
+        const int row = m_list->rowCount();
+        m_list->insertRow(row);
+        auto* item = new QTableWidgetItem(rs->Field("acName").StringValue());
+        item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
+        m_list->setItem(row, 0, item);
         rs->MoveNext();
         QCoreApplication::processEvents();
         if (serial != m_fillSerial)
@@ -99,9 +108,8 @@ void AccountLedger::Update()
 
 void AccountLedger::AccountList_Change()
 {
-    const int index = m_list->currentRow();
-    const QList<QListWidgetItem*> chosen = m_list->selectedItems();
-    if (chosen.isEmpty() || index < 0)
-        return;
+    const QList<QTableWidgetItem*> chosen = m_list->selectedItems();
+    if (chosen.isEmpty())
+        return;   // no row chosen: the month panel keeps its account
     m_ActData->Update(chosen.first()->data(Qt::UserRole).toString());
 }

@@ -6,7 +6,7 @@
 class ccActData;
 class kvaSplitter;
 class ListBoxHeading;
-class QListWidget;
+class QTableWidget;
 
 // What the Sales, Expenses and Banking ledgers share: a list of the work area's
 // accounts by name beside a month panel that shows the account chosen.
@@ -30,11 +30,11 @@ protected:
     // `accountTypes` are the type letters listed; an empty `splitterName` gives a fixed layout.
     AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent);
 
-    QListWidget* AccountList() const { return m_list; }
+    QTableWidget* AccountList() const { return m_list; }
 
 private:
     QStringList m_accountTypes;
-    QListWidget* m_list = nullptr;
+    QTableWidget* m_list = nullptr;
     ListBoxHeading* m_ListBoxHeading1 = nullptr;
     kvaSplitter* m_WindowSplitter1 = nullptr;
     ccActData* m_ActData = nullptr;

@@ -70,8 +70,7 @@ ccActData::ccActData(QWidget* parent)
     m_lbDat->EditableColumns = QString();
 
     m_ListBoxHeading1 = new ListBoxHeading(m_lbDat);
-    m_ListBoxHeading1->TextFont = "Gill Sans";
-    m_ListBoxHeading1->TextSize = 14;
+    m_ListBoxHeading1->SetTextFont("Gill Sans", 14);
     m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
     m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
     m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
@@ -92,7 +91,6 @@ ccActData::ccActData(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(top);
-    layout->addWidget(m_ListBoxHeading1);
     layout->addWidget(m_lbDat, 1);
 
     Event_Open();

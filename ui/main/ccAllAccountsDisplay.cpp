@@ -25,8 +25,7 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAc->EditableColumns = QString();
 
     m_lbAcH = new ListBoxHeading(m_lbAc);
-    m_lbAcH->TextFont = "Gill Sans";
-    m_lbAcH->TextSize = 14;
+    m_lbAcH->SetTextFont("Gill Sans", 14);
     m_lbAcH->TextColor = QColor(0, 0, 255);
     m_lbAcH->BackColorTop = QColor(255, 255, 102);
     m_lbAcH->BackColorBottom = QColor(255, 255, 209);
@@ -36,7 +35,6 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_lbAcH);
     layout->addWidget(m_lbAc, 1);
 
     connect(m_lbAc, &SpecialListbox::Change, this, [this] { lbAc_Change(); });

@@ -10,6 +10,6 @@ class ccBankLedger : public AccountLedger
 public:
     explicit ccBankLedger(QWidget* parent = nullptr);
 
-    QListWidget* lbBank() const { return AccountList(); }
+    QTableWidget* lbBank() const { return AccountList(); }
     void lbBank_Change() { AccountList_Change(); }
 };

@@ -10,6 +10,6 @@ class ccExpensesLedger : public AccountLedger
 public:
     explicit ccExpensesLedger(QWidget* parent = nullptr);
 
-    QListWidget* lbAct() const { return AccountList(); }
+    QTableWidget* lbAct() const { return AccountList(); }
     void lbAct_Change() { AccountList_Change(); }
 };

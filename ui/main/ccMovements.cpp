@@ -81,8 +81,7 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbM->EditableColumns = QString();
 
     m_lbMH = new ListBoxHeading(m_lbM);
-    m_lbMH->TextFont = "Gill Sans";
-    m_lbMH->TextSize = 16;
+    m_lbMH->SetTextFont("Gill Sans", 16);
     m_lbMH->TextColor = QColor(128, 0, 128);
     m_lbMH->BackColorTop = QColor(255, 255, 102);
     m_lbMH->BackColorBottom = QColor(255, 255, 209);
@@ -104,7 +103,6 @@ ccMovements::ccMovements(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(top);
-    layout->addWidget(m_lbMH);
     layout->addWidget(m_lbM, 1);
 
     fromDate_Open();

@@ -10,6 +10,6 @@ class ccSalesLedger : public AccountLedger
 public:
     explicit ccSalesLedger(QWidget* parent = nullptr);
 
-    QListWidget* lbAct() const { return AccountList(); }
+    QTableWidget* lbAct() const { return AccountList(); }
     void lbAct_Change() { AccountList_Change(); }
 };
