@@ -8,23 +8,15 @@
 #include "db/imDB.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 void LedgerFixture::SetUp()
 {
-    ASSERT_TRUE(dir.isValid());
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    AppTestEnv::SetUp();
     dialogs = std::make_unique<DialogRecorder>();
     kvExtendsDate::SetToday(QDate(2024, 2, 15));
     Common::Prefs = new AldricPrefs;
 
-    // The bundle's resources as the build places them, else the source tree's.
-    QString resources = qEnvironmentVariable("KELVORA_BUILD_RESOURCES");
-    if (resources.isEmpty() || !QFileInfo(resources).isDir())
-        resources = KELVORA_SOURCE_RESOURCES;
-    imDB::SetResourcesFolder(resources);
-    Common::folderSQL = QDir(resources).filePath("SQL");
+    Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
     ASSERT_TRUE(imDB::OpenDatabase(1, "Ledgers", QString(), 0, QString(), QString()))
         << dialogs->messages.join("\n").toStdString();
 
@@ -41,12 +33,12 @@ void LedgerFixture::TearDown()
         imDB::db->Close();
         imDB::db.reset();
     }
-    imDB::SetResourcesFolder(QString());
     Common::folderSQL.clear();
     delete Common::Prefs;
     Common::Prefs = nullptr;
     dialogs.reset();
     kvExtendsDate::SetToday(QDate());
+    AppTestEnv::TearDown();
 }
 
 Currency LedgerFixture::Amount(const char* text)

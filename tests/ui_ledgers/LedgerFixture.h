@@ -1,17 +1,16 @@
 #pragma once
 
 #include "app/Currency.h"
+#include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 
 #include <QDate>
 #include <QString>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 // A small SQLite book in a temporary folder: CASH (asset, opening 100.00), BANK (bank),
 // and a few accounts of the other types. Today is fixed at 15 February 2024.
-class LedgerFixture : public ::testing::Test
+class LedgerFixture : public AppTestEnv
 {
 protected:
     void SetUp() override;
@@ -26,6 +25,5 @@ protected:
                        const QString& payee = QString());
     int CountRows(const QString& table);
 
-    QTemporaryDir dir;
     std::unique_ptr<DialogRecorder> dialogs;
 };
