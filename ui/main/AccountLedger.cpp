@@ -20,7 +20,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     m_list = new QTableWidget(0, 1, this);
     m_list->setProperty("InitialValue", QStringLiteral("Accounts"));
     m_list->horizontalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(24);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

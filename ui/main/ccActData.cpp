@@ -76,6 +76,7 @@ ccActData::ccActData(QWidget* parent)
     m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
     m_ListBoxHeading1->GradientFillOrientation = 0;
     m_ListBoxHeading1->OutlineColor = QColor(153, 153, 153);
+    m_ListBoxHeading1->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 19, 0, 8);

@@ -31,6 +31,7 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAcH->BackColorBottom = QColor(255, 255, 209);
     m_lbAcH->GradientFillOrientation = 0;
     m_lbAcH->OutlineColor = QColor(204, 204, 204);
+    m_lbAcH->Resize();   // all the titles show before the first refill
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

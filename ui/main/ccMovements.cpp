@@ -87,6 +87,7 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH->BackColorBottom = QColor(255, 255, 209);
     m_lbMH->GradientFillOrientation = 0;
     m_lbMH->OutlineColor = QColor(204, 204, 204);
+    m_lbMH->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 10, 0, 9);

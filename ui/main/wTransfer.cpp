@@ -30,7 +30,7 @@ wTransfer::wTransfer(QWidget* parent)
     m_Label1 = new QLabel("Transfer money from one account to another", this);
     QFont headingFont = m_Label1->font();
     headingFont.setBold(true);
-    headingFont.setPointSize(14);
+    headingFont.setPixelSize(14);   // the design's 14 points at 72 dots an inch
     m_Label1->setFont(headingFont);
     m_Label1->setStyleSheet("color: rgb(0, 0, 255);");
     m_Label1->setGeometry(20, 20, 427, 24);
