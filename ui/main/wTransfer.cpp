@@ -3,6 +3,7 @@
 #include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
 #include "app/kvExtendsOther.h"
+#include "controls/ControlPictures.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
@@ -62,10 +63,10 @@ wTransfer::wTransfer(QWidget* parent)
     m_txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_txtAmt->setGeometry(219, 218, 100, 22);
 
-    m_btnOK = new QPushButton("OK", this);
+    m_btnOK = new QPushButton(ControlPictures::Icon("OK"), "OK", this);
     m_btnOK->setGeometry(292, 266, 60, 22);
     m_btnOK->setAutoDefault(false);
-    m_btnCancel = new QPushButton("Cancel", this);
+    m_btnCancel = new QPushButton(ControlPictures::Icon("Cancel"), "Cancel", this);
     m_btnCancel->setGeometry(364, 266, 83, 22);
     m_btnCancel->setAutoDefault(false);
 
