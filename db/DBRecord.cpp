@@ -71,10 +71,9 @@ std::optional<std::pair<QString, QVariantList>> DBRecord::Bind(const QString& sq
 
 bool DBRecord::Execute(const QString& sql, const Named& values)
 {
-    if (!imDB::db) {
-        ShowDatabaseError(QStringLiteral("No database is open."));
+    // Start-up has already said that no database could be opened.
+    if (!imDB::IsOpen())
         return false;
-    }
     QString error;
     const auto bound = Bind(sql, values, &error);
     if (!bound) {

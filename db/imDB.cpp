@@ -1,6 +1,7 @@
 #include "db/imDB.h"
 
 #include "app/KVUtils.h"
+#include "app/mavaFolders.h"
 #include "db/imDB_CubeSQL.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "db/imDB_SQLITE.h"
@@ -10,23 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace imDB {
 
 namespace {
-
-QString& HeldResources()
-{
-    static QString folder;
-    return folder;
-}
-
-QString& ChosenResources()
-{
-    static QString folder;
-    return folder;
-}
 
 QString ApplicationName()
 {
@@ -166,46 +154,15 @@ bool IsOpen()
     return db && db->IsConnected();
 }
 
+// The folders are those of the folder locator, so that the whole program agrees on them.
 QString fData()
 {
-    QString app = ApplicationName();
-    app.remove(QStringLiteral(".app"), Qt::CaseInsensitive);
-    app.remove(QStringLiteral(".debug"), Qt::CaseInsensitive);
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        return QString();
-    const QString folder = QDir(base).filePath(app + QStringLiteral("/Data"));
-    if (!QDir().mkpath(folder))
-        return QString();
-    return folder;
+    return mavaFolders().folderData();
 }
 
 QString fResources()
 {
-    QString& held = HeldResources();
-    if (!ChosenResources().isEmpty())
-        return ChosenResources();
-    if (!held.isEmpty() && QFileInfo(held).isDir())
-        return held;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        QDir(exeDir).filePath(QStringLiteral("resources")),
-        QDir(exeDir).filePath(QStringLiteral("../share/kelvora")),
-#ifdef KELVORA_SOURCE_RESOURCES
-        QStringLiteral(KELVORA_SOURCE_RESOURCES),
-#endif
-    };
-    for (const QString& candidate : candidates)
-        if (QFileInfo(candidate).isDir()) {
-            held = QDir(candidate).absolutePath();
-            return held;
-        }
-    return QString();
-}
-
-void SetResourcesFolder(const QString& folder)
-{
-    ChosenResources() = folder;
+    return mavaFolders().folderResources();
 }
 
 QString fSQL()

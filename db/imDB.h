@@ -29,8 +29,6 @@ QString NormalisedName(const QString& name);
 QString fData();        // per-user "Data" folder (created when missing)
 QString fResources();   // the bundle's resources folder
 QString fSQL();         // the bundle's "SQL" folder
-// Points the bundle's resources at another folder (tests, a relocated install); empty restores the search.
-void SetResourcesFolder(const QString& folder);
 
 // Schema scripts. Each runs inside one transaction on the open engine; a missing,
 // unreadable or failing script is reported by a message and yields false.

@@ -1,6 +1,7 @@
 #include "DBTestSupport.h"
 
 #include "app/Common.h"
+#include "app/mavaFolders.h"
 #include "db/imDB.h"
 
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ TestFolders::TestFolders()
     QDir().mkpath(SQLFolder());
     for (const QString& name : source.entryList(QDir::Files, QDir::Name))
         QFile::copy(source.filePath(name), QDir(SQLFolder()).filePath(name));
-    imDB::SetResourcesFolder(QDir(m_dir.path()).filePath(QStringLiteral("resources")));
+    mavaFolders::SetResourcesFolder(QDir(m_dir.path()).filePath(QStringLiteral("resources")));
     Common::folderSQL = SQLFolder();
 }
 
@@ -85,7 +86,7 @@ TestFolders::~TestFolders()
     if (imDB::db)
         imDB::db->Close();
     imDB::db.reset();
-    imDB::SetResourcesFolder(QString());
+    mavaFolders::SetResourcesFolder(QString());
     Common::folderSQL.clear();
 }
 
