@@ -14,8 +14,37 @@ imDB_SQLITE::~imDB_SQLITE()
     Close();
 }
 
+namespace {
+constexpr int kCachedStatements = 32;
+}
+
+void imDB_SQLITE::ClearCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    m_cacheOrder.clear();
+}
+
+void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_cache.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (m_cache.size() >= kCachedStatements) {
+        const QString oldest = m_cacheOrder.takeFirst();
+        sqlite3_finalize(m_cache.take(oldest));
+    }
+    m_cache.insert(sql, stmt);
+    m_cacheOrder.append(sql);
+}
+
 void imDB_SQLITE::Close()
 {
+    ClearCache();
     if (myDB) {
         sqlite3_close_v2(myDB);
         myDB = nullptr;
@@ -103,10 +132,12 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* stmt = m_cache.take(sql);
+    if (stmt)
+        m_cacheOrder.removeOne(sql);
+    const QByteArray text = stmt ? QByteArray() : sql.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
+    if (!stmt && sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
         SetEngineError();
         return nullptr;
     }
@@ -121,9 +152,10 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         return nullptr;
     }
     if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+        const int markers = sqlite3_bind_parameter_count(stmt);
         sqlite3_finalize(stmt);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
-                                   .arg(sqlite3_bind_parameter_count(stmt)).arg(values.size()));
+                                   .arg(markers).arg(values.size()));
         return nullptr;
     }
     for (int i = 0; i < values.size(); ++i) {
@@ -168,7 +200,7 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     }
     if (rc != SQLITE_DONE)
         SetEngineError();
-    sqlite3_finalize(stmt);
+    Release(sql, stmt);
 }
 
 RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql)
@@ -215,10 +247,10 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     }
     if (rc != SQLITE_DONE) {
         SetEngineError();
-        sqlite3_finalize(stmt);
+        Release(sql, stmt);
         return nullptr;
     }
-    sqlite3_finalize(stmt);
+    Release(sql, stmt);
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 

@@ -2,6 +2,9 @@
 
 #include "db/imDBInterface.h"
 
+#include <QHash>
+#include <QStringList>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -33,11 +36,17 @@ public:
 private:
     // One statement, prepared and bound; nullptr (with the error set) when it cannot be.
     sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values);
+    // Hands a finished statement back to the cache of prepared statements.
+    void Release(const QString& sql, sqlite3_stmt* stmt);
+    void ClearCache();
     void SetError(qint64 code, const QString& message);
     void SetEngineError();
     void ClearError();
 
     sqlite3* myDB = nullptr;
+    // Recently used statements, kept prepared: the same text is parsed once per connection.
+    QHash<QString, sqlite3_stmt*> m_cache;
+    QStringList m_cacheOrder;
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;
