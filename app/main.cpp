@@ -1,13 +1,16 @@
+#include "app/App.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelvora"));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(KELVORA_VERSION_MAJOR).arg(KELVORA_VERSION_MINOR).arg(KELVORA_VERSION_BUG));
+
+    App app;
+    app.Event_Open();
+    app.OpenDefaultWindow();
+    return application.exec();
 }
