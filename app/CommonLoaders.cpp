@@ -1,7 +1,13 @@
 #include "app/Common.h"
 
+#include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "posting/ChangedAccounts.h"
 #include "posting/DayBookFolder.h"
+#include "posting/DefaultAccounts.h"
 #include "posting/V_Rates.h"
 #include "posting/YearInfo.h"
 
@@ -77,7 +83,64 @@ QString VATDisplay(const QString& description)
     return rate ? rate->display : QString();
 }
 
-void loadDefaultAccounts() {}
-void doChangedAccounts() {}
+void loadDefaultAccounts()
+{
+    if (!imDB::IsOpen())
+        return;
+    DefaultAccounts reader;
+    reader.InFile(JSONFile(QStringLiteral("DefaultAccounts.json")));
+    for (const struct_def_act& entry : reader.Account) {
+        if (DBModule::AccountIDExists(entry.acctid))
+            continue;
+        DBAccounts account;
+        account.acctID = entry.acctid;
+        account.acType = entry.type;
+        account.acName = entry.desc;
+        account.acDesc = entry.desc;
+        account.SaveData();   // a failure is shown by the record; the next entry goes on
+    }
+}
+
+void doChangedAccounts()
+{
+    const QString path = JSONFile(QStringLiteral("AccountChanges.json"));
+    if (!QFileInfo::exists(path) || !imDB::IsOpen())
+        return;
+    ChangedAccounts reader;
+    reader.InFile(path);
+
+    for (const struct_del& entry : reader.DeleteList) {
+        const QString id = entry.AcctID.trimmed();
+        if (!DBModule::AccountIDExists(id))
+            continue;
+        // An account with movements keeps them in the books, whatever its type or balance.
+        if (!DBModule::CurrentBalance(id).IsZero() || !DBModule::TransactionsForAccountID(id).isEmpty()) {
+            KVUtils::MsgBox(QStringLiteral("Could not delete ") + id
+                            + QStringLiteral("\n\nThere is a balance associated."));
+            continue;
+        }
+        const qint64 key = DBModule::AccountKeyFromID(id);
+        if (key <= 0)
+            continue;
+        DBAccounts account;
+        if (account.mKey(key))
+            account.Delete();
+    }
+
+    for (const struct_add& entry : reader.AddList) {
+        const QString id = entry.AcctID.trimmed();
+        if (DBModule::AccountIDExists(id))
+            continue;
+        DBAccounts account;
+        account.acctID = id;
+        account.acType = entry.AcctType;
+        account.acName = entry.AcName;
+        account.acDesc = entry.AcDesc;
+        account.opBal = entry.OpBal;
+        account.CreditLimit = entry.CreditLimit;
+        account.Notes = entry.Notes;
+        account.SaveData();
+    }
+}
 
 } // namespace Common
