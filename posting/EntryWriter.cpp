@@ -8,6 +8,49 @@
 
 namespace {
 
+// Holds the messages shown while a transaction is open (a failed statement reports
+// itself at once) and shows them once the transaction is over, so that no modal
+// dialog runs the event loop while the transaction is open.
+class HeldMessages final : public KVUtils::DialogHandler
+{
+public:
+    HeldMessages() : m_previous(KVUtils::CurrentDialogHandler()) { KVUtils::SetDialogHandler(this); }
+    ~HeldMessages() override
+    {
+        KVUtils::SetDialogHandler(m_previous);
+        for (const auto& [message, explanation] : m_held)
+            KVUtils::MsgBox(message, explanation);
+    }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void Message(const QString& message, const QString& explanation) override
+    {
+        m_held.append({message, explanation});
+    }
+    QString YesNo(const QString& message, const QString& explanation) override
+    {
+        return Previous().YesNo(message, explanation);
+    }
+    QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
+                     const QString& suggestedName, const QString& initialFolder) override
+    {
+        return Previous().SaveFile(extension, title, prompt, suggestedName, initialFolder);
+    }
+    QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
+                          const QString& initialFolder) override
+    {
+        return Previous().OpenFiles(extension, title, prompt, initialFolder);
+    }
+
+private:
+    // Questions are never asked inside a transaction; should one be, it is not held back.
+    KVUtils::DialogHandler& Previous() { return *m_previous; }
+
+    KVUtils::DialogHandler* m_previous;
+    QList<QPair<QString, QString>> m_held;
+};
+
 // Begins the transaction, or says why it could not.
 bool Begun(const DBTransaction& transaction)
 {
@@ -55,6 +98,7 @@ bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& moveme
 {
     DBTransactions newHeader = header;
     std::vector<DBAcMov> newMovements = movements;
+    const HeldMessages messages;   // shown after the transaction has ended
     DBTransaction transaction;
     if (!Begun(transaction) || !newHeader.SaveData())
         return false;
@@ -74,6 +118,7 @@ bool EntryWriter::SaveReversal(DBTransactions& header, std::vector<DBAcMov>& mov
 {
     DBTransactions oldHeader = header;
     std::vector<DBAcMov> newMovements = movements;
+    const HeldMessages messages;   // shown after the transaction has ended
     DBTransaction transaction;
     if (!Begun(transaction))
         return false;

@@ -3,6 +3,8 @@
 #include "db/DBModulePosting.h"
 #include "db/DBTransactions.h"
 
+#include <functional>
+
 namespace {
 
 const QDate kDay(2024, 5, 10);
@@ -11,6 +13,30 @@ Row Mov(const char* origin, const char* ref, qint64 key, const char* account, co
 {
     return Row{origin, ref, account, "2024-05-10", type, "INV-7", "Acme Ltd", amount, key};
 }
+
+// Notes, for each message, how many headers the connection sees at that moment.
+class HeadersWhenShown final : public KVUtils::DialogHandler
+{
+public:
+    explicit HeadersWhenShown(std::function<qint64()> count) : m_count(std::move(count)), m_previous(KVUtils::CurrentDialogHandler())
+    {
+        KVUtils::SetDialogHandler(this);
+    }
+    ~HeadersWhenShown() override { KVUtils::SetDialogHandler(m_previous); }
+    void Message(const QString&, const QString&) override { seen.append(m_count()); }
+    QString YesNo(const QString&, const QString&) override { return QString(); }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+
+    QList<qint64> seen;
+
+private:
+    std::function<qint64()> m_count;
+    KVUtils::DialogHandler* m_previous;
+};
 
 } // namespace
 
@@ -144,6 +170,13 @@ TEST_P(PostingDB, AFailureMidwayWritesNothing)
     EXPECT_TRUE(dialogs.messages[0].startsWith("Database Error.")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Count("AcMovAway"), 0);
+
+    // The failure is shown only once the transaction has been rolled back.
+    {
+        HeadersWhenShown watch([this] { return Count("Transactions"); });
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
+        EXPECT_EQ(watch.seen, QList<qint64>{0});
+    }
 
     RepairMovements();
     EXPECT_TRUE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
