@@ -2,7 +2,7 @@
 
 #include "app/AldricPrefs.h"
 #include "app/mavaFolders.h"
-#include "db/DBModulePosting.h"
+#include "db/DBModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -168,6 +168,7 @@ QString BankPostTo(qint64 transactionKey, const QString& accountID)
     return rs->Field(QStringLiteral("acName")).StringValue();
 }
 
+// Declared with the other look-ups of DBModule; rebuilt whole or left as it was.
 void UpdatePLYears()
 {
     if (!imDB::db)

@@ -27,7 +27,4 @@ QString ExpensesPostTo(const QString& definition);
 // The name of the other account of a bank entry; "" when there is none.
 QString BankPostTo(qint64 transactionKey, const QString& accountID);
 
-// Rewrites PLYears from the financial years, whole or not at all.
-void UpdatePLYears();
-
 } // namespace DBModule
