@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ControlFileSupport.h"
-#include "db/DBTestSupport.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Common.h"

@@ -1,3 +1,0 @@
-// The database layer's test fixtures (PostgreSQL scratch databases, test folders),
-// compiled into this test program as well.
-#include "db/DBTestSupport.cpp"
