@@ -2,6 +2,7 @@
 
 #include "controls/SpecialListbox.h"
 #include "db/imDB.h"
+#include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
 #include "ui/main/wTransfer.h"
 
@@ -216,6 +217,12 @@ TEST_F(wTransferTest, TheMovementsPanelShowsTheTransferAfterTheSheetCloses)
     EXPECT_EQ(panel.lbM()->CellValueAsString(1, 5), "Transfer to BANK");
     EXPECT_EQ(panel.lbM()->CellValueAsString(1, 6), "25.00 ");
     EXPECT_EQ(panel.lbM()->CellValueAsString(1, 8), "75.00 ");
+
+    // The month panel of the same account closes on the new balance.
+    ccActData month;
+    month.Update("CASH");
+    ASSERT_EQ(month.lbDat()->ListCount(), 3);
+    EXPECT_EQ(month.lbDat()->CellValueAsString(2, 5), "75.00 ");
 
     panel.SetAccountID("BANK");
     ASSERT_EQ(panel.lbM()->ListCount(), 1);
