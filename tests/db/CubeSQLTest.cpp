@@ -1,7 +1,7 @@
 // The cubeSQL engine over our own client, against the fake server on 127.0.0.1:
 // what it sends, how values travel, how failures reach the caller, and the
 // switch to the database chosen last at start-up.
-#include "DBTestSupport.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 #include "support/FakeCubeSQLServer.h"
 
