@@ -7,6 +7,11 @@
 class imDBEngine : public imDBInterface
 {
 public:
+    imDBEngine() = default;
+    // An engine holds a connection: never copied.
+    imDBEngine(const imDBEngine&) = delete;
+    imDBEngine& operator=(const imDBEngine&) = delete;
+
     bool Error() const override;
     qint64 ErrorCode() const override;
     QString ErrorMessage() const override;

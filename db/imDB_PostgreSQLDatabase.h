@@ -11,8 +11,6 @@ class imDB_PostgreSQLDatabase : public imDBEngine
 public:
     imDB_PostgreSQLDatabase() = default;
     ~imDB_PostgreSQLDatabase() override;
-    imDB_PostgreSQLDatabase(const imDB_PostgreSQLDatabase&) = delete;
-    imDB_PostgreSQLDatabase& operator=(const imDB_PostgreSQLDatabase&) = delete;
 
     void Close() override;
     bool Connect() override;

@@ -14,8 +14,6 @@ class imDB_SQLITE : public imDBEngine
 public:
     imDB_SQLITE() = default;
     ~imDB_SQLITE() override;
-    imDB_SQLITE(const imDB_SQLITE&) = delete;
-    imDB_SQLITE& operator=(const imDB_SQLITE&) = delete;
 
     void Close() override;
     bool Connect() override;
