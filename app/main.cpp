@@ -1,13 +1,11 @@
+#include "ui/main/Main.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelvora"));
-    window.resize(900, 600);
-    window.show();
+    Main::Instance()->show();
     return app.exec();
 }

@@ -1,0 +1,10 @@
+#include "ui/main/ccAcounts.h"
+
+ccAcounts::ccAcounts(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void ccAcounts::Update()
+{
+}

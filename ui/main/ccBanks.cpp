@@ -1,0 +1,10 @@
+#include "ui/main/ccBanks.h"
+
+ccBanks::ccBanks(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void ccBanks::Update()
+{
+}
