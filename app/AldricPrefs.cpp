@@ -1,57 +1,162 @@
 #include "app/AldricPrefs.h"
 
-// Minimal in-memory store until the file handling is written.
-AldricPrefs::AldricPrefs() : AppName(QStringLiteral("Kelvora")), intStruct(nlohmann::ordered_json::object()) {}
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
 
 namespace {
-const nlohmann::ordered_json* Item(const nlohmann::ordered_json& root, const QString& app, const QString& h, const QString& i)
+
+std::string Key(const QString& text)
 {
-    auto a = root.find(app.toStdString());
-    if (a == root.end() || !a->is_object()) return nullptr;
-    auto hh = a->find(h.toStdString());
-    if (hh == a->end() || !hh->is_object()) return nullptr;
-    auto ii = hh->find(i.toStdString());
-    return ii == hh->end() ? nullptr : &*ii;
-}
+    return text.toStdString();
 }
 
-QString AldricPrefs::StringValue(const QString& h, const QString& i, const QString& d) const
+} // namespace
+
+QString AldricPrefs::AppNameFrom(const QString& displayName)
 {
-    auto v = Item(intStruct, AppName, h, i);
-    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : d;
+    QStringList parts = displayName.split(u'.');
+    if (parts.size() > 1) {
+        const QString last = parts.constLast();
+        if (last.compare(u"exe", Qt::CaseInsensitive) == 0 || last.compare(u"app", Qt::CaseInsensitive) == 0
+            || last.compare(u"debug", Qt::CaseInsensitive) == 0)
+            parts.removeLast();
+    }
+    return parts.join(u'.');
 }
-void AldricPrefs::SetStringValue(const QString& h, const QString& i, const QString& v)
+
+AldricPrefs::AldricPrefs()
+    : AppName(AppNameFrom(QCoreApplication::applicationName()))
+    , intStruct(nlohmann::ordered_json::object())
 {
-    intStruct[AppName.toStdString()][h.toStdString()][i.toStdString()] = v.toStdString();
+    intStruct[Key(AppName)] = nlohmann::ordered_json::object();
+
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                               .filePath(AppName);
+    QDir().mkpath(folder);
+    intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
+    if (QFile::exists(intFile))
+        GetData();
 }
-qint64 AldricPrefs::IntegerValue(const QString& h, const QString& i, qint64 d) const
+
+void AldricPrefs::GetData()
 {
-    auto v = Item(intStruct, AppName, h, i);
-    return v && v->is_number() ? v->get<qint64>() : d;
+    QFile file(intFile);
+    nlohmann::ordered_json parsed;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        parsed = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    }
+    // A file that is not a JSON object counts as no preferences at all.
+    if (!parsed.is_object())
+        parsed = nlohmann::ordered_json::object();
+    intStruct = std::move(parsed);
+    EnsureAppObject();
 }
-void AldricPrefs::SetIntegerValue(const QString& h, const QString& i, qint64 v)
+
+void AldricPrefs::SaveData()
 {
-    intStruct[AppName.toStdString()][h.toStdString()][i.toStdString()] = v;
+    QDir().mkpath(QFileInfo(intFile).absolutePath());
+    const std::string text = intStruct.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // Written whole or not at all, so a failed save never leaves half a file.
+    QSaveFile file(intFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.commit();
 }
-double AldricPrefs::DoubleValue(const QString& h, const QString& i, double d) const
+
+void AldricPrefs::EnsureAppObject()
 {
-    auto v = Item(intStruct, AppName, h, i);
-    return v && v->is_number() ? v->get<double>() : d;
+    auto app = intStruct.find(Key(AppName));
+    if (app == intStruct.end() || !app->is_object())
+        intStruct[Key(AppName)] = nlohmann::ordered_json::object();
 }
-void AldricPrefs::SetDoubleValue(const QString& h, const QString& i, double v)
+
+const nlohmann::ordered_json* AldricPrefs::Item(const QString& header, const QString& item) const
 {
-    intStruct[AppName.toStdString()][h.toStdString()][i.toStdString()] = v;
+    auto app = intStruct.find(Key(AppName));
+    if (app == intStruct.end() || !app->is_object())
+        return nullptr;
+    auto head = app->find(Key(header));
+    if (head == app->end() || !head->is_object())
+        return nullptr;
+    auto it = head->find(Key(item));
+    return it == head->end() ? nullptr : &*it;
 }
-bool AldricPrefs::BooleanValue(const QString& h, const QString& i, bool d) const
+
+nlohmann::ordered_json& AldricPrefs::Slot(const QString& header, const QString& item)
 {
-    auto v = Item(intStruct, AppName, h, i);
-    return v && v->is_boolean() ? v->get<bool>() : d;
+    EnsureAppObject();
+    nlohmann::ordered_json& app = intStruct[Key(AppName)];
+    nlohmann::ordered_json& head = app[Key(header)];   // appended at the end when new
+    if (!head.is_object())
+        head = nlohmann::ordered_json::object();
+    return head[Key(item)];                            // an existing item keeps its place
 }
-void AldricPrefs::SetBooleanValue(const QString& h, const QString& i, bool v)
+
+QString AldricPrefs::StringValue(const QString& header, const QString& item, const QString& defaultValue) const
 {
-    intStruct[AppName.toStdString()][h.toStdString()][i.toStdString()] = v;
+    const auto* v = Item(header, item);
+    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : defaultValue;
 }
-void AldricPrefs::RemoveItem(const QString&, const QString&) {}
-void AldricPrefs::RemoveHeader(const QString&) {}
-void AldricPrefs::SaveData() {}
-void AldricPrefs::GetData() {}
+
+void AldricPrefs::SetStringValue(const QString& header, const QString& item, const QString& value)
+{
+    Slot(header, item) = Key(value);
+}
+
+qint64 AldricPrefs::IntegerValue(const QString& header, const QString& item, qint64 defaultValue) const
+{
+    const auto* v = Item(header, item);
+    return v && v->is_number() ? v->get<qint64>() : defaultValue;
+}
+
+void AldricPrefs::SetIntegerValue(const QString& header, const QString& item, qint64 value)
+{
+    Slot(header, item) = value;
+}
+
+double AldricPrefs::DoubleValue(const QString& header, const QString& item, double defaultValue) const
+{
+    const auto* v = Item(header, item);
+    return v && v->is_number() ? v->get<double>() : defaultValue;
+}
+
+void AldricPrefs::SetDoubleValue(const QString& header, const QString& item, double value)
+{
+    Slot(header, item) = value;
+}
+
+bool AldricPrefs::BooleanValue(const QString& header, const QString& item, bool defaultValue) const
+{
+    const auto* v = Item(header, item);
+    return v && v->is_boolean() ? v->get<bool>() : defaultValue;
+}
+
+void AldricPrefs::SetBooleanValue(const QString& header, const QString& item, bool value)
+{
+    Slot(header, item) = value;
+}
+
+void AldricPrefs::RemoveItem(const QString& header, const QString& item)
+{
+    auto app = intStruct.find(Key(AppName));
+    if (app == intStruct.end() || !app->is_object())
+        return;
+    auto head = app->find(Key(header));
+    if (head == app->end() || !head->is_object())
+        return;
+    head->erase(Key(item));
+}
+
+void AldricPrefs::RemoveHeader(const QString& header)
+{
+    auto app = intStruct.find(Key(AppName));
+    if (app == intStruct.end() || !app->is_object())
+        return;
+    app->erase(Key(header));
+}

@@ -5,6 +5,8 @@
 
 // The user's preferences: values addressed by a header and an item, held in memory
 // as one JSON document (member order kept) and written only by SaveData.
+// The file is "<AppName>.prefs" in the per-user application folder; its root holds
+// one member named AppName whose members are the headers.
 class AldricPrefs
 {
 public:
@@ -26,7 +28,14 @@ public:
 
     QString FilePath() const { return intFile; }
 
+    // The application's display name less a last "."-part "exe", "app" or "debug".
+    static QString AppNameFrom(const QString& displayName);
+
 private:
+    const nlohmann::ordered_json* Item(const QString& header, const QString& item) const;
+    nlohmann::ordered_json& Slot(const QString& header, const QString& item);
+    void EnsureAppObject();
+
     QString AppName;
     nlohmann::ordered_json intStruct;
     QString intFile;

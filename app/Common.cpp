@@ -1,9 +1,112 @@
 #include "app/Common.h"
 
+#include "app/AldricPrefs.h"
+#include "app/PendingLoaders.h"
+#include "app/mavaFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString Child(const QString& folder, const QString& name)
+{
+    return QDir(folder).absoluteFilePath(name);
+}
+
+QString CreatedChild(const QString& folder, const QString& name)
+{
+    const QString path = Child(folder, name);
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(path);
+    return path;
+}
+
+// A seed copy belongs to the user: writable even when the bundle is read-only.
+void CopySeed(const QString& source, const QString& target)
+{
+    const QFileInfo from(source);
+    if (from.isDir()) {
+        QDir().mkpath(target);
+        const QDir dir(source);
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& name : names)
+            CopySeed(dir.absoluteFilePath(name), Child(target, name));
+        return;
+    }
+    if (!from.isFile() || !QFile::copy(source, target))
+        return;
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The seeding rule: copied only when the user's folder has no item of that name.
+void SeedIfMissing(const QString& source, const QString& userFolder, const QString& name)
+{
+    const QString target = Child(userFolder, name);
+    if (QFileInfo::exists(target))
+        return;
+    CopySeed(source, target);
+}
+
+void Run(const QString& name, void (*loader)())
+{
+    if (Common::StartupTrace)
+        Common::StartupTrace(name);
+    loader();
+}
+
+} // namespace
+
 namespace Common {
 
-void AppSetup() {}
+void AppSetup()
+{
+    mavaFolders folders;
+    folderSQL = folders.folderSQL();
+    folderJSON = CreatedChild(folders.folderData(), QStringLiteral("JSON"));
+    folderBase = CreatedChild(folders.folderResources(), QStringLiteral("Base"));
+    folderSalesDayBook = CreatedChild(folderJSON, QStringLiteral("SalesDayBook"));
+    folderExpensesDayBook = CreatedChild(folderJSON, QStringLiteral("ExpensesDayBook"));
+    folderPrintControl = CreatedChild(folderJSON, QStringLiteral("PrintControl"));
+
+    const QStringList controlFiles = {
+        QStringLiteral("DBHandling.json"), QStringLiteral("AccountChanges.json"),
+        QStringLiteral("YearStart.json"), QStringLiteral("DefaultAccounts.json"),
+        QStringLiteral("VATRates.json"), QStringLiteral("TransTypes.json"),
+    };
+    for (const QString& name : controlFiles)
+        SeedIfMissing(Child(folderBase, name), folderJSON, name);
+
+    const QString skel = QStringLiteral("skel.json");
+    SeedIfMissing(Child(Child(folderBase, QStringLiteral("SalesDaybook")), skel), folderSalesDayBook, skel);
+    SeedIfMissing(Child(Child(folderBase, QStringLiteral("ExpensesDaybook")), skel), folderExpensesDayBook, skel);
+
+    // Sorted, so that the layouts are copied in the same order on every machine.
+    const QDir layouts(Child(folderBase, QStringLiteral("PrintControl")));
+    const QStringList layoutNames = layouts.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : layoutNames) {
+        SeedIfMissing(layouts.absoluteFilePath(name), folderPrintControl, name);
+        QCoreApplication::processEvents();
+    }
+
+    Run(QStringLiteral("loadVATRates"), loadVATRates);
+    Run(QStringLiteral("loadSDBJSON"), loadSDBJSON);
+    Run(QStringLiteral("loadEDBJSON"), loadEDBJSON);
+    Run(QStringLiteral("SetYearStart"), SetYearStart);
+    Run(QStringLiteral("OpenTheDatabase"), OpenTheDatabase);
+    Run(QStringLiteral("loadDefaultAccounts"), loadDefaultAccounts);
+    Run(QStringLiteral("doChangedAccounts"), doChangedAccounts);
+    Run(QStringLiteral("UpdatePLYears"), DBModule::UpdatePLYears);
+}
+
 void GetPrefs() {}
-void SetPrefs() {}
+
+void SetPrefs()
+{
+    if (Prefs)
+        Prefs->SaveData();
+}
 
 } // namespace Common

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class AldricPrefs;
 
@@ -36,6 +37,9 @@ inline QString ProfitLossAccount;
 inline bool UseCubeSQL = false;
 
 void AppSetup();
+// Called with each start-up loader's name just before AppSetup runs it (tests watch the order).
+inline std::function<void(const QString&)> StartupTrace;
+
 void GetPrefs();
 void SetPrefs();
 

@@ -1,9 +1,14 @@
 #include "app/KVUtils.h"
 
+#include "app/AldricPrefs.h"
+#include "app/Currency.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -43,7 +48,8 @@ public:
     {
         QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setLabelText(QFileDialog::Accept, prompt.isEmpty() ? QStringLiteral("Save") : QStringLiteral("Save"));
+        if (!prompt.isEmpty())
+            dialog.setLabelText(QFileDialog::FileName, prompt);
         dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(prompt, extension));
         dialog.setDefaultSuffix(extension);
         dialog.selectFile(suggestedName);
@@ -105,4 +111,60 @@ QStringList KVUtils::GetOpenTextDialogMulti(const QString& extension, const QStr
                                             const QString& prompt, const QString& initialFolder)
 {
     return CurrentDialogHandler()->OpenFiles(extension, title, prompt, initialFolder);
+}
+
+void KVUtils::Inc(qint64& counter, qint64 amount)
+{
+    counter += amount;
+}
+
+void KVUtils::SetCurrency(Currency& amount)
+{
+    amount = amount.RoundedToCents();
+}
+
+void KVUtils::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
+{
+    if (!window || !prefs)
+        return;
+    const QString header = QString::fromLatin1(window->metaObject()->className());
+    const QRect frame = window->isFullScreen() ? window->normalGeometry() : window->geometry();
+    prefs->SetBooleanValue(header, QStringLiteral("Fullscreen"), window->isFullScreen());
+    prefs->SetIntegerValue(header, QStringLiteral("Top"), frame.top());
+    prefs->SetIntegerValue(header, QStringLiteral("Left"), frame.left());
+    prefs->SetIntegerValue(header, QStringLiteral("Width"), frame.width());
+    prefs->SetIntegerValue(header, QStringLiteral("Height"), frame.height());
+}
+
+void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
+{
+    if (!window || !prefs)
+        return;
+    const QString header = QString::fromLatin1(window->metaObject()->className());
+    if (prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false)) {
+        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+        return;
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    QRect frame = window->geometry();
+    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
+        frame.moveTop(static_cast<int>(top));
+    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
+        frame.moveLeft(static_cast<int>(left));
+    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
+        frame.setWidth(static_cast<int>(width));
+    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
+        frame.setHeight(static_cast<int>(height));
+    window->setGeometry(frame);
+}
+
+void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)
+{
+    if (!parent || !child)
+        return;
+    // A transient child stays above its parent without changing who owns it.
+    parent->window()->winId();
+    child->window()->winId();
+    if (QWindow* childWindow = child->window()->windowHandle())
+        childWindow->setTransientParent(parent->window()->windowHandle());
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class AldricPrefs;
 class Currency;
+class QWidget;
 
 // The one place where modal messages, Yes/No questions and file dialogs are shown.
 // Tests install a DialogHandler that records the texts and gives scripted answers.
@@ -35,4 +37,18 @@ public:
                                      const QString& suggestedName, const QString& initialFolder = QString());
     static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,
                                               const QString& prompt, const QString& initialFolder = QString());
+
+    // Adds amount to the counter.
+    static void Inc(qint64& counter, qint64 amount);
+    // Brings the amount to whole hundredths, a half rounding away from zero.
+    static void SetCurrency(Currency& amount);
+
+    // The window's full-screen state and geometry, under its class name as header
+    // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
+    static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
+    // Full screen when stored so; otherwise each stored value that is not 0 is applied.
+    static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
+
+    // Keeps the child window above the parent window.
+    static void SetWindowOnTop(QWidget* parent, QWidget* child);
 };

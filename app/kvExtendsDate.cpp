@@ -1,8 +1,62 @@
 #include "app/kvExtendsDate.h"
 
+#include <QLocale>
+
 namespace {
+
 QDate g_fixedToday;
+
+// Markers that stand for the token letters while values are put in.
+constexpr char16_t kYear = u'@';
+constexpr char16_t kMonth = u'£';
+constexpr char16_t kDay = u'$';
+constexpr char16_t kWeekday = u'%';
+constexpr char16_t kHour = u'^';
+constexpr char16_t kMinute = u'&';
+constexpr char16_t kSecond = u'*';
+constexpr char16_t kAmPm = u'±';
+
+QString Run(char16_t marker, int length)
+{
+    return QString(length, QChar(marker));
 }
+
+QString TwoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString OrdinalSuffix(int day)
+{
+    if (day >= 10 && day <= 13)
+        return QStringLiteral("th");
+    switch (day % 10) {
+    case 1: return QStringLiteral("st");
+    case 2: return QStringLiteral("nd");
+    case 3: return QStringLiteral("rd");
+    default: return QStringLiteral("th");
+    }
+}
+
+struct Form
+{
+    QString markers;
+    QString value;
+};
+
+// The longest form found is put in at its first occurrence only; the group is then done.
+void ReplaceGroup(QString& text, std::initializer_list<Form> forms)
+{
+    for (const Form& form : forms) {
+        const qsizetype at = text.indexOf(form.markers);
+        if (at >= 0) {
+            text.replace(at, form.markers.size(), form.value);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 namespace kvExtendsDate {
 
@@ -16,15 +70,64 @@ void SetToday(const QDate& date)
     g_fixedToday = date;
 }
 
-// Interim: only the list pattern until the token formatter is written.
+void AddDay(QDate& date, qint64 days) { date = date.addDays(days); }
+void AddDay(QDateTime& date, qint64 days) { date = date.addDays(days); }
+void MinusDay(QDate& date, qint64 days) { date = date.addDays(-days); }
+void MinusDay(QDateTime& date, qint64 days) { date = date.addDays(-days); }
+void AddMonth(QDate& date) { date = date.addMonths(1); }
+void AddMonth(QDateTime& date) { date = date.addMonths(1); }
+void AddYear(QDate& date) { date = date.addYears(1); }
+void AddYear(QDateTime& date) { date = date.addYears(1); }
+void MinusYear(QDate& date) { date = date.addYears(-1); }
+void MinusYear(QDateTime& date) { date = date.addYears(-1); }
+void RemoveHMS(QDateTime& date) { date.setTime(QTime(0, 0)); }
+
 QString FormattedDate(const QDateTime& date, const QString& pattern)
 {
-    return FormattedDate(date.date(), pattern);
+    const QDate day = date.date();
+    const QTime time = date.time();
+    QString text = pattern.toUpper();
+
+    text.replace(u'Y', QChar(kYear));
+    text.replace(u'M', QChar(kMonth));
+    text.replace(u'D', QChar(kDay));
+    text.replace(u'N', QChar(kWeekday));
+    text.replace(u'H', QChar(kHour));
+    text.replace(u'T', QChar(kMinute));
+    text.replace(u'S', QChar(kSecond));
+    text.replace(QStringLiteral("AP"), QString(QChar(kAmPm)));
+
+    int hour = time.hour();
+    const qsizetype ampm = text.indexOf(QChar(kAmPm));
+    if (ampm >= 0) {
+        text.replace(ampm, 1, hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+        if (hour > 12)
+            hour -= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+
+    const QLocale locale;
+    const QString year = QString::number(day.year());
+    ReplaceGroup(text, {{Run(kHour, 2), TwoDigits(hour)}, {Run(kHour, 1), QString::number(hour)}});
+    ReplaceGroup(text, {{Run(kMinute, 2), TwoDigits(time.minute())}});
+    ReplaceGroup(text, {{Run(kSecond, 2), TwoDigits(time.second())}});
+    ReplaceGroup(text, {{Run(kYear, 4), year}, {Run(kYear, 2), year.mid(2, 2)}});
+    ReplaceGroup(text, {{Run(kMonth, 4), locale.monthName(day.month(), QLocale::LongFormat)},
+                        {Run(kMonth, 3), locale.monthName(day.month(), QLocale::ShortFormat)},
+                        {Run(kMonth, 2), TwoDigits(day.month())},
+                        {Run(kMonth, 1), QString::number(day.month())}});
+    ReplaceGroup(text, {{Run(kDay, 3), QString::number(day.day()) + OrdinalSuffix(day.day())},
+                        {Run(kDay, 2), TwoDigits(day.day())},
+                        {Run(kDay, 1), QString::number(day.day())}});
+    ReplaceGroup(text, {{Run(kWeekday, 2), locale.dayName(day.dayOfWeek(), QLocale::LongFormat)},
+                        {Run(kWeekday, 1), locale.dayName(day.dayOfWeek(), QLocale::ShortFormat)}});
+    return text;
 }
 
-QString FormattedDate(const QDate& date, const QString&)
+QString FormattedDate(const QDate& date, const QString& pattern)
 {
-    return date.toString(QStringLiteral("dd-MMM-yyyy"));
+    return FormattedDate(QDateTime(date, QTime(0, 0)), pattern);
 }
 
 } // namespace kvExtendsDate

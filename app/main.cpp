@@ -1,11 +1,18 @@
+#include "app/App.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(KELVORA_VERSION_MAJOR).arg(KELVORA_VERSION_MINOR).arg(KELVORA_VERSION_BUG));
+
+    App app;
+    app.Event_Open();
+    // The default window: the main window, opened once start-up is done.
     Main::Instance()->show();
-    return app.exec();
+    return application.exec();
 }

@@ -1,0 +1,125 @@
+#include "app/JSONIn.h"
+
+#include "app/KVUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The product's maker, as every control file's "Copyright" must name it.
+constexpr const char* kOriginWords[2] = {"Aldric", "Software"};
+
+QString TextValue(const nlohmann::ordered_json& node)
+{
+    if (node.is_string())
+        return QString::fromStdString(node.get<std::string>());
+    if (node.is_null())
+        return QString();
+    return QString::fromStdString(node.dump());
+}
+
+QString FileLine(const QString& name)
+{
+    return QStringLiteral("\n\nFile: ") + name;
+}
+
+} // namespace
+
+const QString JSONIn::kInvalidCopyrightMessage = QStringLiteral("Invalid Copyright notice for JSON File.");
+
+JSONIn::JSONIn() = default;
+JSONIn::~JSONIn() = default;
+
+void JSONIn::Event_Process(const nlohmann::ordered_json*) {}
+
+bool JSONIn::PassesOriginTest(const QString& notice)
+{
+    for (const char* word : kOriginWords) {
+        if (!notice.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QString JSONIn::CopyrightNotice(int year)
+{
+    return QStringLiteral("Copyright © %1 %2 %3")
+        .arg(QLatin1String(kOriginWords[0]), QLatin1String(kOriginWords[1]))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+void JSONIn::InFile(const QString& path)
+{
+    mInfile = path;
+    const QString shownPath = QFileInfo(path).absoluteFilePath();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        KVUtils::MsgBox(QStringLiteral("Unable to open JSON File.") + FileLine(shownPath));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+
+    const auto root = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        KVUtils::MsgBox(QStringLiteral("Unable to read JSON File.") + FileLine(shownPath));
+        return;
+    }
+    fInfo.reset();
+    body.reset();
+    if (auto it = root.find("FileInfo"); it != root.end())
+        fInfo = *it;
+    if (auto it = root.find("Body"); it != root.end())
+        body = *it;
+
+    if (!processFileInfo()) {
+        KVUtils::MsgBox(QStringLiteral("Invalid FileDate in JSON File.") + FileLine(shownPath));
+        return;
+    }
+    if (InvalidCopyright) {
+        KVUtils::MsgBox(kInvalidCopyrightMessage + FileLine(FileName));
+        return;
+    }
+    Event_Process(body ? &*body : nullptr);
+}
+
+// False when "FileDate" cannot be read as an SQL date or date and time.
+bool JSONIn::processFileInfo()
+{
+    if (!fInfo || !fInfo->is_object())
+        return true;
+    const nlohmann::ordered_json& info = *fInfo;
+    auto text = [&info](const char* key) -> std::optional<QString> {
+        auto it = info.find(key);
+        if (it == info.end())
+            return std::nullopt;
+        return TextValue(*it);
+    };
+    if (auto v = text("FileName"))
+        FileName = *v;
+    if (auto v = text("FileType"))
+        FileType = *v;
+    if (auto v = text("FileAuthor"))
+        FileAuthor = *v;
+    if (auto v = text("FileDate")) {
+        const QString sql = v->trimmed();
+        QDateTime when;
+        if (sql.size() < 11) {
+            const QDate day = QDate::fromString(sql, QStringLiteral("yyyy-MM-dd"));
+            if (day.isValid())
+                when = QDateTime(day, QTime(0, 0));
+        } else {
+            when = QDateTime::fromString(sql, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        if (!when.isValid())
+            return false;
+        FileDate = when;
+    }
+    if (auto v = text("Copyright"))
+        Copyright = *v;
+    if (PassesOriginTest(Copyright))
+        InvalidCopyright = false;
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Base of every JSON control-file reader. A control file is an object with
+// "FileInfo" (FileName, FileType, FileAuthor, FileDate, Copyright) and "Body".
+// Assigning InFile reads the file, takes the file information, makes the origin
+// test and, when the file passes, hands the body to Event_Process.
+//
+// Usage: create a reader, assign InFile(path) once, read what Event_Process stored.
+class JSONIn
+{
+public:
+    JSONIn();
+    virtual ~JSONIn();
+
+    QString FileName;
+    QString FileType;
+    QString FileAuthor;
+    QString Copyright;
+    QDateTime FileDate;           // null (the zero date) until a file sets it
+    bool InvalidCopyright = true; // false once the origin test has passed
+
+    QString InFile() const { return mInfile; }
+    // Reads the file. A file that cannot be opened or parsed, or whose "FileDate"
+    // cannot be read, is reported by a message naming it and raises no Process.
+    void InFile(const QString& path);
+
+    // True when the notice names the product's maker (both words, any case, anywhere).
+    static bool PassesOriginTest(const QString& notice);
+    // The notice that writers put in "Copyright": the maker's notice and the year in four digits.
+    static QString CopyrightNotice(int year);
+
+    static const QString kInvalidCopyrightMessage;   // "Invalid Copyright notice for JSON File."
+
+protected:
+    // The Process event: body is nullptr when the file has no "Body".
+    virtual void Event_Process(const nlohmann::ordered_json* body);
+
+private:
+    bool processFileInfo();
+
+    std::optional<nlohmann::ordered_json> fInfo;
+    std::optional<nlohmann::ordered_json> body;
+    QString mInfile;
+};

@@ -1,0 +1,91 @@
+#include "app/mavaFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// Shared by every instance for the whole run.
+QString g_resourcesFolder;
+QString g_fixedResources;
+
+QString Created(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+QString FindResources()
+{
+    if (!g_fixedResources.isEmpty())
+        return QDir(g_fixedResources).absolutePath();
+    const QDir exe(QCoreApplication::applicationDirPath());
+    const QString beside = exe.absoluteFilePath(QStringLiteral("resources"));
+    if (QFileInfo(beside).isDir())
+        return QDir::cleanPath(beside);
+    return QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/kelvora")));
+}
+
+} // namespace
+
+mavaFolders::mavaFolders()
+    : mProgName(ProgNameFrom(QCoreApplication::applicationName()))
+{
+}
+
+QString mavaFolders::ProgNameFrom(const QString& displayName)
+{
+    QString name = displayName;
+    name.remove(QStringLiteral(".debug"), Qt::CaseInsensitive);
+    return name;
+}
+
+void mavaFolders::SetResourcesFolder(const QString& folder)
+{
+    g_fixedResources = folder;
+    g_resourcesFolder.clear();
+}
+
+QString mavaFolders::folderApplicationData() const
+{
+    const QDir home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return Created(home.absoluteFilePath(mProgName));
+}
+
+QString mavaFolders::folderData() const
+{
+    return Created(QDir(folderApplicationData()).absoluteFilePath(QStringLiteral("Data")));
+}
+
+QString mavaFolders::folderDocuments() const
+{
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return Created(documents.absoluteFilePath(mProgName));
+}
+
+QString mavaFolders::folderResources() const
+{
+    // Looked up again as soon as the cached folder no longer exists.
+    if (g_resourcesFolder.isEmpty() || !QFileInfo(g_resourcesFolder).isDir())
+        g_resourcesFolder = FindResources();
+    return g_resourcesFolder;
+}
+
+QString mavaFolders::ResourcesChild(const QString& name) const
+{
+    return Created(QDir(folderResources()).absoluteFilePath(name));
+}
+
+QString mavaFolders::folderSQL() const { return ResourcesChild(QStringLiteral("SQL")); }
+QString mavaFolders::folderSkeleton() const { return ResourcesChild(QStringLiteral("Skeleton")); }
+QString mavaFolders::folderXML() const { return ResourcesChild(QStringLiteral("XML")); }
+QString mavaFolders::folderHelp() const { return ResourcesChild(QStringLiteral("Help")); }
+QString mavaFolders::folderJSON() const { return ResourcesChild(QStringLiteral("JSON")); }
+
+QString mavaFolders::folderParent() const
+{
+    return QCoreApplication::applicationDirPath();
+}

@@ -1,0 +1,135 @@
+#include "AppTestEnv.h"
+#include "app/AldricPrefs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+class AldricPrefsTest : public AppTestEnv
+{
+protected:
+    QString PrefsFile() const { return QDir(UserFolder()).filePath("Kelvora.prefs"); }
+    QByteArray FileText() const
+    {
+        QFile f(PrefsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteFile(const QByteArray& text) const
+    {
+        QDir().mkpath(UserFolder());
+        QFile f(PrefsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(AldricPrefsTest, FirstRunCreatesTheFolderButWritesNothingUntilSaved)
+{
+    AldricPrefs prefs;
+    EXPECT_EQ(prefs.FilePath(), PrefsFile());
+    EXPECT_TRUE(QFileInfo(UserFolder()).isDir());
+    EXPECT_FALSE(QFile::exists(PrefsFile()));
+    prefs.SetStringValue("Database", "LastDB", "Books");
+    EXPECT_FALSE(QFile::exists(PrefsFile()));
+    prefs.SaveData();
+    EXPECT_TRUE(QFile::exists(PrefsFile()));
+}
+
+TEST_F(AldricPrefsTest, RoundTripKeepsTypesValuesAndMemberOrder)
+{
+    {
+        AldricPrefs prefs;
+        prefs.SetStringValue("Database", "LastDB", "Books \u00a3");
+        prefs.SetIntegerValue("Splitters", "Sales", 240);
+        prefs.SetIntegerValue("Splitters", "Banking", -7);
+        prefs.SetBooleanValue("Main", "Fullscreen", true);
+        prefs.SetDoubleValue("Main", "Zoom", 1.25);
+        prefs.SetIntegerValue("Main", "Top", 5000000000LL);
+        // Replacing an existing item keeps its place.
+        prefs.SetIntegerValue("Splitters", "Sales", 300);
+        prefs.SaveData();
+    }
+    AldricPrefs again;
+    EXPECT_EQ(again.StringValue("Database", "LastDB", "x"), "Books \u00a3");
+    EXPECT_EQ(again.IntegerValue("Splitters", "Sales", 0), 300);
+    EXPECT_EQ(again.IntegerValue("Splitters", "Banking", 0), -7);
+    EXPECT_TRUE(again.BooleanValue("Main", "Fullscreen", false));
+    EXPECT_DOUBLE_EQ(again.DoubleValue("Main", "Zoom", 0.0), 1.25);
+    EXPECT_EQ(again.IntegerValue("Main", "Top", 0), 5000000000LL);
+
+    const auto json = nlohmann::ordered_json::parse(FileText().toStdString());
+    ASSERT_TRUE(json.is_object());
+    ASSERT_EQ(json.size(), 1u);
+    const auto& app = json.at("Kelvora");
+    std::vector<std::string> headers;
+    for (auto it = app.begin(); it != app.end(); ++it)
+        headers.push_back(it.key());
+    EXPECT_EQ(headers, (std::vector<std::string>{"Database", "Splitters", "Main"}));
+    std::vector<std::string> items;
+    for (auto it = app.at("Splitters").begin(); it != app.at("Splitters").end(); ++it)
+        items.push_back(it.key());
+    EXPECT_EQ(items, (std::vector<std::string>{"Sales", "Banking"}));
+    EXPECT_TRUE(app.at("Main").at("Zoom").is_number_float());
+    EXPECT_TRUE(app.at("Splitters").at("Sales").is_number_integer());
+
+    // A second save of what was read gives the same text again.
+    const QByteArray before = FileText();
+    again.SaveData();
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(AldricPrefsTest, ReadingMissingValuesGivesDefaultsAndAddsNothing)
+{
+    AldricPrefs prefs;
+    EXPECT_EQ(prefs.StringValue("Database", "LastDB", "Kelvora"), "Kelvora");
+    EXPECT_EQ(prefs.IntegerValue("Splitters", "Ledger", 0), 0);
+    EXPECT_FALSE(prefs.BooleanValue("Main", "Fullscreen", false));
+    EXPECT_DOUBLE_EQ(prefs.DoubleValue("Main", "Zoom", 2.5), 2.5);
+    prefs.RemoveItem("Nothing", "Here");
+    prefs.RemoveHeader("Nothing");
+    prefs.SaveData();
+    const auto json = nlohmann::ordered_json::parse(FileText().toStdString());
+    EXPECT_EQ(json, nlohmann::ordered_json::parse(R"({"Kelvora":{}})"));
+}
+
+TEST_F(AldricPrefsTest, RemoveKeepsTheOthersInOrder)
+{
+    AldricPrefs prefs;
+    prefs.SetIntegerValue("A", "one", 1);
+    prefs.SetIntegerValue("A", "two", 2);
+    prefs.SetIntegerValue("A", "three", 3);
+    prefs.SetIntegerValue("B", "x", 1);
+    prefs.RemoveItem("A", "two");
+    prefs.RemoveItem("A", "missing");
+    prefs.SetIntegerValue("C", "y", 1);
+    prefs.RemoveHeader("B");
+    prefs.SaveData();
+    const auto json = nlohmann::ordered_json::parse(FileText().toStdString());
+    EXPECT_EQ(json.dump(), R"({"Kelvora":{"A":{"one":1,"three":3},"C":{"y":1}}})");
+}
+
+TEST_F(AldricPrefsTest, ABrokenOrForeignFileCountsAsEmpty)
+{
+    const QByteArray files[] = {"not json at all", "[1, 2, 3]", "\"text\"", "", R"({"Other":{"h":{"i":1}}})"};
+    for (const QByteArray& text : files) {
+        WriteFile(text);
+        AldricPrefs prefs;
+        EXPECT_EQ(prefs.IntegerValue("h", "i", 9), 9) << text.constData();
+        prefs.SetIntegerValue("h", "i", 4);
+        EXPECT_EQ(prefs.IntegerValue("h", "i", 0), 4) << text.constData();
+    }
+}
+
+TEST(AldricPrefsName, DropsOneLastExeAppOrDebugPart)
+{
+    struct Case { const char* display; const char* name; };
+    const Case cases[] = {
+        {"Kelvora", "Kelvora"},
+        {"Kelvora.exe", "Kelvora"},
+        {"Kelvora.APP", "Kelvora"},
+        {"Kelvora.Debug", "Kelvora"},
+        {"Kelvora.app.debug", "Kelvora.app"},
+        {"Kelvora.v2", "Kelvora.v2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AldricPrefs::AppNameFrom(QString::fromLatin1(c.display)), QString::fromLatin1(c.name)) << c.display;
+}

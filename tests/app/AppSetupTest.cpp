@@ -1,0 +1,231 @@
+#include "AppTestEnv.h"
+#include "app/AldricPrefs.h"
+#include "app/App.h"
+#include "app/Common.h"
+#include "app/JSONIn.h"
+#include "app/MainMenuBar.h"
+#include "support/DialogRecorder.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+const QStringList kControlFiles = {"DBHandling.json", "AccountChanges.json", "YearStart.json",
+                                   "DefaultAccounts.json", "VATRates.json", "TransTypes.json"};
+
+class AppSetupTest : public AppTestEnv
+{
+protected:
+    QString JsonFolder() const { return QDir(UserFolder()).filePath("Data/JSON"); }
+    QString Base() const { return QDir(BuiltResources()).filePath("Base"); }
+
+    // Seeds from a copy of the bundle that the test may change.
+    QString CopyOfBundle()
+    {
+        const QString root = QDir(home.path()).filePath("bundle");
+        QDirIterator it(BuiltResources(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = QDir(root).filePath(QDir(BuiltResources()).relativeFilePath(file));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(file, target);
+        }
+        mavaFolders::SetResourcesFolder(root);
+        return root;
+    }
+
+    DialogRecorder dialogs;
+};
+
+} // namespace
+
+TEST_F(AppSetupTest, FirstStartCreatesTheFoldersAndCopiesEverySeed)
+{
+    EXPECT_FALSE(QFileInfo::exists(UserFolder()));
+    Common::AppSetup();
+
+    EXPECT_EQ(Common::folderJSON, JsonFolder());
+    EXPECT_EQ(Common::folderSalesDayBook, QDir(JsonFolder()).filePath("SalesDayBook"));
+    EXPECT_EQ(Common::folderExpensesDayBook, QDir(JsonFolder()).filePath("ExpensesDayBook"));
+    EXPECT_EQ(Common::folderPrintControl, QDir(JsonFolder()).filePath("PrintControl"));
+    EXPECT_EQ(Common::folderBase, Base());
+    EXPECT_EQ(Common::folderSQL, QDir(BuiltResources()).filePath("SQL"));
+    for (const QString& folder : {Common::folderJSON, Common::folderSalesDayBook, Common::folderExpensesDayBook,
+                                  Common::folderPrintControl, Common::folderSQL})
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+
+    for (const QString& name : kControlFiles) {
+        EXPECT_TRUE(QFileInfo(QDir(Base()).filePath(name)).isFile()) << "bundle lacks " << name.toStdString();
+        EXPECT_EQ(Contents(QDir(JsonFolder()).filePath(name)), Contents(QDir(Base()).filePath(name))) << name.toStdString();
+    }
+    EXPECT_EQ(Contents(QDir(Common::folderSalesDayBook).filePath("skel.json")),
+              Contents(QDir(Base()).filePath("SalesDaybook/skel.json")));
+    EXPECT_EQ(Contents(QDir(Common::folderExpensesDayBook).filePath("skel.json")),
+              Contents(QDir(Base()).filePath("ExpensesDaybook/skel.json")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+TEST_F(AppSetupTest, UserFilesAreNeverOverwrittenAndDeletedSeedsComeBack)
+{
+    Common::AppSetup();
+    const QString rates = QDir(JsonFolder()).filePath("VATRates.json");
+    const QString skel = QDir(Common::folderSalesDayBook).filePath("skel.json");
+    const QByteArray edited = "{\"FileInfo\":{\"Copyright\":\"Aldric Software\"},\"Body\":{\"VATAccount\":\"MINE\"}}";
+    WriteFile(rates, edited);
+    WriteFile(skel, edited);
+    ASSERT_TRUE(QFile::remove(QDir(JsonFolder()).filePath("YearStart.json")));
+
+    Common::AppSetup();
+    Common::AppSetup();
+    EXPECT_EQ(Contents(rates), edited);
+    EXPECT_EQ(Contents(skel), edited);
+    EXPECT_EQ(Contents(QDir(JsonFolder()).filePath("YearStart.json")), Contents(QDir(Base()).filePath("YearStart.json")));
+}
+
+TEST_F(AppSetupTest, PrintLayoutsAreCopiedOneByOneWithoutReplacingTheUsers)
+{
+    const QString bundle = CopyOfBundle();
+    WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintAccount.json"), "bundle account");
+    WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintLedger.json"), "bundle ledger");
+    Common::AppSetup();
+    const QString layouts = Common::folderPrintControl;
+    EXPECT_EQ(Contents(QDir(layouts).filePath("PrintAccount.json")), "bundle account");
+    EXPECT_EQ(Contents(QDir(layouts).filePath("PrintLedger.json")), "bundle ledger");
+
+    WriteFile(QDir(layouts).filePath("PrintLedger.json"), "user ledger");
+    WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintLedger.json"), "new bundle ledger");
+    WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintPandL.json"), "bundle pandl");
+    Common::AppSetup();
+    EXPECT_EQ(Contents(QDir(layouts).filePath("PrintLedger.json")), "user ledger");
+    EXPECT_EQ(Contents(QDir(layouts).filePath("PrintPandL.json")), "bundle pandl");
+}
+
+TEST_F(AppSetupTest, ReadOnlySeedsBecomeTheUsersOwnWritableCopies)
+{
+    const QString bundle = CopyOfBundle();
+    const QString seed = QDir(bundle).filePath("Base/VATRates.json");
+    QFile::setPermissions(seed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    Common::AppSetup();
+    const QString copy = QDir(JsonFolder()).filePath("VATRates.json");
+    EXPECT_EQ(Contents(copy), Contents(seed));
+    EXPECT_TRUE(QFileInfo(copy).permissions() & QFile::WriteOwner);
+}
+
+TEST_F(AppSetupTest, ABundleWithoutSeedsStartsAllTheSame)
+{
+    const QString empty = QDir(home.path()).filePath("empty-bundle");
+    QDir().mkpath(empty);
+    mavaFolders::SetResourcesFolder(empty);
+    Common::AppSetup();
+    EXPECT_TRUE(QFileInfo(QDir(empty).filePath("Base")).isDir());
+    EXPECT_TRUE(QFileInfo(Common::folderJSON).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir(JsonFolder()).filePath("VATRates.json")));
+}
+
+TEST_F(AppSetupTest, LoadersRunInTheirFixedOrderAfterSeeding)
+{
+    QStringList order;
+    bool seededFirst = false;
+    Common::StartupTrace = [&](const QString& name) {
+        if (order.isEmpty())
+            seededFirst = QFileInfo::exists(QDir(JsonFolder()).filePath("VATRates.json"));
+        order << name;
+    };
+    Common::AppSetup();
+    Common::StartupTrace = nullptr;
+    EXPECT_TRUE(seededFirst);
+    EXPECT_EQ(order, QStringList({"loadVATRates", "loadSDBJSON", "loadEDBJSON", "SetYearStart", "OpenTheDatabase",
+                                  "loadDefaultAccounts", "doChangedAccounts", "UpdatePLYears"}));
+}
+
+TEST_F(AppSetupTest, EverySeedPassesTheOriginTest)
+{
+    QDirIterator it(Base(), {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        JSONIn reader;
+        reader.InFile(file);
+        EXPECT_FALSE(reader.InvalidCopyright) << file.toStdString();
+        EXPECT_TRUE(reader.FileDate.isValid()) << file.toStdString();
+        ++count;
+    }
+    EXPECT_GE(count, 8);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+TEST_F(AppSetupTest, OpenEventSetsVersionPrefsAndRunsSetup)
+{
+    {
+        App app;
+        EXPECT_EQ(App::Current(), &app);
+        EXPECT_EQ(app.MajorVersion, 1);
+        EXPECT_EQ(app.MinorVersion, 0);
+        EXPECT_EQ(app.BugVersion, 0);
+        app.Event_Open();
+        EXPECT_EQ(Common::AppVersion, "Version 1.0.0");
+        ASSERT_NE(Common::Prefs, nullptr);
+        EXPECT_EQ(Common::Prefs->FilePath(), QDir(UserFolder()).filePath("Kelvora.prefs"));
+        EXPECT_TRUE(QFileInfo::exists(QDir(JsonFolder()).filePath("DBHandling.json")));
+        EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+        EXPECT_FALSE(app.Event_CancelClose());   // no database open: nothing to close, quit goes on
+        EXPECT_FALSE(app.UpdateInitiater);
+    }
+    EXPECT_EQ(Common::Prefs, nullptr);
+    EXPECT_EQ(App::Current(), nullptr);
+
+    App later;
+    later.MajorVersion = 3;
+    later.MinorVersion = 0;
+    later.BugVersion = 12;
+    later.Event_Open();
+    EXPECT_EQ(Common::AppVersion, "Version 3.0.12");
+}
+
+TEST_F(AppSetupTest, StartsShowsItsWindowAndQuitsCleanly)
+{
+    App app;
+    app.Event_Open();
+    Common::Prefs->SetStringValue("Database", "LastDB", "Books");
+    QMainWindow* window = app.OpenDefaultWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Kelvora");
+    EXPECT_EQ(window->menuBar(), MainMenuBar::Instance());
+    EXPECT_TRUE(window->isVisible());
+    QPointer<QMainWindow> watch(window);
+
+    // Quit from the menu, as the user would; the event loop must end by itself.
+    QTimer::singleShot(0, MainMenuBar::Instance()->FileQuit, &QAction::trigger);
+    QTimer guard;
+    bool timedOut = false;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { timedOut = true; QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    // Closing the window wrote the preferences.
+    AldricPrefs reread;
+    EXPECT_EQ(reread.StringValue("Database", "LastDB", ""), "Books");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}

@@ -1,0 +1,158 @@
+#include "support/DialogRecorder.h"
+#include "app/JSONIn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A reader that records what its Process event was given.
+class ProbeReader : public JSONIn
+{
+public:
+    int processed = 0;
+    bool hadBody = false;
+    nlohmann::ordered_json seen;
+
+protected:
+    void Event_Process(const nlohmann::ordered_json* body) override
+    {
+        ++processed;
+        hadBody = body != nullptr;
+        if (body)
+            seen = *body;
+    }
+};
+
+class JSONInTest : public ::testing::Test
+{
+protected:
+    QString Write(const QByteArray& text, const QString& name = QStringLiteral("control.json"))
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    QString Envelope(const QString& copyright, const QString& extraInfo = QString(), const QString& body = "{\"k\":1}")
+    {
+        return QStringLiteral(R"({"FileInfo":{"FileName":"VATRates","FileType":"VAT","FileAuthor":"Someone",%1"Copyright":"%2"},"Body":%3})")
+            .arg(extraInfo, copyright, body);
+    }
+
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+};
+
+} // namespace
+
+TEST_F(JSONInTest, OriginTestNeedsBothWordsInAnyCaseAndOrder)
+{
+    struct Case { const char* notice; bool passes; };
+    const Case cases[] = {
+        {"Copyright \xC2\xA9 Aldric Software 2025", true},
+        {"SOFTWARE made by ALDRIC, all rights reserved", true},
+        {"aldricsoftware", true},
+        {"Software", false},
+        {"Aldric", false},
+        {"", false},
+        {"Aldrich Soft ware", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JSONIn::PassesOriginTest(QString::fromUtf8(c.notice)), c.passes) << c.notice;
+    EXPECT_TRUE(JSONIn::PassesOriginTest(JSONIn::CopyrightNotice(2025)));
+    EXPECT_TRUE(JSONIn::CopyrightNotice(987).endsWith(" 0987"));
+}
+
+TEST_F(JSONInTest, PassingFileTakesFileInfoAndRaisesProcessWithTheBody)
+{
+    ProbeReader reader;
+    EXPECT_TRUE(reader.InvalidCopyright);
+    EXPECT_TRUE(reader.FileDate.isNull());
+    const QString path = Write(Envelope("SOFTWARE of aldric", R"("FileDate":" 2017-04-05 ",)").toUtf8());
+    reader.InFile(path);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(reader.InvalidCopyright);
+    EXPECT_EQ(reader.processed, 1);
+    EXPECT_TRUE(reader.hadBody);
+    EXPECT_EQ(reader.seen, nlohmann::ordered_json::parse(R"({"k":1})"));
+    EXPECT_EQ(reader.FileName, "VATRates");
+    EXPECT_EQ(reader.FileType, "VAT");
+    EXPECT_EQ(reader.FileAuthor, "Someone");
+    EXPECT_EQ(reader.Copyright, "SOFTWARE of aldric");
+    EXPECT_EQ(reader.FileDate, QDateTime(QDate(2017, 4, 5), QTime(0, 0)));
+    EXPECT_EQ(reader.InFile(), path);
+}
+
+TEST_F(JSONInTest, FileDateWithTimeAndWithoutDate)
+{
+    ProbeReader withTime;
+    withTime.InFile(Write(Envelope("Aldric Software", R"("FileDate":"2017-04-05 13:45:00",)").toUtf8()));
+    EXPECT_EQ(withTime.FileDate, QDateTime(QDate(2017, 4, 5), QTime(13, 45, 0)));
+
+    ProbeReader without;
+    without.InFile(Write(Envelope("Aldric Software").toUtf8()));
+    EXPECT_EQ(without.processed, 1);
+    EXPECT_TRUE(without.FileDate.isNull());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(JSONInTest, FailingOriginTestShowsTheMessageAndRaisesNothing)
+{
+    ProbeReader surnameOnly;
+    surnameOnly.InFile(Write(Envelope("Copyright Software 2025").toUtf8()));
+    EXPECT_EQ(surnameOnly.processed, 0);
+    EXPECT_TRUE(surnameOnly.InvalidCopyright);
+    EXPECT_EQ(surnameOnly.FileName, "VATRates");   // what was read stays
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], "Invalid Copyright notice for JSON File.\n\nFile: VATRates");
+
+    ProbeReader noInfo;
+    noInfo.InFile(Write(R"({"Body":{"k":1}})"));
+    EXPECT_EQ(noInfo.processed, 0);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1], "Invalid Copyright notice for JSON File.\n\nFile: ");
+
+    ProbeReader noCopyright;
+    noCopyright.InFile(Write(R"({"FileInfo":{"FileName":"Layout"},"Body":{}})"));
+    EXPECT_EQ(noCopyright.processed, 0);
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages[2], "Invalid Copyright notice for JSON File.\n\nFile: Layout");
+}
+
+TEST_F(JSONInTest, PassingFileWithoutBodyRaisesProcessWithNone)
+{
+    ProbeReader reader;
+    reader.InFile(Write(R"({"FileInfo":{"Copyright":"Aldric Software"}})"));
+    EXPECT_EQ(reader.processed, 1);
+    EXPECT_FALSE(reader.hadBody);
+}
+
+TEST_F(JSONInTest, UnreadableFilesAreReportedByNameAndLeaveTheReaderEmpty)
+{
+    struct Case { const char* name; QByteArray text; bool create; const char* message; };
+    const Case cases[] = {
+        {"missing.json", {}, false, "Unable to open JSON File."},
+        {"broken.json", "{\"FileInfo\": {", true, "Unable to read JSON File."},
+        {"list.json", "[1,2]", true, "Unable to read JSON File."},
+        {"baddate.json", R"({"FileInfo":{"FileDate":"5 April 2017","Copyright":"Aldric Software"},"Body":{}})", true,
+         "Invalid FileDate in JSON File."},
+        {"baddatetime.json", R"({"FileInfo":{"FileDate":"2017-04-05 25:61:00","Copyright":"Aldric Software"},"Body":{}})", true,
+         "Invalid FileDate in JSON File."},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(c.name));
+        if (c.create)
+            Write(c.text, QString::fromLatin1(c.name));
+        ProbeReader reader;
+        reader.InFile(path);
+        EXPECT_EQ(reader.InFile(), path) << c.name;
+        EXPECT_EQ(reader.processed, 0) << c.name;
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
+        EXPECT_EQ(dialogs.messages[0], QString::fromLatin1(c.message) + "\n\nFile: " + path) << c.name;
+    }
+}
