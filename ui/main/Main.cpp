@@ -3,6 +3,10 @@
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/KVUtils.h"
+#include "app/MainMenuBar.h"
+#include "app/kvExtendsOther.h"
+#include "app/mavaFolders.h"
+#include "controls/ControlDrawing.h"
 #include "db/imDB.h"
 #include "controls/InfoBar.h"
 #include "ui/main/ccMain.h"
@@ -34,20 +38,8 @@ constexpr int kRectHeight = 439;
 // The product's picture, loaded by name from the bundle once and kept for the run.
 const QPixmap& KelvoraDragon()
 {
-    static const QPixmap picture = [] {
-        QStringList folders;
-        const QString built = qEnvironmentVariable("KELVORA_BUILD_RESOURCES");
-        if (!built.isEmpty())
-            folders << built;
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/resources")
-                << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvora");
-        for (const QString& folder : folders) {
-            QPixmap p(QDir(folder).filePath(QStringLiteral("Images/KelvoraDragon.png")));
-            if (!p.isNull())
-                return p;
-        }
-        return QPixmap();
-    }();
+    static const QPixmap picture(
+        QDir(mavaFolders().folderResources()).filePath(QStringLiteral("Images/KelvoraDragon.png")));
     return picture;
 }
 
@@ -55,9 +47,7 @@ const QPixmap& KelvoraDragon()
 QLabel* SplashLabel(QWidget* parent, const QString& text, int pixelSize, const QColor& color)
 {
     auto* label = new QLabel(text, parent);
-    QFont font(QStringLiteral("Gill Sans"));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(ControlDrawing::Font(QStringLiteral("Gill Sans"), pixelSize));
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
     QPalette pal = label->palette();
@@ -112,6 +102,7 @@ Main::~Main()
 
 void Main::Layout()
 {
+    setMenuBar(MainMenuBar::Instance());
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Kelvora"));
     setMinimumSize(64, 64);
@@ -213,7 +204,7 @@ void Main::Event_Open()
     iBar->SetPanelText(4, QString(imDB::DBName).remove(QStringLiteral(".db")), 0);
     Label2->setText(Common::AppVersion);
     if (Common::Prefs)
-        {} // PENDING KVUtils::GetPrefsPosition(this, *Common::Prefs);
+        KVUtils::GetPrefsPosition(this, Common::Prefs);
     Common::GetPrefs();
 }
 
@@ -223,7 +214,7 @@ void Main::Event_Close()
         return;
     closed = true;
     if (Common::Prefs)
-        {} // PENDING KVUtils::SavePrefsPosition(this, *Common::Prefs);
+        KVUtils::SavePrefsPosition(this, Common::Prefs);
     Common::SetPrefs();
 }
 
@@ -235,11 +226,8 @@ void Main::closeEvent(QCloseEvent* event)
 
 void Main::Event_Resizing()
 {
-    // Keep the splash rectangle centred on the page panel; its size never changes.
-    const int left = static_cast<int>(ppTop->x() + (ppTop->width() - mRect->width()) / 2.0);
-    const int top = static_cast<int>(ppTop->y() + (ppTop->height() - mRect->height()) / 2.0);
-    mRect->move(left, top);
-    mRect->update();
+    // The splash rectangle stays centred on the page panel; its size never changes.
+    kvExtendsOther::CenterMe(mRect, ppTop);
 }
 
 void Main::Event_Resized()
@@ -286,10 +274,15 @@ bool Main::_fileOpenDifferentDatabase_Action()
         return true;
     }
     // TODO wSelectDB::ShowWindow(Main::Instance()) once the chooser is on main.
-    AppMain->Update();
-    // Every work area, not only Sales, must show the database now open.
-    AppMain->RefreshAll();
+    DatabaseChanged();
     return true;
+}
+
+void Main::DatabaseChanged()
+{
+    AppMain->Update();
+    // Every work area, not only Sales, shows the database now open.
+    AppMain->RefreshAll();
 }
 
 bool Main::WorkPageShown() const
@@ -297,21 +290,20 @@ bool Main::WorkPageShown() const
     return ppTop->currentIndex() == 1;
 }
 
-QAction* Main::MenuItem(const QString& name) const
+MainMenuBar* Main::Bar() const
 {
-    QMenuBar* bar = menuBar();
-    return bar ? bar->findChild<QAction*>(name) : nullptr;
+    return qobject_cast<MainMenuBar*>(menuWidget());
 }
 
-QMenu* Main::FileMenu() const { return menuBar() ? menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu")) : nullptr; }
-QMenu* Main::EditMenu() const { return menuBar() ? menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu")) : nullptr; }
-QAction* Main::FileQuit() const { return MenuItem(QStringLiteral("FileQuit")); }
-QAction* Main::FileOpenDifferentDatabase() const { return MenuItem(QStringLiteral("FileOpenDifferentDatabase")); }
-QAction* Main::EditUndo() const { return MenuItem(QStringLiteral("EditUndo")); }
-QAction* Main::EditSeparator1() const { return MenuItem(QStringLiteral("EditSeparator1")); }
-QAction* Main::EditCut() const { return MenuItem(QStringLiteral("EditCut")); }
-QAction* Main::EditCopy() const { return MenuItem(QStringLiteral("EditCopy")); }
-QAction* Main::EditPaste() const { return MenuItem(QStringLiteral("EditPaste")); }
-QAction* Main::EditClear() const { return MenuItem(QStringLiteral("EditClear")); }
-QAction* Main::EditSeparator2() const { return MenuItem(QStringLiteral("EditSeparator2")); }
-QAction* Main::EditSelectAll() const { return MenuItem(QStringLiteral("EditSelectAll")); }
+QMenu* Main::FileMenu() const { return Bar() ? Bar()->FileMenu : nullptr; }
+QMenu* Main::EditMenu() const { return Bar() ? Bar()->EditMenu : nullptr; }
+QAction* Main::FileQuit() const { return Bar() ? Bar()->FileQuit : nullptr; }
+QAction* Main::FileOpenDifferentDatabase() const { return Bar() ? Bar()->FileOpenDifferentDatabase : nullptr; }
+QAction* Main::EditUndo() const { return Bar() ? Bar()->EditUndo : nullptr; }
+QAction* Main::EditSeparator1() const { return Bar() ? Bar()->EditSeparator1 : nullptr; }
+QAction* Main::EditCut() const { return Bar() ? Bar()->EditCut : nullptr; }
+QAction* Main::EditCopy() const { return Bar() ? Bar()->EditCopy : nullptr; }
+QAction* Main::EditPaste() const { return Bar() ? Bar()->EditPaste : nullptr; }
+QAction* Main::EditClear() const { return Bar() ? Bar()->EditClear : nullptr; }
+QAction* Main::EditSeparator2() const { return Bar() ? Bar()->EditSeparator2 : nullptr; }
+QAction* Main::EditSelectAll() const { return Bar() ? Bar()->EditSelectAll : nullptr; }

@@ -12,6 +12,7 @@ class QPainter;
 class QPushButton;
 class QStackedWidget;
 class InfoBar;
+class MainMenuBar;
 class ccMain;
 
 // The one document window: the splash page with the logo and "Start Application",
@@ -43,6 +44,8 @@ public:
     void Canvas1_Paint(QPainter& g);
     void btnStart_Action();
     bool _fileOpenDifferentDatabase_Action();
+    // Shows and refreshes every work area after another database was opened.
+    void DatabaseChanged();
 
     // Events of the window.
     void Event_Open();
@@ -81,7 +84,7 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void PlaceControls();
-    QAction* MenuItem(const QString& name) const;
+    MainMenuBar* Bar() const;
 
     QWidget* central = nullptr;
     QStackedWidget* ppTop = nullptr;

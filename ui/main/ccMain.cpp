@@ -2,7 +2,7 @@
 
 #include "controls/InfoBar.h"
 #include "ui/main/Main.h"
-#include "ui/main/PendingControls.h"
+#include "controls/SideBarControl.h"
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccExpensesTab.h"
 #include "ui/main/ccLedgerTab.h"
@@ -36,6 +36,12 @@ void ccMain::CreateControls()
 
     sBar = new SideBarControl(this);
     sBar->setObjectName(QStringLiteral("sBar"));
+    sBar->TextFont = QStringLiteral("System");
+    sBar->TextSize = 0;
+    sBar->TextColor = QColor(0, 0, 255);
+    sBar->TextHighlightColor = QColor(0, 128, 0);
+    sBar->BackgroundColor = Qt::white;
+    sBar->OutlineColor = QColor(204, 204, 204);
     layout->addWidget(sBar);
 
     // The side bar places its page panel inside its own frame whenever it draws.
