@@ -1,4 +1,4 @@
-#include "AppTestEnv.h"
+#include "support/AppTestEnv.h"
 #include "app/AldricPrefs.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "AppTestEnv.h"
+#include "support/AppTestEnv.h"
 #include "app/AldricPrefs.h"
 #include "app/Currency.h"
 #include "app/KVUtils.h"

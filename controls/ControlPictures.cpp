@@ -1,0 +1,108 @@
+#include "controls/ControlPictures.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QImage Blank(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A green tick, drawn on a 16-unit grid and scaled to the picture's size.
+QImage DrawOK(int size)
+{
+    QImage image = Blank(size);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.scale(size / 16.0, size / 16.0);
+    QPainterPath tick;
+    tick.moveTo(2.5, 8.5);
+    tick.lineTo(6.5, 12.5);
+    tick.lineTo(13.5, 3.5);
+    g.setPen(QPen(QColor(0x00, 0x90, 0x30), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawPath(tick);
+    return image;
+}
+
+// A red cross on the same grid.
+QImage DrawCancel(int size)
+{
+    QImage image = Blank(size);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.scale(size / 16.0, size / 16.0);
+    g.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    g.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    return image;
+}
+
+// Crop sign: a bracket with its corner at the lower left and one with its corner at
+// the upper right, 5-pixel strokes crossing with a one-pixel gap.
+QImage DrawModify()
+{
+    QImage image = Blank(32);
+    QPainter g(&image);
+    const QColor black(0, 0, 0);
+    // Upper-right bracket first; the lower-left one then cuts its gap through it.
+    g.fillRect(0, 5, 27, 5, black);
+    g.fillRect(22, 5, 5, 27, black);
+    const QRect lowerVertical(5, 0, 5, 27), lowerHorizontal(5, 22, 27, 5);
+    g.setCompositionMode(QPainter::CompositionMode_Clear);
+    g.fillRect(lowerVertical.adjusted(-1, -1, 1, 1), Qt::transparent);
+    g.fillRect(lowerHorizontal.adjusted(-1, -1, 1, 1), Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    g.fillRect(lowerVertical, black);
+    g.fillRect(lowerHorizontal, black);
+    return image;
+}
+
+// Bright red ring with a bar from upper right to lower left.
+QImage DrawInactive()
+{
+    QImage image = Blank(60);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(251, 0, 7), 6));
+    g.setBrush(Qt::NoBrush);
+    g.drawEllipse(QPointF(30, 30), 25, 25);
+    g.drawLine(QPointF(47.7, 12.3), QPointF(12.3, 47.7));
+    return image;
+}
+
+QImage Draw(const QString& name)
+{
+    if (name == QLatin1String("OK16")) return DrawOK(16);
+    if (name == QLatin1String("OK32")) return DrawOK(32);
+    if (name == QLatin1String("Cancel16")) return DrawCancel(16);
+    if (name == QLatin1String("Cancel32")) return DrawCancel(32);
+    if (name == QLatin1String("ModifyGlyph")) return DrawModify();
+    if (name == QLatin1String("InactiveOverlay")) return DrawInactive();
+    return {};
+}
+
+} // namespace
+
+QPixmap ControlPictures::Picture(const QString& name)
+{
+    static QHash<QString, QPixmap> cache;
+    auto found = cache.constFind(name);
+    if (found != cache.constEnd()) return *found;
+    const QPixmap picture = QPixmap::fromImage(Draw(name));
+    cache.insert(name, picture);
+    return picture;
+}
+
+QIcon ControlPictures::Icon(const QString& name)
+{
+    QIcon icon;
+    icon.addPixmap(Picture(name + QStringLiteral("16")));
+    icon.addPixmap(Picture(name + QStringLiteral("32")));
+    return icon;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSplitter>
+#include <QString>
+
+class QVBoxLayout;
+
+// The draggable divider between two areas that remembers where the user left it:
+// restored from the preferences ("Splitters" / NameForPrefs) at open, stored at close.
+class kvaSplitter : public QSplitter
+{
+    Q_OBJECT
+public:
+    explicit kvaSplitter(QWidget* parent = nullptr);
+
+    QString NameForPrefs;   // empty: the position is neither restored nor stored
+
+    // Puts a control into the area before (left of) or after the divider; the
+    // controls of one area are stacked top to bottom.
+    void AddControl(QWidget* control, bool before);
+
+    // The divider's x in pixels: the width of the area before it.
+    int Position() const;
+    void SetPosition(int position);
+
+    // Open runs once, by itself when first shown; Close runs when the window closes.
+    void Event_Open();
+    void Event_Close();
+
+signals:
+    void Open();
+    void Close();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* mBefore;
+    QWidget* mAfter;
+    QVBoxLayout* mBeforeLayout;
+    QVBoxLayout* mAfterLayout;
+    QWidget* mWatchedWindow = nullptr;
+    bool mOpened = false;
+};
