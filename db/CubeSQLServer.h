@@ -2,22 +2,47 @@
 
 #include "db/RecordSet.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 
 // Our own client of a cubeSQL server. Virtual so that the engine above it can be
 // exercised against a stand-in in tests.
+//
+// It speaks the clear (unencrypted) binary protocol, blocking: each call sends
+// one request and waits for its whole answer. Codes of failures found on this
+// side (never sent by a server):
+//   800 invalid host or port, 802 no connection could be made, 805 not connected,
+//   810 no answer in time, 820 write failed, 830 connection lost,
+//   840 answer breaks the protocol, 850 compressed answer damaged,
+//   870 request refused before sending (a NUL in the statement, a value that cannot be bound).
+// Any other code is the server's own.
 class CubeSQLServer
 {
 public:
     CubeSQLServer();
     virtual ~CubeSQLServer();
+    CubeSQLServer(const CubeSQLServer&) = delete;
+    CubeSQLServer& operator=(const CubeSQLServer&) = delete;
 
     QString Host;
     qint64 Port = 4430;
     QString UserName;
     QString Password;
-    int TimeoutSeconds = 12;
+    int TimeoutSeconds = 12;          // connecting and logging in
+    int QueryTimeoutSeconds = 600;    // waiting for any later answer
+
+    enum ClientError : qint64 {
+        ErrorInvalidAddress = 800,
+        ErrorNoConnection = 802,
+        ErrorNotConnected = 805,
+        ErrorTimeout = 810,
+        ErrorWrite = 820,
+        ErrorConnectionLost = 830,
+        ErrorProtocol = 840,
+        ErrorCompression = 850,
+        ErrorRefused = 870,
+    };
 
     virtual bool Connect();
     virtual void Close();
@@ -28,11 +53,39 @@ public:
     virtual qint64 ErrorCode() const;
     virtual QString ErrorMessage() const;
 
+    // One statement with "?" markers, the values bound by the server's prepared
+    // statements (never put into the text): QString, integers, bool, double,
+    // Currency (decimal text), QDate / QDateTime / QTime (ISO text), QByteArray (blob)
+    // and null. An empty list sends the statement as it is.
+    virtual void SQLExecute(const QString& sql, const QVariantList& values);
+    virtual RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values);
+
+    // Sends "PING;": true when the server answers.
+    bool Ping();
+
 protected:
     void SetError(qint64 code, const QString& message);
     void ClearError();
 
 private:
+    struct Reply;
+    bool Login();
+    bool CheckReady();
+    bool StatementField(const QString& sql, QByteArray& field);
+    bool Send(quint8 command, quint8 selector, const QList<QByteArray>& fields,
+              quint8 flag3 = 0, quint16 reserved1 = 0);
+    bool ReadReply(Reply& reply, int timeoutMs);
+    bool ReadBytes(qsizetype count, QByteArray& out, int timeoutMs);
+    bool ExpectDone(int timeoutMs);
+    RecordSetPtr ReadCursor();
+    bool Prepare(const QString& sql, const QVariantList& values);
+    bool BindValue(quint16 index, const QVariant& value);
+    void ClosePrepared();
+    void ServerError(quint16 code, const QByteArray& body);
+    void Drop(qint64 code, const QString& message);
+    int QueryTimeoutMs() const;
+    int LoginTimeoutMs() const;
+
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;

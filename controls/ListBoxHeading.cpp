@@ -1,0 +1,308 @@
+#include "controls/ListBoxHeading.h"
+
+#include "controls/ColumnWidthsText.h"
+#include "controls/SpecialListbox.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <stdexcept>
+
+namespace {
+
+// Takes the place of the list's own heading row so that the rows start below the
+// drawn heading; it draws nothing itself.
+class HeadingSpace : public QHeaderView
+{
+public:
+    HeadingSpace(QWidget* parent, int height)
+        : QHeaderView(Qt::Horizontal, parent), m_height(height)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setMinimumSectionSize(0);
+        setStretchLastSection(false);
+        setSectionsClickable(false);
+    }
+    void SetHeight(int height) { m_height = height; updateGeometry(); }
+    QSize sizeHint() const override { return QSize(QHeaderView::sizeHint().width(), m_height); }
+    QSize minimumSizeHint() const override { return QSize(0, m_height); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    int m_height;
+};
+
+bool OwnHeadingRow(QTableWidget* list)
+{
+    if (auto* grid = qobject_cast<SpecialListbox*>(list))
+        return grid->HasHeading();
+    return list->property("HasHeading").toBool();
+}
+
+int ActualWidth(QTableWidget* list, int column)
+{
+    return list->isColumnHidden(column) ? 0 : list->columnWidth(column);
+}
+
+} // namespace
+
+ListBoxHeading::ListBoxHeading(QWidget* list)
+    : QWidget(list)
+{
+    m_list = qobject_cast<QTableWidget*>(list);
+    if (!m_list)
+        throw std::logic_error("ListBoxHeading.Open: Not a listbox.");
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_heading = Titles();
+    SetTextFont(TextFont, TextSize);
+    m_list->installEventFilter(this);
+    m_list->verticalScrollBar()->installEventFilter(this);
+}
+
+QStringList ListBoxHeading::Titles() const
+{
+    const QString line = m_list->property("InitialValue").toString();
+    return line.isEmpty() ? QStringList() : line.split(u'\t');
+}
+
+void ListBoxHeading::SetTextFont(const QString& name, int size)
+{
+    TextFont = name;
+    TextSize = size;
+    const QFontMetrics fm(SpecialListbox::LayoutFont(TextFont, TextSize));
+    m_height = fm.height() * 2;
+    SetMeUp();
+}
+
+void ListBoxHeading::SetMeUp()
+{
+    if (!m_list || OwnHeadingRow(m_list)) {
+        hide();
+        return;
+    }
+    auto* space = dynamic_cast<HeadingSpace*>(m_list->horizontalHeader());
+    if (!space) {
+        // Keep the widths and hidden columns the list already has.
+        const QHeaderView* old = m_list->horizontalHeader();
+        QVector<int> sizes;
+        QVector<bool> hidden;
+        for (int c = 0; c < m_list->columnCount(); ++c) {
+            sizes << old->sectionSize(c);
+            hidden << old->isSectionHidden(c);
+        }
+        space = new HeadingSpace(m_list, m_height);
+        m_list->setHorizontalHeader(space);
+        for (int c = 0; c < sizes.size(); ++c) {
+            space->resizeSection(c, sizes[c]);
+            space->setSectionHidden(c, hidden[c]);
+        }
+    }
+    space->SetHeight(m_height);
+    space->show();
+    Place();
+    show();
+    raise();
+    update();
+}
+
+void ListBoxHeading::Place()
+{
+    // Across the list, up to its vertical scroll bar when that shows.
+    int width = m_list->width();
+    const QScrollBar* bar = m_list->verticalScrollBar();
+    if (bar->isVisible() && bar->parentWidget())
+        width = bar->parentWidget()->geometry().left();
+    setGeometry(0, 0, std::max(width, 0), m_height);
+}
+
+bool ListBoxHeading::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        // The scroll bar is laid out after the list's own handling of the event.
+        Place();
+        QMetaObject::invokeMethod(this, &ListBoxHeading::Place, Qt::QueuedConnection);
+        if (watched == m_list && event->type() == QEvent::Resize && !qobject_cast<SpecialListbox*>(m_list)) {
+            const QString widths = m_list->property("ColumnWidths").toString();
+            if (!widths.isEmpty())
+                ColumnWidthsText::Apply(m_list, widths);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListBoxHeading::RefreshHeader()
+{
+    if (!m_list)
+        return;
+    m_heading = Titles();
+    m_list->setColumnCount(int(m_heading.size()));
+    update();
+}
+
+void ListBoxHeading::Resize()
+{
+    if (!m_list)
+        return;
+    RefreshHeader();
+    if (auto* grid = qobject_cast<SpecialListbox*>(m_list))
+        grid->ResizeCols(true);
+    else
+        ResizeAlways(m_list);
+    update();
+}
+
+void ListBoxHeading::paintEvent(QPaintEvent*)
+{
+    if (!isVisible() || !m_list)
+        return;
+    QPainter g(this);
+    const int w = width();
+    const int h = height();
+    GradientFill(g, size(), GradientFillOrientation, BackColorTop, BackColorBottom);
+    g.setPen(OutlineColor);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(0, 0, w - 1, h - 1);
+
+    auto* grid = qobject_cast<SpecialListbox*>(m_list);
+    const int gridLines = grid ? grid->GridLinesVertical : m_list->property("GridLinesVertical").toInt();
+    const int columns = m_list->columnCount();
+    if (gridLines > 1) {
+        int x = 0;
+        for (int i = 0; i + 1 < columns; ++i) {
+            x += ActualWidth(m_list, i);
+            g.drawLine(x, 0, x, h);
+        }
+    }
+    if (m_heading.isEmpty())
+        return;
+    g.setFont(SpecialListbox::LayoutFont(TextFont, TextSize));
+    g.setPen(TextColor);
+    int x = 0;
+    // Columns without a title stay untitled.
+    for (int i = 0; i < columns && i < m_heading.size(); ++i) {
+        const int cw = ActualWidth(m_list, i);
+        const QRect area(x, 0, cw, h);
+        const int alignment = grid ? grid->ColumnAlignment(i) : 0;
+        g.save();
+        g.setClipRect(area);
+        if (alignment == 2)
+            WriteString(g, area, m_heading[i], 1, 0);
+        else if (alignment == 3 || alignment == 4)
+            WriteString(g, area, m_heading[i] + u' ', 2, 4);
+        else
+            WriteString(g, area, m_heading[i], 0, 6);
+        g.restore();
+        x += cw;
+    }
+}
+
+void ListBoxHeading::WriteString(QPainter& g, const QRect& area, const QString& text, int alignment, int margin)
+{
+    const QFontMetrics fm(g.font());
+    const int y = fm.ascent() + (area.height() - fm.height()) / 2;
+    const int limit = area.width() - 2 * margin;
+    const int textWidth = fm.horizontalAdvance(text);
+    int x = 0;
+    if (alignment == 0)
+        x = margin;
+    else if (alignment == 1)
+        x = std::max((area.width() - textWidth) / 2, margin);
+    else if (alignment == 2)
+        x = std::max((area.width() - margin) - textWidth, margin);
+    if (limit <= 0)
+        return;
+    g.drawText(area.left() + x, area.top() + y, fm.elidedText(text, Qt::ElideRight, limit));
+}
+
+void ListBoxHeading::GradientFill(QPainter& g, const QSize& size, int orientation, const QColor& first,
+                                  const QColor& second)
+{
+    const int w = size.width();
+    const int h = size.height();
+    auto blend = [&](double t) {
+        return QColor(int(first.red() * (1 - t) + second.red() * t), int(first.green() * (1 - t) + second.green() * t),
+                      int(first.blue() * (1 - t) + second.blue() * t));
+    };
+    if (orientation == 0) {
+        for (int y = 0; y <= h; ++y) {
+            g.setPen(blend(h > 0 ? double(y) / h : 0.0));
+            g.drawLine(-1, y, w + 1, y);
+        }
+    } else if (orientation == 1) {
+        for (int x = 0; x <= w; ++x) {
+            g.setPen(blend(w > 0 ? double(x) / w : 0.0));
+            g.drawLine(x, 0, x, h);
+        }
+    }
+}
+
+QVector<qint64> ListBoxHeading::CalcStep(qint64 start, qint64 end, qint64 steps)
+{
+    QVector<qint64> values;
+    if (steps <= 0)
+        return {end};
+    double v = double(start);
+    const double step = double(start - end) / double(steps);
+    for (qint64 i = 0; i < steps; ++i) {
+        values << static_cast<qint64>(v);
+        v -= step;
+    }
+    values << end;
+    return values;
+}
+
+void ListBoxHeading::ResizeAlways(QTableWidget* list)
+{
+    const int columns = list->columnCount();
+    QVector<int> need(columns, 0);
+    QStringList marks = list->property("ColumnWidths").toString().split(u',');
+    while (marks.size() < columns)
+        marks << QString();
+    for (QString& mark : marks)
+        mark = mark.trimmed() == u"0" ? QStringLiteral("0") : QString();
+
+    QFont measuring = list->font();
+    const QString line = list->property("InitialValue").toString();
+    const QStringList titles = line.isEmpty() ? QStringList() : line.split(u'\t');
+    measuring.setBold(true);
+    {
+        const QFontMetrics bold(measuring);
+        for (int i = 0; i < titles.size() && i < columns; ++i)
+            need[i] = std::max(need[i], bold.horizontalAdvance(titles[i]));
+    }
+    const QFontMetrics plain(list->font());
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            if (const QTableWidgetItem* cell = list->item(r, c))
+                need[c] = std::max(need[c], plain.horizontalAdvance(cell->text()));
+    for (int c = 0; c < columns; ++c)
+        if (marks[c] == u"0")
+            need[c] = 0;
+    qint64 total = 0;
+    for (int n : need)
+        total += n;
+    QString text;
+    for (int c = 0; c + 1 < columns; ++c) {
+        if (need[c] == 0)
+            text += QStringLiteral("0,");
+        else
+            text += QString::number(double(need[c]) / double(total) * 100.0) + QStringLiteral("%,");
+    }
+    text += u'*';
+    list->setProperty("ColumnWidths", text);
+    ColumnWidthsText::Apply(list, text);
+    list->viewport()->update();
+}

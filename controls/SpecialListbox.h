@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QColor>
+#include <QDate>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVariant>
+#include <QVector>
+
+class QMenu;
+class SpecialListboxResetRow;
+
+// The typed list grid behind every list. Each column has a type letter:
+// "S" text, "I" whole number, "N" number, "C" currency, "D" date, "L" pop-up choice,
+// "B" yes/no. A cell shows its value formatted by type and keeps the value in its tag.
+// Editable columns raise typed change signals named after the grid's events.
+class SpecialListbox : public QTableWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString InitialValue MEMBER InitialValue)
+
+public:
+    explicit SpecialListbox(QWidget* parent = nullptr);
+    ~SpecialListbox() override;
+
+    // Layout settings; windows set them before they fill the list.
+    QString InitialValue;   // the heading line: titles separated by Tab
+    QString DateFormat = QStringLiteral("dd-mmm-yyyy");
+    QString NumberFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00)\\");
+    QString IntegerFormat = QStringLiteral("#,###,###,###\\ ;(#,###,###,###)\\");
+    QString CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00)\\");
+    QString EditableColumns;  // e.g. "1,5"
+    QColor TextColor = QColor(QRgb(0x000000));
+    QColor NegativeNumberColor = QColor(QRgb(0xFF0000));
+    QColor NegativeIntegerColor = QColor(QRgb(0xFF0000));
+    QColor NegativeCurrencyColor = QColor(QRgb(0xFF0000));
+    QColor DateColor = QColor(QRgb(0x008040));
+    QColor AlternateColor = QColor(QRgb(0xE6E6E6));
+    QColor HighlightColor = QColor(QRgb(0xFFCC66));
+    QColor BackgroundColor = QColor(QRgb(0xFFFFFF));
+    QColor ListColor = QColor(QRgb(0x000000));
+    int StringAlign = 0;      // alignment codes: 0 left, 1 right, 2 centre
+    int NumberAlign = 1;
+    int CurrencyAlign = 1;
+    int IntegerAlign = 2;
+    int PopupListAlign = 2;
+    int DateAlign = 2;
+    QColor NumberColor = QColor(QRgb(0x000000));
+    QColor CurrencyColor = QColor(QRgb(0x000000));
+    QColor IntegerColor = QColor(QRgb(0x000000));
+    QString FalseText = QStringLiteral("No");
+    QString TrueText = QStringLiteral("Yes");
+    int BooleanAlign = 0;
+    bool GradientFill = false;
+    QColor GradientBottomColor = QColor(QRgb(0xFFFFFF));
+    int GridLinesVertical = 0;
+
+    // Typed setters. The row must exist; a column past the last one is added.
+    void CellValue(int row, int column, const QString& text);
+    void CellValue(int row, int column, const char* text) { CellValue(row, column, QString::fromUtf8(text)); }
+    void CellValue(int row, int column, const QDate& date);
+    void CellValue(int row, int column, qint64 value);
+    void CellValue(int row, int column, int value) { CellValue(row, column, static_cast<qint64>(value)); }
+    void CellValue(int row, int column, double value);
+    void CellValue(int row, int column, Currency value);
+    void CellValue(int row, int column, const QStringList& choices);
+    void CellValue(int row, int column, bool value);
+    void CellPopupValue(int row, int column, const QString& text);
+
+    // Typed getters; CellValueAsString gives the text as shown.
+    qint64 CellValueAsInteger(int row, int column) const;
+    QString CellValueAsString(int row, int column) const;
+    double CellValueAsNumber(int row, int column) const;
+    Currency CellValueAsCurrency(int row, int column) const;
+    QDate CellValueAsDate(int row, int column) const;
+    bool CellValueAsBoolean(int row, int column) const;
+
+    // Measures titles and cells in bold and writes the column widths: shares of the
+    // width when they fit (or when forced), otherwise pixels with a horizontal scroll bar.
+    void ResizeCols(bool force);
+    // Selects the row again 50 ms later, after the handler that rebuilt the list returned.
+    void ResetRow(int row);
+
+    // List-box operations the windows use.
+    void AddRow(const QStringList& texts = QStringList());
+    int LastIndex() const { return m_lastIndex; }
+    int ListCount() const { return rowCount(); }
+    int ListIndex() const;          // the selected row, -1 for none
+    void SetListIndex(int row);     // selects that row alone; -1 clears
+    void RemoveRow(int row);
+    void DeleteAllRows();
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);   // untyped text
+    QVariant CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QVariant& tag);
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+    int ColumnCount() const { return columnCount(); }
+    void SetColumnCount(int count) { setColumnCount(count); }
+    QString ColumnWidths() const { return m_columnWidths; }
+    void SetColumnWidths(const QString& text);
+    int ColumnAlignment(int column) const;   // 0 default, 1 left, 2 centre, 3 right, 4 decimal
+    void SetColumnAlignment(int column, int code);
+    int WidthActual(int column) const;       // 0 for a hidden column
+    bool HasHeading() const;
+    void SetHasHeading(bool on);
+    bool ScrollBarVertical() const;
+    void SetScrollBarVertical(bool on);
+    bool ScrollBarHorizontal() const;
+    void SetScrollBarHorizontal(bool on);
+    // A layout's font by name and size in pixels, with a sans-serif stand-in when missing.
+    void SetTextFont(const QString& name, int size);
+    static QFont LayoutFont(const QString& name, int size);
+
+    // Internal state, read by the painting and by tests.
+    const QStringList& ColType() const { return m_colType; }
+    const QStringList& ColEdit() const { return m_colEdit; }
+    QString ColumnType(int column) const { return m_colType.value(column); }
+    QString DropList(int row, int column) const;
+    SpecialListboxResetRow* ResetRowTimer() const { return m_resetRowTimer; }
+    QString HeadingText(int column) const;
+    static QString SpecialTick();
+    static QString SpecialCross();
+
+signals:
+    void CellTextChanged(int row, int column, const QString& text);
+    void CellIntegerChanged(int row, int column, qint64 value);
+    void CellNumberChanged(int row, int column, double value);
+    void CellCurrencyChanged(int row, int column, Currency value);
+    void CellDateChanged(int row, int column, const QDate& value);
+    void CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText);
+    void CellBooleanChanged(int row, int column, bool value);
+    void DidResize();
+    void Change();        // the selection changed
+    void DoubleClick();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Shows the menu of an "L" cell and returns the chosen action, or none.
+    virtual QAction* ShowPopupMenu(QMenu& menu);
+
+private:
+    friend class SpecialListboxDelegate;
+
+    QTableWidgetItem* ItemAt(int row, int column);
+    void Prepare(int column, const QString& letter, int alignCode);
+    void Finish(int column);
+    void RecalcHeaders();
+    bool CellClick(int row, int column);
+    void CellAction(int row, int column, bool committed);
+    void PopUpCellChoices(int row, int column);
+    QString BooleanText(bool value, const QString& current) const;
+    QString EditText(int row, int column) const;
+    void ShowValue(int row, int column);   // the formatted text of the tag again
+    void MeasureRowHeight();
+    QColor RowBackground(int row, bool selected, int rowHeight) const;
+
+    QStringList m_colType;
+    QStringList m_colEdit;
+    QVector<QStringList> m_dropList;
+    QVector<int> m_columnAlign;
+    QString m_columnWidths;
+    SpecialListboxResetRow* m_resetRowTimer = nullptr;
+    int m_lastIndex = -1;
+    QPersistentModelIndex m_editIndex;
+    bool m_editCommitted = false;
+    bool m_applyingWidths = false;
+    bool m_hasHeading = false;
+};

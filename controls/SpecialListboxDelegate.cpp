@@ -1,0 +1,178 @@
+#include "controls/SpecialListboxDelegate.h"
+
+#include "app/kvExtendsGraphics.h"
+#include "controls/SpecialListbox.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdlib>
+
+namespace {
+
+const QColor kArrowLight(0xCCCCCC);
+const QColor kArrowDark(0x7F7F7F);
+
+void HLine(QPainter* p, int x0, int x1, int y, const QColor& colour)
+{
+    if (x1 >= x0)
+        p->fillRect(QRect(x0, y, x1 - x0 + 1, 1), colour);
+}
+
+void DrawGlyph(QPainter* p, const QRect& box, bool tick)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(QRgb(0x77B255)));
+    const QRectF r = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->drawRoundedRect(r, r.width() * 0.18, r.height() * 0.18);
+    QPen pen(Qt::white, std::max(1.5, r.width() * 0.14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    const double w = r.width();
+    const double x = r.left();
+    const double y = r.top();
+    if (tick) {
+        QPainterPath path;
+        path.moveTo(x + w * 0.24, y + w * 0.52);
+        path.lineTo(x + w * 0.43, y + w * 0.71);
+        path.lineTo(x + w * 0.77, y + w * 0.30);
+        p->drawPath(path);
+    } else {
+        p->drawLine(QPointF(x + w * 0.3, y + w * 0.3), QPointF(x + w * 0.7, y + w * 0.7));
+        p->drawLine(QPointF(x + w * 0.7, y + w * 0.3), QPointF(x + w * 0.3, y + w * 0.7));
+    }
+    p->restore();
+}
+
+} // namespace
+
+SpecialListboxDelegate::SpecialListboxDelegate(SpecialListbox* list)
+    : QStyledItemDelegate(list)
+    , m_list(list)
+{
+}
+
+void SpecialListboxDelegate::DrawRightArrow(QPainter* p, const QRect& cell, const QColor& background)
+{
+    const int left = cell.left() + 7;
+    const int top = cell.top() + (cell.height() - 13) / 2;
+    p->fillRect(QRect(left, top, 9, 13), background);
+    for (int y = 0; y <= 12; ++y)
+        HLine(p, left, left + 8 - std::abs(y - 6), top + y, kArrowLight);
+    for (int y = 1; y <= 11; ++y)
+        HLine(p, left + 1, left + 7 - std::abs(y - 6), top + y, kArrowDark);
+}
+
+void SpecialListboxDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const QColor& background)
+{
+    const int left = cell.left() + cell.width() - 16;
+    const int top = cell.top() + (cell.height() - 13) / 2;
+    p->fillRect(QRect(left, top, 9, 13), background);
+    for (int y = 0; y <= 12; ++y)
+        HLine(p, left + std::abs(y - 6), left + 8, top + y, kArrowLight);
+    for (int y = 1; y <= 11; ++y)
+        HLine(p, left + std::abs(y - 6) + 1, left + 7, top + y, kArrowDark);
+}
+
+void SpecialListboxDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align)
+{
+    const QFontMetrics fm(p->font());
+    const QChar tick = SpecialListbox::SpecialTick().at(0);
+    const QChar cross = SpecialListbox::SpecialCross().at(0);
+    if (!text.contains(tick) && !text.contains(cross)) {
+        p->drawText(rect, int(align | Qt::AlignVCenter | Qt::TextSingleLine),
+                    fm.elidedText(text, Qt::ElideRight, rect.width()));
+        return;
+    }
+    const int glyph = std::min(fm.height(), rect.height());
+    int width = 0;
+    for (QChar c : text)
+        width += (c == tick || c == cross) ? glyph : fm.horizontalAdvance(c);
+    int x = rect.left();
+    if (align & Qt::AlignHCenter)
+        x += (rect.width() - width) / 2;
+    else if (align & Qt::AlignRight)
+        x += rect.width() - width;
+    const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
+    QString run;
+    auto flush = [&]() {
+        if (!run.isEmpty()) {
+            p->drawText(x, baseline, run);
+            x += fm.horizontalAdvance(run);
+            run.clear();
+        }
+    };
+    p->save();
+    p->setClipRect(rect);
+    for (QChar c : text) {
+        if (c == tick || c == cross) {
+            flush();
+            DrawGlyph(p, QRect(x, rect.top() + (rect.height() - glyph) / 2, glyph, glyph), c == tick);
+            x += glyph;
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    p->restore();
+}
+
+void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const SpecialListbox* lb = m_list;
+    const int row = index.row();
+    const int column = index.column();
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QRect cell = option.rect;
+    const QColor background = lb->RowBackground(row, selected, cell.height());
+
+    p->save();
+    p->fillRect(cell, background);
+    const QString type = lb->ColumnType(column);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    p->setFont(lb->font());
+
+    if (type == u"L") {
+        DrawRightArrow(p, cell, background);
+        DrawLeftArrow(p, cell, background);
+        const QFontMetrics fm(p->font());
+        const int w = cell.width();
+        const int h = cell.height();
+        const int textWidth = fm.horizontalAdvance(text);
+        const int y = fm.ascent() + (h - fm.height()) / 2;
+        int offset = 0;
+        if (lb->PopupListAlign == 1)
+            offset = w - 34 - textWidth;
+        else if (lb->PopupListAlign == 2)
+            offset = (w - 32 - textWidth) / 2;
+        p->setPen(selected ? kvExtendsGraphics::ColorOpposite(lb->ListColor) : lb->ListColor);
+        p->drawText(cell.left() + offset + 16, cell.top() + y,
+                    fm.elidedText(text, Qt::ElideRight, std::max(w - 34, 0)));
+        p->restore();
+        return;
+    }
+
+    QColor colour = lb->TextColor;
+    if (type == u"S")
+        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->TextColor) : lb->TextColor;
+    else if (type == u"I")
+        colour = lb->CellValueAsInteger(row, column) < 0 ? lb->NegativeIntegerColor : lb->IntegerColor;
+    else if (type == u"N")
+        colour = lb->CellValueAsNumber(row, column) < 0 ? lb->NegativeNumberColor : lb->NumberColor;
+    else if (type == u"C")
+        colour = lb->CellValueAsCurrency(row, column).IsNegative() ? lb->NegativeCurrencyColor : lb->CurrencyColor;
+    else if (type == u"D")
+        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->DateColor) : lb->DateColor;
+
+    Qt::Alignment align = Qt::AlignLeft;
+    switch (lb->ColumnAlignment(column)) {
+    case 2: align = Qt::AlignHCenter; break;
+    case 3:
+    case 4: align = Qt::AlignRight; break;
+    default: break;
+    }
+    p->setPen(colour);
+    DrawCellText(p, cell.adjusted(4, 0, -4, 0), text, align);
+    p->restore();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class SpecialListbox;
+
+// Paints the cells of a SpecialListbox: row backgrounds, colours by type, sign and
+// selection, and the two arrows of a pop-up cell. Editing uses the standard line editor.
+class SpecialListboxDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit SpecialListboxDelegate(SpecialListbox* list);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The 9 x 13 arrows of a pop-up cell, on the cell's own background colour.
+    static void DrawRightArrow(QPainter* painter, const QRect& cell, const QColor& background);
+    static void DrawLeftArrow(QPainter* painter, const QRect& cell, const QColor& background);
+    // Cell text in one line within the rectangle, shortened with an ellipsis; the yes/no
+    // glyphs are drawn as small pictures, since the usual fonts lack them.
+    static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align);
+
+private:
+    SpecialListbox* m_list;
+};

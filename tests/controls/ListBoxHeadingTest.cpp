@@ -1,0 +1,142 @@
+#include "controls/ListBoxHeading.h"
+#include "controls/SpecialListbox.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+TEST(ListBoxHeading, RefusesAParentThatIsNoList)
+{
+    QWidget notAList;
+    try {
+        ListBoxHeading heading(&notAList);
+        FAIL() << "no error raised";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "ListBoxHeading.Open: Not a listbox.");
+    }
+}
+
+TEST(ListBoxHeading, StandsOverTheListAndItsRowsStartBelow)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto* lb = new SpecialListbox(&window);
+    lb->setGeometry(10, 10, 480, 280);
+    lb->InitialValue = QStringLiteral("Date\tPayee\tAmount");
+    auto* heading = new ListBoxHeading(lb);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const int textHeight = QFontMetrics(SpecialListbox::LayoutFont("Gill Sans", 14)).height();
+    EXPECT_EQ(heading->height(), 2 * textHeight);
+    EXPECT_EQ(heading->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_GE(lb->viewport()->geometry().top(), heading->height());
+    EXPECT_EQ(lb->geometry(), QRect(10, 10, 480, 280));   // the list keeps its place in the window
+    EXPECT_EQ(heading->Heading(), (QStringList{"Date", "Payee", "Amount"}));
+}
+
+TEST(ListBoxHeading, HidesWhenTheListShowsItsOwnHeadingRow)
+{
+    SpecialListbox lb;
+    lb.SetHasHeading(true);
+    ListBoxHeading heading(&lb);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    EXPECT_FALSE(heading.isVisible());
+}
+
+TEST(ListBoxHeading, ResizeTakesTheColumnCountFromTheTitlesAndSizesTheGrid)
+{
+    SpecialListbox lb;
+    lb.resize(400, 200);
+    lb.AddRow();
+    lb.CellValue(0, 4, QStringLiteral("x"));
+    ASSERT_EQ(lb.ColumnCount(), 5);
+    lb.InitialValue = QStringLiteral("Date\tPayee");
+    ListBoxHeading heading(&lb);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    heading.Resize();
+    EXPECT_EQ(lb.ColumnCount(), 2);
+    EXPECT_TRUE(lb.ColumnWidths().endsWith(u'*'));
+}
+
+TEST(ListBoxHeading, PlainListsGetShares)
+{
+    QTableWidget one(0, 1);
+    one.setProperty("InitialValue", QStringLiteral("Name"));
+    ListBoxHeading h1(&one);
+    h1.Resize();
+    EXPECT_EQ(one.property("ColumnWidths").toString(), "*");
+
+    QTableWidget three(1, 3);
+    three.resize(400, 200);
+    three.setProperty("InitialValue", QStringLiteral("Key\tA\tB"));
+    three.setProperty("ColumnWidths", QStringLiteral("0,100,100"));
+    three.setItem(0, 1, new QTableWidgetItem(QStringLiteral("mmmm")));
+    three.setItem(0, 2, new QTableWidgetItem(QStringLiteral("mmmmmmmmmmmm")));
+    ListBoxHeading h3(&three);
+    h3.Resize();
+    const QString text = three.property("ColumnWidths").toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("0,"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("%,*"))) << text.toStdString();
+    EXPECT_TRUE(three.isColumnHidden(0));
+}
+
+TEST(ListBoxHeading, GradientBlendsFromTheFirstColourToTheSecond)
+{
+    QImage image(100, 34, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        ListBoxHeading::GradientFill(p, image.size(), 0, QColor(QRgb(0x0080FF)), QColor(QRgb(0x66FFFF)));
+    }
+    EXPECT_EQ(QColor(image.pixel(50, 0)), QColor(QRgb(0x0080FF)));
+    EXPECT_EQ(QColor(image.pixel(50, 17)), QColor(QRgb(0x33BFFF)));
+
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        ListBoxHeading::GradientFill(p, image.size(), 2, Qt::white, Qt::white);
+    }
+    EXPECT_EQ(QColor(image.pixel(50, 17)), QColor(Qt::black));   // other orientations paint nothing
+    EXPECT_EQ(ListBoxHeading::CalcStep(10, 0, 4), (QVector<qint64>{10, 7, 5, 2, 0}));
+}
+
+TEST(ListBoxHeading, TitlesAreWrittenInTheirColumnsPlace)
+{
+    // A right-aligned title ends 4 pixels (plus its blank) before the column's edge;
+    // a long one is shortened and starts at the margin.
+    QImage image(100, 30, QImage::Format_RGB32);
+    auto leftmostInk = [&image]() {
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 128)
+                    return x;
+        return -1;
+    };
+    const QFont font = SpecialListbox::LayoutFont("Gill Sans", 14);
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Total "));
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        ListBoxHeading::WriteString(p, image.rect(), QStringLiteral("Total "), 2, 4);
+    }
+    EXPECT_NEAR(leftmostInk(), 96 - width, 2);
+
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        ListBoxHeading::WriteString(p, image.rect(), QStringLiteral("A very long column title indeed "), 2, 4);
+    }
+    EXPECT_NEAR(leftmostInk(), 4, 2);
+}

@@ -1,0 +1,531 @@
+#include "app/NumberFormat.h"
+#include "app/kvExtendsDate.h"
+#include "controls/SpecialListbox.h"
+#include "controls/SpecialListboxResetRow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Readable failures for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QString kList = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+const QString kWhole = QStringLiteral("#,###,###,###\\ ;(#,###,###,###);\\ ");
+
+Currency C(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
+
+bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+// A grid set up as the windows' layouts do.
+struct Grid
+{
+    SpecialListbox lb;
+    QStringList log;   // the events, in the order raised
+
+    Grid()
+    {
+        lb.CurrencyFormat = kList;
+        lb.NumberFormat = kList;
+        lb.IntegerFormat = kWhole;
+        lb.SetTextFont(QStringLiteral("Gill Sans"), 14);
+        lb.resize(600, 300);
+        QObject::connect(&lb, &SpecialListbox::DidResize, [this] { log << "DidResize"; });
+        QObject::connect(&lb, &SpecialListbox::CellTextChanged, [this](int r, int c, const QString& t) {
+            log << QStringLiteral("Text %1,%2 %3").arg(r).arg(c).arg(t);
+        });
+        QObject::connect(&lb, &SpecialListbox::CellIntegerChanged, [this](int r, int c, qint64 v) {
+            log << QStringLiteral("Integer %1,%2 %3").arg(r).arg(c).arg(v);
+        });
+        QObject::connect(&lb, &SpecialListbox::CellNumberChanged, [this](int r, int c, double v) {
+            log << QStringLiteral("Number %1,%2 %3").arg(r).arg(c).arg(v);
+        });
+        QObject::connect(&lb, &SpecialListbox::CellCurrencyChanged, [this](int r, int c, Currency v) {
+            log << QStringLiteral("Currency %1,%2 %3").arg(r).arg(c).arg(v.ToText(4));
+        });
+        QObject::connect(&lb, &SpecialListbox::CellDateChanged, [this](int r, int c, const QDate& v) {
+            log << QStringLiteral("Date %1,%2 %3").arg(r).arg(c).arg(v.toString(Qt::ISODate));
+        });
+        QObject::connect(&lb, &SpecialListbox::CellPopUpChanged,
+                         [this](int r, int c, const QString& now, const QString& old) {
+                             log << QStringLiteral("PopUp %1,%2 %3<-%4").arg(r).arg(c).arg(now, old);
+                         });
+        QObject::connect(&lb, &SpecialListbox::CellBooleanChanged, [this](int r, int c, bool v) {
+            log << QStringLiteral("Boolean %1,%2 %3").arg(r).arg(c).arg(v ? "true" : "false");
+        });
+    }
+
+    void Show()
+    {
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    }
+
+    QPoint CellCentre(int row, int column)
+    {
+        return lb.visualRect(lb.model()->index(row, column)).center();
+    }
+
+    void Click(int row, int column)
+    {
+        QTest::mouseClick(lb.viewport(), Qt::LeftButton, {}, CellCentre(row, column));
+    }
+
+    QLineEdit* Editor() { return lb.viewport()->findChild<QLineEdit*>(); }
+
+    // The editor closes on the next turn of the event loop.
+    void Key(QLineEdit* editor, Qt::Key key)
+    {
+        QTest::keyClick(editor, key);
+        EXPECT_TRUE(WaitFor([this] { return Editor() == nullptr; }));
+    }
+};
+
+} // namespace
+
+TEST(SpecialListbox, EachTypeShowsItsFormattedTextAndKeepsItsValue)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Text\tWhole\tNumber\tAmount\tDate\tChoice\tPosted");
+    g.lb.AddRow();
+    const QDate date(2024, 3, 5);
+    g.lb.CellValue(0, 0, QStringLiteral("Payee"));
+    g.lb.CellValue(0, 1, qint64(-1234567));
+    g.lb.CellValue(0, 2, 17.5);
+    g.lb.CellValue(0, 3, C("1234.5"));
+    g.lb.CellValue(0, 4, date);
+    g.lb.CellValue(0, 5, QStringList{"Asset", "Bank"});
+    g.lb.CellPopupValue(0, 5, QStringLiteral("Bank"));
+    g.lb.CellValue(0, 6, true);
+
+    struct Case { int column; const char* type; QString shown; QVariant tag; };
+    const Case cases[] = {
+        {0, "S", "Payee", QString("Payee")},
+        {1, "I", "(1,234,567)", QVariant::fromValue(qint64(-1234567))},
+        {2, "N", "17.50 ", 17.5},
+        {3, "C", "1,234.50 ", QVariant::fromValue(C("1234.5"))},
+        {4, "D", kvExtendsDate::FormattedDate(date, "dd-mmm-yyyy"), QString("2024-03-05 00:00:00")},
+        {5, "L", "Bank", QString("Bank")},
+        {6, "B", SpecialListbox::SpecialTick() + " Yes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(g.lb.ColType().value(c.column), QString::fromLatin1(c.type));
+        EXPECT_EQ(g.lb.CellValueAsString(0, c.column), c.shown);
+        EXPECT_EQ(g.lb.CellTag(0, c.column), c.tag);
+    }
+    EXPECT_EQ(g.lb.CellValueAsInteger(0, 1), -1234567);
+    EXPECT_DOUBLE_EQ(g.lb.CellValueAsNumber(0, 2), 17.5);
+    EXPECT_EQ(g.lb.CellValueAsCurrency(0, 3), C("1234.5"));
+    EXPECT_EQ(g.lb.CellValueAsDate(0, 4), date);
+    EXPECT_TRUE(g.lb.CellValueAsBoolean(0, 6));
+    EXPECT_EQ(g.lb.DropList(0, 5), "Asset|Bank");
+    // Alignment by type: text left, amounts right, dates and choices centred.
+    EXPECT_EQ(g.lb.ColumnAlignment(0), 1);
+    EXPECT_EQ(g.lb.ColumnAlignment(3), 3);
+    EXPECT_EQ(g.lb.ColumnAlignment(4), 2);
+    // A right-aligned column is headed with a trailing blank.
+    EXPECT_EQ(g.lb.HeadingText(3), "Amount ");
+    EXPECT_EQ(g.lb.HeadingText(0), "Text");
+}
+
+TEST(SpecialListbox, ZeroNegativeAndExactAmounts)
+{
+    Grid g;
+    for (int i = 0; i < 4; ++i)
+        g.lb.AddRow();
+    g.lb.CellValue(0, 0, C("0"));
+    g.lb.CellValue(1, 0, C("-12"));
+    g.lb.CellValue(2, 0, C("92233720368.5477"));   // beyond a double's exact cents
+    g.lb.CellValue(3, 0, Currency());
+    g.lb.CellValue(3, 0, QStringList{"x"});        // the array setter blanks the cell
+    EXPECT_EQ(g.lb.CellValueAsString(0, 0), " ");
+    EXPECT_EQ(g.lb.CellValueAsString(1, 0), "(12.00)");
+    EXPECT_EQ(g.lb.CellValueAsString(2, 0), "92,233,720,368.55 ");
+    EXPECT_EQ(g.lb.CellValueAsCurrency(2, 0).Raw(), 922337203685477);
+    EXPECT_EQ(g.lb.CellValueAsString(3, 0), "");
+    EXPECT_EQ(g.lb.ColType().value(0), "L");   // the whole column is re-typed
+}
+
+TEST(SpecialListbox, BooleanTextFollowsItsAlignment)
+{
+    struct Case { int align; bool value; QString shown; };
+    const QString tick = SpecialListbox::SpecialTick();
+    const QString cross = SpecialListbox::SpecialCross();
+    const Case cases[] = {
+        {0, true, tick + " Yes"}, {2, false, cross + " No"},
+        {1, true, "Yes " + tick}, {1, false, "No " + cross},
+        {3, true, "before"},
+    };
+    for (const Case& c : cases) {
+        SpecialListbox lb;
+        lb.AddRow();
+        lb.SetCell(0, 0, "before");
+        lb.BooleanAlign = c.align;
+        lb.CellValue(0, 0, c.value);
+        EXPECT_EQ(lb.CellValueAsString(0, 0), c.shown) << c.align;
+        EXPECT_EQ(lb.CellValueAsBoolean(0, 0), c.value) << c.align;
+    }
+}
+
+TEST(SpecialListbox, ColumnsGrowAndEditableColumnsFollowTheLayout)
+{
+    SpecialListbox lb;
+    lb.AddRow();
+    lb.CellValue(0, 5, QStringLiteral("x"));
+    EXPECT_EQ(lb.ColumnCount(), 6);
+    EXPECT_EQ(lb.ColType(), (QStringList{"", "", "", "", "", "S"}));
+
+    // Posting lines of the split-entry wizards: "1,5" with a pop-up column 3.
+    lb.EditableColumns = QStringLiteral("1,5");
+    lb.CellValue(0, 3, QStringList{"A", "B"});
+    lb.CellPopupValue(0, 3, QStringLiteral("A"));
+    lb.CellValue(0, 5, C("10"));
+    EXPECT_EQ(lb.ColEdit(), (QStringList{"N", "Y", "N", "Y", "N", "Y"}));
+
+    SpecialListbox nine;
+    nine.AddRow();
+    nine.EditableColumns = QStringLiteral(" 8 , 9 ,-1");
+    nine.CellValue(0, 8, QStringLiteral("x"));
+    EXPECT_EQ(nine.ColEdit(), (QStringList{"N", "N", "N", "N", "N", "N", "N", "N", "Y"}));
+}
+
+TEST(SpecialListbox, EditingThroughTheEditorRaisesTheTypedEvent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SpecialListbox&)> fill;   // fills cell (0, 0)
+        QString editorText;                          // what the editor opens with
+        const char* typed;                           // nullptr: confirm unchanged
+        QString shown;                               // the cell afterwards
+        QStringList log;                             // events raised
+    };
+    const QDate date(2024, 3, 5);
+    const Case cases[] = {
+        {"amount confirmed", [](SpecialListbox& lb) { lb.CellValue(0, 0, C("-1234.5")); },
+         "-1234.50", nullptr, "(1,234.50)", {"DidResize", "Currency 0,0 -1234.5000"}},
+        {"amount with separators", [](SpecialListbox& lb) { lb.CellValue(0, 0, C("5")); },
+         "5.00", "1,234.56", "1,234.56 ", {"DidResize", "Currency 0,0 1234.5600"}},
+        {"amount in full precision", [](SpecialListbox& lb) { lb.CellValue(0, 0, C("12.3456")); },
+         "12.3456", nullptr, "12.35 ", {"DidResize", "Currency 0,0 12.3456"}},
+        {"unreadable amount refused", [](SpecialListbox& lb) { lb.CellValue(0, 0, C("-7.5")); },
+         "-7.50", "abc", "(7.50)", {}},
+        {"number in full precision", [](SpecialListbox& lb) {
+             lb.NumberFormat = QStringLiteral("#,###,###,##0.0\\ ;(#,###,###,##0.0);\\ ");
+             lb.CellValue(0, 0, 17.56); },
+         "17.56", nullptr, "17.6 ", {"DidResize", "Number 0,0 17.56"}},
+        {"whole number cut toward zero", [](SpecialListbox& lb) { lb.CellValue(0, 0, qint64(3)); },
+         "3", "-12.9", "(12)", {"DidResize", "Integer 0,0 -12"}},
+        {"date", [date](SpecialListbox& lb) { lb.CellValue(0, 0, date); },
+         "2024-03-05 00:00:00", "2024-04-01", kvExtendsDate::FormattedDate(QDate(2024, 4, 1), "dd-mmm-yyyy"),
+         {"DidResize", "Date 0,0 2024-04-01"}},
+        {"text", [](SpecialListbox& lb) { lb.CellValue(0, 0, QStringLiteral("Old")); },
+         "Old", "New payee", "New payee", {"DidResize", "Text 0,0 New payee"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        g.lb.EditableColumns = QStringLiteral("0");
+        g.lb.AddRow();
+        c.fill(g.lb);
+        g.Show();
+        const QVariant tagBefore = g.lb.CellTag(0, 0);
+        g.Click(0, 0);
+        QLineEdit* editor = g.Editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), c.editorText);
+        if (c.typed) {
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        }
+        g.Key(editor, Qt::Key_Return);
+        EXPECT_EQ(g.lb.CellValueAsString(0, 0), c.shown);
+        EXPECT_EQ(g.log, c.log);
+        if (c.log.isEmpty() || QString::fromLatin1(c.name) == u"text") {
+            EXPECT_EQ(g.lb.CellTag(0, 0), tagBefore);   // refused, or the text's tag kept
+        }
+    }
+}
+
+TEST(SpecialListbox, AbandonedEditShowsTheValueAgain)
+{
+    Grid g;
+    g.lb.EditableColumns = QStringLiteral("0");
+    g.lb.AddRow();
+    g.lb.CellValue(0, 0, C("-1234.5"));
+    g.Show();
+    g.Click(0, 0);
+    QLineEdit* editor = g.Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "99");
+    g.Key(editor, Qt::Key_Escape);
+    EXPECT_EQ(g.lb.CellValueAsString(0, 0), "(1,234.50)");
+    EXPECT_EQ(g.lb.CellValueAsCurrency(0, 0), C("-1234.5"));
+    EXPECT_TRUE(g.log.isEmpty());
+}
+
+TEST(SpecialListbox, NonEditableCellsOnlySelect)
+{
+    Grid g;
+    g.lb.AddRow();
+    g.lb.AddRow();
+    g.lb.CellValue(0, 0, C("1"));
+    g.lb.CellValue(1, 0, C("2"));
+    g.Show();
+    g.Click(1, 0);
+    EXPECT_EQ(g.Editor(), nullptr);
+    EXPECT_EQ(g.lb.ListIndex(), 1);
+    EXPECT_EQ(g.lb.CellValueAsString(1, 0), "2.00 ");
+    EXPECT_TRUE(g.log.isEmpty());
+}
+
+TEST(SpecialListbox, YesNoCellTogglesOnClick)
+{
+    Grid g;
+    g.lb.EditableColumns = QStringLiteral("0");
+    g.lb.AddRow();
+    g.lb.CellValue(0, 0, true);
+    g.Show();
+    g.Click(0, 0);
+    EXPECT_EQ(g.lb.CellValueAsString(0, 0), SpecialListbox::SpecialCross() + " No");
+    EXPECT_FALSE(g.lb.CellValueAsBoolean(0, 0));
+    EXPECT_EQ(g.log, QStringList{"Boolean 0,0 false"});
+}
+
+TEST(SpecialListbox, PopUpCellOffersItsChoices)
+{
+    Grid g;
+    g.lb.AddRow();
+    g.lb.CellValue(0, 0, QStringList{"Asset", "Liability", "-", "Bank"});
+    g.lb.CellPopupValue(0, 0, QStringLiteral("bank"));
+    g.Show();
+    ASSERT_EQ(g.lb.ColEdit().value(0), "Y");
+
+    QStringList seen;
+    bool ticked = false;
+    // Choose "Liability" from the real menu once it is up.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->text() == u"Bank")
+                ticked = a->isChecked();
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Liability")
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    });
+    g.Click(0, 0);
+    EXPECT_EQ(seen, (QStringList{"Asset", "Liability", "-", "Bank"}));
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(g.lb.CellValueAsString(0, 0), "Liability");
+    EXPECT_EQ(g.lb.CellTag(0, 0).toString(), "Liability");
+    EXPECT_EQ(g.log, QStringList{"PopUp 0,0 Liability<-bank"});
+
+    // Dismissing the menu still reports, with the same text twice.
+    g.log.clear();
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    g.Click(0, 0);
+    EXPECT_EQ(g.log, QStringList{"PopUp 0,0 Liability<-Liability"});
+}
+
+TEST(SpecialListbox, ResetRowSelectsTheRowOfTheNewContents)
+{
+    SpecialListbox lb;
+    for (int i = 0; i < 6; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("old %1").arg(i));
+    }
+    lb.ResetRow(2);
+    lb.ResetRow(4);   // replaces the row; fires once
+    EXPECT_TRUE(lb.ResetRowTimer()->isActive());
+    EXPECT_EQ(lb.ResetRowTimer()->interval(), 50);
+    lb.DeleteAllRows();
+    for (int i = 0; i < 6; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("new %1").arg(i));
+    }
+    EXPECT_EQ(lb.ListIndex(), -1);
+    EXPECT_TRUE(WaitFor([&] { return lb.ListIndex() == 4; }));
+    EXPECT_FALSE(lb.ResetRowTimer()->isActive());
+}
+
+TEST(SpecialListbox, RowTagsMoveWithTheirRows)
+{
+    SpecialListbox lb;
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.SetRowTag(lb.LastIndex(), qint64(100 + i));
+    }
+    lb.RemoveRow(0);
+    EXPECT_EQ(lb.RowTag(0).toLongLong(), 101);
+    EXPECT_EQ(lb.LastIndex(), 2);
+    EXPECT_EQ(lb.ListCount(), 2);
+}
+
+namespace {
+
+int BoldWidth(const SpecialListbox& lb, const QString& text)
+{
+    QFont bold = lb.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text);
+}
+
+void FillPayments(SpecialListbox& lb)
+{
+    lb.InitialValue = QStringLiteral("Date\tPayee\tAmount");
+    const char* payees[] = {"Office supplies and stationery", "Rent", "Bank charges"};
+    const char* amounts[] = {"1234.5", "-800", "0"};
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2024, 2, 26 + i));
+        lb.CellValue(i, 1, QString::fromLatin1(payees[i]));
+        lb.CellValue(i, 2, C(amounts[i]));
+    }
+}
+
+} // namespace
+
+TEST(SpecialListbox, WidthTextUsesSharesWhenColumnsFitAndPixelsWhenNot)
+{
+    Grid g;
+    FillPayments(g.lb);
+    g.Show();
+    QVector<int> need(3, 0);
+    const QStringList titles{"Date", "Payee", "Amount "};   // the amount column is right-aligned
+    for (int c = 0; c < 3; ++c) {
+        need[c] = BoldWidth(g.lb, titles[c]);
+        for (int r = 0; r < 3; ++r)
+            need[c] = std::max(need[c], BoldWidth(g.lb, g.lb.Cell(r, c)));
+    }
+    const int total = need[0] + need[1] + need[2] + 16;   // room for the vertical scroll bar
+    const QString shares = QStringLiteral("%1%,%2%,*")
+                               .arg(NumberFormat::Format(need[0] * 100.0 / total, "#"),
+                                    NumberFormat::Format(need[1] * 100.0 / total, "#"));
+    const QString pixels = QStringLiteral("%1,%2,%3").arg(need[0]).arg(need[1]).arg(need[2]);
+
+    g.lb.resize(total + 120, 240);
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), shares);
+    EXPECT_FALSE(g.lb.ScrollBarHorizontal());
+    EXPECT_EQ(g.lb.columnWidth(0) + g.lb.columnWidth(1) + g.lb.columnWidth(2), g.lb.viewport()->width());
+
+    g.lb.resize(total - 40, 240);
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), pixels);
+    EXPECT_TRUE(g.lb.ScrollBarHorizontal());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(g.lb.columnWidth(c), need[c]) << c;
+
+    // Forced, the shares come back; the scroll bar stays on.
+    g.lb.ResizeCols(true);
+    EXPECT_EQ(g.lb.ColumnWidths(), shares);
+    EXPECT_TRUE(g.lb.ScrollBarHorizontal());
+
+    // The shares follow the list when it grows.
+    g.lb.resize(total + 300, 240);
+    EXPECT_TRUE(WaitFor([&] {
+        return g.lb.columnWidth(0) + g.lb.columnWidth(1) + g.lb.columnWidth(2) == g.lb.viewport()->width();
+    }));
+
+    // A hidden column stays hidden under shares and keeps its title's width under pixels.
+    g.lb.SetColumnWidths(QStringLiteral("0,50%,*"));
+    EXPECT_EQ(g.lb.WidthActual(0), 0);
+    g.lb.ResizeCols(true);
+    EXPECT_TRUE(g.lb.ColumnWidths().startsWith(QStringLiteral("0,")));
+    EXPECT_EQ(g.lb.WidthActual(0), 0);
+
+    // More titles than columns: nothing changes.
+    const QString before = g.lb.ColumnWidths();
+    g.lb.InitialValue += QStringLiteral("\tExtra");
+    g.lb.ResizeCols(false);
+    EXPECT_EQ(g.lb.ColumnWidths(), before);
+}
+
+TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Amount\tDate\tAccount");
+    const char* amounts[] = {"1234.5", "-800", "-5"};
+    for (int i = 0; i < 3; ++i) {
+        g.lb.AddRow();
+        g.lb.CellValue(i, 0, C(amounts[i]));
+        g.lb.CellValue(i, 1, QDate(2024, 2, 28));
+        g.lb.CellValue(i, 2, QStringList{"Bank", "Cash"});
+        g.lb.CellPopupValue(i, 2, QStringLiteral("Bank"));
+    }
+    g.lb.resize(480, 260);
+    g.Show();
+    g.lb.ResizeCols(true);
+    g.lb.SetListIndex(1);
+    const QImage shot = g.lb.viewport()->grab().toImage();
+    const int h = g.lb.rowHeight(0);
+
+    auto cellRect = [&](int row, int column) {
+        return QRect(g.lb.columnViewportPosition(column), row * h, g.lb.columnWidth(column), h);
+    };
+    auto colourAt = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    auto hasColour = [&](const QRect& r, const std::function<bool(const QColor&)>& match) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (match(colourAt(x, y)))
+                    return true;
+        return false;
+    };
+    auto near = [](const QColor& want) {
+        return [want](const QColor& c) {
+            return std::abs(c.red() - want.red()) < 24 && std::abs(c.green() - want.green()) < 24
+                && std::abs(c.blue() - want.blue()) < 24;
+        };
+    };
+
+    // Backgrounds: even rows white, odd rows grey, the selected row highlighted, and the
+    // empty rows below the last keep alternating.
+    EXPECT_EQ(colourAt(2, cellRect(0, 0).center().y()), g.lb.BackgroundColor);
+    EXPECT_EQ(colourAt(2, cellRect(1, 0).center().y()), g.lb.HighlightColor);
+    EXPECT_EQ(colourAt(2, cellRect(2, 0).center().y()), g.lb.BackgroundColor);
+    EXPECT_EQ(colourAt(2, cellRect(3, 0).center().y()), g.lb.AlternateColor);
+    EXPECT_EQ(colourAt(2, cellRect(4, 0).center().y()), g.lb.BackgroundColor);
+
+    // Amounts by sign, also in the selected row; the date inverted in the selected row.
+    const auto red = near(g.lb.NegativeCurrencyColor);
+    EXPECT_FALSE(hasColour(cellRect(0, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(1, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(2, 0), red));
+    EXPECT_TRUE(hasColour(cellRect(0, 1), near(g.lb.DateColor)));
+    EXPECT_TRUE(hasColour(cellRect(1, 1), near(QColor(QRgb(0xFF7FBF)))));
+    EXPECT_FALSE(hasColour(cellRect(1, 1), near(g.lb.DateColor)));
+
+    // The pop-up cells carry their two arrows on the row's colour; empty rows have none.
+    const QColor dark(QRgb(0x7F7F7F));
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = cellRect(row, 2);
+        const int top = cell.top() + (cell.height() - 13) / 2;
+        EXPECT_EQ(colourAt(cell.left() + 7 + 3, top + 6), dark) << row;
+        EXPECT_EQ(colourAt(cell.left() + cell.width() - 16 + 5, top + 6), dark) << row;
+        EXPECT_EQ(colourAt(cell.left() + 7 + 8, top + 6), QColor(QRgb(0xCCCCCC))) << row;   // the light tip
+    }
+    const QRect empty = cellRect(3, 2);
+    EXPECT_EQ(colourAt(empty.left() + 10, empty.top() + (h - 13) / 2 + 6), g.lb.AlternateColor);
+    // The selected pop-up text is drawn in the inverse of the list colour (white).
+    EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
+}
