@@ -2,6 +2,9 @@
 
 #include "controls/InfoBar.h"
 #include "controls/SideBarControl.h"
+#include "controls/SpecialListbox.h"
+#include "ui/main/ccAcounts.h"
+#include "ui/main/ccBanks.h"
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/ccSalesTab.h"
@@ -93,13 +96,16 @@ TEST_F(UiMainTest, ClosingStoresThePositionAndWritesThePreferencesFile)
 
 TEST_F(UiMainTest, StartApplicationShowsTheWorkPageAndFillsTheSalesArea)
 {
+    AddAccount("SHOP", "Shop takings", "R", Money("0"));
     Main* window = Main::Instance();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->AppMain->SalesTab->Accounts->lbAccounts->rowCount(), 0);   // nothing before Start
 
     QTest::mouseClick(window->btnStart, Qt::LeftButton);
     EXPECT_TRUE(window->WorkPageShown());
     EXPECT_EQ(window->iBar->GetPanelText(3), "Sales");
+    EXPECT_EQ(window->AppMain->SalesTab->Accounts->lbAccounts->rowCount(), 1);
     EXPECT_EQ(window->AppMain->ppMain->currentIndex(), 0);
 }
 
@@ -127,12 +133,15 @@ TEST_F(UiMainTest, TheSideBarSwitchesTheWorkAreaAndWritesPanelThree)
     const QStringList captions = {"Sales", "Expenses", "Banking", "Ledger", "Reports", "Maintenance"};
     ASSERT_EQ(work->sBar->Items(), captions);
 
+    AddAccount("BANK1", "Current account", "B", Money("250"));
     for (int i = captions.size() - 1; i >= 0; --i) {
         work->sBar->SetItemIndex(i);
         work->sBar->repaint();
         EXPECT_EQ(window->iBar->GetPanelText(3), captions.at(i));
         EXPECT_EQ(work->ppMain->currentIndex(), i);
     }
+    // Banking was refreshed when it was chosen.
+    EXPECT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 1);
 
     // A click on an item does the same.
     const QVector<struct_boxes> boxes = work->sBar->Boxes();
@@ -152,3 +161,22 @@ TEST_F(UiMainTest, OpenDifferentDatabaseOnSQLiteIsASingleDatabaseVersion)
     EXPECT_EQ(window->iBar->GetPanelText(4), "TestBooks");
 }
 
+// After another database is opened every work area shows it, not only Sales.
+TEST_F(UiMainTest, AfterADatabaseSwitchEveryWorkAreaShowsTheNewBooks)
+{
+    AddAccount("BANK1", "Old bank", "B", Money("10"));
+    Main* window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(window->btnStart, Qt::LeftButton);
+    ccMain* work = window->AppMain;
+    work->sBar->SetItemIndex(2);
+    ASSERT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 1);
+
+    OpenBooks("OtherBooks");
+    AddAccount("BANK2", "New bank", "B", Money("20"));
+    AddAccount("BANK3", "Second new bank", "B", Money("30"));
+    window->DatabaseChanged();
+    EXPECT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 2);
+    EXPECT_EQ(work->BankingTab->Banks->lbBanks->CellValueAsString(0, 2), "BANK2");
+}

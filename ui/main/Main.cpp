@@ -28,10 +28,11 @@ QPointer<Main> Main::instance;
 
 namespace {
 
-// Sizes of the window's design.
-constexpr int kDesignWidth = 788;
-constexpr int kDesignHeight = 564;
-constexpr int kPageHeight = 549;      // the page panel; the status bar takes the rest
+// Sizes of the window's design. The account lists need this width to show their seven
+// columns unclipped in the wider Linux fonts.
+constexpr int kDesignWidth = 1120;
+constexpr int kDesignHeight = 720;
+constexpr int kStatusHeight = 15;     // below the page panel; the status bar overlaps it
 constexpr int kRectWidth = 539;
 constexpr int kRectHeight = 439;
 
@@ -190,7 +191,7 @@ void Main::PlaceControls()
 {
     const int w = central->width();
     const int h = central->height();
-    ppTop->setGeometry(0, 0, w, qMax(0, h - (kDesignHeight - kPageHeight)));
+    ppTop->setGeometry(0, 0, w, qMax(0, h - kStatusHeight));
     iBar->setGeometry(0, h - 18, qMax(0, w - 14), 18);
     iBar->raise();
     btnStart->move(20, ppTop->height() - 20 - btnStart->height());

@@ -1,10 +1,7 @@
 #include "ui/main/ccAcounts.h"
 
 ccAcounts::ccAcounts(QWidget* parent)
-    : QWidget(parent)
+    : ccAccountList(QStringLiteral("lbAccounts"), QStringLiteral("AccountsList"), QStringLiteral("A"), QStringLiteral("Balance:"), parent)
 {
-}
-
-void ccAcounts::Update()
-{
+    lbAccounts = Grid();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/main/ccAccountList.h"
 
-class ccAcounts : public QWidget
+// The accounts of the Sales work area, on its "Accounts" page.
+class ccAcounts : public ccAccountList
 {
     Q_OBJECT
 
 public:
     explicit ccAcounts(QWidget* parent = nullptr);
-    void Update();
+
+    SpecialListbox* lbAccounts = nullptr;
 };

@@ -1,10 +1,7 @@
 #include "ui/main/ccBanks.h"
 
 ccBanks::ccBanks(QWidget* parent)
-    : QWidget(parent)
+    : ccAccountList(QStringLiteral("lbBanks"), QStringLiteral("BanksList"), QStringLiteral("B"), QStringLiteral("Balance:"), parent)
 {
-}
-
-void ccBanks::Update()
-{
+    lbBanks = Grid();
 }

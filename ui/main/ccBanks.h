@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/main/ccAccountList.h"
 
-class ccBanks : public QWidget
+// The accounts of the Banking work area, on its "Accounts" page.
+class ccBanks : public ccAccountList
 {
     Q_OBJECT
 
 public:
     explicit ccBanks(QWidget* parent = nullptr);
-    void Update();
+
+    SpecialListbox* lbBanks = nullptr;
 };

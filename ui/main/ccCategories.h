@@ -1,12 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/main/ccAccountList.h"
 
-class ccCategories : public QWidget
+// The expense-side accounts of the Expenses work area, valued for the current financial year.
+class ccCategories : public ccAccountList
 {
     Q_OBJECT
 
 public:
     explicit ccCategories(QWidget* parent = nullptr);
-    void Update();
+
+    SpecialListbox* lbCats = nullptr;
+
+protected:
+    // The profit or loss since the year start; an account without one shows its balance,
+    // which the total leaves out.
+    Currency CurrentValue(const QString& accountID, Currency& total) const override;
 };
