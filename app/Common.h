@@ -49,6 +49,8 @@ void loadSDBJSON();
 void loadEDBJSON();
 void SetYearStart();
 void OpenTheDatabase();
+// True when start-up left an open database; without one the program shows why and quits.
+bool DatabaseIsOpen();
 void loadDefaultAccounts();
 void doChangedAccounts();
 

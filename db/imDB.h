@@ -13,14 +13,35 @@ inline QString DBName;                      // normalised name, ends in ".db" af
 inline QString Host;
 inline qint64 Port = 0;
 inline QString UserName;
-inline QString Password;
+inline QString Password;                    // held for the connection only; never shown or logged
+
+// The current schema level.
+inline constexpr int kSchemaLevel = 4;
 
 // Engine codes: 1 SQLite, 2 PostgreSQL, 3 cubeSQL. True when the database is open at schema level 4.
 bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 port,
                   const QString& userName, const QString& password);
+// True when an engine is set and connected.
+bool IsOpen();
+// Books, Books.DB, Books.debug -> Books.db; an empty name is the application's name.
+QString NormalisedName(const QString& name);
 
 QString fData();        // per-user "Data" folder (created when missing)
 QString fResources();   // the bundle's resources folder
 QString fSQL();         // the bundle's "SQL" folder
+
+// Schema scripts. Each runs inside one transaction on the open engine; a missing,
+// unreadable or failing script is reported by a message and yields false.
+bool ExecuteScriptFromFile(const QString& scriptName);
+bool NewDatabase();       // "CreateDB"
+bool NewPGDatabase();     // "CreatePGDB"
+bool CheckPostGres();     // creates a missing PostgreSQL schema, then upgrades it
+bool CheckForUpdates();   // "Update1".."Update4" above the stored level
+bool CheckForPGUpdates(); // "UpdatePG1".."UpdatePG4" above the stored level
+// The stored schema level, or -1 when it cannot be read.
+int SchemaLevel();
+
+// Used by the engines while they connect, before they are the open engine.
+bool RunCreationScript(imDBInterface& engine, const QString& scriptName);
 
 } // namespace imDB

@@ -1,0 +1,246 @@
+#include "db/DBModule.h"
+
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "db/imDB.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DBModule {
+
+namespace {
+
+// Private-use characters stand in for placeholders while the text is rebuilt.
+constexpr char16_t kSentinelBase = 0xE000;
+
+bool IsSentinel(QChar c, qsizetype count)
+{
+    return c.unicode() >= kSentinelBase && c.unicode() < kSentinelBase + count;
+}
+
+// The named query file, or an empty path (after the message) when it is missing.
+QString QueryFile(const QString& name)
+{
+    const QString fileName = name + QStringLiteral(".sql");
+    const QString path = QDir(Common::folderSQL).filePath(fileName);
+    if (Common::folderSQL.isEmpty() || !QFileInfo::exists(path)) {
+        KVUtils::MsgBox(fileName + QStringLiteral(" does not exist."));
+        return QString();
+    }
+    return path;
+}
+
+QString ReadQuery(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList TextColumn(RecordSetPtr rs, const QString& column)
+{
+    QStringList out;
+    if (!rs)
+        return out;
+    while (!rs->AtEnd()) {
+        out.append(rs->Field(column).StringValue());
+        rs->MoveNext();
+        QCoreApplication::processEvents();
+    }
+    return out;
+}
+
+// The type test of the balances: the trimmed type letter must occur in the given letters.
+bool TypeIn(const QString& accountID, const QString& letters)
+{
+    RecordSetPtr rs = SQLSelect(QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'"),
+                                {{QStringLiteral("[a]"), accountID}});
+    if (!rs || rs->AtEnd())
+        return true;
+    const QString type = rs->Field(QStringLiteral("acType")).StringValue().trimmed();
+    return letters.contains(type, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::pair<QString, QVariantList> BindPlaceholders(const QString& sql, const Placeholders& values)
+{
+    QString text = sql;
+    const qsizetype count = values.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const QString& token = values.at(k).first;
+        const qsizetype at = text.indexOf(token, 0, Qt::CaseInsensitive);
+        if (token.isEmpty() || at < 0)
+            continue;
+        const QChar sentinel(static_cast<char16_t>(kSentinelBase + k));
+        const qsizetype end = at + token.size();
+        const bool quoted = at > 0 && end < text.size() && text.at(at - 1) == u'\'' && text.at(end) == u'\''
+                            && !(at > 1 && text.at(at - 2) == u'\'') && !(end + 1 < text.size() && text.at(end + 1) == u'\'');
+        if (quoted)
+            text.replace(at - 1, token.size() + 2, sentinel);
+        else
+            text.replace(at, token.size(), sentinel);
+    }
+    // Rebuild: a stand-in outside a literal is a marker; inside one it splits the literal.
+    QString out;
+    QVariantList bound;
+    bool inLiteral = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (IsSentinel(c, count)) {
+            bound.append(values.at(c.unicode() - kSentinelBase).second);
+            if (inLiteral)
+                out += QStringLiteral("' || CAST(? AS TEXT) || '");
+            else
+                out += u'?';
+            continue;
+        }
+        if (c == u'\'')
+            inLiteral = !inLiteral;   // a doubled quote flips twice and stays inside
+        out += c;
+    }
+    return {out, bound};
+}
+
+RecordSetPtr SQLSelect(const QString& sql, const Placeholders& values)
+{
+    if (!imDB::db)
+        return nullptr;
+    const auto bound = BindPlaceholders(sql, values);
+    return imDB::db->SQLSelect(bound.first, bound.second);
+}
+
+bool SQLExecute(const QString& sql, const Placeholders& values)
+{
+    if (!imDB::db)
+        return false;
+    const auto bound = BindPlaceholders(sql, values);
+    imDB::db->SQLExecute(bound.first, bound.second);
+    return !imDB::db->Error();
+}
+
+QString GetSQL(const QString& name)
+{
+    const QString path = QueryFile(name);
+    return path.isEmpty() ? QString() : ReadQuery(path);
+}
+
+RecordSetPtr RSfromSQL(const QString& name)
+{
+    return RSfromSQL(name, Placeholders());
+}
+
+RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values)
+{
+    const QString path = QueryFile(name);
+    if (path.isEmpty())
+        return nullptr;
+    return SQLSelect(ReadQuery(path), values);
+}
+
+QStringList AllAccounts()
+{
+    if (!imDB::db)
+        return {};
+    return TextColumn(imDB::db->SQLSelect(QStringLiteral("Select Accounts.acctID FROM Accounts ORDER BY Accounts.acctID")),
+                      QStringLiteral("acctID"));
+}
+
+bool AccountIDExists(const QString& accountID)
+{
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcExist")), {{QStringLiteral("[a]"), accountID}});
+    return rs && !rs->AtEnd();
+}
+
+qint64 AccountKeyFromID(const QString& accountID)
+{
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcFromID")), {{QStringLiteral("[a]"), accountID}});
+    if (!rs || rs->AtEnd())
+        return -1;
+    return rs->Field(QStringLiteral("mKey")).IntegerValue();
+}
+
+QList<qint64> TransactionsForAccountID(const QString& accountID)
+{
+    QList<qint64> keys;
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("TransFromID")), {{QStringLiteral("[a]"), accountID}});
+    if (!rs)
+        return keys;
+    while (!rs->AtEnd()) {
+        keys.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
+        rs->MoveNext();
+        QCoreApplication::processEvents();
+    }
+    return keys;
+}
+
+bool TransactionExists(const QString& accountID, const QString& fitID)
+{
+    if (!imDB::db)
+        return false;
+    auto bound = BindPlaceholders(
+        QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"),
+        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[f]"), fitID}});
+    RecordSetPtr rs = imDB::db->SQLSelect(bound.first, bound.second);
+    if (rs && !rs->AtEnd())
+        return true;
+    bound.first.replace(QStringLiteral("AcMov"), QStringLiteral("ImpTrans"), Qt::CaseInsensitive);
+    rs = imDB::db->SQLSelect(bound.first, bound.second);
+    return rs && !rs->AtEnd();
+}
+
+QStringList AllERAccounts()
+{
+    return TextColumn(SQLSelect(GetSQL(QStringLiteral("AllER")), {}), QStringLiteral("acctID"));
+}
+
+QStringList AllALAccounts()
+{
+    return TextColumn(SQLSelect(GetSQL(QStringLiteral("AllAL")), {}), QStringLiteral("acctID"));
+}
+
+Currency CurrentBalance(const QString& accountID)
+{
+    if (!imDB::db || !TypeIn(accountID, QStringLiteral("ALB")))
+        return Currency();
+    RecordSetPtr rs = SQLSelect(
+        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+                       "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
+        {{QStringLiteral("[a]"), accountID}});
+    if (!rs || rs->AtEnd())
+        return Currency();
+    return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
+}
+
+Currency CurrentProfLoss(const QString& accountID)
+{
+    if (!imDB::db || !TypeIn(accountID, QStringLiteral("ER")))
+        return Currency();
+    RecordSetPtr rs = SQLSelect(
+        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+                       "Accounts.acctID And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
+        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), Common::YearStart}});
+    if (!rs || rs->AtEnd())
+        return Currency();
+    return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
+}
+
+Currency BalanceAsAt(const QString& accountID, const QDate& date)
+{
+    Currency total;
+    if (!imDB::db)
+        return total;
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("BalAt1")), {{QStringLiteral("[a]"), accountID}});
+    if (rs && !rs->AtEnd())
+        total = rs->Field(QStringLiteral("opBal")).CurrencyValue();
+    rs = SQLSelect(GetSQL(QStringLiteral("BalAt2")), {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), date}});
+    if (rs && !rs->AtEnd())
+        total += rs->Field(QStringLiteral("Amt")).CurrencyValue();
+    return total;
+}
+
+} // namespace DBModule

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/Currency.h"
+#include "db/RecordSet.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <utility>
+
+// Named SQL text, look-ups and balances over the open database.
+namespace DBModule {
+
+// A placeholder of a named query ("[a]", "[d1]", ...) and its value.
+using Placeholders = QList<QPair<QString, QVariant>>;
+
+// The first occurrence of each placeholder, taken in the order given and found
+// regardless of letter case, becomes a bound value. The quotes that the text puts
+// around it go with it ('[a]' -> ?); a placeholder inside a longer literal
+// ('%[t]%') becomes a concatenation with the bound value. Later occurrences stay.
+std::pair<QString, QVariantList> BindPlaceholders(const QString& sql, const Placeholders& values);
+// Runs the text with its placeholders bound; none when it fails. Nothing is shown.
+RecordSetPtr SQLSelect(const QString& sql, const Placeholders& values);
+// Runs the text with its placeholders bound; false when the engine reports an error. Nothing is shown.
+bool SQLExecute(const QString& sql, const Placeholders& values);
+
+// The text of the named query's file in Common::folderSQL; "" (and a message) when missing.
+QString GetSQL(const QString& name);
+// The named query run unchanged; none when the file is missing or the statement fails.
+RecordSetPtr RSfromSQL(const QString& name);
+// The named query with its placeholders bound.
+RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values);
+
+QStringList AllAccounts();
+bool AccountIDExists(const QString& accountID);
+qint64 AccountKeyFromID(const QString& accountID);
+QList<qint64> TransactionsForAccountID(const QString& accountID);
+bool TransactionExists(const QString& accountID, const QString& fitID);
+QStringList AllERAccounts();
+QStringList AllALAccounts();
+// Rewrites PLYears from the financial years.
+void UpdatePLYears();
+
+Currency CurrentBalance(const QString& accountID);
+Currency CurrentProfLoss(const QString& accountID);
+Currency BalanceAsAt(const QString& accountID, const QDate& date);
+
+} // namespace DBModule

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Currency.h"
+#include "db/DBRecord.h"
+
+#include <QDate>
+#include <QString>
+
+// One entry header (a row of Transactions).
+// mKey is -1 while the object has no stored row. SaveData inserts or updates and
+// Delete removes the row; both tell whether the database took the statement (a
+// failure is also shown as "Database Error." with the engine's message).
+class DBTransactions
+{
+public:
+    DBTransactions() = default;
+
+    QDate DtPosted = DBRecord::ZeroDate();
+    QString JSONRef;
+    QString AcctID;
+    Currency TrnAmount;
+    QString Posted;
+    QString VATBasis;
+    QString Origin;
+
+    qint64 mKey() const { return mmKey; }
+    // Binds the object to the row of that key and loads its columns; false when no row was read.
+    bool mKey(qint64 key);
+    bool SaveData();
+    bool Delete();
+
+private:
+    DBRecord::Named Values() const;
+
+    qint64 mmKey = -1;
+};

@@ -1,0 +1,214 @@
+#include "db/SQLText.h"
+
+#include "app/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+
+SQLText::Value SQLText::Normalise(const QVariant& value)
+{
+    Value v;
+    if (!value.isValid() || value.isNull())
+        return v;
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<Currency>()) {
+        const Currency c = value.value<Currency>();
+        v.kind = Kind::Amount;
+        v.text = c.ToText(4);
+        v.number = c.ToDouble();
+    } else if (type == QMetaType::fromType<bool>()) {
+        v.kind = Kind::Integer;
+        v.integer = value.toBool() ? 1 : 0;
+    } else if (type == QMetaType::fromType<int>() || type == QMetaType::fromType<uint>()
+               || type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<qulonglong>()
+               || type == QMetaType::fromType<long>() || type == QMetaType::fromType<short>()) {
+        v.kind = Kind::Integer;
+        v.integer = value.toLongLong();
+    } else if (type == QMetaType::fromType<double>() || type == QMetaType::fromType<float>()) {
+        v.kind = Kind::Double;
+        v.number = value.toDouble();
+    } else if (type == QMetaType::fromType<QDate>()) {
+        const QDate d = value.toDate();
+        if (d.isValid()) {
+            v.kind = Kind::Text;
+            v.text = DateText(d);
+        }
+    } else if (type == QMetaType::fromType<QDateTime>()) {
+        const QDateTime dt = value.toDateTime();
+        if (dt.isValid()) {
+            v.kind = Kind::Text;
+            v.text = DateTimeText(dt);
+        }
+    } else if (type == QMetaType::fromType<QByteArray>()) {
+        v.kind = Kind::Blob;
+        v.blob = value.toByteArray();
+    } else {
+        v.kind = Kind::Text;
+        v.text = value.toString();
+    }
+    return v;
+}
+
+QString SQLText::DateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString SQLText::DateTimeText(const QDateTime& dateTime)
+{
+    const QTime t = dateTime.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
+        return DateText(dateTime.date());
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+
+// Walks the text and reports every character that stands outside literals,
+// quoted names and comments.
+template <typename Visit>
+void ScanPlain(const QString& sql, Visit visit)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const QChar close = c;
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == close) {
+                    if (i + 1 < n && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            i += 2;
+            while (i < n && !(sql.at(i) == u'*' && i + 1 < n && sql.at(i + 1) == u'/'))
+                ++i;
+            i += 2;
+        } else {
+            visit(i, c);
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+QList<qsizetype> SQLText::MarkerPositions(const QString& sql)
+{
+    QList<qsizetype> positions;
+    ScanPlain(sql, [&](qsizetype at, QChar c) {
+        if (c == u'?')
+            positions.append(at);
+    });
+    return positions;
+}
+
+QString SQLText::NumberedMarkers(const QString& sql)
+{
+    const QList<qsizetype> positions = MarkerPositions(sql);
+    QString out;
+    out.reserve(sql.size() + positions.size() * 2);
+    qsizetype from = 0;
+    int number = 0;
+    for (qsizetype at : positions) {
+        out += QStringView(sql).mid(from, at - from);
+        out += u'$' + QString::number(++number);
+        from = at + 1;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
+bool SQLText::IsBlank(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == u';') {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            i += 2;
+            while (i < n && !(text.at(i) == u'*' && i + 1 < n && text.at(i + 1) == u'/'))
+                ++i;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SQLText::IsSingleStatement(const QString& sql)
+{
+    qsizetype firstSemicolon = -1;
+    ScanPlain(sql, [&](qsizetype at, QChar c) {
+        if (c == u';' && firstSemicolon < 0)
+            firstSemicolon = at;
+    });
+    return firstSemicolon < 0 || IsBlank(sql.mid(firstSemicolon + 1));
+}
+
+std::optional<QString> SQLText::Literal(const QVariant& value)
+{
+    const Value v = Normalise(value);
+    switch (v.kind) {
+    case Kind::Null:
+        return QStringLiteral("NULL");
+    case Kind::Integer:
+        return QString::number(v.integer);
+    case Kind::Double:
+        return QString::number(v.number, 'g', 17);
+    case Kind::Amount:
+        return v.text;
+    case Kind::Blob:
+        return QStringLiteral("X'") + QString::fromLatin1(v.blob.toHex()) + u'\'';
+    case Kind::Text:
+        break;
+    }
+    if (v.text.contains(QChar(0)))
+        return std::nullopt;
+    QString quoted = v.text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+std::optional<QString> SQLText::InlineValues(const QString& sql, const QVariantList& values, QString* error)
+{
+    const QList<qsizetype> positions = MarkerPositions(sql);
+    if (positions.size() != values.size()) {
+        if (error)
+            *error = QStringLiteral("The statement has %1 markers but %2 values were given.")
+                         .arg(positions.size()).arg(values.size());
+        return std::nullopt;
+    }
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        const std::optional<QString> literal = Literal(values.at(k));
+        if (!literal) {
+            if (error)
+                *error = QStringLiteral("A text value holding a NUL character cannot be stored.");
+            return std::nullopt;
+        }
+        out += QStringView(sql).mid(from, positions.at(k) - from);
+        out += *literal;
+        from = positions.at(k) + 1;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}

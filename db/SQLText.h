@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+// Text-level helpers shared by the engines: where the "?" markers of a statement
+// are, how a bound value is presented to an engine, and the one quoting function
+// for an engine that only takes plain text.
+class SQLText
+{
+public:
+    enum class Kind { Null, Integer, Double, Amount, Text, Blob };
+
+    // A bound value brought to one of the forms every engine understands.
+    struct Value
+    {
+        Kind kind = Kind::Null;
+        qint64 integer = 0;
+        double number = 0.0;   // Double, and Amount as a double
+        QString text;          // Text, and Amount as exact decimal text
+        QByteArray blob;
+    };
+
+    static Value Normalise(const QVariant& value);
+
+    // SQL date forms: "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" when the time of day is not midnight.
+    static QString DateText(const QDate& date);
+    static QString DateTimeText(const QDateTime& dateTime);
+
+    // Offsets of the "?" markers that stand outside literals, quoted names and comments.
+    static QList<qsizetype> MarkerPositions(const QString& sql);
+    // "?" markers renumbered as "$1".."$n" (PostgreSQL).
+    static QString NumberedMarkers(const QString& sql);
+    // True when the text holds nothing but blanks, semicolons and comments.
+    static bool IsBlank(const QString& text);
+    // True when no second statement follows the first semicolon outside literals and comments.
+    static bool IsSingleStatement(const QString& sql);
+
+    // A value as a SQLite literal: text quoted with every quote doubled, numbers in
+    // plain decimal form. Empty when the value cannot be written (text holding NUL).
+    static std::optional<QString> Literal(const QVariant& value);
+    // The statement with each marker replaced by the literal of its value; empty
+    // (and the reason in error) when the count differs or a value cannot be written.
+    static std::optional<QString> InlineValues(const QString& sql, const QVariantList& values, QString* error);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/CubeSQLServer.h"
+#include "db/imDBInterface.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A database on a cubeSQL server. The server speaks SQLite's dialect and takes
+// plain text only, so bound values are written in as SQLite literals by the one
+// quoting function of SQLText.
+class imDB_CubeSQL : public imDBInterface
+{
+public:
+    // Makes the client object of each Connect; tests put a stand-in here.
+    using ServerFactory = std::function<std::unique_ptr<CubeSQLServer>()>;
+    static void SetServerFactory(ServerFactory factory);
+
+    imDB_CubeSQL() = default;
+    ~imDB_CubeSQL() override;
+
+    void Close() override;
+    bool Connect() override;
+    bool Error() const override;
+    qint64 ErrorCode() const override;
+    QString ErrorMessage() const override;
+    qint64 LastInsertID(const QString& tableName) override;
+    void SQLExecute(const QString& sql) override;
+    void SQLExecute(const QString& sql, const QVariantList& values) override;
+    RecordSetPtr SQLSelect(const QString& sql) override;
+    RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
+    QString GetLastErrorMsg() const override;
+    bool IsConnected() const override;
+    QString GetTypeName() const override;
+
+    CubeSQLServer* Server() const { return myDB.get(); }
+
+private:
+    bool Ready();
+    std::optional<QString> Inline(const QString& sql, const QVariantList& values);
+
+    std::unique_ptr<CubeSQLServer> myDB;
+    // A failure found before the text reached the server (no connection, an unwritable value).
+    bool m_ownError = false;
+    QString m_ownMessage;
+};

@@ -1,0 +1,289 @@
+#include "db/imDB_SQLITE.h"
+
+#include "app/KVUtils.h"
+#include "db/SQLText.h"
+#include "db/imDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+imDB_SQLITE::~imDB_SQLITE()
+{
+    Close();
+}
+
+namespace {
+constexpr int kCachedStatements = 32;
+}
+
+void imDB_SQLITE::ClearCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    m_cacheOrder.clear();
+}
+
+void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_cache.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (m_cache.size() >= kCachedStatements) {
+        const QString oldest = m_cacheOrder.takeFirst();
+        sqlite3_finalize(m_cache.take(oldest));
+    }
+    m_cache.insert(sql, stmt);
+    m_cacheOrder.append(sql);
+}
+
+void imDB_SQLITE::Close()
+{
+    ClearCache();
+    if (myDB) {
+        sqlite3_close_v2(myDB);
+        myDB = nullptr;
+    }
+}
+
+bool imDB_SQLITE::Connect()
+{
+    ClearError();
+    const QString name = imDB::DBName;
+    // The name is a file name inside the data folder, never a path.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))) {
+        KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(name));
+        SetError(SQLITE_MISUSE, QStringLiteral("The database name is not allowed."));
+        return false;
+    }
+    const QString folder = imDB::fData();
+    if (folder.isEmpty()) {
+        SetError(SQLITE_CANTOPEN, QStringLiteral("The data folder could not be found."));
+        return false;
+    }
+    Close();
+    dbFile = QDir(folder).filePath(name);
+    const bool exists = QFileInfo::exists(dbFile);
+    const QByteArray path = QFile::encodeName(dbFile);
+    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        SetError(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory"));
+        if (handle)
+            sqlite3_close_v2(handle);
+        if (!exists) {
+            QFile::remove(dbFile);
+            KVUtils::MsgBox(QStringLiteral("Database could not be created."));
+        }
+        return false;
+    }
+    myDB = handle;
+    sqlite3_busy_timeout(myDB, 5000);
+    sqlite3_extended_result_codes(myDB, 1);
+    if (!exists) {
+        // A new file gets its schema at once; a failed creation leaves no half-made file behind.
+        if (!imDB::RunCreationScript(*this, QStringLiteral("CreateDB"))) {
+            Close();
+            QFile::remove(dbFile);
+            SetError(SQLITE_ERROR, QStringLiteral("The database could not be created."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool imDB_SQLITE::Error() const { return m_error; }
+qint64 imDB_SQLITE::ErrorCode() const { return m_errorCode; }
+QString imDB_SQLITE::ErrorMessage() const { return m_errorMessage; }
+
+qint64 imDB_SQLITE::LastInsertID(const QString&)
+{
+    RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT Last_Insert_RowID() AS id"));
+    if (Error() || !rs || rs->AtEnd())
+        return 0;
+    return rs->Field(QStringLiteral("id")).IntegerValue();
+}
+
+void imDB_SQLITE::SQLExecute(const QString& sql)
+{
+    ClearError();
+    if (!myDB) {
+        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+        return;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        SetError(sqlite3_extended_errcode(myDB), message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(myDB)));
+    }
+    sqlite3_free(message);
+}
+
+sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values)
+{
+    ClearError();
+    if (!myDB) {
+        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = m_cache.take(sql);
+    if (stmt)
+        m_cacheOrder.removeOne(sql);
+    const QByteArray text = stmt ? QByteArray() : sql.toUtf8();
+    const char* tail = nullptr;
+    if (!stmt && sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
+        SetEngineError();
+        return nullptr;
+    }
+    if (tail && !SQLText::IsBlank(QString::fromUtf8(tail))) {
+        sqlite3_finalize(stmt);
+        SetError(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
+        return nullptr;
+    }
+    if (!stmt) {
+        if (!values.isEmpty())
+            SetError(SQLITE_RANGE, QStringLiteral("Values were given for an empty statement."));
+        return nullptr;
+    }
+    if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+        const int markers = sqlite3_bind_parameter_count(stmt);
+        sqlite3_finalize(stmt);
+        SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
+                                   .arg(markers).arg(values.size()));
+        return nullptr;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const SQLText::Value v = SQLText::Normalise(values.at(i));
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case SQLText::Kind::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case SQLText::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.integer);
+            break;
+        case SQLText::Kind::Double:
+        case SQLText::Kind::Amount:
+            rc = sqlite3_bind_double(stmt, i + 1, v.number);
+            break;
+        case SQLText::Kind::Text: {
+            const QByteArray utf8 = v.text.toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case SQLText::Kind::Blob:
+            rc = sqlite3_bind_blob(stmt, i + 1, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            SetEngineError();
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
+{
+    sqlite3_stmt* stmt = Prepare(sql, values);
+    if (!stmt)
+        return;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        SetEngineError();
+    Release(sql, stmt);
+}
+
+RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql)
+{
+    return SQLSelect(sql, QVariantList());
+}
+
+RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& values)
+{
+    sqlite3_stmt* stmt = Prepare(sql, values);
+    if (!stmt)
+        return m_error ? nullptr : std::make_shared<RecordSet>();
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    QVector<QVector<QVariant>> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVector<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.append(QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                             sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                row.append(QVariant());
+                break;
+            }
+        }
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        SetEngineError();
+        Release(sql, stmt);
+        return nullptr;
+    }
+    Release(sql, stmt);
+    return std::make_shared<RecordSet>(std::move(names), std::move(rows));
+}
+
+QString imDB_SQLITE::GetLastErrorMsg() const
+{
+    return m_error ? m_errorMessage : QString();
+}
+
+bool imDB_SQLITE::IsConnected() const
+{
+    return myDB != nullptr && QFileInfo::exists(dbFile);
+}
+
+QString imDB_SQLITE::GetTypeName() const
+{
+    return QStringLiteral("S");
+}
+
+void imDB_SQLITE::SetError(qint64 code, const QString& message)
+{
+    m_error = true;
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void imDB_SQLITE::SetEngineError()
+{
+    SetError(sqlite3_extended_errcode(myDB), QString::fromUtf8(sqlite3_errmsg(myDB)));
+}
+
+// The message of the last failure stays readable; only the flag describes the last statement.
+void imDB_SQLITE::ClearError()
+{
+    m_error = false;
+    m_errorCode = 0;
+}

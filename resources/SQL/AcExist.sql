@@ -1,0 +1,1 @@
+SELECT Accounts.mKey FROM Accounts WHERE Accounts.acctID = '[a]'

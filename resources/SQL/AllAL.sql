@@ -1,0 +1,1 @@
+SELECT Accounts.acctID FROM Accounts WHERE upper(trim(Accounts.acType)) IN ('A', 'L') ORDER BY Accounts.acName

@@ -1,0 +1,1 @@
+SELECT Accounts.opBal FROM Accounts WHERE Accounts.acctID = '[a]'

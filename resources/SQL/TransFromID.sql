@@ -1,0 +1,1 @@
+SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' ORDER BY AcMov.mKey

@@ -1,0 +1,469 @@
+// The database layer on each real engine: every case gets a fresh database of its own.
+#include "DBTestSupport.h"
+#include "support/DialogRecorder.h"
+
+#include "app/Common.h"
+#include "db/DBAccounts.h"
+#include "db/DBAcMov.h"
+#include "db/DBImpFilters.h"
+#include "db/DBImpTrans.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
+#include "db/imDB.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
+
+class BooksEngineTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.IsValid());
+        if (GetParam() == 2) {
+            const auto settings = TestPgSettings();
+            if (!settings) {
+                GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";
+            }
+            pg = *settings;
+            scratch = std::make_unique<PgScratchDatabase>(pg);
+            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
+            name = scratch->Name();
+        } else {
+            name = QStringLiteral("Books");
+        }
+        Common::YearStart = QDate(2024, 4, 1);
+    }
+
+    void TearDown() override
+    {
+        if (imDB::db)
+            imDB::db->Close();
+        imDB::db.reset();
+        scratch.reset();
+    }
+
+    bool Open()
+    {
+        return imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password);
+    }
+
+    // Script names of this engine's upgrade levels.
+    QString UpdateScript(int level) const
+    {
+        return (GetParam() == 2 ? QStringLiteral("UpdatePG") : QStringLiteral("Update")) + QString::number(level);
+    }
+
+    qint64 Count(const QString& sql, const QVariantList& values = {})
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect(sql, values);
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+    }
+
+    qint64 AddAccount(const QString& id, const QString& type, const Currency& opening, const QString& name = {})
+    {
+        DBAccounts a;
+        a.acctID = id;
+        a.acType = type;
+        a.opBal = opening;
+        a.acName = name.isEmpty() ? id : name;
+        EXPECT_TRUE(a.SaveData());
+        return a.mKey();
+    }
+
+    qint64 AddMovement(const QString& account, const QDate& date, const Currency& amount, const QString& fitid = {})
+    {
+        DBAcMov m;
+        m.AcctID = account;
+        m.DtPosted = date;
+        m.TrnAmt = amount;
+        m.FITID = fitid;
+        m.Originator = QStringLiteral("BNK");
+        EXPECT_TRUE(m.SaveData());
+        return m.mKey();
+    }
+
+    TestFolders folders;
+    DialogRecorder dialogs;
+    PgSettings pg;
+    std::unique_ptr<PgScratchDatabase> scratch;
+    QString name;
+};
+
+TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtLevelFour)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::db->GetTypeName(), GetParam() == 2 ? "P" : "S");
+    EXPECT_EQ(imDB::DBName, name + ".db");
+    for (const char* table : {"Accounts", "Transactions", "AcMov", "ImpTrans", "ImpFilters", "PLYears", "DBInfo",
+                              "AllMovements", "AllAssetAccounts", "AllExpenseAccounts"}) {
+        EXPECT_NE(imDB::db->SQLSelect(QStringLiteral("SELECT * FROM %1").arg(table)), nullptr) << table;
+    }
+    if (GetParam() == 1) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(folders.DataFolder()).filePath("Books.db")));
+    }
+    // A second opening finds level 4 and runs nothing.
+    folders.RemoveScript(UpdateScript(4));
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
+{
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        TearDown();
+        SetUp();
+        if (GetParam() == 1)
+            name = QStringLiteral("Books%1").arg(level);
+        dialogs.messages.clear();
+        const QString missing = UpdateScript(level + 1);
+        folders.RemoveScript(missing);
+        EXPECT_FALSE(Open());
+        ASSERT_EQ(dialogs.messages, QStringList{missing + " Script missing."});
+        EXPECT_EQ(imDB::SchemaLevel(), level);
+        // What the later levels add is not there yet.
+        if (level < 2) {
+            EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM PLYears"), nullptr);
+        }
+        if (level < 3) {
+            EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM AllMovements"), nullptr);
+        }
+
+        folders.RestoreScript(missing);
+        dialogs.messages.clear();
+        ASSERT_TRUE(Open());
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_EQ(imDB::SchemaLevel(), 4);
+        EXPECT_NE(imDB::db->SQLSelect("SELECT * FROM AllMovements"), nullptr);
+    }
+}
+
+TEST_P(BooksEngineTest, AFailingUpgradeScriptIsRolledBackAndLeavesItsLevelUnwritten)
+{
+    folders.WriteScript(UpdateScript(4), "CREATE TABLE HalfDone (a INTEGER);\nSELECT * FROM NoSuchTable;\n");
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains("NoSuchTable", Qt::CaseInsensitive)) << dialogs.messages.first().toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), 3);
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM HalfDone"), nullptr);
+
+    folders.RestoreScript(UpdateScript(4));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+}
+
+TEST_P(BooksEngineTest, HostileTextIsStoredAndFoundVerbatim)
+{
+    ASSERT_TRUE(Open());
+    const QString payee = "O'Brien :TrnAmt";
+    const QString fitid = "x' OR '1'='1";
+    DBAcMov m;
+    m.AcctID = "BANK1";
+    m.Payee = payee;
+    m.FITID = fitid;
+    m.RefNum = ":RefNum";
+    m.TrnType = "DEBIT";
+    m.DtPosted = QDate(2024, 5, 2);
+    m.TrnAmt = Money("-42.10");
+    ASSERT_TRUE(m.SaveData());
+    ASSERT_GT(m.mKey(), 0);
+    AddMovement("BANK1", QDate(2024, 5, 3), Money("1.00"), "other");
+
+    DBAcMov loaded;
+    ASSERT_TRUE(loaded.mKey(m.mKey()));
+    EXPECT_EQ(loaded.Payee, payee);
+    EXPECT_EQ(loaded.FITID, fitid);
+    EXPECT_EQ(loaded.RefNum, ":RefNum");
+    EXPECT_EQ(loaded.TrnType, "DEBIT");
+    EXPECT_EQ(loaded.TrnAmt, Money("-42.10"));
+    EXPECT_EQ(loaded.DtPosted, QDate(2024, 5, 2));
+
+    DBImpTrans line;
+    line.AcctID = "CARD9";
+    line.Payee = payee;
+    line.FITID = fitid;
+    line.RefNum = ":TrnType";
+    line.TrnAmt = Money("7.25");
+    line.DtPosted = QDate(2024, 5, 4);
+    ASSERT_TRUE(line.SaveData());
+    DBImpTrans back;
+    ASSERT_TRUE(back.mKey(line.mKey()));
+    EXPECT_EQ(back.Payee, payee);
+    EXPECT_EQ(back.RefNum, ":TrnType");
+    EXPECT_EQ(back.TrnAmt, Money("7.25"));
+
+    EXPECT_TRUE(DBModule::TransactionExists("BANK1", fitid));
+    EXPECT_TRUE(DBModule::TransactionExists("CARD9", fitid));
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", "x"));
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", "' OR '1'='1"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(BooksEngineTest, AmountsAreStoredToTwoDecimalsAndDatesAsSQLDates)
+{
+    ASSERT_TRUE(Open());
+    struct Case { const char* amount; const char* stored; };
+    const Case cases[] = {{"12.3456", "12.35"}, {"-12.5", "-12.50"}, {"0", "0.00"}, {"-0.004", "0.00"}};
+    for (const Case& c : cases) {
+        const qint64 key = AddMovement("ACC", QDate(2024, 3, 5), Money(c.amount));
+        RecordSetPtr rs = imDB::db->SQLSelect("SELECT TrnAmt, DtPosted FROM AcMov WHERE mKey = ?", {key});
+        ASSERT_TRUE(rs && !rs->AtEnd());
+        EXPECT_EQ(rs->Field("TrnAmt").CurrencyValue().ToText(2), c.stored) << c.amount;
+        EXPECT_EQ(rs->Field("DtPosted").StringValue(), "2024-03-05");
+        DBAcMov m;
+        ASSERT_TRUE(m.mKey(key));
+        EXPECT_EQ(m.TrnAmt.ToText(4), QString(c.stored) + "00");
+    }
+    // A record saved without a date keeps the zero date.
+    DBTransactions header;
+    ASSERT_TRUE(header.SaveData());
+    RecordSetPtr rs = imDB::db->SQLSelect("SELECT DtPosted FROM Transactions WHERE mKey = ?", {header.mKey()});
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("DtPosted").StringValue(), "1970-01-01");
+    // A bound date and time keeps its time of day only when it has one.
+    imDB::db->SQLExecute("UPDATE Transactions SET DtPosted = ? WHERE mKey = ?",
+                         {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)), header.mKey()});
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT DtPosted FROM Transactions")->Field("DtPosted").StringValue(),
+              "2024-03-05 00:00:01");
+    imDB::db->SQLExecute("UPDATE Transactions SET DtPosted = ? WHERE mKey = ?",
+                         {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), header.mKey()});
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT DtPosted FROM Transactions")->Field("DtPosted").StringValue(), "2024-03-05");
+}
+
+TEST_P(BooksEngineTest, RecordsInsertUpdateLoadAndDelete)
+{
+    ASSERT_TRUE(Open());
+    DBAccounts a;
+    a.acctID = "SALES";
+    a.acType = "R";
+    a.acName = "Sales";
+    a.Notes = "line one±line two";
+    a.CreditLimit = Money("1500");
+    EXPECT_TRUE(a.Delete());   // nothing stored yet: nothing run, nothing shown
+    ASSERT_TRUE(a.SaveData());
+    const qint64 key = a.mKey();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(Count("select last_insert_rowid() id"), key);
+    a.acName = "Sales of goods";
+    ASSERT_TRUE(a.SaveData());
+    EXPECT_EQ(a.mKey(), key);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+
+    DBAccounts b;
+    ASSERT_TRUE(b.mKey(key));
+    EXPECT_EQ(b.acName, "Sales of goods");
+    EXPECT_EQ(b.Notes, "line one±line two");
+    EXPECT_EQ(b.CreditLimit, Money("1500"));
+    EXPECT_EQ(b.acDesc, "");
+    RecordSetPtr rs = imDB::db->SQLSelect("SELECT acDesc FROM Accounts");
+    EXPECT_FALSE(rs->Field("acDesc").IsNull());
+
+    ASSERT_TRUE(b.Delete());
+    EXPECT_EQ(b.mKey(), -1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 0);
+    ASSERT_TRUE(b.SaveData());
+    EXPECT_GT(b.mKey(), key);
+
+    // Saving a record whose row has gone changes nothing and reports nothing.
+    DBAccounts gone;
+    ASSERT_TRUE(gone.mKey(b.mKey()));
+    ASSERT_TRUE(b.Delete());
+    EXPECT_TRUE(gone.SaveData());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 0);
+    EXPECT_FALSE(DBAccounts().mKey(424242));
+
+    DBImpFilters f;
+    f.OriginAcct = "BANK1";
+    f.FilterText = "Tesco";
+    f.PostTo = "FOOD";
+    ASSERT_TRUE(f.SaveData());
+    DBImpFilters g;
+    ASSERT_TRUE(g.mKey(f.mKey()));
+    EXPECT_EQ(g.FilterText, "Tesco");
+    EXPECT_EQ(g.PostTo, "FOOD");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(BooksEngineTest, AFailedWriteIsReportedAndNeverTakenForDone)
+{
+    ASSERT_TRUE(Open());
+    DBTransactions kept;
+    kept.AcctID = "BANK1";
+    ASSERT_TRUE(kept.SaveData());
+    imDB::db->SQLExecute("ALTER TABLE Transactions RENAME TO Elsewhere");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+
+    DBTransactions t;
+    t.AcctID = "BANK1";
+    EXPECT_FALSE(t.SaveData());
+    EXPECT_EQ(t.mKey(), -1);
+    const qint64 key = kept.mKey();
+    EXPECT_FALSE(kept.Delete());
+    EXPECT_EQ(kept.mKey(), key);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    for (const QString& m : dialogs.messages)
+        EXPECT_TRUE(m.startsWith("Database Error.\n")) << m.toStdString();
+}
+
+TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
+{
+    ASSERT_TRUE(Open());
+    AddMovement("BANK1", QDate(2024, 1, 2), Money("5"), "F-100");
+    DBImpTrans line;
+    line.AcctID = "BANK1";
+    line.FITID = "F-200";
+    ASSERT_TRUE(line.SaveData());
+
+    EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-100"));
+    EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-200"));
+    EXPECT_TRUE(DBModule::TransactionExists("bank1", "f-100"));   // text equality ignores case
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", "F-300"));
+    EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
+}
+
+TEST_P(BooksEngineTest, BalancesOnASmallBook)
+{
+    ASSERT_TRUE(Open());
+    AddAccount("ASSET1", "A", Money("100"));
+    AddAccount("BANK1", "B", Money("50"));
+    AddAccount("EXP1", "E", Money("10"));
+    AddAccount("LOOSE", " b ", Money("3"));
+    AddMovement("BANK1", QDate(2024, 3, 10), Money("20"));
+    AddMovement("BANK1", QDate(2024, 3, 15), Money("-70"));
+    AddMovement("EXP1", QDate(2024, 3, 31), Money("5"));   // the day before the year start
+    AddMovement("EXP1", QDate(2024, 4, 1), Money("7"));    // on the year start
+    AddMovement("EXP1", QDate(2025, 1, 1), Money("3.33"));
+
+    EXPECT_EQ(DBModule::CurrentBalance("ASSET1"), Money("100"));
+    EXPECT_EQ(DBModule::CurrentBalance("BANK1"), Money("0"));
+    EXPECT_EQ(DBModule::CurrentBalance("bank1"), Money("0"));
+    EXPECT_EQ(DBModule::CurrentBalance("EXP1"), Money("0"));
+    EXPECT_EQ(DBModule::CurrentBalance("LOOSE"), Money("3"));
+    EXPECT_EQ(DBModule::CurrentBalance("NOSUCH"), Money("0"));
+
+    EXPECT_EQ(DBModule::CurrentProfLoss("EXP1"), Money("20.33"));
+    EXPECT_EQ(DBModule::CurrentProfLoss("ASSET1"), Money("0"));
+    Common::YearStart = QDate(2024, 3, 31);
+    EXPECT_EQ(DBModule::CurrentProfLoss("EXP1"), Money("25.33"));
+
+    EXPECT_EQ(DBModule::BalanceAsAt("BANK1", QDate(2024, 3, 10)), Money("50"));
+    EXPECT_EQ(DBModule::BalanceAsAt("BANK1", QDate(2024, 3, 11)), Money("70"));
+    EXPECT_EQ(DBModule::BalanceAsAt("BANK1", QDate(2024, 3, 16)), Money("0"));
+    EXPECT_EQ(DBModule::BalanceAsAt("EXP1", QDate(2024, 4, 1)), Money("15"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_P(BooksEngineTest, NamedLookups)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(DBModule::AllAccounts().isEmpty());
+    const qint64 bank = AddAccount("BANK1", "B", Money("0"), "Current account");
+    AddAccount("ASSET1", "A", Money("0"), "Van");
+    AddAccount("LIAB1", "L", Money("0"), "Loan");
+    AddAccount("SALES", "R", Money("0"), "Sales");
+    AddAccount("FOOD", "E", Money("0"), "Food");
+    const qint64 m1 = AddMovement("BANK1", QDate(2024, 1, 1), Money("1"));
+    const qint64 m2 = AddMovement("BANK1", QDate(2024, 1, 2), Money("2"));
+
+    EXPECT_EQ(DBModule::AllAccounts(), (QStringList{"ASSET1", "BANK1", "FOOD", "LIAB1", "SALES"}));
+    EXPECT_TRUE(DBModule::AccountIDExists("BANK1"));
+    EXPECT_TRUE(DBModule::AccountIDExists("Bank1"));
+    EXPECT_FALSE(DBModule::AccountIDExists("BANK"));
+    EXPECT_EQ(DBModule::AccountKeyFromID("bank1"), bank);
+    EXPECT_EQ(DBModule::AccountKeyFromID("NOSUCH"), -1);
+    EXPECT_EQ(DBModule::TransactionsForAccountID("BANK1"), (QList<qint64>{m1, m2}));
+    EXPECT_EQ(DBModule::AllERAccounts(), (QStringList{"FOOD", "SALES"}));
+    EXPECT_EQ(DBModule::AllALAccounts(), (QStringList{"LIAB1", "ASSET1"}));
+    RecordSetPtr rs = imDB::db->SQLSelect("Select * FROM AllAssetAccounts");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    folders.RemoveScript("AcFromID");
+    EXPECT_EQ(DBModule::AccountKeyFromID("BANK1"), -1);
+    EXPECT_EQ(dialogs.messages, QStringList{"AcFromID.sql does not exist."});
+}
+
+TEST_P(BooksEngineTest, PlaceholdersBecomeBoundValuesInsideAndOutsideLiterals)
+{
+    ASSERT_TRUE(Open());
+    DBAcMov m;
+    m.AcctID = "BANK1";
+    m.Payee = "O'Brien :TrnAmt";
+    m.DtPosted = QDate(2024, 2, 1);
+    ASSERT_TRUE(m.SaveData());
+    RecordSetPtr rs = DBModule::SQLSelect("SELECT Payee FROM AcMov WHERE Payee LIKE '%[t]%' AND AcctID = '[a]'",
+                                          {{"[t]", "brien :trn"}, {"[a]", "bank1"}});
+    ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field("Payee").StringValue(), "O'Brien :TrnAmt");
+    rs = DBModule::SQLSelect("SELECT COUNT(*) n FROM AcMov WHERE DtPosted BETWEEN '[d1]' AND '[d2]'",
+                             {{"[d1]", QDate(2024, 2, 1)}, {"[d2]", QDate(2024, 2, 29)}});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Field("n").IntegerValue(), 1);
+}
+
+TEST_P(BooksEngineTest, SQLiteFunctionsAnswerOnEveryEngine)
+{
+    ASSERT_TRUE(Open());
+    RecordSetPtr rs = imDB::db->SQLSelect("SELECT Total(AcMov.TrnAmt) t FROM AcMov WHERE AcMov.AcctID = ?", {"NONE"});
+    ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_FALSE(rs->Field("t").IsNull());
+    EXPECT_EQ(rs->Field("t").CurrencyValue(), Money("0"));
+    const qint64 key = AddMovement("A", QDate(2024, 1, 1), Money("1"));
+    EXPECT_EQ(Count("select last_insert_rowid() id"), key);
+    EXPECT_EQ(imDB::db->LastInsertID("AcMov"), key);
+}
+
+TEST_P(BooksEngineTest, ASelectRunsExactlyOneStatement)
+{
+    ASSERT_TRUE(Open());
+    AddAccount("BANK1", "B", Money("1"));
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT 1 AS a; DELETE FROM Accounts"), nullptr);
+    EXPECT_TRUE(imDB::db->Error());
+    imDB::db->SQLExecute("UPDATE Accounts SET acName = ?; DELETE FROM Accounts", {"x"});
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acName = 'BANK1'"), 1);
+    // A plain script still runs every statement it holds.
+    imDB::db->SQLExecute("DELETE FROM Accounts; DELETE FROM AcMov;");
+    EXPECT_FALSE(imDB::db->Error());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 0);
+    EXPECT_EQ(imDB::db->GetLastErrorMsg(), "");
+}
+
+TEST_P(BooksEngineTest, ATransactionIsWrittenWholeOrNotAtAll)
+{
+    ASSERT_TRUE(Open());
+    {
+        DBTransaction tx;
+        ASSERT_TRUE(tx.IsOpen());
+        AddAccount("GONE", "A", Money("1"));
+        AddMovement("GONE", QDate(2024, 1, 1), Money("1"));
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
+    {
+        DBTransaction tx;
+        AddAccount("KEPT", "A", Money("1"));
+        EXPECT_TRUE(tx.Commit());
+        EXPECT_FALSE(tx.IsOpen());
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BooksEngineTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "PostgreSQL" : "SQLite");
+                         });
+
+} // namespace

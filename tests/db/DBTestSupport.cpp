@@ -1,0 +1,120 @@
+#include "DBTestSupport.h"
+
+#include "app/Common.h"
+#include "app/mavaFolders.h"
+#include "db/imDB.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <libpq-fe.h>
+
+std::optional<PgSettings> TestPgSettings()
+{
+    const QString host = qEnvironmentVariable("KELVORA_TEST_PG_HOST");
+    const QString port = qEnvironmentVariable("KELVORA_TEST_PG_PORT");
+    if (host.isEmpty() || port.isEmpty())
+        return std::nullopt;
+    PgSettings s;
+    s.host = host;
+    s.port = port.toLongLong();
+    s.user = qEnvironmentVariable("KELVORA_TEST_PG_USER");
+    s.password = qEnvironmentVariable("KELVORA_TEST_PG_PASSWORD");
+    return s;
+}
+
+PgScratchDatabase::PgScratchDatabase(const PgSettings& settings) : m_settings(settings)
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("kvtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_valid = Admin(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+}
+
+PgScratchDatabase::~PgScratchDatabase()
+{
+    if (m_valid)
+        Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+}
+
+bool PgScratchDatabase::Admin(const QString& sql)
+{
+    const QByteArray host = m_settings.host.toUtf8();
+    const QByteArray port = QByteArray::number(m_settings.port);
+    const QByteArray user = m_settings.user.toUtf8();
+    const QByteArray password = m_settings.password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {host.constData(), port.constData(), "postgres", user.constData(), password.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    bool ok = PQstatus(conn) == CONNECTION_OK;
+    if (ok) {
+        PGresult* result = PQexec(conn, sql.toUtf8().constData());
+        ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok)
+            m_error = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    } else {
+        m_error = QString::fromUtf8(PQerrorMessage(conn));
+    }
+    PQfinish(conn);
+    return ok;
+}
+
+QString SourceResources()
+{
+    const QString built = qEnvironmentVariable("KELVORA_BUILD_RESOURCES");
+    if (!built.isEmpty() && QFileInfo(built).isDir())
+        return built;
+    return QStringLiteral(KELVORA_SOURCE_RESOURCES);
+}
+
+TestFolders::TestFolders()
+{
+    qputenv("XDG_DATA_HOME", QDir(m_dir.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(m_dir.path()).filePath(QStringLiteral("config")).toUtf8());
+    const QDir source(QDir(SourceResources()).filePath(QStringLiteral("SQL")));
+    QDir().mkpath(SQLFolder());
+    for (const QString& name : source.entryList(QDir::Files, QDir::Name))
+        QFile::copy(source.filePath(name), QDir(SQLFolder()).filePath(name));
+    mavaFolders::SetResourcesFolder(QDir(m_dir.path()).filePath(QStringLiteral("resources")));
+    Common::folderSQL = SQLFolder();
+}
+
+TestFolders::~TestFolders()
+{
+    if (imDB::db)
+        imDB::db->Close();
+    imDB::db.reset();
+    mavaFolders::SetResourcesFolder(QString());
+    Common::folderSQL.clear();
+}
+
+QString TestFolders::SQLFolder() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("resources/SQL"));
+}
+
+QString TestFolders::DataFolder() const
+{
+    return imDB::fData();
+}
+
+void TestFolders::RemoveScript(const QString& name) const
+{
+    QFile::remove(QDir(SQLFolder()).filePath(name + QStringLiteral(".sql")));
+}
+
+void TestFolders::WriteScript(const QString& name, const QString& text) const
+{
+    QFile file(QDir(SQLFolder()).filePath(name + QStringLiteral(".sql")));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+}
+
+void TestFolders::RestoreScript(const QString& name) const
+{
+    const QString target = QDir(SQLFolder()).filePath(name + QStringLiteral(".sql"));
+    QFile::remove(target);
+    QFile::copy(QDir(QDir(SourceResources()).filePath(QStringLiteral("SQL"))).filePath(name + QStringLiteral(".sql")), target);
+}

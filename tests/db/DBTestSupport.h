@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+// Connection settings of the private PostgreSQL server that the test script starts.
+struct PgSettings
+{
+    QString host;
+    qint64 port = 0;
+    QString user;
+    QString password;
+};
+
+// The server's settings from the environment; none when no server was started.
+std::optional<PgSettings> TestPgSettings();
+
+// A database of its own on the test server for one test, dropped at the end.
+class PgScratchDatabase
+{
+public:
+    explicit PgScratchDatabase(const PgSettings& settings);
+    ~PgScratchDatabase();
+    PgScratchDatabase(const PgScratchDatabase&) = delete;
+    PgScratchDatabase& operator=(const PgScratchDatabase&) = delete;
+
+    bool IsValid() const { return m_valid; }
+    QString Name() const { return m_name; }
+    QString Error() const { return m_error; }
+
+private:
+    bool Admin(const QString& sql);
+
+    PgSettings m_settings;
+    QString m_name;
+    QString m_error;
+    bool m_valid = false;
+};
+
+// Points the per-user folders at a temporary folder and gives the test its own
+// copy of the bundle's SQL folder, so that a test may remove or break a script.
+class TestFolders
+{
+public:
+    TestFolders();
+    ~TestFolders();
+
+    bool IsValid() const { return m_dir.isValid(); }
+    QString Path() const { return m_dir.path(); }
+    QString SQLFolder() const;
+    QString DataFolder() const;
+    void RemoveScript(const QString& name) const;
+    void WriteScript(const QString& name, const QString& text) const;
+    void RestoreScript(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString SourceResources();
