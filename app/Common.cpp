@@ -1,8 +1,8 @@
 #include "app/Common.h"
 
 #include "app/AldricPrefs.h"
-#include "app/PendingLoaders.h"
 #include "app/mavaFolders.h"
+#include "db/DBModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,16 +1,146 @@
 #include "app/Common.h"
 
-// Control-file loaders of the start-up sequence; filled in with the posting rules.
+#include "app/KVUtils.h"
+#include "app/kvExtendsDate.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "posting/ChangedAccounts.h"
+#include "posting/DayBookFolder.h"
+#include "posting/DefaultAccounts.h"
+#include "posting/V_Rates.h"
+#include "posting/YearInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// Control-file loaders of the start-up sequence.
+namespace {
+
+QString JSONFile(const QString& name)
+{
+    return QDir(Common::folderJSON).absoluteFilePath(name);
+}
+
+QStringList DayBookNames(const QString& folderName)
+{
+    const QString folder = JSONFile(folderName);
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return DayBookFolder::Names(folder);
+}
+
+const struct_vat* FindRate(const QString& description)
+{
+    for (const struct_vat& rate : Common::VATRates) {
+        if (rate.Desc.compare(description, Qt::CaseInsensitive) == 0)
+            return &rate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 namespace Common {
 
-void loadVATRates() {}
-void loadSDBJSON() {}
-void loadEDBJSON() {}
-void SetYearStart() {}
-void loadDefaultAccounts() {}
-void doChangedAccounts() {}
+void loadVATRates()
+{
+    V_Rates reader;
+    reader.InFile(JSONFile(QStringLiteral("VATRates.json")));
+    VATAccount = reader.VatAccount;
+    VATRates = reader.v_Rates;
+}
 
-double VATPercent(const QString&) { return 0.0; }
-QString VATDisplay(const QString&) { return QString(); }
+void loadSDBJSON()
+{
+    SDBJson = DayBookNames(QStringLiteral("SalesDayBook"));
+}
+
+void loadEDBJSON()
+{
+    EDBJson = DayBookNames(QStringLiteral("ExpensesDayBook"));
+}
+
+void SetYearStart()
+{
+    YearInfo reader;
+    reader.InFile(JSONFile(QStringLiteral("YearStart.json")));
+    // A year start that could not be read leaves the calendar year, never no date.
+    YearStart = reader.Start.isValid() ? reader.Start : QDate(kvExtendsDate::Today().year(), 1, 1);
+    AccruedProfitLossAccount = reader.AccPL;
+    ProfitLossAccount = reader.YearPL;
+}
+
+double VATPercent(const QString& description)
+{
+    const struct_vat* rate = FindRate(description);
+    return rate ? rate->percentage / 100.0 : 0.0;
+}
+
+QString VATDisplay(const QString& description)
+{
+    const struct_vat* rate = FindRate(description);
+    return rate ? rate->display : QString();
+}
+
+void loadDefaultAccounts()
+{
+    if (!imDB::IsOpen())
+        return;
+    DefaultAccounts reader;
+    reader.InFile(JSONFile(QStringLiteral("DefaultAccounts.json")));
+    for (const struct_def_act& entry : reader.Account) {
+        if (DBModule::AccountIDExists(entry.acctid))
+            continue;
+        DBAccounts account;
+        account.acctID = entry.acctid;
+        account.acType = entry.type;
+        account.acName = entry.desc;
+        account.acDesc = entry.desc;
+        account.SaveData();   // a failure is shown by the record; the next entry goes on
+    }
+}
+
+void doChangedAccounts()
+{
+    const QString path = JSONFile(QStringLiteral("AccountChanges.json"));
+    if (!QFileInfo::exists(path) || !imDB::IsOpen())
+        return;
+    ChangedAccounts reader;
+    reader.InFile(path);
+
+    for (const struct_del& entry : reader.DeleteList) {
+        const QString id = entry.AcctID.trimmed();
+        if (!DBModule::AccountIDExists(id))
+            continue;
+        // An account with movements keeps them in the books, whatever its type or balance.
+        if (!DBModule::CurrentBalance(id).IsZero() || !DBModule::TransactionsForAccountID(id).isEmpty()) {
+            KVUtils::MsgBox(QStringLiteral("Could not delete ") + id
+                            + QStringLiteral("\n\nThere is a balance associated."));
+            continue;
+        }
+        const qint64 key = DBModule::AccountKeyFromID(id);
+        if (key <= 0)
+            continue;
+        DBAccounts account;
+        if (account.mKey(key))
+            account.Delete();
+    }
+
+    for (const struct_add& entry : reader.AddList) {
+        const QString id = entry.AcctID.trimmed();
+        if (DBModule::AccountIDExists(id))
+            continue;
+        DBAccounts account;
+        account.acctID = id;
+        account.acType = entry.AcctType;
+        account.acName = entry.AcName;
+        account.acDesc = entry.AcDesc;
+        account.opBal = entry.OpBal;
+        account.CreditLimit = entry.CreditLimit;
+        account.Notes = entry.Notes;
+        account.SaveData();
+    }
+}
 
 } // namespace Common

@@ -1,5 +1,5 @@
 // The database layer on each real engine: every case gets a fresh database of its own.
-#include "DBTestSupport.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Common.h"

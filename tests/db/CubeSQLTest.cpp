@@ -1,6 +1,6 @@
 // The cubeSQL engine's own logic, against a stand-in server that keeps each of its
 // databases in a real SQLite database in memory.
-#include "DBTestSupport.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Common.h"

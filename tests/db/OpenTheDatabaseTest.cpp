@@ -1,5 +1,5 @@
 // The connection settings file and the choice of database at start-up.
-#include "DBTestSupport.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
 #include "app/AldricPrefs.h"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "posting/struct_postto.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <nlohmann/json.hpp>
+
+// The folders of daybook definitions: which files are definitions, their names,
+// and the file that a name stands for. A name never leaves its folder.
+class DayBookFolder
+{
+public:
+    static constexpr int AccountIDBytes = 150;
+
+    // Names of the definitions in a folder: files ending ".json" in any letter case,
+    // without "skel.json" and dot-files, sorted by name, the suffix removed.
+    static QStringList Names(const QString& folder);
+    // False for an empty name and one with a path separator or "..".
+    static bool ValidName(const QString& name);
+    // The definition's file, or "" when the name is refused.
+    static QString FilePath(const QString& folder, const QString& name);
+    static QString InvalidNameMessage(const QString& name);
+
+    // Reads the "Body" of a definition into the reader's members.
+    static void ReadBody(const nlohmann::ordered_json* body, QString& VATBasis, QVector<struct_postto>& Posting);
+};

@@ -1,0 +1,78 @@
+#include "posting/DayBookInOut.h"
+
+#include "app/FixedText.h"
+#include "app/KVUtils.h"
+#include "app/kvExtendsDate.h"
+#include "posting/DayBookFolder.h"
+#include "posting/JSONFields.h"
+#include "posting/VATSplit.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+void DayBookInOut::Event_Process(const nlohmann::ordered_json* body)
+{
+    DayBookFolder::ReadBody(body, VATBasis, Posting);
+    mLoaded = true;
+}
+
+bool DayBookInOut::SaveFile()
+{
+    if (outFile.isEmpty())
+        return false;
+    if (!InFile().isEmpty() && !mLoaded && QFileInfo(InFile()) == QFileInfo(outFile)) {
+        KVUtils::MsgBox(QStringLiteral("The daybook definition was not saved: its file could not be read.\n\nFile: ")
+                        + QFileInfo(outFile).absoluteFilePath());
+        return false;
+    }
+    const QDate today = kvExtendsDate::Today();
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    nlohmann::ordered_json info = nlohmann::ordered_json::object();
+    info["FileName"] = FileName.toStdString();
+    info["FileType"] = FileType.toStdString();
+    info["FileAuthor"] = FileAuthor.toStdString();
+    info["FileDate"] = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    info["Copyright"] = JSONIn::CopyrightNotice(today.year()).toStdString();
+    root["FileInfo"] = info;
+
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["VATBasis"] = VATBasis.toStdString();
+    nlohmann::ordered_json postTo = nlohmann::ordered_json::array();
+    for (const struct_postto& entry : Posting) {
+        nlohmann::ordered_json share = nlohmann::ordered_json::object();
+        share["AccountID"] = entry.acctid.toStdString();
+        // Held as a fraction, written in percent to the hundredth, so that a read and
+        // a save give back the very same file.
+        share["Percentage"] =
+            JSONFields::NumberNode(static_cast<double>(VATSplit::FractionToHundredths(entry.percentage)) / 100.0);
+        postTo.push_back(share);
+        QCoreApplication::processEvents();
+    }
+    body["PostTo"] = postTo;
+    root["Body"] = body;
+    return JSONFields::WriteFile(outFile, root);
+}
+
+void DayBookInOut::RemovePosting(qint64 index)
+{
+    if (index >= 0 && index < Posting.size())
+        Posting.removeAt(index);
+}
+
+void DayBookInOut::AddPosting(const QString& accountID, double percentage)
+{
+    struct_postto entry;
+    entry.acctid = FixedText(accountID.toUpper(), DayBookFolder::AccountIDBytes);
+    entry.percentage = percentage;
+    Posting.append(entry);
+}
+
+bool DayBookInOut::Balanced()
+{
+    QVector<qint64> hundredths;
+    for (const struct_postto& entry : Posting) {
+        hundredths.append(VATSplit::PercentToHundredths(entry.percentage));
+        QCoreApplication::processEvents();
+    }
+    return VATSplit::SharesComplete(hundredths);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/JSONIn.h"
+#include "posting/struct_postto.h"
+
+#include <QString>
+#include <QVector>
+
+// A daybook definition held while the user edits it. Shares are fractions after a
+// read (1.0 = all); the editor turns them into percent, adds shares in percent and
+// asks Balanced, then turns them back into fractions before SaveFile.
+class DayBookInOut : public JSONIn
+{
+public:
+    QString VATBasis;
+    QVector<struct_postto> Posting;
+    QString outFile;   // where SaveFile writes; "" writes nothing
+
+    // Writes the definition to outFile; false when nothing was written. A file that
+    // failed to load is never written back over.
+    bool SaveFile();
+    void RemovePosting(qint64 index);
+    // The id is upper-cased; the share is kept in the caller's unit.
+    void AddPosting(const QString& accountID, double percentage);
+    // True when the held shares, in percent, add up to exactly 100.00.
+    bool Balanced();
+
+    bool Loaded() const { return mLoaded; }
+
+protected:
+    void Event_Process(const nlohmann::ordered_json* body) override;
+
+private:
+    bool mLoaded = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// Small readers and writers of control-file members, shared by the posting rules'
+// control files. A missing member is told apart from an empty one.
+class JSONFields
+{
+public:
+    using Node = nlohmann::ordered_json;
+
+    // The member of an object, or nullptr when the node is no object or lacks it.
+    static const Node* Child(const Node* node, const char* name);
+    // A member's text; numbers and other values give their JSON text, null gives "".
+    static QString Text(const Node& node);
+    // A member's number; numeric text is read as a number, anything else gives 0.
+    static double Number(const Node& node);
+    static qint64 Integer(const Node& node);
+    // A whole number is written as a JSON integer, any other as a JSON number.
+    static Node NumberNode(double value);
+    // Writes the formatted text of root over the file at once, or leaves the old
+    // file as it was; a failure is shown with the file's name.
+    static bool WriteFile(const QString& path, const Node& root);
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The texts with which the posting rules refuse an entry.
+class PostingMessages
+{
+public:
+    static QString SharesIncomplete(const QString& definition)
+    {
+        return QStringLiteral("The posting shares of daybook definition ") + definition
+            + QStringLiteral(" do not add up to 100 %. Nothing was posted.");
+    }
+    static QString RateRefused(const QString& basis)
+    {
+        return QStringLiteral("The VAT rate ") + basis + QStringLiteral(" is -100 % or below and cannot be used.");
+    }
+    static QString NoAccount(const QString& accountID)
+    {
+        return QStringLiteral("Account ") + accountID + QStringLiteral(" does not exist. Nothing was posted.");
+    }
+    static QString NoLines() { return QStringLiteral("The transaction has no lines. Nothing was posted."); }
+    static QString NotFound() { return QStringLiteral("The transaction could not be found. Nothing was changed."); }
+    static QString ReversalUnbalanced()
+    {
+        return QStringLiteral("The movements of this transaction do not add up to zero. Nothing was changed.");
+    }
+    static QString NoDatabase() { return QStringLiteral("No database is open. Nothing was posted."); }
+};

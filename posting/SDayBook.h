@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/JSONIn.h"
+#include "posting/struct_postto.h"
+
+#include <QString>
+#include <QVector>
+
+// Reads one daybook definition for a posting or a look-up: the VAT basis and the
+// posting shares, held as fractions (a "Percentage" of 60 reads as 0.6).
+class SDayBook : public JSONIn
+{
+public:
+    QString VATBasis;
+    QVector<struct_postto> Posting;
+
+    // True once a file has passed the envelope and been read.
+    bool Loaded() const { return mLoaded; }
+
+protected:
+    void Event_Process(const nlohmann::ordered_json* body) override;
+
+private:
+    bool mLoaded = false;
+};

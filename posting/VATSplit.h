@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QString>
+#include <QVector>
+
+// The amounts of a sales or expenses entry, exact in Currency: the net amount,
+// the VAT and the share of every posting account. Percentages are counted in
+// whole hundredths of a percent and VAT rates in millionths, so that no stored
+// amount passes through a double and every amount is rounded to cents once,
+// a half away from zero.
+class VATSplit
+{
+public:
+    static constexpr qint64 WholeHundredths = 10000;     // 100 %
+    static constexpr qint64 WholeMillionths = 1000000;   // a rate of 100 %
+
+    // 16.1 (percent) -> 1610.
+    static qint64 PercentToHundredths(double percent);
+    // 0.161 (a fraction of the whole) -> 1610.
+    static qint64 FractionToHundredths(double fraction);
+    // 0.175 (a VAT rate as a fraction) -> 175000.
+    static qint64 RateToMillionths(double fraction);
+
+    // True when the shares add up to exactly 100 %.
+    static bool SharesComplete(const QVector<qint64>& hundredths);
+    // A rate of -100 % or below has no net amount.
+    static bool RateAcceptable(qint64 rateMillionths) { return rateMillionths > -WholeMillionths; }
+
+    // amount / (1 + rate), brought to cents once.
+    static Currency NetOf(Currency amount, qint64 rateMillionths);
+    // net * share, brought to cents once.
+    static Currency ShareOf(Currency net, qint64 hundredths);
+    // Every share of net in order. With residueOnLast the last share is net less the
+    // others, so that the shares add up to net exactly.
+    static QVector<Currency> Shares(Currency net, const QVector<qint64>& hundredths, bool residueOnLast);
+
+    // The whole split of an entry whose primary line carries `primary`; the lines add
+    // up to zero whenever the shares are complete and residueOnLast is set.
+    struct Lines
+    {
+        Currency Primary;             // G brought to whole cents
+        Currency Net;                 // N: the amount that the shares take
+        bool HasVAT = false;          // a VAT line is written only for a rate other than 0
+        Currency VAT;                 // B - N
+        QVector<Currency> Shares;     // one per posting share, in order
+    };
+    static Lines Split(Currency primary, qint64 rateMillionths, const QVector<qint64>& hundredths, bool residueOnLast);
+};

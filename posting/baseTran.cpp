@@ -1,0 +1,203 @@
+#include "posting/baseTran.h"
+
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "app/kvExtendsDate.h"
+#include "db/DBModule.h"
+#include "posting/DayBookFolder.h"
+#include "posting/EntryWriter.h"
+#include "posting/PostingMessages.h"
+#include "posting/SDayBook.h"
+#include "posting/VATSplit.h"
+
+baseTran::baseTran()
+{
+    intTran.Posted = QStringLiteral("Y");
+}
+
+DBAcMov baseTran::MakeLine(const QString& accountID, Currency amount) const
+{
+    DBAcMov line;
+    line.AcctID = accountID;
+    line.DtPosted = intTran.DtPosted;
+    line.FITID = FITID;
+    line.JSONRef = intTran.JSONRef;
+    line.Originator = intTran.Origin;
+    line.Payee = Payee;
+    line.RefNum = RefNum;
+    line.TrnType = TranType;
+    line.TranID = 0;
+    line.TrnAmt = amount;
+    return line;
+}
+
+bool baseTran::Calculate()
+{
+    intActs.clear();
+    intTran.Posted = QStringLiteral("Y");
+    intActs.push_back(std::make_unique<DBAcMov>(MakeLine(intTran.AcctID, intTran.TrnAmount)));
+    return doVAT();
+}
+
+bool baseTran::doVAT()
+{
+    QString folder;
+    if (TranType.compare(QStringLiteral("SALES"), Qt::CaseInsensitive) == 0)
+        folder = Common::folderSalesDayBook;
+    else if (TranType.compare(QStringLiteral("EXPENSE"), Qt::CaseInsensitive) == 0)
+        folder = Common::folderExpensesDayBook;
+    else
+        return false;
+
+    const QString definition = intTran.VATBasis;
+    const QString path = DayBookFolder::FilePath(folder, definition);
+    if (path.isEmpty()) {
+        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(definition));
+        return false;
+    }
+    SDayBook rules;
+    rules.InFile(path);
+    if (!rules.Loaded())
+        return false;   // the envelope has said why
+    intTran.VATBasis = rules.VATBasis;
+
+    const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));
+    if (!VATSplit::RateAcceptable(rate)) {
+        KVUtils::MsgBox(PostingMessages::RateRefused(rules.VATBasis));
+        return false;
+    }
+    QVector<qint64> shares;
+    for (const struct_postto& entry : rules.Posting)
+        shares.append(VATSplit::FractionToHundredths(entry.percentage));
+    // Shares that do not make 100 % are built as they come: the user corrects a line.
+    const bool complete = VATSplit::SharesComplete(shares);
+    const VATSplit::Lines lines = VATSplit::Split(intTran.TrnAmount, rate, shares, complete);
+    if (lines.HasVAT)
+        intActs.push_back(std::make_unique<DBAcMov>(MakeLine(Common::VATAccount, lines.VAT)));
+    for (qsizetype i = 0; i < rules.Posting.size(); ++i)
+        intActs.push_back(std::make_unique<DBAcMov>(MakeLine(rules.Posting[i].acctid, lines.Shares[i])));
+    return true;
+}
+
+bool baseTran::Balanced() const
+{
+    Currency sum;
+    for (const auto& line : intActs)
+        sum += line->TrnAmt;
+    return sum.IsZero();
+}
+
+DBAcMov* baseTran::Line(qint64 index)
+{
+    return index >= 0 && index < NumberLines() ? intActs[index].get() : nullptr;
+}
+
+DBAcMov* baseTran::NewLine()
+{
+    intActs.push_back(std::make_unique<DBAcMov>(MakeLine(QString(), Currency())));
+    return intActs.back().get();
+}
+
+void baseTran::Remove(qint64 index)
+{
+    if (index >= 0 && index < NumberLines())
+        intActs.erase(intActs.begin() + index);
+}
+
+bool baseTran::SaveData()
+{
+    if (!Balanced())
+        return false;
+    std::vector<DBAcMov> lines;
+    for (const auto& line : intActs) {
+        if (line->TrnAmt.IsZero() && line->AcctID.trimmed().isEmpty())
+            continue;   // an empty line left by the user carries nothing
+        lines.push_back(*line);
+    }
+    if (lines.empty()) {
+        KVUtils::MsgBox(PostingMessages::NoLines());
+        return false;
+    }
+    if (!EntryWriter::AccountsExist(lines))
+        return false;
+
+    DBTransactions header = intTran;
+    header.TrnAmount = lines.front().TrnAmt;
+    if (!EntryWriter::SaveEntry(header, lines))
+        return false;
+    intTran = header;
+    mStored = true;
+    intActs.clear();
+    for (DBAcMov& line : lines)
+        intActs.push_back(std::make_unique<DBAcMov>(std::move(line)));
+    return true;
+}
+
+bool baseTran::TranID(qint64 key)
+{
+    intTran = DBTransactions();
+    mStored = intTran.mKey(key);
+    intActs.clear();
+
+    const RecordSetPtr rs =
+        DBModule::RSfromSQL(QStringLiteral("BaseTran"), {{QStringLiteral("[t]"), QVariant::fromValue<qint64>(key)}});
+    while (rs && !rs->AtEnd()) {
+        auto line = std::make_unique<DBAcMov>();
+        line->AcctID = rs->Field(QStringLiteral("AcctID")).StringValue();
+        line->DtPosted = rs->Field(QStringLiteral("DtPosted")).DateValue();
+        line->FITID = rs->Field(QStringLiteral("FITID")).StringValue();
+        line->JSONRef = rs->Field(QStringLiteral("JSONRef")).StringValue();
+        line->Originator = rs->Field(QStringLiteral("Originator")).StringValue();
+        line->Payee = rs->Field(QStringLiteral("Payee")).StringValue();
+        line->RefNum = rs->Field(QStringLiteral("RefNum")).StringValue();
+        line->TranID = rs->Field(QStringLiteral("TranID")).IntegerValue();
+        line->TrnAmt = rs->Field(QStringLiteral("TrnAmt")).CurrencyValue();
+        line->TrnType = rs->Field(QStringLiteral("TrnType")).StringValue();
+        intActs.push_back(std::move(line));
+        rs->MoveNext();
+    }
+    if (!intActs.empty()) {
+        const DBAcMov& first = *intActs.front();
+        Payee = first.Payee;
+        intTran.TrnAmount = first.TrnAmt;
+        FITID = first.FITID;
+        RefNum = first.RefNum;
+        TranType = first.TrnType;
+    }
+    return mStored;
+}
+
+bool baseTran::Delete()
+{
+    if (!mStored || intTran.mKey() == -1) {
+        KVUtils::MsgBox(PostingMessages::NotFound());
+        return false;
+    }
+    if (!Balanced()) {
+        KVUtils::MsgBox(PostingMessages::ReversalUnbalanced());
+        return false;
+    }
+    const QDate today = kvExtendsDate::Today();
+    std::vector<DBAcMov> reversal;
+    for (const auto& line : intActs) {
+        DBAcMov opposite;   // a new row: the stored movement stays as it is
+        opposite.Originator = line->Originator;
+        opposite.JSONRef = line->JSONRef;
+        opposite.TranID = line->TranID;
+        opposite.AcctID = line->AcctID;
+        opposite.DtPosted = today;
+        opposite.FITID = line->FITID;
+        opposite.TrnType = line->TrnType;
+        opposite.RefNum = line->RefNum;
+        opposite.Payee = line->Payee;
+        opposite.TrnAmt = -line->TrnAmt;
+        reversal.push_back(opposite);
+    }
+    if (!EntryWriter::SaveReversal(intTran, reversal))
+        return false;
+    mStored = false;
+    intActs.clear();
+    for (DBAcMov& line : reversal)
+        intActs.push_back(std::make_unique<DBAcMov>(std::move(line)));
+    return true;
+}

@@ -1,0 +1,1 @@
+SELECT AcMov.AcctID, AcMov.DtPosted, AcMov.FITID, AcMov.JSONRef, AcMov.Originator, AcMov.Payee, AcMov.RefNum, AcMov.TranID, AcMov.TrnAmt, AcMov.TrnType FROM AcMov WHERE AcMov.TranID = [t] ORDER BY AcMov.mKey

@@ -1,0 +1,189 @@
+#include "PostingDBFixture.h"
+
+#include "db/DBModulePosting.h"
+#include "db/DBTransactions.h"
+
+#include <functional>
+
+namespace {
+
+const QDate kDay(2024, 5, 10);
+
+Row Mov(const char* origin, const char* ref, qint64 key, const char* account, const char* type, const char* amount)
+{
+    return Row{origin, ref, account, "2024-05-10", type, "INV-7", "Acme Ltd", amount, key};
+}
+
+// Notes, for each message, how many headers the connection sees at that moment.
+class HeadersWhenShown final : public KVUtils::DialogHandler
+{
+public:
+    explicit HeadersWhenShown(std::function<qint64()> count) : m_count(std::move(count)), m_previous(KVUtils::CurrentDialogHandler())
+    {
+        KVUtils::SetDialogHandler(this);
+    }
+    ~HeadersWhenShown() override { KVUtils::SetDialogHandler(m_previous); }
+    void Message(const QString&, const QString&) override { seen.append(m_count()); }
+    QString YesNo(const QString&, const QString&) override { return QString(); }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+
+    QList<qint64> seen;
+
+private:
+    std::function<qint64()> m_count;
+    KVUtils::DialogHandler* m_previous;
+};
+
+} // namespace
+
+TEST_P(PostingDB, SaleSplitSixtyForty)
+{
+    Definition("Split", "STANDARD", {{"SALES1", 60}, {"SALES2", 40}});
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "Acme Ltd", "INV-7"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+
+    const qint64 key = LastHeaderKey();
+    DBTransactions header;
+    ASSERT_TRUE(header.mKey(key));
+    EXPECT_EQ(header.DtPosted, kDay);
+    EXPECT_EQ(header.JSONRef, "Split");
+    EXPECT_EQ(header.AcctID, "BANK");
+    EXPECT_EQ(header.TrnAmount.ToText(), "100.00");
+    EXPECT_EQ(header.Posted, "Y");
+    EXPECT_EQ(header.VATBasis, "STANDARD");
+    EXPECT_EQ(header.Origin, "SDB");
+    EXPECT_EQ(Movements(), (std::vector<Row>{Mov("SDB", "Split", key, "BANK", "SALES", "100.00"),
+                                              Mov("SDB", "Split", key, "VAT", "SALES", "-16.67"),
+                                              Mov("SDB", "Split", key, "SALES1", "SALES", "-50.00"),
+                                              Mov("SDB", "Split", key, "SALES2", "SALES", "-33.33")}));
+    EXPECT_EQ(DBModule::SalesPostTo("Split"), "SALES1, SALES2");
+    EXPECT_EQ(DBModule::ExpensesPostTo("Split"), "");
+}
+
+TEST_P(PostingDB, ExpenseOfOneHundredAndTwenty)
+{
+    Definition("Purchases", "STANDARD", {{"PURCH", 100}}, true);
+    Definition("Purchases", "ZERO", {{"SALES3", 100}});   // the same name in the sales folder is not read
+    ASSERT_TRUE(DBModule::PostExpensesDaybook("Purchases", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+    const qint64 key = LastHeaderKey();
+    DBTransactions header;
+    ASSERT_TRUE(header.mKey(key));
+    EXPECT_EQ(header.TrnAmount.ToText(), "-120.00");
+    EXPECT_EQ(header.Origin, "EDB");
+    EXPECT_EQ(header.VATBasis, "STANDARD");
+    EXPECT_EQ(Movements(), (std::vector<Row>{Mov("EDB", "Purchases", key, "BANK", "EXPENSE", "-120.00"),
+                                              Mov("EDB", "Purchases", key, "VAT", "EXPENSE", "20.00"),
+                                              Mov("EDB", "Purchases", key, "PURCH", "EXPENSE", "100.00")}));
+    EXPECT_EQ(DBModule::ExpensesPostTo("Purchases"), "PURCH");
+}
+
+TEST_P(PostingDB, BankEntryWithDebitTicked)
+{
+    // The sheet negates the amount when "Debit" is ticked: a payment of 50.00.
+    ASSERT_TRUE(DBModule::PostBankDaybook("BANK", "PURCH", -Money("50.00"), kDay, "Acme Ltd", "INV-7"));
+    const qint64 key = LastHeaderKey();
+    DBTransactions header;
+    ASSERT_TRUE(header.mKey(key));
+    EXPECT_EQ(header.AcctID, "BANK");
+    EXPECT_EQ(header.TrnAmount.ToText(), "-50.00");
+    EXPECT_EQ(header.JSONRef, "");
+    EXPECT_EQ(header.VATBasis, "");
+    EXPECT_EQ(header.Origin, "BNK");
+    EXPECT_EQ(Movements(), (std::vector<Row>{Mov("BNK", "", key, "BANK", "BANK", "-50.00"),
+                                              Mov("BNK", "", key, "PURCH", "BANK", "50.00")}));
+    EXPECT_EQ(DBModule::BankPostTo(key, "BANK"), "Purchases");
+    EXPECT_EQ(DBModule::BankPostTo(key, "bank"), "Purchases");
+    EXPECT_EQ(DBModule::BankPostTo(key, "PURCH"), "Current account");
+    EXPECT_EQ(DBModule::BankPostTo(key + 100, "BANK"), "");
+    EXPECT_EQ(DBModule::BankPostTo(key, "x' OR '1'='1"), "Current account");
+}
+
+TEST_P(PostingDB, ResidueGoesOnTheLastShare)
+{
+    Definition("Thirds", "STANDARD", {{"SALES1", 33.34}, {"SALES2", 33.33}, {"SALES3", 33.33}});
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Thirds", "BANK", Money("100.00"), kDay, "Acme Ltd", "INV-7"));
+    const qint64 key = LastHeaderKey();
+    EXPECT_EQ(Movements(), (std::vector<Row>{Mov("SDB", "Thirds", key, "BANK", "SALES", "100.00"),
+                                              Mov("SDB", "Thirds", key, "VAT", "SALES", "-16.67"),
+                                              Mov("SDB", "Thirds", key, "SALES1", "SALES", "-27.78"),
+                                              Mov("SDB", "Thirds", key, "SALES2", "SALES", "-27.77"),
+                                              Mov("SDB", "Thirds", key, "SALES3", "SALES", "-27.78")}));
+}
+
+TEST_P(PostingDB, RateZeroRefundAndOddShares)
+{
+    Definition("Zero", "ZERO", {{"SALES1", 16.1}, {"SALES2", 48.2}, {"SALES3", 35.7}});
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Zero", "BANK", Money("-10.00"), kDay, "Acme Ltd", "INV-7"));
+    const qint64 key = LastHeaderKey();
+    EXPECT_EQ(Movements(), (std::vector<Row>{Mov("SDB", "Zero", key, "BANK", "SALES", "-10.00"),
+                                              Mov("SDB", "Zero", key, "SALES1", "SALES", "1.61"),
+                                              Mov("SDB", "Zero", key, "SALES2", "SALES", "4.82"),
+                                              Mov("SDB", "Zero", key, "SALES3", "SALES", "3.57")}));
+}
+
+TEST_P(PostingDB, RefusedEntriesPostNothing)
+{
+    Definition("Short", "STANDARD", {{"SALES1", 60}, {"SALES2", 39}});
+    Definition("Empty", "STANDARD", {});
+    Definition("Broken", "BROKEN", {{"SALES1", 100}});
+    Definition("Ghost", "STANDARD", {{"NOSUCH", 100}});
+    WriteControlFile(QDir(Common::folderSalesDayBook).filePath("Foreign.json"),
+                     {{"VATBasis", "STANDARD"}, {"PostTo", nlohmann::ordered_json::array()}}, "someone else");
+    struct Case { const char* definition; const char* account; const char* message; };
+    const Case cases[] = {
+        {"Short", "BANK", "The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."},
+        {"Empty", "BANK", "The posting shares of daybook definition Empty do not add up to 100 %. Nothing was posted."},
+        {"Broken", "BANK", "The VAT rate BROKEN is -100 % or below and cannot be used."},
+        {"Ghost", "BANK", "Account NOSUCH does not exist. Nothing was posted."},
+        {"Short", "NOSUCH", "The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."},
+        {"Split", "BANK", "Unable to open JSON File."},
+        {"../Split", "BANK", "Invalid daybook definition name: ../Split"},
+        {"sub/Split", "BANK", "Invalid daybook definition name: sub/Split"},
+        {"Foreign", "BANK", "Invalid Copyright notice for JSON File."},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        EXPECT_FALSE(DBModule::PostSalesDaybook(c.definition, c.account, Money("100.00"), kDay, "P", "R"))
+            << c.definition;
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.definition;
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QString::fromUtf8(c.message)))
+            << c.definition << ": " << dialogs.messages[0].toStdString();
+    }
+    dialogs.messages.clear();
+    EXPECT_FALSE(DBModule::PostBankDaybook("BANK", "NOSUCH", Money("5.00"), kDay, "P", "R"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Account NOSUCH does not exist. Nothing was posted."});
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 0);
+}
+
+TEST_P(PostingDB, AFailureMidwayWritesNothing)
+{
+    Definition("Split", "STANDARD", {{"SALES1", 60}, {"SALES2", 40}});
+    BreakMovements();
+    EXPECT_FALSE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
+    EXPECT_FALSE(DBModule::PostBankDaybook("BANK", "PURCH", Money("5.00"), kDay, "P", "R"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Database Error.")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMovAway"), 0);
+
+    // The failure is shown only once the transaction has been rolled back.
+    {
+        HeadersWhenShown watch([this] { return Count("Transactions"); });
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
+        EXPECT_EQ(watch.seen, QList<qint64>{0});
+    }
+
+    RepairMovements();
+    EXPECT_TRUE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Count("AcMov"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostingDB, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {
+    return std::string(info.param == 2 ? "PostgreSQL" : "SQLite");
+});

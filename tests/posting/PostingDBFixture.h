@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ControlFileSupport.h"
+#include "support/DBTestSupport.h"
+#include "support/DialogRecorder.h"
+
+#include "app/Common.h"
+#include "app/kvExtendsDate.h"
+#include "db/DBAccounts.h"
+#include "db/DBAcMov.h"
+#include "db/imDB.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline Currency Money(const char* text)
+{
+    return *Currency::FromText(QString::fromLatin1(text));
+}
+
+// One stored movement as the tests compare it.
+struct Row
+{
+    QString originator, jsonRef, accountID, date, trnType, refNum, payee, amount;
+    qint64 tranID = 0;
+    bool operator==(const Row&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Row& r)
+{
+    return out << r.originator.toStdString() << "|" << r.jsonRef.toStdString() << "|" << r.tranID << "|"
+               << r.accountID.toStdString() << "|" << r.date.toStdString() << "|" << r.trnType.toStdString() << "|"
+               << r.refNum.toStdString() << "|" << r.payee.toStdString() << "|" << r.amount.toStdString();
+}
+
+// Books on each engine (1 SQLite, 2 PostgreSQL), with a small chart of accounts,
+// the VAT table and daybook folders of their own.
+class PostingDB : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.IsValid());
+        QString name = QStringLiteral("Books");
+        PgSettings pg;
+        if (GetParam() == 2) {
+            const auto settings = TestPgSettings();
+            if (!settings)
+                GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";
+            pg = *settings;
+            scratch = std::make_unique<PgScratchDatabase>(pg);
+            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
+            name = scratch->Name();
+        }
+        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password));
+
+        Common::folderJSON = QDir(folders.Path()).filePath("JSON");
+        Common::folderSalesDayBook = QDir(Common::folderJSON).filePath("SalesDayBook");
+        Common::folderExpensesDayBook = QDir(Common::folderJSON).filePath("ExpensesDayBook");
+        QDir().mkpath(Common::folderSalesDayBook);
+        QDir().mkpath(Common::folderExpensesDayBook);
+        Common::VATAccount = "VAT";
+        Common::VATRates = {{"STANDARD", "Standard 20%", 20}, {"ZERO", "Zero", 0}, {"BROKEN", "Broken", -100}};
+        Common::YearStart = QDate(2024, 4, 1);
+        kvExtendsDate::SetToday(QDate(2024, 6, 15));
+
+        for (const auto& [id, type, accountName] :
+             std::vector<std::tuple<QString, QString, QString>>{{"BANK", "B", "Current account"},
+                                                                {"VAT", "L", "VAT control"},
+                                                                {"SALES1", "R", "Shop sales"},
+                                                                {"SALES2", "R", "Web sales"},
+                                                                {"SALES3", "R", "Other sales"},
+                                                                {"PURCH", "E", "Purchases"}}) {
+            DBAccounts account;
+            account.acctID = id;
+            account.acType = type;
+            account.acName = accountName;
+            ASSERT_TRUE(account.SaveData());
+        }
+    }
+
+    void TearDown() override
+    {
+        if (imDB::db)
+            imDB::db->Close();
+        imDB::db.reset();
+        scratch.reset();
+        kvExtendsDate::SetToday(QDate());
+        Common::VATRates.clear();
+        Common::VATAccount.clear();
+        Common::folderJSON.clear();
+        Common::folderSalesDayBook.clear();
+        Common::folderExpensesDayBook.clear();
+    }
+
+    // A definition in the sales (or expenses) folder: basis and shares in percent.
+    void Definition(const QString& name, const QString& basis, const std::vector<std::pair<std::string, double>>& shares,
+                    bool expenses = false)
+    {
+        nlohmann::ordered_json postTo = nlohmann::ordered_json::array();
+        for (const auto& [account, share] : shares)
+            postTo.push_back({{"AccountID", account}, {"Percentage", share}});
+        WriteControlFile(QDir(expenses ? Common::folderExpensesDayBook : Common::folderSalesDayBook)
+                             .filePath(name + ".json"),
+                         {{"VATBasis", basis.toStdString()}, {"PostTo", postTo}});
+    }
+
+    std::vector<Row> Movements(const QString& where = QString())
+    {
+        std::vector<Row> rows;
+        RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT * FROM AcMov ") + where
+                                              + QStringLiteral(" ORDER BY mKey"));
+        while (rs && !rs->AtEnd()) {
+            Row r;
+            r.originator = rs->Field("Originator").StringValue();
+            r.jsonRef = rs->Field("JSONRef").StringValue();
+            r.tranID = rs->Field("TranID").IntegerValue();
+            r.accountID = rs->Field("AcctID").StringValue();
+            r.date = rs->Field("DtPosted").DateValue().toString("yyyy-MM-dd");
+            r.trnType = rs->Field("TrnType").StringValue();
+            r.refNum = rs->Field("RefNum").StringValue();
+            r.payee = rs->Field("Payee").StringValue();
+            r.amount = rs->Field("TrnAmt").CurrencyValue().ToText();
+            EXPECT_EQ(rs->Field("FITID").StringValue(), "");
+            rows.push_back(r);
+            rs->MoveNext();
+        }
+        return rows;
+    }
+
+    qint64 Count(const QString& table)
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+    }
+
+    qint64 LastHeaderKey()
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT MAX(mKey) FROM Transactions"));
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+    }
+
+    // Makes every movement insert fail, as a database that refuses mid-way would.
+    void BreakMovements() { imDB::db->SQLExecute(QStringLiteral("ALTER TABLE AcMov RENAME TO AcMovAway")); }
+    void RepairMovements() { imDB::db->SQLExecute(QStringLiteral("ALTER TABLE AcMovAway RENAME TO AcMov")); }
+
+    TestFolders folders;
+    DialogRecorder dialogs;
+    std::unique_ptr<PgScratchDatabase> scratch;
+};

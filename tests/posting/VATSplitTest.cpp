@@ -1,0 +1,103 @@
+#include "posting/VATSplit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Money(const char* text)
+{
+    return *Currency::FromText(QString::fromLatin1(text));
+}
+
+QStringList Texts(const VATSplit::Lines& lines)
+{
+    QStringList texts{lines.Primary.ToText()};
+    if (lines.HasVAT)
+        texts << lines.VAT.ToText();
+    for (const Currency& share : lines.Shares)
+        texts << share.ToText();
+    return texts;
+}
+
+Currency Sum(const VATSplit::Lines& lines)
+{
+    Currency sum = lines.Primary + (lines.HasVAT ? lines.VAT : Currency());
+    for (const Currency& share : lines.Shares)
+        sum += share;
+    return sum;
+}
+
+} // namespace
+
+TEST(VATSplit, PercentagesCountInHundredths)
+{
+    EXPECT_EQ(VATSplit::PercentToHundredths(16.1), 1610);
+    EXPECT_EQ(VATSplit::FractionToHundredths(16.1 / 100.0), 1610);
+    EXPECT_EQ(VATSplit::FractionToHundredths(0.005), 50);
+    EXPECT_EQ(VATSplit::RateToMillionths(0.175), 175000);
+    EXPECT_EQ(VATSplit::RateToMillionths(20.0 / 100.0), 200000);
+
+    // 16.1 + 48.2 + 35.7 is 100.00000000000001 in doubles, and exactly 100 % here.
+    EXPECT_TRUE(VATSplit::SharesComplete({1610, 4820, 3570}));
+    EXPECT_TRUE(VATSplit::SharesComplete({3334, 3333, 3333}));
+    EXPECT_TRUE(VATSplit::SharesComplete({15000, -5000}));
+    EXPECT_FALSE(VATSplit::SharesComplete({}));
+    EXPECT_FALSE(VATSplit::SharesComplete({60, 40}));
+    EXPECT_FALSE(VATSplit::SharesComplete({6000, 3999}));
+}
+
+TEST(VATSplit, SplitsAnEntryExactly)
+{
+    struct Case {
+        const char* name;
+        const char* primary;
+        double rate;
+        QVector<qint64> shares;
+        QStringList lines;   // primary, VAT (when any), shares
+    };
+    const Case cases[] = {
+        {"sale 120 at 20 % on one account", "120.00", 0.2, {10000}, {"120.00", "-20.00", "-100.00"}},
+        {"sale 100 at 20 % split 60/40", "100.00", 0.2, {6000, 4000}, {"100.00", "-16.67", "-50.00", "-33.33"}},
+        {"expense 120 at 20 %", "-120.00", 0.2, {10000}, {"-120.00", "20.00", "100.00"}},
+        {"residue on the last share", "100.00", 0.2, {3334, 3333, 3333},
+         {"100.00", "-16.67", "-27.78", "-27.77", "-27.78"}},
+        {"refund reverses every sign", "-100.00", 0.2, {6000, 4000}, {"-100.00", "16.67", "50.00", "33.33"}},
+        {"rate 0: no VAT line", "100.00", 0.0, {6000, 4000}, {"100.00", "-60.00", "-40.00"}},
+        {"a cent at 20 % still has a VAT line", "0.01", 0.2, {10000}, {"0.01", "0.00", "-0.01"}},
+        {"17.5 %", "117.50", 0.175, {10000}, {"117.50", "-17.50", "-100.00"}},
+        {"a share of 0 gets 0.00", "120.00", 0.2, {10000, 0}, {"120.00", "-20.00", "-100.00", "0.00"}},
+        {"sub-cent amount is rounded once", "10.005", 0.0, {10000}, {"10.01", "-10.01"}},
+        {"shares of 150 % and -50 %", "120.00", 0.2, {15000, -5000}, {"120.00", "-20.00", "-150.00", "50.00"}},
+    };
+    for (const Case& c : cases) {
+        const VATSplit::Lines lines =
+            VATSplit::Split(Money(c.primary), VATSplit::RateToMillionths(c.rate), c.shares, true);
+        EXPECT_EQ(Texts(lines), c.lines) << c.name;
+        EXPECT_TRUE(Sum(lines).IsZero()) << c.name;
+    }
+}
+
+TEST(VATSplit, WithoutResidueTheSharesAreRoundedOnTheirOwn)
+{
+    const VATSplit::Lines lines =
+        VATSplit::Split(Money("100.00"), VATSplit::RateToMillionths(0.2), {3334, 3333, 3333}, false);
+    EXPECT_EQ(Texts(lines), (QStringList{"100.00", "-16.67", "-27.78", "-27.77", "-27.77"}));
+    EXPECT_EQ(Sum(lines).ToText(), "0.01");
+}
+
+TEST(VATSplit, HalvesRoundAwayFromZero)
+{
+    // 0.05 / 2 = 0.025 -> 0.03; -0.025 -> -0.03.
+    EXPECT_EQ(VATSplit::ShareOf(Money("0.05"), 5000).ToText(), "0.03");
+    EXPECT_EQ(VATSplit::ShareOf(Money("-0.05"), 5000).ToText(), "-0.03");
+    // 2.10 / 1.2 = 1.75 exactly; 2.11 / 1.2 = 1.758333 -> 1.76.
+    EXPECT_EQ(VATSplit::NetOf(Money("2.10"), 200000).ToText(4), "1.7500");
+    EXPECT_EQ(VATSplit::NetOf(Money("2.11"), 200000).ToText(4), "1.7600");
+}
+
+TEST(VATSplit, RefusesARateOfMinusOneHundredOrBelow)
+{
+    EXPECT_TRUE(VATSplit::RateAcceptable(VATSplit::RateToMillionths(-0.99)));
+    EXPECT_FALSE(VATSplit::RateAcceptable(VATSplit::RateToMillionths(-1.0)));
+    EXPECT_FALSE(VATSplit::RateAcceptable(VATSplit::RateToMillionths(-1.5)));
+}
