@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <sqlite3.h>
 
 SQLText::Value SQLText::Normalise(const QVariant& value)
 {
@@ -161,6 +162,30 @@ bool SQLText::IsSingleStatement(const QString& sql)
             firstSemicolon = at;
     });
     return firstSemicolon < 0 || IsBlank(sql.mid(firstSemicolon + 1));
+}
+
+QStringList SQLText::SplitStatements(const QString& script)
+{
+    QStringList statements;
+    const QByteArray utf8 = script.toUtf8();
+    auto keep = [&](const QByteArray& piece) {
+        const QString text = QString::fromUtf8(piece).trimmed();
+        if (!IsBlank(text))
+            statements.append(text);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8.at(i) != ';')
+            continue;
+        const QByteArray candidate = utf8.mid(start, i + 1 - start);
+        // A semicolon inside a literal, a comment or a trigger body does not end the statement.
+        if (sqlite3_complete(candidate.constData())) {
+            keep(candidate);
+            start = i + 1;
+        }
+    }
+    keep(utf8.mid(start));
+    return statements;
 }
 
 std::optional<QString> SQLText::Literal(const QVariant& value)

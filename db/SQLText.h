@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     static bool IsBlank(const QString& text);
     // True when no second statement follows the first semicolon outside literals and comments.
     static bool IsSingleStatement(const QString& sql);
+    // A script cut into its statements, each with its closing semicolon, as SQLite
+    // itself ends them (literals, comments and trigger bodies kept whole); blank
+    // pieces are left out.
+    static QStringList SplitStatements(const QString& script);
 
     // A value as a SQLite literal: text quoted with every quote doubled, numbers in
     // plain decimal form. Empty when the value cannot be written (text holding NUL).

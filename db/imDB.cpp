@@ -24,13 +24,6 @@ QString ApplicationName()
     return name;
 }
 
-// A cubeSQL database name is sent inside a command as it stands, so only plain names pass.
-bool IsPlainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.\\-]*$"));
-    return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
-}
-
 // Runs one script inside a transaction. A level of 0 or more is written into DBInfo
 // within the same transaction, so a level is recorded only when its script succeeded.
 bool RunScript(imDBInterface& engine, const QString& scriptName, int level)
@@ -102,17 +95,28 @@ QString NormalisedName(const QString& name)
     return n + QStringLiteral(".db");
 }
 
-bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 port,
-                  const QString& userName, const QString& password)
+// A cubeSQL database name is sent inside a command as it stands, so only plain names pass.
+bool IsPlainName(const QString& name)
 {
-    if (db)
-        db->Close();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.\\-]*$"));
+    return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
+}
+
+namespace {
+
+void SetConnection(const QString& name, const QString& host, qint64 port, const QString& userName,
+                   const QString& password)
+{
     DBName = NormalisedName(name);
     Host = host;
     Port = port;
     UserName = userName;
     Password = password;
+}
 
+// Creates, stores and connects the engine from the globals, then brings its schema to the current level.
+bool OpenEngine(int engine)
+{
     switch (engine) {
     case 1:
         // Stored before Connect: a new file receives its creation script through it.
@@ -147,6 +151,45 @@ bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 p
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 port,
+                  const QString& userName, const QString& password)
+{
+    if (db)
+        db->Close();
+    SetConnection(name, host, port, userName, password);
+    return OpenEngine(engine);
+}
+
+bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64 port,
+                    const QString& userName, const QString& password)
+{
+    const std::shared_ptr<imDBInterface> previous = db;
+    const QString previousName = DBName;
+    const QString previousHost = Host;
+    const qint64 previousPort = Port;
+    const QString previousUser = UserName;
+    const QString previousPassword = Password;
+
+    SetConnection(name, host, port, userName, password);
+    if (OpenEngine(engine)) {
+        if (previous && previous != db)
+            previous->Close();
+        return true;
+    }
+    // The new database failed: drop it and carry on with the one that was open.
+    if (db && db != previous)
+        db->Close();
+    db = previous;
+    DBName = previousName;
+    Host = previousHost;
+    Port = previousPort;
+    UserName = previousUser;
+    Password = previousPassword;
+    return false;
 }
 
 bool IsOpen()

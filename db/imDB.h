@@ -21,6 +21,13 @@ inline constexpr int kSchemaLevel = 4;
 // Engine codes: 1 SQLite, 2 PostgreSQL, 3 cubeSQL. True when the database is open at schema level 4.
 bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 port,
                   const QString& userName, const QString& password);
+// Opens the other database while the open one stays open, and swaps only when the
+// new one opened whole; on failure the open database, its name and its login stay.
+bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64 port,
+                    const QString& userName, const QString& password);
+// A cubeSQL database name goes into server commands as it stands: letters, digits,
+// "_", "-" and "." only, starting with no "." or "-", and no "..".
+bool IsPlainName(const QString& name);
 // True when an engine is set and connected.
 bool IsOpen();
 // Books, Books.DB, Books.debug -> Books.db; an empty name is the application's name.

@@ -79,41 +79,74 @@ bool imDB_CubeSQL::Ready()
 {
     m_ownError = false;
     if (!myDB) {
-        m_ownError = true;
-        m_ownMessage = QStringLiteral("No database is open.");
+        OwnError(QStringLiteral("No database is open."));
         return false;
     }
     return true;
 }
 
-std::optional<QString> imDB_CubeSQL::Inline(const QString& sql, const QVariantList& values)
+void imDB_CubeSQL::OwnError(const QString& message)
 {
-    QString error;
-    std::optional<QString> text = SQLText::InlineValues(sql, values, &error);
-    if (!text) {
-        m_ownError = true;
-        m_ownMessage = error;
+    m_ownError = true;
+    m_ownMessage = message;
+}
+
+std::optional<QVariantList> imDB_CubeSQL::Bound(const QString& sql, const QVariantList& values)
+{
+    if (!SQLText::IsSingleStatement(sql)) {
+        OwnError(QStringLiteral("Only one statement may be run at a time."));
+        return std::nullopt;
     }
-    return text;
+    const qsizetype markers = SQLText::MarkerPositions(sql).size();
+    if (markers != values.size()) {
+        OwnError(QStringLiteral("The statement has %1 markers but %2 values were given.").arg(markers).arg(values.size()));
+        return std::nullopt;
+    }
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& value : values) {
+        const SQLText::Value v = SQLText::Normalise(value);
+        switch (v.kind) {
+        case SQLText::Kind::Null:
+            bound.append(QVariant());
+            break;
+        case SQLText::Kind::Integer:
+            bound.append(QVariant::fromValue<qint64>(v.integer));
+            break;
+        case SQLText::Kind::Double:
+        case SQLText::Kind::Amount:
+            bound.append(v.number);
+            break;
+        case SQLText::Kind::Text:
+            bound.append(v.text);
+            break;
+        case SQLText::Kind::Blob:
+            bound.append(v.blob);
+            break;
+        }
+    }
+    return bound;
 }
 
 void imDB_CubeSQL::SQLExecute(const QString& sql)
 {
-    if (Ready())
-        myDB->SQLExecute(sql);
+    if (!Ready())
+        return;
+    // The server takes one statement per request: a script goes piece by piece and
+    // stops at the first failure, which is then the engine's error.
+    for (const QString& statement : SQLText::SplitStatements(sql)) {
+        myDB->SQLExecute(statement);
+        if (myDB->Error())
+            return;
+    }
 }
 
 void imDB_CubeSQL::SQLExecute(const QString& sql, const QVariantList& values)
 {
     if (!Ready())
         return;
-    if (!SQLText::IsSingleStatement(sql)) {
-        m_ownError = true;
-        m_ownMessage = QStringLiteral("Only one statement may be run at a time.");
-        return;
-    }
-    if (const std::optional<QString> text = Inline(sql, values))
-        myDB->SQLExecute(*text);
+    if (const std::optional<QVariantList> bound = Bound(sql, values))
+        myDB->SQLExecute(sql, *bound);
 }
 
 RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql)
@@ -125,15 +158,10 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
 {
     if (!Ready())
         return nullptr;
-    if (!SQLText::IsSingleStatement(sql)) {
-        m_ownError = true;
-        m_ownMessage = QStringLiteral("Only one statement may be run at a time.");
+    const std::optional<QVariantList> bound = Bound(sql, values);
+    if (!bound)
         return nullptr;
-    }
-    const std::optional<QString> text = Inline(sql, values);
-    if (!text)
-        return nullptr;
-    RecordSetPtr rs = myDB->SQLSelect(*text);
+    RecordSetPtr rs = myDB->SQLSelect(sql, *bound);
     return myDB->Error() ? nullptr : rs;
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-// A database on a cubeSQL server. The server speaks SQLite's dialect and takes
-// plain text only, so bound values are written in as SQLite literals by the one
-// quoting function of SQLText.
+// A database on a cubeSQL server. The server runs SQLite underneath: bound values
+// travel as the values of the server's prepared statements, never inside the text,
+// and a script goes one statement per request, since the server takes one at a time.
 class imDB_CubeSQL : public imDBInterface
 {
 public:
@@ -38,7 +38,10 @@ public:
 
 private:
     bool Ready();
-    std::optional<QString> Inline(const QString& sql, const QVariantList& values);
+    // The checks of a statement with bound values, and the values in the forms the
+    // SQLite engine binds, so that both engines store the same.
+    std::optional<QVariantList> Bound(const QString& sql, const QVariantList& values);
+    void OwnError(const QString& message);
 
     std::unique_ptr<CubeSQLServer> myDB;
     // A failure found before the text reached the server (no connection, an unwritable value).

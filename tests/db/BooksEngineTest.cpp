@@ -11,6 +11,8 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "db/imDB_CubeSQL.h"
+#include "support/FakeCubeSQLServer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,6 +39,15 @@ protected:
         } else {
             name = QStringLiteral("Books");
         }
+        if (GetParam() == 3) {
+            // A server of its own on 127.0.0.1, with its databases beside the test's other files.
+            imDB_CubeSQL::SetServerFactory(nullptr);
+            const QString folder = QDir(folders.Path()).filePath(QStringLiteral("cube%1").arg(++cubeServers));
+            QDir().mkpath(folder);
+            cube = std::make_unique<FakeCubeSQLServer>(folder);
+            ASSERT_TRUE(cube->Start());
+            pg = PgSettings{QStringLiteral("127.0.0.1"), cube->Port(), QStringLiteral("admin"), QStringLiteral("admin")};
+        }
         Common::YearStart = QDate(2024, 4, 1);
     }
 
@@ -46,6 +57,7 @@ protected:
             imDB::db->Close();
         imDB::db.reset();
         scratch.reset();
+        cube.reset();
     }
 
     bool Open()
@@ -92,6 +104,8 @@ protected:
     DialogRecorder dialogs;
     PgSettings pg;
     std::unique_ptr<PgScratchDatabase> scratch;
+    std::unique_ptr<FakeCubeSQLServer> cube;
+    int cubeServers = 0;
     QString name;
 };
 
@@ -100,7 +114,7 @@ TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtLevelFour)
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(imDB::SchemaLevel(), 4);
-    EXPECT_EQ(imDB::db->GetTypeName(), GetParam() == 2 ? "P" : "S");
+    EXPECT_EQ(imDB::db->GetTypeName(), QString("SPC").mid(GetParam() - 1, 1));
     EXPECT_EQ(imDB::DBName, name + ".db");
     for (const char* table : {"Accounts", "Transactions", "AcMov", "ImpTrans", "ImpFilters", "PLYears", "DBInfo",
                               "AllMovements", "AllAssetAccounts", "AllExpenseAccounts"}) {
@@ -461,9 +475,9 @@ TEST_P(BooksEngineTest, ATransactionIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BooksEngineTest, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(Engines, BooksEngineTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "PostgreSQL" : "SQLite");
+                             return std::string(info.param == 1 ? "SQLite" : info.param == 2 ? "PostgreSQL" : "CubeSQL");
                          });
 
 } // namespace

@@ -1,212 +1,270 @@
-// The cubeSQL engine's own logic, against a stand-in server that keeps each of its
-// databases in a real SQLite database in memory.
+// The cubeSQL engine over our own client, against the fake server on 127.0.0.1:
+// what it sends, how values travel, how failures reach the caller, and the
+// switch to the database chosen last at start-up.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/FakeCubeSQLServer.h"
 
+#include "app/AldricPrefs.h"
 #include "app/Common.h"
+#include "app/JSONIn.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
+#include "db/SQLText.h"
 #include "db/imDB.h"
 #include "db/imDB_CubeSQL.h"
 
-#include <QMap>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+#include <QFile>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 namespace {
-
-struct ServerState
-{
-    QMap<QString, sqlite3*> databases;
-    QStringList commands;        // every text the engine sent, in order
-    QStringList logins;          // "user@host:port" of each Connect
-    bool failConnect = false;
-    bool failAutocommit = false;
-
-    ~ServerState()
-    {
-        for (sqlite3* db : databases)
-            sqlite3_close(db);
-    }
-};
-
-class FakeCubeServer : public CubeSQLServer
-{
-public:
-    explicit FakeCubeServer(ServerState& state) : m_state(state) {}
-
-    bool Connect() override
-    {
-        m_state.logins.append(QStringLiteral("%1@%2:%3").arg(UserName, Host).arg(Port));
-        if (m_state.failConnect) {
-            SetError(1, "refused");
-            return false;
-        }
-        m_connected = true;
-        return true;
-    }
-    void Close() override { m_connected = false; }
-    bool IsConnected() const override { return m_connected; }
-
-    void SQLExecute(const QString& sql) override
-    {
-        m_state.commands.append(sql);
-        ClearError();
-        if (sql == "SET AUTOCOMMIT TO ON") {
-            if (m_state.failAutocommit)
-                SetError(7, "autocommit refused by server");
-            return;
-        }
-        if (sql.startsWith("USE DATABASE ")) {
-            const QString name = sql.mid(13);
-            if (!m_state.databases.contains(name))
-                SetError(2, "no such database");
-            else
-                m_current = m_state.databases.value(name);
-            return;
-        }
-        if (sql.startsWith("CREATE DATABASE ")) {
-            sqlite3* db = nullptr;
-            sqlite3_open(":memory:", &db);
-            m_state.databases.insert(sql.mid(16), db);
-            return;
-        }
-        if (!m_current) {
-            SetError(3, "no database selected");
-            return;
-        }
-        char* message = nullptr;
-        if (sqlite3_exec(m_current, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-            SetError(4, QString::fromUtf8(message));
-        sqlite3_free(message);
-    }
-
-    RecordSetPtr SQLSelect(const QString& sql) override
-    {
-        m_state.commands.append(sql);
-        ClearError();
-        if (!m_current) {
-            SetError(3, "no database selected");
-            return nullptr;
-        }
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_current, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            SetError(4, QString::fromUtf8(sqlite3_errmsg(m_current)));
-            return nullptr;
-        }
-        QStringList columns;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-        QVector<QVector<QVariant>> rows;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QVector<QVariant> row;
-            for (int c = 0; c < columns.size(); ++c) {
-                if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
-                    row.append(QVariant());
-                else if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
-                    row.append(QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, c)));
-                else if (sqlite3_column_type(stmt, c) == SQLITE_FLOAT)
-                    row.append(sqlite3_column_double(stmt, c));
-                else
-                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
-            }
-            rows.append(row);
-        }
-        sqlite3_finalize(stmt);
-        return std::make_shared<RecordSet>(columns, rows);
-    }
-
-private:
-    ServerState& m_state;
-    sqlite3* m_current = nullptr;
-    bool m_connected = false;
-};
 
 class CubeSQLTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        imDB_CubeSQL::SetServerFactory([this] { return std::make_unique<FakeCubeServer>(state); });
+        ASSERT_TRUE(folders.IsValid());
+        imDB_CubeSQL::SetServerFactory(nullptr);
+        const QString folder = QDir(folders.Path()).filePath("cube");
+        QDir().mkpath(folder);
+        server = std::make_unique<FakeCubeSQLServer>(folder);
+        ASSERT_TRUE(server->Start());
     }
     void TearDown() override
     {
+        if (imDB::db)
+            imDB::db->Close();
         imDB::db.reset();
-        imDB_CubeSQL::SetServerFactory(nullptr);
+        Common::Prefs = nullptr;
+        Common::UseCubeSQL = false;
+        server.reset();
     }
 
-    bool Open(const QString& name) { return imDB::OpenDatabase(3, name, "cube.example", 4430, "ann", "secret"); }
-    int CountOf(const QString& command) const { return static_cast<int>(state.commands.count(command)); }
+    bool Open(const QString& name, const QString& password = "admin")
+    {
+        return imDB::OpenDatabase(3, name, "127.0.0.1", server->Port(), "admin", password);
+    }
+    QStringList Sent() const { return server->Statements(); }
+    // The server notices a closed connection in its own thread, a moment after the client.
+    bool ConnectionsSettleAt(int count) const
+    {
+        QDeadlineTimer deadline(5000);
+        while (server->OpenConnections() != count && !deadline.hasExpired())
+            QThread::msleep(2);
+        return server->OpenConnections() == count;
+    }
 
     TestFolders folders;
     DialogRecorder dialogs;
-    ServerState state;
+    std::unique_ptr<FakeCubeSQLServer> server;
 };
 
-TEST_F(CubeSQLTest, AMissingDatabaseIsCreatedSelectedAndGivenTheSchema)
+TEST_F(CubeSQLTest, AMissingDatabaseIsCreatedSelectedAndGivenTheSchemaOneStatementAtATime)
 {
     ASSERT_TRUE(Open("Books"));
-    EXPECT_EQ(imDB::db->GetTypeName(), "C");
-    ASSERT_GE(state.commands.size(), 4);
-    EXPECT_EQ(state.commands.mid(0, 4), (QStringList{"SET AUTOCOMMIT TO ON", "USE DATABASE Books.db",
-                                                    "CREATE DATABASE Books.db", "USE DATABASE Books.db"}));
-    EXPECT_EQ(state.logins, QStringList{"ann@cube.example:4430"});
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::db->GetTypeName(), "C");
+    EXPECT_TRUE(imDB::db->IsConnected());
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    const QStringList sent = Sent();
+    ASSERT_GE(sent.size(), 6);
+    EXPECT_EQ(sent.mid(0, 4), (QStringList{"SET AUTOCOMMIT TO ON", "USE DATABASE Books.db",
+                                           "CREATE DATABASE Books.db", "USE DATABASE Books.db"}));
+    EXPECT_EQ(server->Databases(), QStringList{"Books.db"});
+    // The server takes one statement per request: every piece of the scripts came alone.
+    for (const QString& statement : sent)
+        EXPECT_TRUE(SQLText::IsSingleStatement(statement)) << statement.toStdString();
+    EXPECT_TRUE(sent.contains("BEGIN TRANSACTION"));
 
     // An existing database is selected with one command and nothing is created.
-    state.commands.clear();
+    imDB::db->Close();
+    EXPECT_FALSE(imDB::db->IsConnected());
+    server->ClearCounters();
     ASSERT_TRUE(Open("Books"));
-    EXPECT_EQ(CountOf("USE DATABASE Books.db"), 1);
-    EXPECT_EQ(CountOf("CREATE DATABASE Books.db"), 0);
+    EXPECT_EQ(Sent(), (QStringList{"SET AUTOCOMMIT TO ON", "USE DATABASE Books.db",
+                                   "SELECT DBInfo.GNumber FROM DBInfo WHERE DBInfo.mKey = 1"}));
+    EXPECT_TRUE(ConnectionsSettleAt(1));
+
+    // A server that goes away is noticed.
+    server->Stop();
+    EXPECT_FALSE(imDB::db->IsConnected());
 }
 
-TEST_F(CubeSQLTest, BoundValuesReachTheServerAsSafeLiterals)
+TEST_F(CubeSQLTest, BoundValuesTravelAsPreparedStatementValuesNeverInTheText)
 {
     ASSERT_TRUE(Open("Books"));
-    DBAcMov m;
-    m.AcctID = "BANK1";
-    m.Payee = "O'Brien :TrnAmt";
-    m.FITID = "x' OR '1'='1";
-    m.TrnAmt = *Currency::FromText(u"12.3456");
-    ASSERT_TRUE(m.SaveData());
-    ASSERT_GT(m.mKey(), 0);
-    EXPECT_EQ(imDB::db->LastInsertID("anything"), m.mKey());
-    EXPECT_EQ(imDB::db->LastInsertID(""), m.mKey());
-    DBAcMov back;
-    ASSERT_TRUE(back.mKey(m.mKey()));
-    EXPECT_EQ(back.Payee, "O'Brien :TrnAmt");
-    EXPECT_EQ(back.TrnAmt.ToText(2), "12.35");
-    EXPECT_TRUE(DBModule::TransactionExists("bank1", "x' OR '1'='1"));
+    server->ClearCounters();
+    const QStringList payloads = {"x' OR '1'='1", "'); DROP TABLE AcMov; --", "O'Brien :TrnAmt", "\"quoted\" ? mark",
+                                  QString("a") + QChar(0) + "b"};
+    QList<qint64> keys;
+    for (const QString& payload : payloads) {
+        DBAcMov m;
+        m.AcctID = "BANK1";
+        m.Payee = payload;
+        m.FITID = payload;
+        m.TrnAmt = *Currency::FromText(u"12.3456");
+        ASSERT_TRUE(m.SaveData()) << payload.toStdString();
+        keys.append(m.mKey());
+    }
+    for (qsizetype i = 0; i < payloads.size(); ++i) {
+        DBAcMov back;
+        ASSERT_TRUE(back.mKey(keys.at(i)));
+        EXPECT_EQ(back.Payee, payloads.at(i));
+        EXPECT_EQ(back.TrnAmt.ToText(2), "12.35");
+        EXPECT_TRUE(DBModule::TransactionExists("bank1", payloads.at(i)));
+    }
     EXPECT_FALSE(DBModule::TransactionExists("BANK1", "' OR '1'='1"));
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT COUNT(*) n FROM AcMov")->Field("n").IntegerValue(), payloads.size());
+    // The texts reached the server as bound values only.
+    for (const QString& statement : Sent())
+        EXPECT_FALSE(statement.contains("O'Brien") || statement.contains("DROP TABLE")) << statement.toStdString();
+    EXPECT_TRUE(server->BoundValues().contains(QByteArray("'); DROP TABLE AcMov; --")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 
-    // A text that cannot be written as a literal is refused, not cut short.
-    m.Payee = QString("a") + QChar(0) + "b";
-    EXPECT_FALSE(m.SaveData());
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().startsWith("Database Error.\n"));
+    // The key of the last row, whatever table is named.
+    EXPECT_EQ(imDB::db->LastInsertID("anything"), keys.last());
+    EXPECT_EQ(imDB::db->LastInsertID(""), keys.last());
+
+    // Values that do not fit the markers, or a second statement, never leave the engine.
+    server->ClearCounters();
+    imDB::db->SQLExecute("UPDATE AcMov SET Payee = ? WHERE mKey = ?", {"only one"});
+    EXPECT_TRUE(imDB::db->Error());
     EXPECT_EQ(imDB::db->SQLSelect("SELECT 1; DELETE FROM AcMov"), nullptr);
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT ? AS a", {}), nullptr);
+    EXPECT_TRUE(Sent().isEmpty());
+}
+
+TEST_F(CubeSQLTest, TheServersErrorReachesErrorCodeAndErrorMessage)
+{
+    ASSERT_TRUE(Open("Books"));
+    server->FailStatement("SELECT * FROM Accounts", 7123, "Scripted failure.");
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM Accounts"), nullptr);
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->ErrorCode(), 7123);
+    EXPECT_EQ(imDB::db->ErrorMessage(), "Scripted failure.");
+    EXPECT_EQ(imDB::db->GetLastErrorMsg(), "Scripted failure.");
+
+    // SQLite's own failure under the server, then a good statement clears the state.
+    imDB::db->SQLExecute("INSERT INTO NoSuchTable VALUES (1)");
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_TRUE(imDB::db->ErrorMessage().contains("NoSuchTable")) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_NE(imDB::db->SQLSelect("SELECT 1 AS a"), nullptr);
+    EXPECT_FALSE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->GetLastErrorMsg(), "");
+
+    // A script stops at its failing statement: what follows is not sent.
+    server->ClearCounters();
+    imDB::db->SQLExecute("CREATE TABLE One (a INTEGER); INSERT INTO Missing VALUES (1); CREATE TABLE Two (a INTEGER);");
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(Sent(), (QStringList{"CREATE TABLE One (a INTEGER);", "INSERT INTO Missing VALUES (1);"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(CubeSQLTest, FailuresOnConnecting)
 {
-    state.failAutocommit = true;
-    EXPECT_FALSE(Open("Books"));
-    EXPECT_EQ(dialogs.messages, QStringList{"autocommit refused by server"});
-
-    dialogs.messages.clear();
-    state.failAutocommit = false;
-    state.failConnect = true;
-    EXPECT_FALSE(Open("Books"));
+    // A refused login: nothing shown here, nothing open, the engine stays unconnected.
+    EXPECT_FALSE(Open("Books", "wrong"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(imDB::db->IsConnected());
+    EXPECT_EQ(imDB::db->ErrorCode(), FakeCubeSQLServer::LoginFailed);
+    EXPECT_FALSE(imDB::db->ErrorMessage().contains("wrong"));
+    EXPECT_EQ(server->RefusedLogins(), 1);
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT 1"), nullptr);
+
+    // The server refuses autocommit: its message alone.
+    server->FailStatement("SET AUTOCOMMIT TO ON", 7200, "Autocommit is not allowed.");
+    EXPECT_FALSE(Open("Books"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Autocommit is not allowed."});
 
     // A name that is not a plain name never reaches a server command.
-    state.failConnect = false;
-    state.commands.clear();
+    dialogs.messages.clear();
+    server->ClearCounters();
     EXPECT_FALSE(Open("Books; DROP DATABASE Other"));
-    EXPECT_TRUE(state.commands.isEmpty());
+    EXPECT_TRUE(Sent().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().contains("is not allowed"));
+
+    // No server at all.
+    server->Stop();
+    dialogs.messages.clear();
+    EXPECT_FALSE(Open("Books"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(CubeSQLTest, SwitchingKeepsTheOpenDatabaseWhenTheOtherFails)
+{
+    ASSERT_TRUE(Open("Books"));
+    imDB::db->SQLExecute("INSERT INTO Accounts (acctID) VALUES (?)", {"BANK1"});
+    const std::shared_ptr<imDBInterface> books = imDB::db;
+
+    // The other database cannot be created: the books stay open under their own name and login.
+    server->FailStatement("CREATE DATABASE Shop.db", 7300, "Disk full.");
+    EXPECT_FALSE(imDB::SwitchDatabase(3, "Shop", "127.0.0.1", server->Port(), "admin", "admin"));
+    EXPECT_EQ(dialogs.messages, QStringList{"No database selected."});
+    EXPECT_EQ(imDB::db, books);
+    EXPECT_EQ(imDB::DBName, "Books.db");
+    EXPECT_TRUE(imDB::db->IsConnected());
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT acctID FROM Accounts")->Field("acctID").StringValue(), "BANK1");
+    EXPECT_TRUE(ConnectionsSettleAt(1));
+
+    // A refused login for the other one changes nothing either.
+    EXPECT_FALSE(imDB::SwitchDatabase(3, "Shop", "127.0.0.1", server->Port(), "admin", "wrong"));
+    EXPECT_EQ(imDB::db, books);
+    EXPECT_EQ(imDB::Password, "admin");
+
+    // Success swaps, and the old connection ends.
+    EXPECT_TRUE(imDB::SwitchDatabase(3, "Other", "127.0.0.1", server->Port(), "admin", "admin"));
+    EXPECT_NE(imDB::db, books);
+    EXPECT_FALSE(books->IsConnected());
+    EXPECT_EQ(imDB::DBName, "Other.db");
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_TRUE(ConnectionsSettleAt(1));
+}
+
+TEST_F(CubeSQLTest, StartUpSwitchesToTheDatabaseChosenLastOnTheLocalServer)
+{
+    Common::folderJSON = QDir(folders.Path()).filePath("json");
+    QDir().mkpath(Common::folderJSON);
+    nlohmann::ordered_json file;
+    file["FileInfo"] = {{"FileName", "DBHandling"}, {"Copyright", JSONIn::CopyrightNotice(2025).toStdString()}};
+    file["Body"] = {{"DBType", "CubeSQL"},
+                    {"Logins", {{{"Type", "cubesql"}, {"DBName", "Books"}, {"Host", "127.0.0.1"},
+                                 {"Port", server->Port()}, {"UserName", "admin"}, {"Password", "admin"}}}}};
+    QFile out(QDir(Common::folderJSON).filePath("DBHandling.json"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(file.dump(2)));
+    out.close();
+
+    AldricPrefs prefs;
+    prefs.SetStringValue("Database", "LastDB", "Shop");
+    prefs.SetStringValue("Database", "CubeSQLHost", "127.0.0.1");
+    prefs.SetIntegerValue("Database", "CubeSQLPort", server->Port());
+    prefs.SetStringValue("Database", "CubeSQLUserName", "admin");
+    prefs.SetStringValue("Database", "CubeSQLPassword", "admin");
+    Common::Prefs = &prefs;
+
+    Common::OpenTheDatabase();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(Common::UseCubeSQL);
+    EXPECT_EQ(imDB::DBName, "Shop.db");
+    EXPECT_TRUE(imDB::IsOpen());
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(server->Databases(), (QStringList{"Books.db", "Shop.db"}));
+    EXPECT_TRUE(ConnectionsSettleAt(1));
+    EXPECT_EQ(server->Logins(), 2);
+
+    // Chosen last, in another letter case: no switch.
+    imDB::db->Close();
+    server->ClearCounters();
+    prefs.SetStringValue("Database", "LastDB", "books");
+    Common::OpenTheDatabase();
+    EXPECT_EQ(imDB::DBName, "Books.db");
+    EXPECT_EQ(server->Logins(), 1);
 }
 
 } // namespace

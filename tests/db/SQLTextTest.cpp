@@ -18,6 +18,22 @@ TEST(SQLText, MarkersOutsideLiteralsAndCommentsOnly)
     EXPECT_FALSE(SQLText::IsSingleStatement("SELECT 1; DROP TABLE Accounts"));
 }
 
+TEST(SQLText, ScriptsAreCutWhereSQLiteEndsAStatement)
+{
+    struct Case { const char* script; QStringList statements; };
+    const Case cases[] = {
+        {"CREATE TABLE a (x TEXT);\nINSERT INTO a VALUES ('1;2');", {"CREATE TABLE a (x TEXT);", "INSERT INTO a VALUES ('1;2');"}},
+        {"-- first; with a semicolon\nSELECT 1;  /* ; */ ;\n\n", {"-- first; with a semicolon\nSELECT 1;"}},
+        {"SELECT \"a;b\" FROM t; SELECT 2", {"SELECT \"a;b\" FROM t;", "SELECT 2"}},
+        {"CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE a SET x = 1; DELETE FROM b; END; SELECT 3;",
+         {"CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE a SET x = 1; DELETE FROM b; END;", "SELECT 3;"}},
+        {"  ;\n -- nothing\n", {}},
+        {"SELECT 'it''s; fine' AS a;", {"SELECT 'it''s; fine' AS a;"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SQLText::SplitStatements(QString::fromUtf8(c.script)), c.statements) << c.script;
+}
+
 TEST(SQLText, LiteralsAreQuotedOnceAndNulIsRefused)
 {
     struct Case { QVariant value; const char* literal; };

@@ -1,0 +1,215 @@
+#include "ui/main/wSelectDB.h"
+
+#include "app/AldricPrefs.h"
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/OKCancel.h"
+#include "controls/SpecialListbox.h"
+#include "db/DBHandling.h"
+#include "db/imDB.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+
+QPointer<wSelectDB> wSelectDB::instance;
+
+const QString wSelectDB::kNoneSelectedMessage = QStringLiteral("No Database selected.");
+
+namespace {
+
+constexpr int kDesignWidth = 340;
+constexpr int kDesignHeight = 400;
+
+wSelectDB::StatusWriter& Writer()
+{
+    static wSelectDB::StatusWriter writer;
+    return writer;
+}
+
+} // namespace
+
+wSelectDB* wSelectDB::Instance()
+{
+    if (!instance)
+        instance = new wSelectDB();
+    return instance;
+}
+
+wSelectDB* wSelectDB::Existing()
+{
+    return instance;
+}
+
+void wSelectDB::SetStatusWriter(StatusWriter writer)
+{
+    Writer() = std::move(writer);
+}
+
+wSelectDB::wSelectDB()
+{
+    setObjectName(QStringLiteral("wSelectDB"));
+    setWindowTitle(QStringLiteral("Select Database"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    setSizeGripEnabled(true);
+    setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    CreateControls();
+}
+
+wSelectDB::~wSelectDB()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void wSelectDB::CreateControls()
+{
+    OC = new OKCancel(this);
+    OC->setObjectName(QStringLiteral("OC"));
+    OC->setGeometry(96, 348, 224, 32);
+
+    lbD = new SpecialListbox(this);
+    lbD->setObjectName(QStringLiteral("lbD"));
+    lbD->setGeometry(20, 20, 300, 282);
+    lbD->InitialValue = QStringLiteral("Existing Databases");
+    lbD->SetColumnCount(1);
+    lbD->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbD->SetScrollBarVertical(true);
+    lbD->setFrameShape(QFrame::StyledPanel);
+
+    lbDH = new ListBoxHeading(lbD);
+    lbDH->setObjectName(QStringLiteral("lbDH"));
+    lbDH->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lbDH->TextColor = QColor(0, 0, 255);
+    lbDH->OutlineColor = QColor(153, 153, 153);
+    lbDH->BackColorTop = QColor(255, 255, 102);
+    lbDH->BackColorBottom = QColor(255, 255, 205);
+    lbDH->GradientFillOrientation = 0;
+
+    TextField1 = new QLineEdit(this);
+    TextField1->setObjectName(QStringLiteral("TextField1"));
+    TextField1->setGeometry(193, 314, 127, 22);
+
+    Label1 = new QLabel(QStringLiteral("New Database Name"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(42, 315, 139, 20);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    setTabOrder(OC, lbD);
+    setTabOrder(lbD, TextField1);
+
+    connect(OC, &OKCancel::OKClick, this, &wSelectDB::OC_OKClick);
+    connect(OC, &OKCancel::CancelClick, this, &wSelectDB::OC_CancelClick);
+    connect(lbD, &SpecialListbox::DoubleClick, this, &wSelectDB::lbD_DoubleClick);
+
+    resize(kDesignWidth, kDesignHeight);
+}
+
+void wSelectDB::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The list follows all four sides, the buttons the bottom-right corner, the name the top-right.
+    const int dx = width() - kDesignWidth;
+    const int dy = height() - kDesignHeight;
+    OC->move(96 + dx, 348 + dy);
+    lbD->resize(300 + dx, 282 + dy);
+    TextField1->move(193 + dx, 314);
+    Label1->move(42 + dx, 315);
+    lbDH->Update();
+}
+
+void wSelectDB::FillList()
+{
+    lbD->DeleteAllRows();
+    if (!imDB::db)
+        return;
+    // The first column by position: the server names it as it likes.
+    RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SHOW DATABASES"));
+    if (!rs)
+        return;
+    while (!rs->AtEnd()) {
+        lbD->AddRow({rs->IdxField(1).StringValue()});
+        rs->MoveNext();
+    }
+    lbDH->Resize();
+}
+
+void wSelectDB::ShowWindow(QWidget* parent)
+{
+    FillList();
+    if (parent) {
+        setParent(parent, windowFlags() | Qt::Sheet | Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    exec();
+    // Every showing starts afresh: the sheet goes when it closes.
+    instance = nullptr;
+    deleteLater();
+}
+
+QString wSelectDB::SelectedName() const
+{
+    const int row = lbD->ListIndex();
+    return row < 0 ? QString() : lbD->Cell(row, 0);
+}
+
+void wSelectDB::OpenName(const QString& name)
+{
+    if (name.compare(imDB::DBName, Qt::CaseInsensitive) == 0) {
+        accept();
+        return;
+    }
+    // The name goes into server commands as it stands.
+    if (!imDB::IsPlainName(name)) {
+        KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(name),
+                        QStringLiteral("Use letters, digits, \"_\", \"-\" and \".\" only."));
+        return;
+    }
+    const DBHandling::struct_db login = DBHandling::LocalCubeSQLLogin();
+    if (!imDB::SwitchDatabase(3, name, login.dbHost, login.dbPort, login.dbUserName, login.dbPassword)) {
+        QString open = imDB::DBName;
+        open.remove(QStringLiteral(".db"), Qt::CaseInsensitive);
+        KVUtils::MsgBox(QStringLiteral("The database \"%1\" could not be opened.").arg(name),
+                        QStringLiteral("The database %1 stays open.").arg(open));
+        return;
+    }
+    QString shown = imDB::DBName;
+    shown.remove(QStringLiteral(".db"), Qt::CaseInsensitive);
+    if (Writer())
+        Writer()(shown);
+    if (Common::Prefs)
+        Common::Prefs->SetStringValue(QStringLiteral("Database"), QStringLiteral("LastDB"), shown);
+    accept();
+}
+
+void wSelectDB::OC_OKClick()
+{
+    QString name = TextField1->text().trimmed();
+    if (name.isEmpty()) {
+        name = SelectedName();
+        if (name.isEmpty()) {
+            KVUtils::MsgBox(kNoneSelectedMessage);
+            return;
+        }
+    }
+    OpenName(name);
+}
+
+void wSelectDB::OC_CancelClick()
+{
+    reject();
+}
+
+void wSelectDB::lbD_DoubleClick()
+{
+    const QString name = SelectedName();
+    if (name.isEmpty()) {
+        KVUtils::MsgBox(kNoneSelectedMessage);
+        return;
+    }
+    OpenName(name);
+}
