@@ -8,6 +8,7 @@
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/ccSalesTab.h"
+#include "ui/main/wSelectDB.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -179,4 +180,35 @@ TEST_F(UiMainTest, AfterADatabaseSwitchEveryWorkAreaShowsTheNewBooks)
     window->DatabaseChanged();
     EXPECT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 2);
     EXPECT_EQ(work->BankingTab->Banks->lbBanks->CellValueAsString(0, 2), "BANK2");
+}
+
+// On a cubeSQL server the chooser is shown; whatever the user does there, every work area
+// is refreshed afterwards.
+TEST_F(UiMainTest, OpenDifferentDatabaseOnCubeSQLShowsTheChooserThenRefreshesEveryArea)
+{
+    Main* window = Main::Instance();
+    window->show();
+    QTest::mouseClick(window->btnStart, Qt::LeftButton);
+    ccMain* work = window->AppMain;
+    work->sBar->SetItemIndex(2);
+    ASSERT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 0);
+    AddAccount("BANK1", "New bank", "B", Money("20"));
+    AddAccount("DEBTORS", "Debtors", "A", Money("5"));
+
+    Common::UseCubeSQL = true;
+    bool chooserShown = false;
+    bool handled = false;
+    WhileModal(
+        [&] {
+            wSelectDB* chooser = wSelectDB::Existing();
+            ASSERT_NE(chooser, nullptr);
+            chooserShown = chooser->isVisible();
+            chooser->OC_CancelClick();
+        },
+        [&] { handled = window->_fileOpenDifferentDatabase_Action(); });
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(work->BankingTab->Banks->lbBanks->rowCount(), 1);
+    EXPECT_EQ(work->SalesTab->Accounts->lbAccounts->rowCount(), 1);
+    EXPECT_EQ(window->iBar->GetPanelText(4), "TestBooks");
 }

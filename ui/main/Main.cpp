@@ -10,6 +10,7 @@
 #include "db/imDB.h"
 #include "controls/InfoBar.h"
 #include "ui/main/ccMain.h"
+#include "ui/main/wSelectDB.h"
 #include "updater/Kvup.h"
 
 #include <QAction>
@@ -91,14 +92,18 @@ Main::Main()
     Layout();
     CreateControls();
     AddMenuHandlers();
+    // The database chooser names the database it opened in panel 4.
+    wSelectDB::SetStatusWriter([](const QString& name) { Main::Instance()->iBar->SetPanelText(4, name, 0); });
     // Quitting from the menu closes no window; the position must still be stored.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
 }
 
 Main::~Main()
 {
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        wSelectDB::SetStatusWriter(nullptr);
+    }
 }
 
 void Main::Layout()
@@ -274,7 +279,8 @@ bool Main::_fileOpenDifferentDatabase_Action()
         KVUtils::MsgBox(QStringLiteral("This is a single database version."));
         return true;
     }
-    // TODO wSelectDB::ShowWindow(Main::Instance()) once the chooser is on main.
+    // The chooser opens the database chosen, if any; the work areas are refreshed either way.
+    wSelectDB::Instance()->ShowWindow(Main::Instance());
     DatabaseChanged();
     return true;
 }
