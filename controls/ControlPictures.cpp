@@ -14,33 +14,39 @@ QImage Blank(int size)
     return image;
 }
 
-// A green tick, drawn on a 16-unit grid and scaled to the picture's size.
-QImage DrawOK(int size)
+// A picture of size x size, drawn by paint on a 16-unit grid scaled to it.
+template <class Paint>
+QImage OnGrid16(int size, Paint paint)
 {
     QImage image = Blank(size);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     g.scale(size / 16.0, size / 16.0);
-    QPainterPath tick;
-    tick.moveTo(2.5, 8.5);
-    tick.lineTo(6.5, 12.5);
-    tick.lineTo(13.5, 3.5);
-    g.setPen(QPen(QColor(0x00, 0x90, 0x30), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.drawPath(tick);
+    paint(g);
     return image;
 }
 
-// A red cross on the same grid.
+// A green tick.
+QImage DrawOK(int size)
+{
+    return OnGrid16(size, [](QPainter& g) {
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        g.setPen(QPen(QColor(0x00, 0x90, 0x30), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPath(tick);
+    });
+}
+
+// A red cross.
 QImage DrawCancel(int size)
 {
-    QImage image = Blank(size);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.scale(size / 16.0, size / 16.0);
-    g.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2.6, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-    g.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    return image;
+    return OnGrid16(size, [](QPainter& g) {
+        g.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        g.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    });
 }
 
 // Crop sign: a bracket with its corner at the lower left and one with its corner at

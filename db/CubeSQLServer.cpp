@@ -82,34 +82,31 @@ bool CubeSQLServer::Connect()
     return true;
 }
 
-bool CubeSQLServer::Login()
+bool CubeSQLServer::LoginStep(quint8 selector, const QByteArray& field, Reply& reply)
 {
-    if (!Send(CubeSQLProtocol::CommandConnect, CubeSQLProtocol::SelectorClearConnect1,
-              {CubeSQLLogin::UserNameField(UserName)}))
+    if (!Send(CubeSQLProtocol::CommandConnect, selector, {field}) || !ReadReply(reply, LoginTimeoutMs()))
         return false;
-    Reply challenge;
-    if (!ReadReply(challenge, LoginTimeoutMs()))
-        return false;
-    if (challenge.header.errorCode != 0) {
-        ServerError(challenge.header.errorCode, challenge.body);
+    if (reply.header.errorCode != 0) {
+        ServerError(reply.header.errorCode, reply.body);
         return false;
     }
+    return true;
+}
+
+bool CubeSQLServer::Login()
+{
+    Reply challenge;
+    if (!LoginStep(CubeSQLProtocol::SelectorClearConnect1, CubeSQLLogin::UserNameField(UserName), challenge))
+        return false;
     if (challenge.header.packetSize != CubeSQLProtocol::PoolSize || challenge.header.numFields != 1
         || challenge.body.size() != CubeSQLProtocol::PoolSize) {
         Drop(ErrorProtocol, QStringLiteral("The cubeSQL server answered the login with an unexpected challenge."));
         return false;
     }
 
-    if (!Send(CubeSQLProtocol::CommandConnect, CubeSQLProtocol::SelectorClearConnect2,
-              {CubeSQLLogin::Proof(challenge.body, Password)}))
-        return false;
     Reply verdict;
-    if (!ReadReply(verdict, LoginTimeoutMs()))
+    if (!LoginStep(CubeSQLProtocol::SelectorClearConnect2, CubeSQLLogin::Proof(challenge.body, Password), verdict))
         return false;
-    if (verdict.header.errorCode != 0) {
-        ServerError(verdict.header.errorCode, verdict.body);
-        return false;
-    }
     if (verdict.header.packetSize != 0 || verdict.header.numFields != 0) {
         Drop(ErrorProtocol, QStringLiteral("The cubeSQL server answered the login in an unexpected form."));
         return false;

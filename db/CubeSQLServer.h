@@ -70,6 +70,8 @@ protected:
 private:
     struct Reply;
     bool Login();
+    // One of the two login exchanges: false, with the error set, when it failed or the server refused.
+    bool LoginStep(quint8 selector, const QByteArray& field, Reply& reply);
     bool CheckReady();
     bool StatementField(const QString& sql, QByteArray& field);
     bool Send(quint8 command, quint8 selector, const QList<QByteArray>& fields,

@@ -30,7 +30,8 @@ public:
     bool Delete();
 
 private:
-    DBRecord::Named Values() const;
+    // The stored columns, in the table's order.
+    DBRecord::Columns Columns();
 
     qint64 mmKey = -1;
 };

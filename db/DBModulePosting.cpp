@@ -46,15 +46,9 @@ DBAcMov Movement(const QString& origin, const QString& jsonRef, const QString& t
 bool PostDaybook(const Daybook& book, const QString& definition, const QString& accountID, Currency amount,
                  const QDate& date, const QString& payee, const QString& reference)
 {
-    const QString path = DayBookFolder::FilePath(book.folder, definition);
-    if (path.isEmpty()) {
-        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(definition));
-        return false;
-    }
     SDayBook rules;
-    rules.InFile(path);
-    if (!rules.Loaded())
-        return false;   // the envelope has said why
+    if (!rules.Load(book.folder, definition))
+        return false;
 
     QVector<qint64> shares;
     for (const struct_postto& entry : rules.Posting)

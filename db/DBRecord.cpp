@@ -4,6 +4,9 @@
 #include "app/KVUtils.h"
 #include "db/imDB.h"
 
+#include <QStringList>
+#include <type_traits>
+
 namespace {
 
 bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
@@ -12,6 +15,39 @@ bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 void ShowDatabaseError(const QString& message)
 {
     KVUtils::MsgBox(QStringLiteral("Database Error.\n") + message);
+}
+
+QVariant KeyValue(qint64 key)
+{
+    return QVariant::fromValue<qint64>(key);
+}
+
+QVariant StoredValue(const DBRecord::Field& field)
+{
+    return std::visit([](auto* member) -> QVariant {
+        using T = std::remove_pointer_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, Currency>)
+            return DBRecord::Amount(*member);
+        else if constexpr (std::is_same_v<T, qint64>)
+            return KeyValue(*member);
+        else
+            return *member;
+    }, field);
+}
+
+void ReadValue(const DBRecord::Field& field, const RecordField& value)
+{
+    std::visit([&value](auto* member) {
+        using T = std::remove_pointer_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, Currency>)
+            *member = value.CurrencyValue();
+        else if constexpr (std::is_same_v<T, qint64>)
+            *member = value.IntegerValue();
+        else if constexpr (std::is_same_v<T, QDate>)
+            *member = value.DateValue();
+        else
+            *member = value.StringValue();
+    }, field);
 }
 
 } // namespace
@@ -117,4 +153,52 @@ QVariant DBRecord::Amount(const Currency& value)
 QDate DBRecord::ZeroDate()
 {
     return QDate(1970, 1, 1);
+}
+
+
+bool DBRecord::Load(const QString& table, qint64 key, const Columns& columns)
+{
+    RecordSetPtr rs = Select(QStringLiteral("Select * from %1 Where mKey = :mkey").arg(table),
+                             {{QStringLiteral("mkey"), KeyValue(key)}});
+    if (!rs || rs->AtEnd())
+        return false;
+    for (const Column& column : columns)
+        ReadValue(column.field, rs->Field(column.name));
+    return true;
+}
+
+bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
+{
+    const bool insert = key == -1;
+    QStringList names;
+    QStringList markers;
+    QStringList assignments;
+    Named values{{QStringLiteral("mkey"), KeyValue(key)}};
+    for (const Column& column : columns) {
+        names.append(column.name);
+        markers.append(u':' + column.name);
+        assignments.append(column.name + QStringLiteral(" = :") + column.name);
+        values.append({column.name, StoredValue(column.field)});
+    }
+    const QString sql = insert
+        ? QStringLiteral("insert into %1(%2) values (%3);")
+              .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")))
+        : QStringLiteral("update %1 set %2 where mKey = :mkey;").arg(table, assignments.join(QStringLiteral(", ")));
+    if (!Execute(sql, values))
+        return false;
+    if (insert) {
+        key = LastRowID();
+        return key != -1;
+    }
+    return true;
+}
+
+bool DBRecord::Remove(const QString& table, qint64& key)
+{
+    if (key == -1)
+        return true;
+    if (!Execute(QStringLiteral("delete from %1 where mKey = :mKey").arg(table), {{QStringLiteral("mKey"), KeyValue(key)}}))
+        return false;
+    key = -1;
+    return true;
 }

@@ -9,6 +9,9 @@
 #include <QVariantList>
 #include <optional>
 #include <utility>
+#include <variant>
+
+class Currency;
 
 // The statement mechanics that every record class shares. A colon-prefixed column
 // name in a statement's own text becomes a bound value, so nothing a value holds
@@ -32,4 +35,21 @@ public:
     static QVariant Amount(const class Currency& value);
     // The date of a new record: total seconds 0.
     static QDate ZeroDate();
+
+    // One stored column of a record class: its name and the member that holds it.
+    using Field = std::variant<QString*, Currency*, QDate*, qint64*>;
+    struct Column
+    {
+        QString name;
+        Field field;
+    };
+    using Columns = QList<Column>;
+
+    // The shared row routines of the record classes (key -1: no stored row).
+    // Load reads the row of key into the columns; false when no row was read.
+    static bool Load(const QString& table, qint64 key, const Columns& columns);
+    // Inserts (key -1, then key becomes the new row's) or updates the row.
+    static bool Save(const QString& table, qint64& key, const Columns& columns);
+    // Removes the row; key becomes -1. Nothing to do without a stored row.
+    static bool Remove(const QString& table, qint64& key);
 };

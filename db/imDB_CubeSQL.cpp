@@ -32,7 +32,7 @@ void imDB_CubeSQL::Close()
 
 bool imDB_CubeSQL::Connect()
 {
-    m_ownError = false;
+    ClearError();
     myDB = Factory() ? Factory()() : std::make_unique<CubeSQLServer>();
     myDB->Host = imDB::Host;
     myDB->Port = imDB::Port;
@@ -50,20 +50,20 @@ bool imDB_CubeSQL::Connect()
 
 bool imDB_CubeSQL::Error() const
 {
-    return m_ownError || (myDB && myDB->Error());
+    return imDBEngine::Error() || (myDB && myDB->Error());
 }
 
 qint64 imDB_CubeSQL::ErrorCode() const
 {
-    if (m_ownError)
-        return -1;
+    if (imDBEngine::Error())
+        return imDBEngine::ErrorCode();
     return myDB ? myDB->ErrorCode() : 0;
 }
 
 QString imDB_CubeSQL::ErrorMessage() const
 {
-    if (m_ownError)
-        return m_ownMessage;
+    if (imDBEngine::Error())
+        return imDBEngine::ErrorMessage();
     return myDB ? myDB->ErrorMessage() : QString();
 }
 
@@ -77,7 +77,7 @@ qint64 imDB_CubeSQL::LastInsertID(const QString&)
 
 bool imDB_CubeSQL::Ready()
 {
-    m_ownError = false;
+    ClearError();
     if (!myDB) {
         OwnError(QStringLiteral("No database is open."));
         return false;
@@ -87,8 +87,7 @@ bool imDB_CubeSQL::Ready()
 
 void imDB_CubeSQL::OwnError(const QString& message)
 {
-    m_ownError = true;
-    m_ownMessage = message;
+    SetError(-1, message);
 }
 
 std::optional<QVariantList> imDB_CubeSQL::Bound(const QString& sql, const QVariantList& values)
@@ -149,11 +148,6 @@ void imDB_CubeSQL::SQLExecute(const QString& sql, const QVariantList& values)
         myDB->SQLExecute(sql, *bound);
 }
 
-RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql)
-{
-    return SQLSelect(sql, QVariantList());
-}
-
 RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& values)
 {
     if (!Ready())
@@ -163,11 +157,6 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
         return nullptr;
     RecordSetPtr rs = myDB->SQLSelect(sql, *bound);
     return myDB->Error() ? nullptr : rs;
-}
-
-QString imDB_CubeSQL::GetLastErrorMsg() const
-{
-    return Error() ? ErrorMessage() : QString();
 }
 
 bool imDB_CubeSQL::IsConnected() const

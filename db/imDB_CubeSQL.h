@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/CubeSQLServer.h"
-#include "db/imDBInterface.h"
+#include "db/imDBEngine.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +10,7 @@
 // A database on a cubeSQL server. The server runs SQLite underneath: bound values
 // travel as the values of the server's prepared statements, never inside the text,
 // and a script goes one statement per request, since the server takes one at a time.
-class imDB_CubeSQL : public imDBInterface
+class imDB_CubeSQL : public imDBEngine
 {
 public:
     // Makes the client object of each Connect; tests put a stand-in here.
@@ -28,9 +28,8 @@ public:
     qint64 LastInsertID(const QString& tableName) override;
     void SQLExecute(const QString& sql) override;
     void SQLExecute(const QString& sql, const QVariantList& values) override;
-    RecordSetPtr SQLSelect(const QString& sql) override;
+    using imDBEngine::SQLSelect;
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
-    QString GetLastErrorMsg() const override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
@@ -41,10 +40,8 @@ private:
     // The checks of a statement with bound values, and the values in the forms the
     // SQLite engine binds, so that both engines store the same.
     std::optional<QVariantList> Bound(const QString& sql, const QVariantList& values);
+    // A failure found before the text reached the server (no connection, an unwritable value).
     void OwnError(const QString& message);
 
     std::unique_ptr<CubeSQLServer> myDB;
-    // A failure found before the text reached the server (no connection, an unwritable value).
-    bool m_ownError = false;
-    QString m_ownMessage;
 };

@@ -71,10 +71,6 @@ bool imDB_PostgreSQLDatabase::Connect()
     return true;
 }
 
-bool imDB_PostgreSQLDatabase::Error() const { return m_error; }
-qint64 imDB_PostgreSQLDatabase::ErrorCode() const { return m_errorCode; }
-QString imDB_PostgreSQLDatabase::ErrorMessage() const { return m_errorMessage; }
-
 qint64 imDB_PostgreSQLDatabase::LastInsertID(const QString& tableName)
 {
     if (tableName.isEmpty())
@@ -179,11 +175,6 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql, const QVariantList&
         PQclear(result);
 }
 
-RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql)
-{
-    return SQLSelect(sql, QVariantList());
-}
-
 RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql, const QVariantList& values)
 {
     PGresult* result = Run(sql, values);
@@ -232,11 +223,6 @@ RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql, const QVaria
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 
-QString imDB_PostgreSQLDatabase::GetLastErrorMsg() const
-{
-    return m_error ? m_errorMessage : QString();
-}
-
 bool imDB_PostgreSQLDatabase::IsConnected() const
 {
     return myDB != nullptr;
@@ -245,17 +231,4 @@ bool imDB_PostgreSQLDatabase::IsConnected() const
 QString imDB_PostgreSQLDatabase::GetTypeName() const
 {
     return QStringLiteral("P");
-}
-
-void imDB_PostgreSQLDatabase::SetError(qint64 code, const QString& message)
-{
-    m_error = true;
-    m_errorCode = code;
-    m_errorMessage = message;
-}
-
-void imDB_PostgreSQLDatabase::ClearError()
-{
-    m_error = false;
-    m_errorCode = 0;
 }

@@ -98,10 +98,6 @@ bool imDB_SQLITE::Connect()
     return true;
 }
 
-bool imDB_SQLITE::Error() const { return m_error; }
-qint64 imDB_SQLITE::ErrorCode() const { return m_errorCode; }
-QString imDB_SQLITE::ErrorMessage() const { return m_errorMessage; }
-
 qint64 imDB_SQLITE::LastInsertID(const QString&)
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT Last_Insert_RowID() AS id"));
@@ -203,16 +199,11 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     Release(sql, stmt);
 }
 
-RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql)
-{
-    return SQLSelect(sql, QVariantList());
-}
-
 RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& values)
 {
     sqlite3_stmt* stmt = Prepare(sql, values);
     if (!stmt)
-        return m_error ? nullptr : std::make_shared<RecordSet>();
+        return Error() ? nullptr : std::make_shared<RecordSet>();
     const int columns = sqlite3_column_count(stmt);
     QStringList names;
     for (int c = 0; c < columns; ++c)
@@ -254,11 +245,6 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 
-QString imDB_SQLITE::GetLastErrorMsg() const
-{
-    return m_error ? m_errorMessage : QString();
-}
-
 bool imDB_SQLITE::IsConnected() const
 {
     return myDB != nullptr && QFileInfo::exists(dbFile);
@@ -269,21 +255,7 @@ QString imDB_SQLITE::GetTypeName() const
     return QStringLiteral("S");
 }
 
-void imDB_SQLITE::SetError(qint64 code, const QString& message)
-{
-    m_error = true;
-    m_errorCode = code;
-    m_errorMessage = message;
-}
-
 void imDB_SQLITE::SetEngineError()
 {
     SetError(sqlite3_extended_errcode(myDB), QString::fromUtf8(sqlite3_errmsg(myDB)));
-}
-
-// The message of the last failure stays readable; only the flag describes the last statement.
-void imDB_SQLITE::ClearError()
-{
-    m_error = false;
-    m_errorCode = 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/imDBInterface.h"
+#include "db/imDBEngine.h"
 
 #include <QHash>
 #include <QStringList>
@@ -9,25 +9,19 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A SQLite database file in the per-user data folder.
-class imDB_SQLITE : public imDBInterface
+class imDB_SQLITE : public imDBEngine
 {
 public:
     imDB_SQLITE() = default;
     ~imDB_SQLITE() override;
-    imDB_SQLITE(const imDB_SQLITE&) = delete;
-    imDB_SQLITE& operator=(const imDB_SQLITE&) = delete;
 
     void Close() override;
     bool Connect() override;
-    bool Error() const override;
-    qint64 ErrorCode() const override;
-    QString ErrorMessage() const override;
     qint64 LastInsertID(const QString& tableName) override;
     void SQLExecute(const QString& sql) override;
     void SQLExecute(const QString& sql, const QVariantList& values) override;
-    RecordSetPtr SQLSelect(const QString& sql) override;
+    using imDBEngine::SQLSelect;
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
-    QString GetLastErrorMsg() const override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
@@ -39,15 +33,10 @@ private:
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt);
     void ClearCache();
-    void SetError(qint64 code, const QString& message);
     void SetEngineError();
-    void ClearError();
 
     sqlite3* myDB = nullptr;
     // Recently used statements, kept prepared: the same text is parsed once per connection.
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;
-    bool m_error = false;
-    qint64 m_errorCode = 0;
-    QString m_errorMessage;
 };

@@ -27,13 +27,7 @@ bool DayBookInOut::SaveFile()
     }
     const QDate today = kvExtendsDate::Today();
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
-    nlohmann::ordered_json info = nlohmann::ordered_json::object();
-    info["FileName"] = FileName.toStdString();
-    info["FileType"] = FileType.toStdString();
-    info["FileAuthor"] = FileAuthor.toStdString();
-    info["FileDate"] = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    info["Copyright"] = JSONIn::CopyrightNotice(today.year()).toStdString();
-    root["FileInfo"] = info;
+    root["FileInfo"] = JSONFields::FileInfo(FileName, FileType, FileAuthor, today, JSONIn::CopyrightNotice(today.year()));
 
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["VATBasis"] = VATBasis.toStdString();

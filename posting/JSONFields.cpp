@@ -56,3 +56,15 @@ bool JSONFields::WriteFile(const QString& path, const Node& root)
     KVUtils::MsgBox(QStringLiteral("Unable to write JSON File.\n\nFile: ") + QFileInfo(path).absoluteFilePath());
     return false;
 }
+
+JSONFields::Node JSONFields::FileInfo(const QString& fileName, const QString& fileType, const QString& fileAuthor,
+                                      const QDate& fileDate, const QString& copyright)
+{
+    Node info = Node::object();
+    info["FileName"] = fileName.toStdString();
+    info["FileType"] = fileType.toStdString();
+    info["FileAuthor"] = fileAuthor.toStdString();
+    info["FileDate"] = fileDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    info["Copyright"] = copyright.toStdString();
+    return info;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ public:
     static qint64 Integer(const Node& node);
     // A whole number is written as a JSON integer, any other as a JSON number.
     static Node NumberNode(double value);
+    // The "FileInfo" member of a control file being saved, dated fileDate.
+    static Node FileInfo(const QString& fileName, const QString& fileType, const QString& fileAuthor,
+                         const QDate& fileDate, const QString& copyright);
     // Writes the formatted text of root over the file at once, or leaves the old
     // file as it was; a failure is shown with the file's name.
     static bool WriteFile(const QString& path, const Node& root);

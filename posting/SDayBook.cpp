@@ -1,9 +1,21 @@
 #include "posting/SDayBook.h"
 
+#include "app/KVUtils.h"
 #include "posting/DayBookFolder.h"
 
 void SDayBook::Event_Process(const nlohmann::ordered_json* body)
 {
     DayBookFolder::ReadBody(body, VATBasis, Posting);
     mLoaded = true;
+}
+
+bool SDayBook::Load(const QString& folder, const QString& definition)
+{
+    const QString path = DayBookFolder::FilePath(folder, definition);
+    if (path.isEmpty()) {
+        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(definition));
+        return false;
+    }
+    InFile(path);
+    return Loaded();
 }

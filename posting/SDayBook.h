@@ -14,6 +14,10 @@ public:
     QString VATBasis;
     QVector<struct_postto> Posting;
 
+    // Reads the named definition of a folder. False when the name is refused (said
+    // here) or the file could not be read (said by the envelope).
+    bool Load(const QString& folder, const QString& definition);
+
     // True once a file has passed the envelope and been read.
     bool Loaded() const { return mLoaded; }
 

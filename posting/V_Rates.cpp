@@ -73,13 +73,7 @@ bool V_Rates::SaveData()
     }
 
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
-    nlohmann::ordered_json info = nlohmann::ordered_json::object();
-    info["FileName"] = FileName.toStdString();
-    info["FileType"] = FileType.toStdString();
-    info["FileAuthor"] = FileAuthor.toStdString();
-    info["FileDate"] = kvExtendsDate::Today().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    info["Copyright"] = Copyright.toStdString();
-    root["FileInfo"] = info;
+    root["FileInfo"] = JSONFields::FileInfo(FileName, FileType, FileAuthor, kvExtendsDate::Today(), Copyright);
 
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["VATAccount"] = VatAccount.toStdString();

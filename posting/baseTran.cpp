@@ -4,7 +4,6 @@
 #include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
 #include "db/DBModule.h"
-#include "posting/DayBookFolder.h"
 #include "posting/EntryWriter.h"
 #include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
@@ -50,15 +49,9 @@ bool baseTran::doVAT()
         return false;
 
     const QString definition = intTran.VATBasis;
-    const QString path = DayBookFolder::FilePath(folder, definition);
-    if (path.isEmpty()) {
-        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(definition));
-        return false;
-    }
     SDayBook rules;
-    rules.InFile(path);
-    if (!rules.Loaded())
-        return false;   // the envelope has said why
+    if (!rules.Load(folder, definition))
+        return false;
     intTran.VATBasis = rules.VATBasis;
 
     const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));

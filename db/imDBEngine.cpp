@@ -1,0 +1,28 @@
+#include "db/imDBEngine.h"
+
+bool imDBEngine::Error() const { return m_error; }
+qint64 imDBEngine::ErrorCode() const { return m_errorCode; }
+QString imDBEngine::ErrorMessage() const { return m_errorMessage; }
+
+RecordSetPtr imDBEngine::SQLSelect(const QString& sql)
+{
+    return SQLSelect(sql, QVariantList());
+}
+
+QString imDBEngine::GetLastErrorMsg() const
+{
+    return Error() ? ErrorMessage() : QString();
+}
+
+void imDBEngine::SetError(qint64 code, const QString& message)
+{
+    m_error = true;
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void imDBEngine::ClearError()
+{
+    m_error = false;
+    m_errorCode = 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/imDBInterface.h"
+
+// What the engines share: the error state of the last statement and the
+// forwarding of the shorter calls to the full ones.
+class imDBEngine : public imDBInterface
+{
+public:
+    imDBEngine() = default;
+    // An engine holds a connection: never copied.
+    imDBEngine(const imDBEngine&) = delete;
+    imDBEngine& operator=(const imDBEngine&) = delete;
+
+    bool Error() const override;
+    qint64 ErrorCode() const override;
+    QString ErrorMessage() const override;
+    // A query without values.
+    RecordSetPtr SQLSelect(const QString& sql) override;
+    using imDBInterface::SQLSelect;
+    // The message of the last statement; empty when it succeeded.
+    QString GetLastErrorMsg() const override;
+
+protected:
+    void SetError(qint64 code, const QString& message);
+    // The message of the last failure stays readable; only the flag describes the last statement.
+    void ClearError();
+
+private:
+    bool m_error = false;
+    qint64 m_errorCode = 0;
+    QString m_errorMessage;
+};
