@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/main/Main.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 
     App app;
     app.Event_Open();
-    app.OpenDefaultWindow();
+    // The default window: the main window, opened once start-up is done.
+    Main::Instance()->show();
     return application.exec();
 }

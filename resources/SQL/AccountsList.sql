@@ -1,0 +1,1 @@
+SELECT Accounts.acName, Accounts.acDesc, Accounts.acctID, CASE upper(trim(Accounts.acType)) WHEN 'A' THEN 'Asset' WHEN 'R' THEN 'Revenue' ELSE Accounts.acType END AS aType, Accounts.opBal, Accounts.CreditLimit FROM Accounts WHERE upper(trim(Accounts.acType)) IN ('A', 'R') ORDER BY upper(trim(Accounts.acType)), Accounts.acName

@@ -1,0 +1,1 @@
+SELECT Accounts.acName, Accounts.acDesc, Accounts.acctID, CASE upper(trim(Accounts.acType)) WHEN 'E' THEN 'Expense' WHEN 'L' THEN 'Liability' ELSE Accounts.acType END AS aType, Accounts.opBal, Accounts.CreditLimit FROM Accounts WHERE upper(trim(Accounts.acType)) IN ('E', 'L') ORDER BY upper(trim(Accounts.acType)), Accounts.acName

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "support/AppTestEnv.h"
+#include "support/DialogRecorder.h"
+#include "app/AldricPrefs.h"
+#include "app/Common.h"
+#include "app/Currency.h"
+#include "app/kvExtendsDate.h"
+#include "db/imDB.h"
+#include "ui/main/Main.h"
+#include "updater/Kvup.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// A fresh home and the built resources, an open SQLite book "TestBooks", today fixed at
+// 13 December 2026 with the financial year starting on 1 April, and every message recorded.
+class UiMainTest : public AppTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        AppTestEnv::SetUp();
+        Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
+        kvExtendsDate::SetToday(QDate(2026, 12, 13));
+        Common::YearStart = QDate(2026, 4, 1);
+        Common::AppVersion = QStringLiteral("Version 1.2.3");
+        Common::UseCubeSQL = false;
+        prefs = std::make_unique<AldricPrefs>();
+        Common::Prefs = prefs.get();
+        recorder = std::make_unique<DialogRecorder>();
+        OpenBooks(QStringLiteral("TestBooks"));
+    }
+
+    void TearDown() override
+    {
+        delete Main::Existing();
+        QApplication::processEvents();
+        if (imDB::db)
+            imDB::db->Close();
+        imDB::db.reset();
+        imDB::DBName.clear();
+        recorder.reset();
+        Common::Prefs = nullptr;
+        prefs.reset();
+        Kvup::CheckObserver = nullptr;
+        kvExtendsDate::SetToday(QDate());
+        AppTestEnv::TearDown();
+    }
+
+    static void OpenBooks(const QString& name)
+    {
+        if (imDB::db)
+            imDB::db->Close();
+        ASSERT_TRUE(imDB::OpenDatabase(1, name, QString(), 0, QString(), QString()));
+    }
+
+    static void AddAccount(const QString& id, const QString& name, const QString& type, const Currency& opening,
+                           const Currency& creditLimit = Currency())
+    {
+        imDB::db->SQLExecute(QStringLiteral("INSERT INTO Accounts (acName, acDesc, acctID, acType, opBal, "
+                                            "CreditLimit, Notes) VALUES (?, ?, ?, ?, ?, ?, '')"),
+                             {name, name + QStringLiteral(" account"), id, type, QVariant::fromValue(opening),
+                              QVariant::fromValue(creditLimit)});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+
+    static void AddMovement(const QString& id, const QDate& date, const Currency& amount)
+    {
+        imDB::db->SQLExecute(QStringLiteral("INSERT INTO AcMov (Originator, JSONRef, TranID, AcctID, DtPosted, FITID, "
+                                            "TrnType, RefNum, Payee, TrnAmt) VALUES ('BNK', '', 0, ?, ?, '', "
+                                            "'BANK', '', 'Payee', ?)"),
+                             {id, date, QVariant::fromValue(amount)});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+
+    static Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
+
+    // Runs inSheet once the opener's modal sheet is showing.
+    static void WhileModal(const std::function<void()>& inSheet, const std::function<void()>& opener)
+    {
+        QTimer::singleShot(0, inSheet);
+        opener();
+    }
+
+    std::unique_ptr<AldricPrefs> prefs;
+    std::unique_ptr<DialogRecorder> recorder;
+};

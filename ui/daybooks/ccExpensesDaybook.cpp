@@ -1,0 +1,11 @@
+#include "ui/daybooks/ccExpensesDaybook.h"
+
+ccExpensesDaybook::ccExpensesDaybook(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ccExpensesDaybook"));
+}
+
+void ccExpensesDaybook::Update()
+{
+}

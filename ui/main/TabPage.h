@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QStackedWidget;
+class PagePanelHeader;
+
+// The shape shared by the work-area tab pages: a page panel within a margin of the tab
+// page, a tab strip over its top edge, and one panel on each page inside its own margin.
+class TabPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TabPage(QWidget* parent = nullptr);
+
+    // Called by the concrete pages while they build their controls, in this order.
+    QStackedWidget* MakePagePanel(const QString& name, int margin);
+    void AddPage(QWidget* panel, int margin);
+    PagePanelHeader* MakeHeader(const QString& name, const QStringList& captions);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlacePagePanel();
+
+    QStackedWidget* pagePanel = nullptr;
+    PagePanelHeader* header = nullptr;
+    int panelMargin = 0;
+};

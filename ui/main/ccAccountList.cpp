@@ -1,0 +1,194 @@
+#include "ui/main/ccAccountList.h"
+
+#include "app/NumberFormat.h"
+#include "controls/ControlDrawing.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/PMButton.h"
+#include "controls/SpecialListbox.h"
+#include "db/DBModule.h"
+#include "ui/main/Main.h"
+#include "ui/main/wAddAccount.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+const QString ccAccountList::kCaptions =
+    QStringLiteral("Name\tDescription\tAccount ID\tType\tOpening\tCurrent\tCredit Limit");
+const QString ccAccountList::kCellFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+const QString ccAccountList::kTotalFormat = QStringLiteral("#,0.00;(#,0.00);\\ ");
+
+namespace {
+
+constexpr int kButtonSize = 22;
+constexpr int kLabelHeight = 20;
+
+// A caption's "&&" shows one "&"; a single "&" only marks an access key.
+QString Shown(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
+                shown += caption.at(++i);
+            continue;
+        }
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
+QLabel* FooterLabel(QWidget* parent, const QString& text, const QColor& color)
+{
+    auto* label = new QLabel(Shown(text), parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+} // namespace
+
+ccAccountList::ccAccountList(const QString& gridName, const QString& queryName, const QString& editorMode,
+                             const QString& totalCaption, QWidget* parent)
+    : QWidget(parent)
+    , query(queryName)
+    , mode(editorMode)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    CreateControls(gridName, totalCaption);
+}
+
+void ccAccountList::CreateControls(const QString& gridName, const QString& totalCaption)
+{
+    grid = new SpecialListbox(this);
+    grid->setObjectName(gridName);
+    grid->InitialValue = kCaptions;
+    grid->SetHasHeading(false);
+    grid->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    grid->CurrencyFormat = kCellFormat;
+    grid->CurrencyAlign = 1;
+    grid->StringAlign = 0;
+    grid->TextColor = QColor(0, 128, 64);
+    grid->CurrencyColor = QColor(0, 0, 255);
+    grid->NegativeCurrencyColor = QColor(255, 0, 0);
+    grid->BackgroundColor = Qt::white;
+    grid->AlternateColor = QColor(246, 255, 198);
+    grid->HighlightColor = QColor(255, 204, 102);
+    grid->GradientFill = false;
+    grid->EditableColumns.clear();
+    grid->SetScrollBarVertical(true);
+    grid->SetScrollBarHorizontal(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->SetColumnCount(7);
+
+    lbH1 = new ListBoxHeading(grid);
+    lbH1->setObjectName(QStringLiteral("lbH1"));
+    lbH1->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lbH1->TextColor = QColor(0, 0, 255);
+    lbH1->BackColorTop = QColor(204, 204, 204);
+    lbH1->BackColorBottom = QColor(204, 204, 204);
+    lbH1->GradientFillOrientation = 0;
+    lbH1->OutlineColor = QColor(153, 153, 153);
+    // Columns sized from their captions until the first refill sizes them from the rows.
+    lbH1->Resize();
+
+    btnPlus = new PMButton(this);
+    btnPlus->setObjectName(QStringLiteral("btnPlus"));
+    btnPlus->PlusMinus = 0;
+    btnPlus->BackgroundColor = Qt::white;
+    btnPlus->OutlineColor = QColor(204, 204, 204);
+    btnPlus->FocusColor = QColor(204, 204, 204);
+    btnPlus->Spacing = 4;
+    btnPlus->TextColor = QColor(128, 128, 128);
+    btnPlus->resize(kButtonSize, kButtonSize);
+    connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(btnPlus); });
+
+    Label1 = FooterLabel(this, totalCaption, Qt::black);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblBal = FooterLabel(this, QStringLiteral("0.00"), QColor(0, 128, 0));
+    lblBal->setObjectName(QStringLiteral("lblBal"));
+
+    setTabOrder(grid, btnPlus);
+    resize(398, 254);
+    PlaceControls();
+}
+
+void ccAccountList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void ccAccountList::PlaceControls()
+{
+    const int w = width();
+    const int h = height();
+    const int footer = h - kButtonSize;
+    grid->setGeometry(0, 0, w, footer);
+    btnPlus->move(0, footer);
+    // The two labels keep to the right edge, as designed for a 398-pixel panel.
+    lblBal->setGeometry(w - 133, footer, 132, kLabelHeight);
+    Label1->setGeometry(w - 244, footer, 100, kLabelHeight);
+}
+
+Currency ccAccountList::CurrentValue(const QString& accountID, Currency& total) const
+{
+    const Currency value = DBModule::CurrentBalance(accountID);
+    total += value;
+    return value;
+}
+
+void ccAccountList::Update()
+{
+    // A refill yields once per row; a second request meanwhile runs after this one.
+    if (refilling) {
+        refillAgain = true;
+        return;
+    }
+    refilling = true;
+    do {
+        refillAgain = false;
+        Refill();
+    } while (refillAgain);
+    refilling = false;
+}
+
+void ccAccountList::Refill()
+{
+    grid->DeleteAllRows();
+    RecordSetPtr rs = DBModule::RSfromSQL(query);
+    Currency total;
+    bool added = false;
+    if (rs) {
+        while (!rs->AtEnd()) {
+            added = true;
+            grid->AddRow();
+            const int row = grid->LastIndex();
+            grid->CellValue(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
+            grid->CellValue(row, 1, rs->Field(QStringLiteral("acDesc")).StringValue());
+            const QString accountID = rs->Field(QStringLiteral("acctID")).StringValue();
+            grid->CellValue(row, 2, accountID);
+            grid->CellValue(row, 3, rs->Field(QStringLiteral("aType")).StringValue());
+            grid->CellValue(row, 4, rs->Field(QStringLiteral("opBal")).CurrencyValue());
+            grid->CellValue(row, 5, CurrentValue(accountID, total));
+            grid->CellValue(row, 6, rs->Field(QStringLiteral("CreditLimit")).CurrencyValue());
+            rs->MoveNext();
+            QCoreApplication::processEvents();
+        }
+    }
+    lblBal->setText(NumberFormat::Format(total, kTotalFormat));
+    if (added)
+        lbH1->Resize();
+}
+
+void ccAccountList::btnPlus_Action(PMButton*)
+{
+    wAddAccount::Instance()->ShowWindow(Main::Instance(), mode, QString());
+    Update();
+}

@@ -1,0 +1,53 @@
+#include "ui/main/ccBankingTab.h"
+
+#include "controls/PagePanelHeader.h"
+
+#include <QStackedWidget>
+#include "import/ccImportOFX.h"
+#include "ui/daybooks/ccBankDaybook.h"
+#include "ui/main/ccBanks.h"
+
+ccBankingTab::ccBankingTab(QWidget* parent)
+    : TabPage(parent)
+{
+    pnlBank = MakePagePanel(QStringLiteral("pnlBank"), 0);
+    Banks = new ccBanks;
+    Banks->setObjectName(QStringLiteral("Banks"));
+    AddPage(Banks, 20);
+    BankLedger = new QWidget;
+    BankLedger->setObjectName(QStringLiteral("BankLedger"));
+    AddPage(BankLedger, 20);
+    BankDaybook = new ccBankDaybook;
+    BankDaybook->setObjectName(QStringLiteral("BankDaybook"));
+    AddPage(BankDaybook, 20);
+    ImportOFX = new ccImportOFX;
+    ImportOFX->setObjectName(QStringLiteral("ImportOFX"));
+    AddPage(ImportOFX, 20);
+
+    pnlBankHead = MakeHeader(QStringLiteral("pnlBankHead"),
+                             {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook"),
+                              QStringLiteral("Import Data")});
+    connect(pnlBankHead, &PagePanelHeader::Clicked, this,
+            [this](qint64 index) { pnlBankHead_Clicked(pnlBankHead, index); });
+}
+
+void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
+{
+    if (index == 2)
+        BankDaybook->Update();
+    else if (index == 3)
+        ImportOFX->Update();
+}
+
+void ccBankingTab::Update()
+{
+    Banks->Update();
+    // BankLedger->Update() once the bank ledger page is plugged in.
+}
+
+void ccBankingTab::RefreshAll()
+{
+    Update();
+    BankDaybook->Update();
+    ImportOFX->Update();
+}

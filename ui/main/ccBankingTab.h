@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/main/TabPage.h"
+
+class QStackedWidget;
+class PagePanelHeader;
+class ccBanks;
+class ccBankDaybook;
+class ccImportOFX;
+
+// The Banking work area: "Accounts", "Ledger", "Daybook" and "Import Data" pages.
+class ccBankingTab : public TabPage
+{
+    Q_OBJECT
+
+public:
+    explicit ccBankingTab(QWidget* parent = nullptr);
+
+    QStackedWidget* pnlBank = nullptr;
+    PagePanelHeader* pnlBankHead = nullptr;
+    ccBanks* Banks = nullptr;
+    QWidget* BankLedger = nullptr;   // the bank ledger page (ccBankLedger) plugs in here
+    ccBankDaybook* BankDaybook = nullptr;
+    ccImportOFX* ImportOFX = nullptr;
+
+    void pnlBankHead_Clicked(PagePanelHeader* header, qint64 index);
+    // Refreshes the bank list and the ledger; never the daybook or imports, never the page shown.
+    void Update();
+    // Refreshes every page, the daybook and the import page included.
+    void RefreshAll();
+};

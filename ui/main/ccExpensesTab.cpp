@@ -1,0 +1,45 @@
+#include "ui/main/ccExpensesTab.h"
+
+#include "controls/PagePanelHeader.h"
+
+#include <QStackedWidget>
+#include "ui/daybooks/ccExpensesDaybook.h"
+#include "ui/main/ccCategories.h"
+
+ccExpensesTab::ccExpensesTab(QWidget* parent)
+    : TabPage(parent)
+{
+    pnlExpenses = MakePagePanel(QStringLiteral("pnlExpenses"), 0);
+    Categories = new ccCategories;
+    Categories->setObjectName(QStringLiteral("Categories"));
+    AddPage(Categories, 20);
+    ExpensesLedger = new QWidget;
+    ExpensesLedger->setObjectName(QStringLiteral("ExpensesLedger"));
+    AddPage(ExpensesLedger, 0);
+    ExpensesDaybook = new ccExpensesDaybook;
+    ExpensesDaybook->setObjectName(QStringLiteral("ExpensesDaybook"));
+    AddPage(ExpensesDaybook, 0);
+
+    pnlExpensesHead = MakeHeader(QStringLiteral("pnlExpensesHead"),
+                                 {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook")});
+    connect(pnlExpensesHead, &PagePanelHeader::Clicked, this,
+            [this](qint64 index) { pnlExpensesHead_Clicked(pnlExpensesHead, index); });
+}
+
+void ccExpensesTab::pnlExpensesHead_Clicked(PagePanelHeader*, qint64 index)
+{
+    if (index == 2)
+        ExpensesDaybook->Update();
+}
+
+void ccExpensesTab::Update()
+{
+    Categories->Update();
+    // ExpensesLedger->Update() once the expenses ledger page is plugged in.
+}
+
+void ccExpensesTab::RefreshAll()
+{
+    Update();
+    ExpensesDaybook->Update();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/main/TabPage.h"
+
+class QStackedWidget;
+class PagePanelHeader;
+class ccCategories;
+class ccExpensesDaybook;
+
+// The Expenses work area: "Accounts" (the categories), "Ledger" and "Daybook" pages.
+class ccExpensesTab : public TabPage
+{
+    Q_OBJECT
+
+public:
+    explicit ccExpensesTab(QWidget* parent = nullptr);
+
+    QStackedWidget* pnlExpenses = nullptr;
+    PagePanelHeader* pnlExpensesHead = nullptr;
+    ccCategories* Categories = nullptr;
+    QWidget* ExpensesLedger = nullptr;   // the expenses ledger page (ccExpensesLedger) plugs in here
+    ccExpensesDaybook* ExpensesDaybook = nullptr;
+
+    void pnlExpensesHead_Clicked(PagePanelHeader* header, qint64 index);
+    // Refreshes the category list and the ledger; never the daybook, never the page shown.
+    void Update();
+    // Refreshes every page, the daybook included.
+    void RefreshAll();
+};

@@ -1,0 +1,51 @@
+#include "ui/main/ccLedgerTab.h"
+
+#include "controls/PagePanelHeader.h"
+
+#include <QStackedWidget>
+
+ccLedgerTab::ccLedgerTab(QWidget* parent)
+    : TabPage(parent)
+{
+    ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 20);
+    LedgerAssets = new QWidget;
+    LedgerAssets->setObjectName(QStringLiteral("LedgerAssets"));
+    AddPage(LedgerAssets, 20);
+    LedgerExpense = new QWidget;
+    LedgerExpense->setObjectName(QStringLiteral("LedgerExpense"));
+    AddPage(LedgerExpense, 20);
+    LedgerAssets_Open(LedgerAssets);
+    LedgerExpense_Open(LedgerExpense);
+
+    pnlLedgerHead = MakeHeader(QStringLiteral("pnlLedgerHead"),
+                               {QStringLiteral("Assets and Liabilities"), QStringLiteral("Expenses and Revenue")});
+    connect(pnlLedgerHead, &PagePanelHeader::Clicked, this,
+            [this](qint64 index) { pnlLedgerHead_Clicked(pnlLedgerHead, index); });
+}
+
+void ccLedgerTab::pnlLedgerHead_Clicked(PagePanelHeader*, qint64 index)
+{
+    // LedgerAssets->Update() for tab 0, LedgerExpense->Update() for tab 1, once plugged in.
+    Q_UNUSED(index);
+}
+
+void ccLedgerTab::LedgerAssets_Open(QWidget*)
+{
+    // LedgerAssets->SheetType = "A": its movements open with the balance brought forward.
+}
+
+void ccLedgerTab::LedgerExpense_Open(QWidget*)
+{
+    // LedgerExpense->SheetType = "E".
+}
+
+void ccLedgerTab::Update()
+{
+    // LedgerAssets->DisplayType = "A"; LedgerAssets->Update(); LedgerExpense->DisplayType = "E".
+}
+
+void ccLedgerTab::RefreshAll()
+{
+    Update();
+    // LedgerExpense->Update().
+}

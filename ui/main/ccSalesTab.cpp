@@ -1,0 +1,45 @@
+#include "ui/main/ccSalesTab.h"
+
+#include "controls/PagePanelHeader.h"
+
+#include <QStackedWidget>
+#include "ui/daybooks/ccSalesDaybook.h"
+#include "ui/main/ccAcounts.h"
+
+ccSalesTab::ccSalesTab(QWidget* parent)
+    : TabPage(parent)
+{
+    pnlSales = MakePagePanel(QStringLiteral("pnlSales"), 0);
+    Accounts = new ccAcounts;
+    Accounts->setObjectName(QStringLiteral("Accounts"));
+    AddPage(Accounts, 20);
+    SalesLedger = new QWidget;
+    SalesLedger->setObjectName(QStringLiteral("SalesLedger"));
+    AddPage(SalesLedger, 20);
+    SalesDaybook = new ccSalesDaybook;
+    SalesDaybook->setObjectName(QStringLiteral("SalesDaybook"));
+    AddPage(SalesDaybook, 0);
+
+    pnlSalesHead = MakeHeader(QStringLiteral("pnlSalesHead"),
+                              {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook")});
+    connect(pnlSalesHead, &PagePanelHeader::Clicked, this,
+            [this](qint64 index) { pnlSalesHead_Clicked(pnlSalesHead, index); });
+}
+
+void ccSalesTab::pnlSalesHead_Clicked(PagePanelHeader*, qint64 index)
+{
+    if (index == 2)
+        SalesDaybook->Update();
+}
+
+void ccSalesTab::Update()
+{
+    Accounts->Update();
+    // SalesLedger->Update() once the sales ledger page is plugged in.
+}
+
+void ccSalesTab::RefreshAll()
+{
+    Update();
+    SalesDaybook->Update();
+}

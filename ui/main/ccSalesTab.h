@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/main/TabPage.h"
+
+class QStackedWidget;
+class PagePanelHeader;
+class ccAcounts;
+class ccSalesDaybook;
+
+// The Sales work area: "Accounts", "Ledger" and "Daybook" pages under a tab strip.
+class ccSalesTab : public TabPage
+{
+    Q_OBJECT
+
+public:
+    explicit ccSalesTab(QWidget* parent = nullptr);
+
+    QStackedWidget* pnlSales = nullptr;
+    PagePanelHeader* pnlSalesHead = nullptr;
+    ccAcounts* Accounts = nullptr;
+    QWidget* SalesLedger = nullptr;   // the sales ledger page (ccSalesLedger) plugs in here
+    ccSalesDaybook* SalesDaybook = nullptr;
+
+    void pnlSalesHead_Clicked(PagePanelHeader* header, qint64 index);
+    // Refreshes the account list and the ledger; never the daybook, never the page shown.
+    void Update();
+    // Refreshes every page, the daybook included.
+    void RefreshAll();
+};

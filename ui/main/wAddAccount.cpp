@@ -1,0 +1,344 @@
+#include "ui/main/wAddAccount.h"
+
+#include "app/KVUtils.h"
+#include "app/NumberFormat.h"
+#include "app/kvExtendsOther.h"
+#include "controls/ControlDrawing.h"
+#include "controls/OKCancel.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+
+QPointer<wAddAccount> wAddAccount::instance;
+
+const QString wAddAccount::kAmountMessage = QStringLiteral("The Opening Balance is not a readable amount.");
+const QString wAddAccount::kIDExistsMessage = QStringLiteral("An Account with this Account ID already exists.");
+
+namespace {
+
+constexpr int kDesignWidth = 600;
+constexpr int kDesignHeight = 420;
+
+struct ModeDesign
+{
+    QString heading;
+    QStringList types;
+};
+
+ModeDesign DesignOf(const QString& mode)
+{
+    if (mode == QLatin1String("C"))
+        return {QStringLiteral("Add a new Category"),
+                {QStringLiteral("Expense"), QStringLiteral("Revenue"), QStringLiteral("Liability")}};
+    if (mode == QLatin1String("B"))
+        return {QStringLiteral("Add a new Bank Account"), {QStringLiteral("Bank Account")}};
+    if (mode == QLatin1String("M"))
+        return {QStringLiteral("Modify Account"),
+                {QStringLiteral("Asset"), QStringLiteral("Liability"), QStringLiteral("Bank Account"),
+                 QStringLiteral("Revenue"), QStringLiteral("Expense")}};
+    // "A", and any letter no caller passes.
+    return {QStringLiteral("Add a new Account"),
+            {QStringLiteral("Asset"), QStringLiteral("Liability"), QStringLiteral("Revenue")}};
+}
+
+QString TypeLetter(const QString& typeName)
+{
+    if (typeName == QLatin1String("Asset")) return QStringLiteral("A");
+    if (typeName == QLatin1String("Liability")) return QStringLiteral("L");
+    if (typeName == QLatin1String("Bank Account")) return QStringLiteral("B");
+    if (typeName == QLatin1String("Expense")) return QStringLiteral("E");
+    if (typeName == QLatin1String("Revenue")) return QStringLiteral("R");
+    return QString();
+}
+
+const QChar kNoteBreak(0x00B1);   // "±" stands for a line end in stored notes
+
+} // namespace
+
+wAddAccount* wAddAccount::Instance()
+{
+    if (!instance)
+        instance = new wAddAccount();
+    return instance;
+}
+
+wAddAccount* wAddAccount::Existing()
+{
+    return instance;
+}
+
+wAddAccount::wAddAccount()
+    : iAct(std::make_unique<DBAccounts>())
+{
+    setObjectName(QStringLiteral("wAddAccount"));
+    setWindowTitle(QStringLiteral("Add Account"));
+    setMinimumSize(64, 64);
+    setSizeGripEnabled(true);
+    CreateControls();
+}
+
+wAddAccount::~wAddAccount()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void wAddAccount::CreateControls()
+{
+    auto label = [this](const QString& name, const QString& text, int x, int y, int w, int h) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(x, y, w, h);
+        return l;
+    };
+    auto field = [this](const QString& name, int x, int y, int w, int h) {
+        auto* f = new QLineEdit(this);
+        f->setObjectName(name);
+        f->setGeometry(x, y, w, h);
+        return f;
+    };
+
+    lblAdd = label(QStringLiteral("lblAdd"), QString(), 20, 20, 244, 25);
+    lblAdd->setFont(ControlDrawing::Font(QStringLiteral("System"), 16));
+    QPalette blue = lblAdd->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblAdd->setPalette(blue);
+
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Name"), 20, 66, 100, 20);
+    txtName = field(QStringLiteral("txtName"), 124, 66, 306, 22);
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Description"), 20, 92, 100, 20);
+    txtDescription = field(QStringLiteral("txtDescription"), 124, 91, 456, 22);
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Account ID"), 20, 118, 100, 20);
+    txtAccountID = field(QStringLiteral("txtAccountID"), 124, 117, 194, 22);
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Account Type"), 20, 151, 100, 20);
+    puType = new QComboBox(this);
+    puType->setObjectName(QStringLiteral("puType"));
+    puType->setGeometry(124, 151, 156, 22);
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("Opening Balance"), 330, 151, 117, 20);
+    txtOpBal = field(QStringLiteral("txtOpBal"), 454, 150, 126, 22);
+    txtOpBal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Notes:"), 20, 183, 100, 20);
+
+    txtNotes = new QPlainTextEdit(this);
+    txtNotes->setObjectName(QStringLiteral("txtNotes"));
+    txtNotes->setGeometry(20, 215, 560, 137);
+    txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNotes->setFont(ControlDrawing::Font(QStringLiteral("Verdana"), 12));
+    QPalette notes = txtNotes->palette();
+    notes.setColor(QPalette::Text, QColor(0, 0, 255));
+    txtNotes->setPalette(notes);
+
+    btnOKCancel = new OKCancel(this);
+    btnOKCancel->setObjectName(QStringLiteral("btnOKCancel"));
+    btnOKCancel->setGeometry(356, 368, 224, 32);
+
+    setTabOrder(txtName, txtDescription);
+    setTabOrder(txtDescription, txtAccountID);
+    setTabOrder(txtAccountID, puType);
+    setTabOrder(puType, txtOpBal);
+    setTabOrder(txtOpBal, txtNotes);
+    setTabOrder(txtNotes, btnOKCancel);
+
+    connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_TextChange(); });
+    connect(txtDescription, &QLineEdit::textChanged, this, [this] { txtDescription_TextChange(); });
+    connect(txtAccountID, &QLineEdit::textChanged, this, [this] { txtAccountID_TextChange(); });
+    connect(puType, &QComboBox::currentIndexChanged, this, [this] { puType_Change(); });
+    connect(txtOpBal, &QLineEdit::textChanged, this, [this] { txtOpBal_TextChange(); });
+    connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { txtNotes_TextChange(); });
+    connect(btnOKCancel, &OKCancel::OKClick, this, &wAddAccount::btnOKCancel_OKClick);
+    connect(btnOKCancel, &OKCancel::CancelClick, this, &wAddAccount::btnOKCancel_CancelClick);
+
+    resize(kDesignWidth, kDesignHeight);
+}
+
+void wAddAccount::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The opening balance keeps to the top-right corner, the button pair to the bottom-right.
+    const int dx = width() - kDesignWidth;
+    const int dy = height() - kDesignHeight;
+    txtOpBal->move(454 + dx, 150);
+    btnOKCancel->move(356 + dx, 368 + dy);
+}
+
+void wAddAccount::ShowWindow(QWidget* parent, const QString& type, const QString& acctID)
+{
+    wType = type.toUpper();
+    actid = acctID;
+    Setup();
+    if (parent) {
+        setParent(parent, windowFlags() | Qt::Sheet | Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    exec();
+    // Every opening starts from the design: the sheet goes when it closes.
+    instance = nullptr;
+    deleteLater();
+}
+
+void wAddAccount::Setup()
+{
+    // The record first, so that the change handlers always have one to write into.
+    iAct = std::make_unique<DBAccounts>();
+    txtAccountID->clear();
+    txtDescription->clear();
+    txtName->clear();
+    txtNotes->clear();
+    txtOpBal->clear();
+    txtAccountID->setEnabled(true);
+
+    const ModeDesign design = DesignOf(wType);
+    lblAdd->setText(design.heading);
+    {
+        const QSignalBlocker quiet(puType);
+        puType->clear();
+        puType->addItems(design.types);
+    }
+    puType->setCurrentIndex(0);
+    puType_Change();
+
+    if (actid.isEmpty())
+        return;
+
+    // An id that names no account leaves the sheet as for a new one.
+    const qint64 key = DBModule::AccountKeyFromID(actid);
+    if (key == -1 || !iAct->mKey(key))
+        return;
+    // Loaded texts are shown as they are stored; the stored id stays as it is.
+    const DBAccounts loaded = *iAct;
+    txtAccountID->setText(loaded.acctID);
+    txtAccountID->setEnabled(false);
+    txtDescription->setText(loaded.acDesc);
+    txtName->setText(loaded.acName);
+    txtOpBal->setText(NumberFormat::Format(loaded.opBal, QStringLiteral("-#,##0.00")));
+    txtNotes->setPlainText(QString(loaded.Notes).replace(kNoteBreak, QLatin1Char('\n')));
+    for (int i = 0; i < puType->count(); ++i) {
+        if (puType->itemText(i).left(1).compare(loaded.acType.left(1), Qt::CaseInsensitive) == 0) {
+            puType->setCurrentIndex(i);
+            puType_Change();
+            return;
+        }
+    }
+    // No item matches: the first stays selected and the record keeps its loaded type.
+    iAct->acType = loaded.acType;
+}
+
+void wAddAccount::txtName_TextChange()
+{
+    iAct->acName = txtName->text();
+}
+
+void wAddAccount::txtDescription_TextChange()
+{
+    iAct->acDesc = txtDescription->text();
+}
+
+void wAddAccount::txtAccountID_TextChange()
+{
+    // A stored account keeps the id it was saved under.
+    if (iAct->mKey() != -1)
+        return;
+    iAct->acctID = txtAccountID->text().toUpper();
+}
+
+void wAddAccount::puType_Change()
+{
+    const QString letter = TypeLetter(puType->currentText());
+    if (!letter.isEmpty())
+        iAct->acType = letter;
+}
+
+void wAddAccount::txtOpBal_TextChange()
+{
+    iAct->opBal = ReadAmount(txtOpBal->text()).value_or(Currency());
+}
+
+void wAddAccount::txtNotes_TextChange()
+{
+    QString text = txtNotes->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QString(kNoteBreak));
+    text.replace(QLatin1Char('\r'), kNoteBreak);
+    text.replace(QLatin1Char('\n'), kNoteBreak);
+    iAct->Notes = text;
+}
+
+std::optional<Currency> wAddAccount::ReadAmount(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return Currency();
+    // Amounts in parentheses are negative, as the lists show them.
+    bool negative = false;
+    QString inner = t;
+    inner.remove(QLatin1Char(' '));
+    const qsizetype open = inner.indexOf(QLatin1Char('('));
+    if (open >= 0 && inner.endsWith(QLatin1Char(')')) && inner.indexOf(QLatin1Char('('), open + 1) < 0) {
+        negative = true;
+        inner = inner.left(open) + inner.mid(open + 1, inner.size() - open - 2);
+    }
+    const QString digits = kvExtendsOther::NumbersOnly(inner);
+    if (digits.isEmpty())
+        return std::nullopt;
+    std::optional<Currency> value = Currency::FromText(digits);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+bool wAddAccount::IDTaken(const QString& accountID) const
+{
+    if (!imDB::db)
+        return false;
+    RecordSetPtr rs = imDB::db->SQLSelect(
+        QStringLiteral("SELECT Accounts.acctID FROM Accounts WHERE UPPER(Accounts.acctID) = UPPER(?)"),
+        {accountID});
+    return rs && !rs->AtEnd();
+}
+
+void wAddAccount::btnOKCancel_OKClick()
+{
+    if (txtName->text().trimmed().isEmpty()) {
+        KVUtils::MsgBox(QStringLiteral("No Name entered."));
+        txtName->setFocus();
+        return;
+    }
+    if (txtDescription->text().trimmed().isEmpty()) {
+        KVUtils::MsgBox(QStringLiteral("No Description entered."));
+        txtDescription->setFocus();
+        return;
+    }
+    if (txtAccountID->text().trimmed().isEmpty()) {
+        KVUtils::MsgBox(QStringLiteral("No Account ID entered."));
+        txtAccountID->setFocus();
+        return;
+    }
+    if (iAct->mKey() == -1 && IDTaken(iAct->acctID)) {
+        KVUtils::MsgBox(kIDExistsMessage);
+        txtAccountID->setFocus();
+        return;
+    }
+    if (!ReadAmount(txtOpBal->text())) {
+        KVUtils::MsgBox(kAmountMessage);
+        txtOpBal->setFocus();
+        return;
+    }
+    if (wType == QLatin1String("B"))
+        iAct->acType = QStringLiteral("B");
+    // A failed save has shown the engine's message; the entries stay for another try.
+    if (!iAct->SaveData())
+        return;
+    accept();
+}
+
+void wAddAccount::btnOKCancel_CancelClick()
+{
+    reject();
+}

@@ -1,0 +1,11 @@
+#include "ui/reports/ccReportsTab.h"
+
+ccReportsTab::ccReportsTab(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ccReportsTab"));
+}
+
+void ccReportsTab::Update()
+{
+}

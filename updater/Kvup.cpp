@@ -1,0 +1,11 @@
+#include "updater/Kvup.h"
+
+namespace Kvup {
+
+void KvupCheck(const QString& name)
+{
+    if (CheckObserver)
+        CheckObserver(name);
+}
+
+} // namespace Kvup
