@@ -3,6 +3,7 @@
 #include "controls/PagePanelHeader.h"
 
 #include <QStackedWidget>
+#include "ui/main/ccBankLedger.h"
 #include "import/ccImportOFX.h"
 #include "ui/daybooks/ccBankDaybook.h"
 #include "ui/main/ccBanks.h"
@@ -14,7 +15,7 @@ ccBankingTab::ccBankingTab(QWidget* parent)
     Banks = new ccBanks;
     Banks->setObjectName(QStringLiteral("Banks"));
     AddPage(Banks, 20);
-    BankLedger = new QWidget;
+    BankLedger = new ccBankLedger;
     BankLedger->setObjectName(QStringLiteral("BankLedger"));
     AddPage(BankLedger, 20);
     BankDaybook = new ccBankDaybook;
@@ -42,7 +43,7 @@ void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
 void ccBankingTab::Update()
 {
     Banks->Update();
-    // BankLedger->Update() once the bank ledger page is plugged in.
+    BankLedger->Update();
 }
 
 void ccBankingTab::RefreshAll()

@@ -4,6 +4,7 @@
 
 class QStackedWidget;
 class PagePanelHeader;
+class ccBankLedger;
 class ccBanks;
 class ccBankDaybook;
 class ccImportOFX;
@@ -19,7 +20,7 @@ public:
     QStackedWidget* pnlBank = nullptr;
     PagePanelHeader* pnlBankHead = nullptr;
     ccBanks* Banks = nullptr;
-    QWidget* BankLedger = nullptr;   // the bank ledger page (ccBankLedger) plugs in here
+    ccBankLedger* BankLedger = nullptr;
     ccBankDaybook* BankDaybook = nullptr;
     ccImportOFX* ImportOFX = nullptr;
 

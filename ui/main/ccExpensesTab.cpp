@@ -3,6 +3,7 @@
 #include "controls/PagePanelHeader.h"
 
 #include <QStackedWidget>
+#include "ui/main/ccExpensesLedger.h"
 #include "ui/daybooks/ccExpensesDaybook.h"
 #include "ui/main/ccCategories.h"
 
@@ -13,7 +14,7 @@ ccExpensesTab::ccExpensesTab(QWidget* parent)
     Categories = new ccCategories;
     Categories->setObjectName(QStringLiteral("Categories"));
     AddPage(Categories, 20);
-    ExpensesLedger = new QWidget;
+    ExpensesLedger = new ccExpensesLedger;
     ExpensesLedger->setObjectName(QStringLiteral("ExpensesLedger"));
     AddPage(ExpensesLedger, 0);
     ExpensesDaybook = new ccExpensesDaybook;
@@ -35,7 +36,7 @@ void ccExpensesTab::pnlExpensesHead_Clicked(PagePanelHeader*, qint64 index)
 void ccExpensesTab::Update()
 {
     Categories->Update();
-    // ExpensesLedger->Update() once the expenses ledger page is plugged in.
+    ExpensesLedger->Update();
 }
 
 void ccExpensesTab::RefreshAll()

@@ -4,6 +4,7 @@
 
 class QStackedWidget;
 class PagePanelHeader;
+class ccExpensesLedger;
 class ccCategories;
 class ccExpensesDaybook;
 
@@ -18,7 +19,7 @@ public:
     QStackedWidget* pnlExpenses = nullptr;
     PagePanelHeader* pnlExpensesHead = nullptr;
     ccCategories* Categories = nullptr;
-    QWidget* ExpensesLedger = nullptr;   // the expenses ledger page (ccExpensesLedger) plugs in here
+    ccExpensesLedger* ExpensesLedger = nullptr;
     ccExpensesDaybook* ExpensesDaybook = nullptr;
 
     void pnlExpensesHead_Clicked(PagePanelHeader* header, qint64 index);

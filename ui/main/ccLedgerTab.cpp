@@ -3,15 +3,16 @@
 #include "controls/PagePanelHeader.h"
 
 #include <QStackedWidget>
+#include "ui/main/ccLedgerAssets.h"
 
 ccLedgerTab::ccLedgerTab(QWidget* parent)
     : TabPage(parent)
 {
     ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 20);
-    LedgerAssets = new QWidget;
+    LedgerAssets = new ccLedgerAssets;
     LedgerAssets->setObjectName(QStringLiteral("LedgerAssets"));
     AddPage(LedgerAssets, 20);
-    LedgerExpense = new QWidget;
+    LedgerExpense = new ccLedgerAssets;
     LedgerExpense->setObjectName(QStringLiteral("LedgerExpense"));
     AddPage(LedgerExpense, 20);
     LedgerAssets_Open(LedgerAssets);
@@ -25,27 +26,31 @@ ccLedgerTab::ccLedgerTab(QWidget* parent)
 
 void ccLedgerTab::pnlLedgerHead_Clicked(PagePanelHeader*, qint64 index)
 {
-    // LedgerAssets->Update() for tab 0, LedgerExpense->Update() for tab 1, once plugged in.
-    Q_UNUSED(index);
+    if (index == 0)
+        LedgerAssets->Update();
+    else if (index == 1)
+        LedgerExpense->Update();
 }
 
-void ccLedgerTab::LedgerAssets_Open(QWidget*)
+void ccLedgerTab::LedgerAssets_Open(ccLedgerAssets*)
 {
-    // LedgerAssets->SheetType = "A": its movements open with the balance brought forward.
+    LedgerAssets->SheetType = "A";   // its movements open with the balance brought forward
 }
 
-void ccLedgerTab::LedgerExpense_Open(QWidget*)
+void ccLedgerTab::LedgerExpense_Open(ccLedgerAssets*)
 {
-    // LedgerExpense->SheetType = "E".
+    LedgerExpense->SheetType = "E";
 }
 
 void ccLedgerTab::Update()
 {
-    // LedgerAssets->DisplayType = "A"; LedgerAssets->Update(); LedgerExpense->DisplayType = "E".
+    LedgerAssets->DisplayType = "A";
+    LedgerAssets->Update();
+    LedgerExpense->DisplayType = "E";
 }
 
 void ccLedgerTab::RefreshAll()
 {
     Update();
-    // LedgerExpense->Update().
+    LedgerExpense->Update();
 }

@@ -4,6 +4,7 @@
 
 class QStackedWidget;
 class PagePanelHeader;
+class ccLedgerAssets;
 
 // The Ledger work area: "Assets and Liabilities" and "Expenses and Revenue", two pages of
 // one ledger-page class told apart by their display and sheet types.
@@ -16,12 +17,12 @@ public:
 
     QStackedWidget* ppLedger = nullptr;
     PagePanelHeader* pnlLedgerHead = nullptr;
-    QWidget* LedgerAssets = nullptr;    // the ledger pages (ccLedgerAssets) plug in here
-    QWidget* LedgerExpense = nullptr;
+    ccLedgerAssets* LedgerAssets = nullptr;
+    ccLedgerAssets* LedgerExpense = nullptr;
 
     void pnlLedgerHead_Clicked(PagePanelHeader* header, qint64 index);
-    void LedgerAssets_Open(QWidget* page);
-    void LedgerExpense_Open(QWidget* page);
+    void LedgerAssets_Open(ccLedgerAssets* page);
+    void LedgerExpense_Open(ccLedgerAssets* page);
     // Refreshes "Assets and Liabilities" only; never the page shown.
     void Update();
     // Refreshes both pages.

@@ -3,6 +3,7 @@
 #include "controls/PagePanelHeader.h"
 
 #include <QStackedWidget>
+#include "ui/main/ccSalesLedger.h"
 #include "ui/daybooks/ccSalesDaybook.h"
 #include "ui/main/ccAcounts.h"
 
@@ -13,7 +14,7 @@ ccSalesTab::ccSalesTab(QWidget* parent)
     Accounts = new ccAcounts;
     Accounts->setObjectName(QStringLiteral("Accounts"));
     AddPage(Accounts, 20);
-    SalesLedger = new QWidget;
+    SalesLedger = new ccSalesLedger;
     SalesLedger->setObjectName(QStringLiteral("SalesLedger"));
     AddPage(SalesLedger, 20);
     SalesDaybook = new ccSalesDaybook;
@@ -35,7 +36,7 @@ void ccSalesTab::pnlSalesHead_Clicked(PagePanelHeader*, qint64 index)
 void ccSalesTab::Update()
 {
     Accounts->Update();
-    // SalesLedger->Update() once the sales ledger page is plugged in.
+    SalesLedger->Update();
 }
 
 void ccSalesTab::RefreshAll()

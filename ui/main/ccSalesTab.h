@@ -4,6 +4,7 @@
 
 class QStackedWidget;
 class PagePanelHeader;
+class ccSalesLedger;
 class ccAcounts;
 class ccSalesDaybook;
 
@@ -18,7 +19,7 @@ public:
     QStackedWidget* pnlSales = nullptr;
     PagePanelHeader* pnlSalesHead = nullptr;
     ccAcounts* Accounts = nullptr;
-    QWidget* SalesLedger = nullptr;   // the sales ledger page (ccSalesLedger) plugs in here
+    ccSalesLedger* SalesLedger = nullptr;
     ccSalesDaybook* SalesDaybook = nullptr;
 
     void pnlSalesHead_Clicked(PagePanelHeader* header, qint64 index);
