@@ -26,6 +26,8 @@ public:
     // Open runs once, by itself when first shown; Close runs when the window closes.
     void Event_Open();
     void Event_Close();
+    // Whether Open has run, so that a splitter never shown stores nothing.
+    bool IsOpen() const { return mOpened; }
 
 signals:
     void Open();

@@ -9,6 +9,7 @@
 #include "controls/ControlDrawing.h"
 #include "db/imDB.h"
 #include "controls/InfoBar.h"
+#include "controls/kvaSplitter.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/wSelectDB.h"
 #include "updater/Kvup.h"
@@ -219,6 +220,11 @@ void Main::Event_Close()
     if (closed)
         return;
     closed = true;
+    // Quitting closes no window, so the splitters are told here, before the preferences
+    // reach the disk; after a window close they store the same position again.
+    for (kvaSplitter* splitter : findChildren<kvaSplitter*>())
+        if (splitter->IsOpen())
+            splitter->Event_Close();
     if (Common::Prefs)
         KVUtils::SavePrefsPosition(this, Common::Prefs);
     Common::SetPrefs();
