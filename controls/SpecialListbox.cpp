@@ -515,8 +515,11 @@ void SpecialListbox::ResizeCols(bool force)
         }
     }
     qint64 total = 0;
-    for (qint64 n : need)
-        total += n;
+    for (int c = 0; c < columns; ++c) {
+        if (need[c] > 0)
+            need[c] += kColumnPadding;
+        total += need[c];
+    }
     if (ScrollBarVertical())
         total += 16;
     if (total < width())

@@ -23,6 +23,9 @@ class SpecialListbox : public QTableWidget
     Q_PROPERTY(QString InitialValue MEMBER InitialValue)
 
 public:
+    // Text is drawn inside a margin on both sides, in the heading and in the cells.
+    static constexpr int kColumnPadding = 12;
+
     explicit SpecialListbox(QWidget* parent = nullptr);
     ~SpecialListbox() override;
 

@@ -416,6 +416,7 @@ TEST(SpecialListbox, WidthTextUsesSharesWhenColumnsFitAndPixelsWhenNot)
         need[c] = BoldWidth(g.lb, titles[c]);
         for (int r = 0; r < 3; ++r)
             need[c] = std::max(need[c], BoldWidth(g.lb, g.lb.Cell(r, c)));
+        need[c] += SpecialListbox::kColumnPadding;
     }
     const int total = need[0] + need[1] + need[2] + 16;   // room for the vertical scroll bar
     const QString shares = QStringLiteral("%1%,%2%,*")
