@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Common.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
 
     App app;
     app.Event_Open();
+    // Start-up has already said why; without books there is nothing to show.
+    if (!Common::DatabaseIsOpen())
+        return 1;
     // The default window: the main window, opened once start-up is done.
     Main::Instance()->show();
     return application.exec();
