@@ -93,14 +93,22 @@ void ListBoxHeading::SetMeUp()
         const QHeaderView* old = m_list->horizontalHeader();
         QVector<int> sizes;
         QVector<bool> hidden;
+        QVector<QHeaderView::ResizeMode> modes;
+        const bool stretchLast = old->stretchLastSection();
         for (int c = 0; c < m_list->columnCount(); ++c) {
             sizes << old->sectionSize(c);
             hidden << old->isSectionHidden(c);
+            modes << old->sectionResizeMode(c);
         }
         space = new HeadingSpace(m_list, m_height);
         m_list->setHorizontalHeader(space);
+        space->setStretchLastSection(stretchLast);
         for (int c = 0; c < sizes.size(); ++c) {
-            space->resizeSection(c, sizes[c]);
+            // A list that stretches its columns to its width keeps doing so.
+            if (modes[c] == QHeaderView::Stretch)
+                space->setSectionResizeMode(c, QHeaderView::Stretch);
+            else
+                space->resizeSection(c, sizes[c]);
             space->setSectionHidden(c, hidden[c]);
         }
     }

@@ -1,5 +1,7 @@
 #include "controls/SpecialListbox.h"
 
+#include "controls/ListBoxHeading.h"
+
 #include "app/NumberFormat.h"
 #include "app/kvExtendsDate.h"
 #include "controls/ColumnWidthsText.h"
@@ -502,8 +504,13 @@ void SpecialListbox::ResizeCols(bool force)
     const QStringList titles = InitialValue.isEmpty() ? QStringList() : InitialValue.split(u'\t');
     if (titles.size() > columns)
         return;
-    for (int i = 0; i < titles.size(); ++i)
-        need[i] = widthOf(ColumnAlignment(i) == 3 ? titles[i] + u' ' : titles[i]);
+    // Titles drawn by a heading over the list are measured in the heading's own font too.
+    const ListBoxHeading* heading = findChild<ListBoxHeading*>();
+    const QFontMetrics headingMetrics(heading ? LayoutFont(heading->TextFont, heading->TextSize) : measuring);
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString title = ColumnAlignment(i) == 3 ? titles[i] + u' ' : titles[i];
+        need[i] = std::max(widthOf(title), static_cast<qint64>(headingMetrics.horizontalAdvance(title)));
+    }
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
             if (WidthActual(c) == 0)
