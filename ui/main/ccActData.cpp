@@ -7,6 +7,7 @@
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
 #include "ui/main/LedgerRows.h"
+#include "ui/main/ListHeadingLook.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -69,13 +70,8 @@ ccActData::ccActData(QWidget* parent)
     m_lbDat->FalseText = "No";
     m_lbDat->EditableColumns = QString();
 
-    m_ListBoxHeading1 = new ListBoxHeading(m_lbDat);
-    m_ListBoxHeading1->SetTextFont("Gill Sans", 14);
-    m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
-    m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
-    m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
-    m_ListBoxHeading1->GradientFillOrientation = 0;
-    m_ListBoxHeading1->OutlineColor = QColor(153, 153, 153);
+    m_ListBoxHeading1 = ListHeadingLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
+                                                    QColor(102, 255, 255), QColor(153, 153, 153));
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
 #include "ui/main/LedgerRows.h"
+#include "ui/main/ListHeadingLook.h"
 #include "ui/main/wTransfer.h"
 
 #include <QCoreApplication>
@@ -80,13 +81,8 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbM->FalseText = "No";
     m_lbM->EditableColumns = QString();
 
-    m_lbMH = new ListBoxHeading(m_lbM);
-    m_lbMH->SetTextFont("Gill Sans", 16);
-    m_lbMH->TextColor = QColor(128, 0, 128);
-    m_lbMH->BackColorTop = QColor(255, 255, 102);
-    m_lbMH->BackColorBottom = QColor(255, 255, 209);
-    m_lbMH->GradientFillOrientation = 0;
-    m_lbMH->OutlineColor = QColor(204, 204, 204);
+    m_lbMH = ListHeadingLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
+                                         QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbMH->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;
