@@ -9,6 +9,7 @@
 #include "db/DBHandling.h"
 #include "db/imDB.h"
 #include "ui/main/ListHeadingLook.h"
+#include "ui/main/SheetModal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -135,13 +136,7 @@ void wSelectDB::FillList()
 void wSelectDB::ShowWindow(QWidget* parent)
 {
     FillList();
-    if (parent) {
-        setParent(parent, windowFlags() | Qt::Sheet | Qt::Dialog);
-        setWindowModality(Qt::WindowModal);
-    } else {
-        setWindowModality(Qt::ApplicationModal);
-    }
-    exec();
+    SheetModal::Run(this, parent);
     // Every showing starts afresh: the sheet goes when it closes.
     instance = nullptr;
     deleteLater();
