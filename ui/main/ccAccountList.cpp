@@ -6,7 +6,7 @@
 #include "controls/PMButton.h"
 #include "controls/SpecialListbox.h"
 #include "db/DBModule.h"
-#include "ui/main/ListHeadingLook.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
 
@@ -88,8 +88,8 @@ void ccAccountList::CreateControls(const QString& gridName, const QString& total
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->SetColumnCount(7);
 
-    lbH1 = ListHeadingLook::NewHeading(grid, 14, QColor(0, 0, 255), QColor(204, 204, 204),
-                                       QColor(204, 204, 204), QColor(153, 153, 153));
+    lbH1 = ListLook::NewHeading(grid, 14, QColor(0, 0, 255), QColor(204, 204, 204),
+                                QColor(204, 204, 204), QColor(153, 153, 153));
     lbH1->setObjectName(QStringLiteral("lbH1"));
     // Columns sized from their captions until the first refill sizes them from the rows.
     lbH1->Resize();

@@ -3,7 +3,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/SpecialListbox.h"
 #include "db/imDB.h"
-#include "ui/main/ListHeadingLook.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/ccMovements.h"
 
 #include <QCoreApplication>
@@ -25,8 +25,8 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAc->GradientFill = false;
     m_lbAc->EditableColumns = QString();
 
-    m_lbAcH = ListHeadingLook::NewHeading(m_lbAc, 14, QColor(0, 0, 255), QColor(255, 255, 102),
-                                          QColor(255, 255, 209), QColor(204, 204, 204));
+    m_lbAcH = ListLook::NewHeading(m_lbAc, 14, QColor(0, 0, 255), QColor(255, 255, 102),
+                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbAcH->Resize();   // all the titles show before the first refill
 
     auto* layout = new QVBoxLayout(this);

@@ -8,7 +8,7 @@
 #include "controls/SpecialListbox.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
-#include "ui/main/ListHeadingLook.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/SheetModal.h"
 
 #include <QLabel>
@@ -81,8 +81,8 @@ void wSelectDB::CreateControls()
     lbD->SetScrollBarVertical(true);
     lbD->setFrameShape(QFrame::StyledPanel);
 
-    lbDH = ListHeadingLook::NewHeading(lbD, 14, QColor(0, 0, 255), QColor(255, 255, 102),
-                                       QColor(255, 255, 205), QColor(153, 153, 153));
+    lbDH = ListLook::NewHeading(lbD, 14, QColor(0, 0, 255), QColor(255, 255, 102),
+                                QColor(255, 255, 205), QColor(153, 153, 153));
     lbDH->setObjectName(QStringLiteral("lbDH"));
 
     TextField1 = new QLineEdit(this);
