@@ -3,6 +3,66 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/SpecialListbox.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Keeps a list's columns fitted to the widths its contents need as the list is resized.
+class ColumnFitter : public QObject
+{
+public:
+    ColumnFitter(SpecialListbox* list, int flexColumn)
+        : QObject(list), m_list(list), m_flex(flexColumn)
+    {
+        setObjectName(QStringLiteral("ColumnFitter"));
+        list->viewport()->installEventFilter(this);
+    }
+
+    void SetNeed(const QVector<int>& need, const QVector<bool>& whole, int flexColumn)
+    {
+        m_need = need;
+        m_whole = whole;
+        m_flex = flexColumn;
+        Apply();
+    }
+
+    void Apply()
+    {
+        if (!m_list || m_need.isEmpty())
+            return;
+        const int available = m_list->viewport()->width();
+        if (available <= 0)
+            return;
+        const QVector<int> widths = ListLook::FairWidths(m_need, m_whole, available, m_flex);
+        QStringList entries;
+        for (int c = 0; c < widths.size(); ++c)
+            entries << (c == m_flex ? QStringLiteral("*") : QString::number(widths[c]));
+        m_list->SetColumnWidths(entries.join(u','));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<SpecialListbox> m_list;
+    int m_flex;
+    QVector<int> m_need;
+    QVector<bool> m_whole;
+};
+
+} // namespace
+
 ListBoxHeading* ListLook::NewHeading(QWidget* list, int textSize, const QColor& text, const QColor& top,
                                      const QColor& bottom, const QColor& outline)
 {
@@ -39,4 +99,65 @@ void ListLook::LedgerColumns(SpecialListbox* list)
     list->TrueText = "Yes";
     list->FalseText = "No";
     list->EditableColumns = QString();
+}
+
+QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
+                                  int flexColumn)
+{
+    const int columns = need.size();
+    QVector<int> widths(columns, 0);
+    // Whole columns first, then the narrow ones: each takes what it needs up to an even
+    // share of what is left.
+    QVector<int> order(columns);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool wa = whole.value(a), wb = whole.value(b);
+        if (wa != wb)
+            return wa;
+        return need[a] < need[b];
+    });
+    int left = std::max(available, 0);
+    for (int i = 0; i < columns; ++i) {
+        const int c = order[i];
+        if (whole.value(c)) {
+            widths[c] = std::min(need[c], left);
+            left -= widths[c];
+            continue;
+        }
+        const int share = left / std::max(columns - i, 1);
+        widths[c] = std::min(need[c], share);
+        left -= widths[c];
+    }
+    if (flexColumn >= 0 && flexColumn < columns)
+        widths[flexColumn] += left;
+    return widths;
+}
+
+void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn)
+{
+    const int columns = list->columnCount();
+    const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
+    QVector<int> need(columns, 0);
+    // Titles are drawn in the heading's font inside a margin on both sides.
+    const QFontMetrics titleMetrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    for (int c = 0; c < columns && c < titles.size(); ++c)
+        need[c] = titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding;
+    QFont cellFont = list->font();
+    cellFont.setBold(true);
+    const QFontMetrics cellMetrics(cellFont);
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            need[c] = std::max(need[c], cellMetrics.horizontalAdvance(list->Cell(r, c)) + SpecialListbox::kColumnPadding);
+
+    // Dates are centred and amounts right-aligned; texts keep to the left.
+    QVector<bool> whole(columns, false);
+    for (int c = 0; c < columns; ++c) {
+        const int alignment = list->ColumnAlignment(c);
+        whole[c] = (alignment == 2 || alignment == 3 || alignment == 4) && c != flexColumn;
+    }
+
+    auto* fitter = list->findChild<ColumnFitter*>(QStringLiteral("ColumnFitter"), Qt::FindDirectChildrenOnly);
+    if (!fitter)
+        fitter = new ColumnFitter(list, flexColumn);
+    fitter->SetNeed(need, whole, flexColumn);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QVector>
 
 class ListBoxHeading;
 class QWidget;
@@ -15,4 +16,12 @@ public:
                                       const QColor& bottom, const QColor& outline);
     // A ledger list: no heading row of its own, dates centred, amounts right, negatives in red.
     static void LedgerColumns(SpecialListbox* list);
+    // Sizes the columns after a refill: dates and amounts show whole, short texts too, and
+    // the long texts share what is left, `flexColumn` taking any room to spare; the list
+    // keeps doing so when it is resized.
+    static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn);
+    // The widths `FitColumns` gives to columns needing `need` pixels in `available` pixels;
+    // `whole` columns are served first.
+    static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
+                                   int flexColumn);
 };

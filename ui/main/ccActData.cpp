@@ -53,6 +53,7 @@ ccActData::ccActData(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
                                              QColor(102, 255, 255), QColor(153, 153, 153));
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 19, 0, 8);
@@ -163,4 +164,5 @@ void ccActData::Update(const QString& acct)
         }
     }
     m_ListBoxHeading1->Resize();
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);
 }

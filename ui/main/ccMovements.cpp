@@ -64,6 +64,7 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH = ListLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbMH->Resize();   // all the titles show before the first refill
+    ListLook::FitColumns(m_lbM, m_lbMH, 5);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 10, 0, 9);
@@ -186,6 +187,7 @@ void ccMovements::SetAccountID(const QString& value)
 
     if (!rows.isEmpty()) {
         m_lbMH->Resize();
+        ListLook::FitColumns(m_lbM, m_lbMH, 5);
         m_btnTransfer->setEnabled(true);
     }
 }

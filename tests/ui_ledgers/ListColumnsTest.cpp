@@ -1,0 +1,89 @@
+#include "LedgerFixture.h"
+
+#include "controls/SpecialListbox.h"
+#include "ui/main/ListLook.h"
+#include "ui/main/ccActData.h"
+#include "ui/main/ccMovements.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The width a cell's text needs, measured as the lists measure it.
+int TextNeed(const SpecialListbox* list, int row, int column)
+{
+    QFont bold = list->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(list->Cell(row, column)) + SpecialListbox::kColumnPadding;
+}
+
+} // namespace
+
+TEST(ListLookFairWidths, ColumnsThatFitGetTheirNeedAndTheFlexibleOneTheRest)
+{
+    const QVector<int> widths = ListLook::FairWidths({80, 40, 200, 90}, {true, false, false, true}, 600, 2);
+    EXPECT_EQ(widths, (QVector<int>{80, 40, 390, 90}));
+}
+
+TEST(ListLookFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndLongTextsShare)
+{
+    // 100 pixels stay for three texts: the short one whole, the two long ones share the rest.
+    const QVector<int> widths =
+        ListLook::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, 300, 3);
+    EXPECT_EQ(widths, (QVector<int>{100, 30, 35, 35, 100}));
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    EXPECT_EQ(total, 300);
+}
+
+using ListColumnsTest = LedgerFixture;
+
+TEST_F(ListColumnsTest, MonthPanelShowsDatesAndAmountsWholeBesideALongPayee)
+{
+    AddMovement("CASH", QDate(2024, 2, 10), "-1234.56",
+                "A payee with a very long name that cannot possibly fit in the list at all");
+
+    ccActData panel;
+    panel.resize(560, 300);
+    panel.show();
+    panel.Update("CASH");
+    QCoreApplication::processEvents();
+
+    SpecialListbox* lb = panel.lbDat();
+    ASSERT_EQ(lb->ListCount(), 3);
+    for (int column : {0, 1, 4, 5})
+        EXPECT_GE(lb->columnWidth(column), TextNeed(lb, 1, column)) << "column " << column;
+    EXPECT_GT(lb->columnWidth(3), 0);
+    EXPECT_LT(lb->columnWidth(3), TextNeed(lb, 1, 3));
+
+    // Wider, the spare room goes to the payee; the others keep their widths.
+    const int dateWidth = lb->columnWidth(0);
+    const int payeeWidth = lb->columnWidth(3);
+    panel.resize(760, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lb->columnWidth(0), dateWidth);
+    EXPECT_GT(lb->columnWidth(3), payeeWidth);
+}
+
+TEST_F(ListColumnsTest, MovementsPanelKeepsEveryColumnShownWhenNarrow)
+{
+    AddMovement("CASH", QDate(2024, 2, 10), "1250.00", "Acme Widgets Limited of Greater Manchester");
+
+    ccMovements panel;
+    panel.SheetType = "A";
+    panel.resize(560, 300);
+    panel.show();
+    panel.SetAccountID("CASH");
+    QCoreApplication::processEvents();
+
+    SpecialListbox* lb = panel.lbM();
+    ASSERT_GE(lb->ListCount(), 2);
+    for (int column = 0; column < lb->columnCount(); ++column)
+        EXPECT_FALSE(lb->isColumnHidden(column)) << "column " << column;
+    const int last = lb->ListCount() - 1;
+    for (int column : {3, 7, 8})
+        EXPECT_GE(lb->columnWidth(column), TextNeed(lb, last, column)) << "column " << column;
+}
