@@ -56,6 +56,7 @@ ccActData::ccActData(QWidget* parent)
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(6);   // the list below sits flush; the controls above need room between them
     top->setContentsMargins(0, 19, 0, 8);
     top->addWidget(m_Label1);
     top->addWidget(m_puMonth);

@@ -67,6 +67,7 @@ ccMovements::ccMovements(QWidget* parent)
     ListLook::FitColumns(m_lbM, m_lbMH, 5);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(6);   // the list below sits flush; the controls above need room between them
     top->setContentsMargins(0, 10, 0, 9);
     top->addWidget(m_Label1);
     top->addWidget(m_fromDate);
