@@ -532,6 +532,11 @@ TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
         imDB::db->SQLExecute("INSERT INTO NoSuchTable (a) VALUES (?)", {1});
         ASSERT_TRUE(imDB::db->Error());
         committed = tx.Commit();
+        // A failed commit leaves its reason readable until the transaction ends.
+        if (!committed) {
+            EXPECT_TRUE(imDB::db->Error());
+            EXPECT_FALSE(imDB::db->ErrorMessage().isEmpty());
+        }
     }
     // PostgreSQL turns the COMMIT of an aborted transaction into a rollback without an error.
     if (GetParam() == 2) {
