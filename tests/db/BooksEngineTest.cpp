@@ -328,6 +328,29 @@ TEST_P(BooksEngineTest, AFailedWriteIsReportedAndNeverTakenForDone)
         EXPECT_TRUE(m.startsWith("Database Error.\n")) << m.toStdString();
 }
 
+TEST(RecordKeys, AnInsertWhoseKeyCannotBeReadIsAFailureWithAMessage)
+{
+    TestFolders folders;
+    DialogRecorder dialogs;
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Keys", "", 0, "", ""));
+    // An insert through a view's trigger leaves the connection's last row id at 0.
+    imDB::db->SQLExecute("ALTER TABLE Accounts RENAME TO AccountRows;"
+                         "CREATE VIEW Accounts AS SELECT * FROM AccountRows;"
+                         "CREATE TRIGGER AccountsInsert INSTEAD OF INSERT ON Accounts BEGIN "
+                         "INSERT INTO AccountRows (acName, acDesc, acctID, acType, opBal, CreditLimit, Notes) "
+                         "VALUES (NEW.acName, NEW.acDesc, NEW.acctID, NEW.acType, NEW.opBal, NEW.CreditLimit, NEW.Notes); END;");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    imDB::db->Close();
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Keys", "", 0, "", ""));
+    DBAccounts a;
+    a.acctID = "BANK1";
+    EXPECT_FALSE(a.SaveData());
+    EXPECT_EQ(a.mKey(), -1);
+    EXPECT_EQ(dialogs.messages, QStringList{"Database Error.\nThe key of the new row could not be read."});
+    imDB::db->Close();
+    imDB::db.reset();
+}
+
 TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
 {
     ASSERT_TRUE(Open());
