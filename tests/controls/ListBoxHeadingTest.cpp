@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,4 +140,37 @@ TEST(ListBoxHeading, TitlesAreWrittenInTheirColumnsPlace)
         ListBoxHeading::WriteString(p, image.rect(), QStringLiteral("A very long column title indeed "), 2, 4);
     }
     EXPECT_NEAR(leftmostInk(), 4, 2);
+}
+
+TEST(ListBoxHeading, TitlesAndSeparatorsFollowAListScrolledSideways)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* lb = new SpecialListbox(&window);
+    lb->setGeometry(0, 0, 300, 200);
+    lb->GridLinesVertical = 2;
+    lb->InitialValue = QStringLiteral("Name\tDescription\tAmount");
+    auto* heading = new ListBoxHeading(lb);
+    heading->OutlineColor = QColor(0xFF0000);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    lb->SetColumnCount(3);
+    lb->SetColumnWidths(QStringLiteral("200,200,200"));
+    lb->SetScrollBarHorizontal(true);
+    QTest::qWait(20);
+
+    // The red separator between the first two columns, below the frame's top edge.
+    auto separatorAt = [heading]() {
+        const QImage image = heading->grab().toImage();
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixelColor(x, image.height() / 2) == QColor(0xFF0000))
+                return x;
+        return -1;
+    };
+    EXPECT_EQ(separatorAt(), 200);
+    lb->horizontalScrollBar()->setValue(50);
+    QTest::qWait(20);
+    EXPECT_EQ(lb->horizontalHeader()->offset(), 50);
+    EXPECT_EQ(separatorAt(), 150);
 }
