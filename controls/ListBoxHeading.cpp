@@ -189,7 +189,8 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
     auto* grid = qobject_cast<SpecialListbox*>(m_list);
     const int gridLines = grid ? grid->GridLinesVertical : m_list->property("GridLinesVertical").toInt();
     const int columns = m_list->columnCount();
-    const int scrolled = m_list->horizontalHeader()->offset();
+    // Columns start where the list's rows start: inside its frame, less any sideways scroll.
+    const int scrolled = m_list->horizontalHeader()->offset() - m_list->viewport()->x();
     if (gridLines > 1) {
         int x = -scrolled;
         for (int i = 0; i + 1 < columns; ++i) {

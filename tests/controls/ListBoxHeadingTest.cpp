@@ -168,9 +168,43 @@ TEST(ListBoxHeading, TitlesAndSeparatorsFollowAListScrolledSideways)
                 return x;
         return -1;
     };
-    EXPECT_EQ(separatorAt(), 200);
+    const int frame = lb->viewport()->x();
+    EXPECT_EQ(separatorAt(), frame + 200);
     lb->horizontalScrollBar()->setValue(50);
     QTest::qWait(20);
     EXPECT_EQ(lb->horizontalHeader()->offset(), 50);
-    EXPECT_EQ(separatorAt(), 150);
+    EXPECT_EQ(separatorAt(), frame + 150);
+}
+
+TEST(ListBoxHeading, LeftAlignedTitleStartsWhereItsColumnsTextStarts)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* lb = new SpecialListbox(&window);
+    lb->setGeometry(0, 0, 400, 200);
+    lb->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lb->InitialValue = QStringLiteral("Date\tLLLL");
+    auto* heading = new ListBoxHeading(lb);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lb->AddRow();
+    lb->CellValue(0, 0, QDate(2024, 3, 1));
+    lb->CellValue(0, 1, QStringLiteral("LLLL"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    heading->Resize();
+    QTest::qWait(20);
+
+    const int left = lb->columnViewportPosition(1);   // in the rows' own coordinates
+    auto firstInk = [left](const QImage& image, int top, int bottom) {
+        for (int x = left; x < image.width(); ++x)
+            for (int y = top; y < bottom; ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 100)
+                    return x;
+        return -1;
+    };
+    const QImage title = heading->grab().toImage();
+    const QImage rows = lb->viewport()->grab().toImage();
+    const int titleInk = firstInk(title, 2, title.height() - 2);
+    ASSERT_GE(titleInk, left);
+    EXPECT_EQ(lb->viewport()->x() + firstInk(rows, 0, lb->rowHeight(0)), titleInk);
 }
