@@ -28,6 +28,16 @@ QStringList Names(QTableWidget* list)
     return names;
 }
 
+// The last row whose tag is the account id, or -1.
+int TaggedRow(SpecialListbox* list, const QString& acctID)
+{
+    int found = -1;
+    for (int r = 0; r < list->ListCount(); ++r)
+        if (list->RowTag(r).toString() == acctID)
+            found = r;
+    return found;
+}
+
 // A top-level window that writes the preferences when it closes, as the main window does.
 class HostWindow : public QWidget
 {
@@ -110,15 +120,9 @@ TEST_F(LedgersTest, TheLedgerPageChoosesAccountsForItsMovements)
     assets.Update();
 
     SpecialListbox* chooser = assets.AllAccountsDisplay()->lbAc();
-    int owedRow = -1;
-    bool rentListed = false;
-    for (int r = 0; r < chooser->ListCount(); ++r) {
-        if (chooser->RowTag(r).toString() == "OWED")
-            owedRow = r;
-        rentListed = rentListed || chooser->RowTag(r).toString() == "RENT";
-    }
+    const int owedRow = TaggedRow(chooser, "OWED");
     ASSERT_GE(owedRow, 0);
-    EXPECT_FALSE(rentListed);
+    EXPECT_EQ(TaggedRow(chooser, "RENT"), -1);
     EXPECT_EQ(chooser->CellValueAsString(owedRow, 0), "Owed");
     EXPECT_FALSE(assets.Movements()->btnTransfer()->isEnabled());
 
@@ -140,10 +144,7 @@ TEST_F(LedgersTest, TheLedgerPageChoosesAccountsForItsMovements)
     expense.DisplayType = "E";
     expense.Update();
     SpecialListbox* other = expense.AllAccountsDisplay()->lbAc();
-    int rentRow = -1;
-    for (int r = 0; r < other->ListCount(); ++r)
-        if (other->RowTag(r).toString() == "RENT")
-            rentRow = r;
+    const int rentRow = TaggedRow(other, "RENT");
     ASSERT_GE(rentRow, 0);
     AddMovement("RENT", QDate(2024, 2, 2), "40.00");
     other->SetListIndex(rentRow);

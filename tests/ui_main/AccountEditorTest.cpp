@@ -34,6 +34,14 @@ QStringList Items(QComboBox* box)
     return items;
 }
 
+// Types the name, description and id of an account into the open sheet.
+void Enter(wAddAccount* sheet, const QString& name, const QString& description, const QString& acctID)
+{
+    sheet->txtName->setText(name);
+    sheet->txtDescription->setText(description);
+    sheet->txtAccountID->setText(acctID);
+}
+
 } // namespace
 
 // The plus button opens the editor; the saved account shows in the list with its balance.
@@ -141,9 +149,7 @@ TEST_F(UiMainTest, EachModeHasItsHeadingTypesAndDefaultType)
                 EXPECT_EQ(sheet->lblAdd->text(), c.heading);
                 EXPECT_EQ(Items(sheet->puType), c.types);
                 EXPECT_TRUE(sheet->txtAccountID->isEnabled());
-                sheet->txtName->setText(" Padded ");
-                sheet->txtDescription->setText("Description");
-                sheet->txtAccountID->setText(id.toLower());
+                Enter(sheet, " Padded ", "Description", id.toLower());
                 sheet->btnOKCancel_OKClick();
             },
             [&] { wAddAccount::Instance()->ShowWindow(window, c.mode, ""); });
@@ -190,9 +196,7 @@ TEST_F(UiMainTest, ANewIdEqualToAnExistingOneInAnyCaseIsRefused)
     WhileModal(
         [&] {
             wAddAccount* sheet = wAddAccount::Existing();
-            sheet->txtName->setText("Copy");
-            sheet->txtDescription->setText("Copy");
-            sheet->txtAccountID->setText("Bank1");
+            Enter(sheet, "Copy", "Copy", "Bank1");
             sheet->btnOKCancel_OKClick();
             stillOpen = sheet->isVisible();
             sheet->btnOKCancel_CancelClick();
@@ -232,9 +236,7 @@ TEST_F(UiMainTest, AnUnreadableOpeningBalanceIsReportedAndNothingIsSaved)
     WhileModal(
         [&] {
             wAddAccount* sheet = wAddAccount::Existing();
-            sheet->txtName->setText("Van");
-            sheet->txtDescription->setText("Delivery van");
-            sheet->txtAccountID->setText("VAN");
+            Enter(sheet, "Van", "Delivery van", "VAN");
             sheet->txtOpBal->setText("lots");
             sheet->btnOKCancel_OKClick();
             EXPECT_EQ(sheet->focusWidget(), sheet->txtOpBal);
@@ -256,9 +258,7 @@ TEST_F(UiMainTest, AFailedSaveKeepsTheSheetOpen)
         [&] {
             wAddAccount* sheet = wAddAccount::Existing();
             imDB::db->SQLExecute("DROP TABLE Accounts");
-            sheet->txtName->setText("Lost");
-            sheet->txtDescription->setText("Lost");
-            sheet->txtAccountID->setText("LOST");
+            Enter(sheet, "Lost", "Lost", "LOST");
             sheet->btnOKCancel_OKClick();
             stillOpen = sheet->isVisible();
             keptName = sheet->txtName->text();
@@ -277,9 +277,7 @@ TEST_F(UiMainTest, NotesKeepTheirLinesThroughTheStoredForm)
     WhileModal(
         [&] {
             wAddAccount* sheet = wAddAccount::Existing();
-            sheet->txtName->setText("Cash");
-            sheet->txtDescription->setText("Till");
-            sheet->txtAccountID->setText("TILL");
+            Enter(sheet, "Cash", "Till", "TILL");
             sheet->txtNotes->setPlainText("first\nsecond");
             sheet->btnOKCancel_OKClick();
         },

@@ -3,6 +3,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/kvaSplitter.h"
 #include "db/imDB.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/ccActData.h"
 
 #include <QCoreApplication>
@@ -31,13 +32,8 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setDragEnabled(false);
 
-    m_ListBoxHeading1 = new ListBoxHeading(m_list);
-    m_ListBoxHeading1->SetTextFont("Gill Sans", 14);
-    m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
-    m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
-    m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
-    m_ListBoxHeading1->GradientFillOrientation = 0;
-    m_ListBoxHeading1->OutlineColor = QColor(153, 153, 153);
+    m_ListBoxHeading1 = ListLook::NewHeading(m_list, 14, QColor(255, 255, 102), QColor(0, 128, 255),
+                                             QColor(102, 255, 255), QColor(153, 153, 153));
 
     m_ActData = new ccActData(this);
 

@@ -4,6 +4,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// A movement's row, dated on its day, with the balance after it.
+LedgerRow MovementRow(const LedgerMovement& m, Currency balance)
+{
+    LedgerRow row;
+    row.date = m.DtPosted;
+    row.movement = m;
+    row.balance = balance;
+    return row;
+}
+
+} // namespace
+
 QDate LedgerRows::MonthFirstDay(int month, int year)
 {
     return QDate(year, month, 1);
@@ -40,11 +54,7 @@ QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, 
 
     for (const LedgerMovement& m : movements) {
         balance += m.TrnAmt;
-        LedgerRow row;
-        row.date = m.DtPosted;
-        row.movement = m;
-        row.balance = balance;
-        rows.append(row);
+        rows.append(MovementRow(m, balance));
     }
 
     LedgerRow closingRow;
@@ -77,14 +87,11 @@ QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForw
 
     for (const LedgerMovement& m : movements) {
         balance += m.TrnAmt;
-        LedgerRow row;
-        row.date = m.DtPosted;
-        row.movement = m;
+        LedgerRow row = MovementRow(m, balance);
         if (m.TrnAmt.IsNegative())
             row.debit = -m.TrnAmt;
         else
             row.credit = m.TrnAmt;
-        row.balance = balance;
         rows.append(row);
     }
     return rows;

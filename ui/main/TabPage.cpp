@@ -1,9 +1,9 @@
 #include "ui/main/TabPage.h"
 
 #include "controls/PagePanelHeader.h"
+#include "ui/main/StackPage.h"
 
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 TabPage::TabPage(QWidget* parent)
     : QWidget(parent)
@@ -22,12 +22,7 @@ QStackedWidget* TabPage::MakePagePanel(const QString& name, int margin)
 
 void TabPage::AddPage(QWidget* panel, int margin)
 {
-    auto* page = new QWidget(pagePanel);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    panel->setParent(page);
-    layout->addWidget(panel);
-    pagePanel->addWidget(page);
+    StackPage::Add(pagePanel, panel, margin);
 }
 
 PagePanelHeader* TabPage::MakeHeader(const QString& name, const QStringList& captions)

@@ -18,6 +18,15 @@ public:
     // Called by the concrete pages while they build their controls, in this order.
     QStackedWidget* MakePagePanel(const QString& name, int margin);
     void AddPage(QWidget* panel, int margin);
+    // A new panel of the given class, named, on a page of its own.
+    template <class Panel>
+    Panel* NewPage(const QString& name, int margin)
+    {
+        auto* panel = new Panel;
+        panel->setObjectName(name);
+        AddPage(panel, margin);
+        return panel;
+    }
     PagePanelHeader* MakeHeader(const QString& name, const QStringList& captions);
 
 protected:

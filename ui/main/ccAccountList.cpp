@@ -6,6 +6,7 @@
 #include "controls/PMButton.h"
 #include "controls/SpecialListbox.h"
 #include "db/DBModule.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
 
@@ -87,14 +88,9 @@ void ccAccountList::CreateControls(const QString& gridName, const QString& total
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->SetColumnCount(7);
 
-    lbH1 = new ListBoxHeading(grid);
+    lbH1 = ListLook::NewHeading(grid, 14, QColor(0, 0, 255), QColor(204, 204, 204),
+                                QColor(204, 204, 204), QColor(153, 153, 153));
     lbH1->setObjectName(QStringLiteral("lbH1"));
-    lbH1->SetTextFont(QStringLiteral("Gill Sans"), 14);
-    lbH1->TextColor = QColor(0, 0, 255);
-    lbH1->BackColorTop = QColor(204, 204, 204);
-    lbH1->BackColorBottom = QColor(204, 204, 204);
-    lbH1->GradientFillOrientation = 0;
-    lbH1->OutlineColor = QColor(153, 153, 153);
     // Columns sized from their captions until the first refill sizes them from the rows.
     lbH1->Resize();
 

@@ -7,6 +7,7 @@
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
 #include "ui/main/LedgerRows.h"
+#include "ui/main/ListLook.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -39,43 +40,18 @@ ccActData::ccActData(QWidget* parent)
 
     m_lbDat = new SpecialListbox(this);
     m_lbDat->InitialValue = "Date\tType\tReference\tPayee\tTransaction\tBalance";
-    m_lbDat->SetHasHeading(false);
-    m_lbDat->DateFormat = "dd-mmm-yyyy";
-    m_lbDat->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
+    ListLook::LedgerColumns(m_lbDat);
     m_lbDat->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00)\\";
     m_lbDat->IntegerFormat = "#,###,###,###\\ ;(#,###,###,###)\\";
-    m_lbDat->DateAlign = 2;
-    m_lbDat->StringAlign = 0;
-    m_lbDat->CurrencyAlign = 1;
-    m_lbDat->NumberAlign = 1;
-    m_lbDat->IntegerAlign = 2;
-    m_lbDat->PopupListAlign = 2;
-    m_lbDat->BooleanAlign = 0;
-    m_lbDat->TextColor = QColor(0, 0, 255);
     m_lbDat->CurrencyColor = QColor(0, 128, 64);
     m_lbDat->NumberColor = QColor(0, 128, 64);
-    m_lbDat->DateColor = QColor(0, 128, 64);
-    m_lbDat->NegativeCurrencyColor = QColor(255, 0, 0);
-    m_lbDat->NegativeNumberColor = QColor(255, 0, 0);
-    m_lbDat->NegativeIntegerColor = QColor(255, 0, 0);
-    m_lbDat->IntegerColor = QColor(0, 0, 0);
     m_lbDat->ListColor = QColor(0, 0, 0);
     m_lbDat->HighlightColor = QColor(255, 204, 102);
     m_lbDat->AlternateColor = QColor(255, 255, 234);
-    m_lbDat->BackgroundColor = QColor(255, 255, 255);
-    m_lbDat->GradientFill = false;
     m_lbDat->GradientBottomColor = QColor(255, 255, 255);
-    m_lbDat->TrueText = "Yes";
-    m_lbDat->FalseText = "No";
-    m_lbDat->EditableColumns = QString();
 
-    m_ListBoxHeading1 = new ListBoxHeading(m_lbDat);
-    m_ListBoxHeading1->SetTextFont("Gill Sans", 14);
-    m_ListBoxHeading1->TextColor = QColor(255, 255, 102);
-    m_ListBoxHeading1->BackColorTop = QColor(0, 128, 255);
-    m_ListBoxHeading1->BackColorBottom = QColor(102, 255, 255);
-    m_ListBoxHeading1->GradientFillOrientation = 0;
-    m_ListBoxHeading1->OutlineColor = QColor(153, 153, 153);
+    m_ListBoxHeading1 = ListLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
+                                             QColor(102, 255, 255), QColor(153, 153, 153));
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/SpecialListbox.h"
 #include "db/imDB.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/ccMovements.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,8 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAc->GradientFill = false;
     m_lbAc->EditableColumns = QString();
 
-    m_lbAcH = new ListBoxHeading(m_lbAc);
-    m_lbAcH->SetTextFont("Gill Sans", 14);
-    m_lbAcH->TextColor = QColor(0, 0, 255);
-    m_lbAcH->BackColorTop = QColor(255, 255, 102);
-    m_lbAcH->BackColorBottom = QColor(255, 255, 209);
-    m_lbAcH->GradientFillOrientation = 0;
-    m_lbAcH->OutlineColor = QColor(204, 204, 204);
+    m_lbAcH = ListLook::NewHeading(m_lbAc, 14, QColor(0, 0, 255), QColor(255, 255, 102),
+                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbAcH->Resize();   // all the titles show before the first refill
 
     auto* layout = new QVBoxLayout(this);

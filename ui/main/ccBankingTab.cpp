@@ -12,18 +12,10 @@ ccBankingTab::ccBankingTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlBank = MakePagePanel(QStringLiteral("pnlBank"), 0);
-    Banks = new ccBanks;
-    Banks->setObjectName(QStringLiteral("Banks"));
-    AddPage(Banks, 20);
-    BankLedger = new ccBankLedger;
-    BankLedger->setObjectName(QStringLiteral("BankLedger"));
-    AddPage(BankLedger, 20);
-    BankDaybook = new ccBankDaybook;
-    BankDaybook->setObjectName(QStringLiteral("BankDaybook"));
-    AddPage(BankDaybook, 20);
-    ImportOFX = new ccImportOFX;
-    ImportOFX->setObjectName(QStringLiteral("ImportOFX"));
-    AddPage(ImportOFX, 20);
+    Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 20);
+    BankLedger = NewPage<ccBankLedger>(QStringLiteral("BankLedger"), 20);
+    BankDaybook = NewPage<ccBankDaybook>(QStringLiteral("BankDaybook"), 20);
+    ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 20);
 
     pnlBankHead = MakeHeader(QStringLiteral("pnlBankHead"),
                              {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook"),

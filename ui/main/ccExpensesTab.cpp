@@ -11,15 +11,9 @@ ccExpensesTab::ccExpensesTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlExpenses = MakePagePanel(QStringLiteral("pnlExpenses"), 0);
-    Categories = new ccCategories;
-    Categories->setObjectName(QStringLiteral("Categories"));
-    AddPage(Categories, 20);
-    ExpensesLedger = new ccExpensesLedger;
-    ExpensesLedger->setObjectName(QStringLiteral("ExpensesLedger"));
-    AddPage(ExpensesLedger, 0);
-    ExpensesDaybook = new ccExpensesDaybook;
-    ExpensesDaybook->setObjectName(QStringLiteral("ExpensesDaybook"));
-    AddPage(ExpensesDaybook, 0);
+    Categories = NewPage<ccCategories>(QStringLiteral("Categories"), 20);
+    ExpensesLedger = NewPage<ccExpensesLedger>(QStringLiteral("ExpensesLedger"), 0);
+    ExpensesDaybook = NewPage<ccExpensesDaybook>(QStringLiteral("ExpensesDaybook"), 0);
 
     pnlExpensesHead = MakeHeader(QStringLiteral("pnlExpensesHead"),
                                  {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook")});

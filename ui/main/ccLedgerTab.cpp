@@ -9,12 +9,8 @@ ccLedgerTab::ccLedgerTab(QWidget* parent)
     : TabPage(parent)
 {
     ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 20);
-    LedgerAssets = new ccLedgerAssets;
-    LedgerAssets->setObjectName(QStringLiteral("LedgerAssets"));
-    AddPage(LedgerAssets, 20);
-    LedgerExpense = new ccLedgerAssets;
-    LedgerExpense->setObjectName(QStringLiteral("LedgerExpense"));
-    AddPage(LedgerExpense, 20);
+    LedgerAssets = NewPage<ccLedgerAssets>(QStringLiteral("LedgerAssets"), 20);
+    LedgerExpense = NewPage<ccLedgerAssets>(QStringLiteral("LedgerExpense"), 20);
     LedgerAssets_Open(LedgerAssets);
     LedgerExpense_Open(LedgerExpense);
 

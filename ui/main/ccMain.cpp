@@ -3,6 +3,7 @@
 #include "controls/InfoBar.h"
 #include "ui/main/Main.h"
 #include "controls/SideBarControl.h"
+#include "ui/main/StackPage.h"
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccExpensesTab.h"
 #include "ui/main/ccLedgerTab.h"
@@ -49,14 +50,7 @@ void ccMain::CreateControls()
     ppMain->setObjectName(QStringLiteral("ppMain"));
 
     // Each work area lies 20 pixels inside its page.
-    auto host = [this](QWidget* area) {
-        auto* page = new QWidget(ppMain);
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(20, 20, 20, 20);
-        area->setParent(page);
-        pageLayout->addWidget(area);
-        ppMain->addWidget(page);
-    };
+    auto host = [this](QWidget* area) { StackPage::Add(ppMain, area, 20); };
     SalesTab = new ccSalesTab;
     SalesTab->setObjectName(QStringLiteral("SalesTab"));
     ExpensesTab = new ccExpensesTab;

@@ -7,6 +7,7 @@
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
 #include "ui/main/LedgerRows.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/wTransfer.h"
 
 #include <QCoreApplication>
@@ -50,43 +51,18 @@ ccMovements::ccMovements(QWidget* parent)
 
     m_lbM = new SpecialListbox(this);
     m_lbM->InitialValue = "Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance";
-    m_lbM->SetHasHeading(false);
+    ListLook::LedgerColumns(m_lbM);
     m_lbM->SetTextFont("Gill Sans", 14);
-    m_lbM->CurrencyFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
     m_lbM->NumberFormat = "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ";
     m_lbM->IntegerFormat = "#,###,###,###\\ ;(#,###,###,###);\\ ";
-    m_lbM->DateFormat = "dd-mmm-yyyy";
-    m_lbM->StringAlign = 0;
-    m_lbM->BooleanAlign = 0;
-    m_lbM->NumberAlign = 1;
-    m_lbM->CurrencyAlign = 1;
-    m_lbM->DateAlign = 2;
-    m_lbM->IntegerAlign = 2;
-    m_lbM->PopupListAlign = 2;
     m_lbM->CurrencyColor = QColor(0, 128, 0);
     m_lbM->NumberColor = QColor(0, 128, 0);
-    m_lbM->NegativeCurrencyColor = QColor(255, 0, 0);
-    m_lbM->NegativeNumberColor = QColor(255, 0, 0);
-    m_lbM->NegativeIntegerColor = QColor(255, 0, 0);
-    m_lbM->IntegerColor = QColor(0, 0, 0);
-    m_lbM->DateColor = QColor(0, 128, 64);
-    m_lbM->TextColor = QColor(0, 0, 255);
     m_lbM->ListColor = QColor(0, 0, 255);
     m_lbM->HighlightColor = QColor(252, 133, 145);
     m_lbM->AlternateColor = QColor(185, 251, 168);
-    m_lbM->BackgroundColor = QColor(255, 255, 255);
-    m_lbM->GradientFill = false;
-    m_lbM->TrueText = "Yes";
-    m_lbM->FalseText = "No";
-    m_lbM->EditableColumns = QString();
 
-    m_lbMH = new ListBoxHeading(m_lbM);
-    m_lbMH->SetTextFont("Gill Sans", 16);
-    m_lbMH->TextColor = QColor(128, 0, 128);
-    m_lbMH->BackColorTop = QColor(255, 255, 102);
-    m_lbMH->BackColorBottom = QColor(255, 255, 209);
-    m_lbMH->GradientFillOrientation = 0;
-    m_lbMH->OutlineColor = QColor(204, 204, 204);
+    m_lbMH = ListLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
+                                  QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbMH->Resize();   // all the titles show before the first refill
 
     auto* top = new QHBoxLayout;

@@ -11,15 +11,9 @@ ccSalesTab::ccSalesTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlSales = MakePagePanel(QStringLiteral("pnlSales"), 0);
-    Accounts = new ccAcounts;
-    Accounts->setObjectName(QStringLiteral("Accounts"));
-    AddPage(Accounts, 20);
-    SalesLedger = new ccSalesLedger;
-    SalesLedger->setObjectName(QStringLiteral("SalesLedger"));
-    AddPage(SalesLedger, 20);
-    SalesDaybook = new ccSalesDaybook;
-    SalesDaybook->setObjectName(QStringLiteral("SalesDaybook"));
-    AddPage(SalesDaybook, 0);
+    Accounts = NewPage<ccAcounts>(QStringLiteral("Accounts"), 20);
+    SalesLedger = NewPage<ccSalesLedger>(QStringLiteral("SalesLedger"), 20);
+    SalesDaybook = NewPage<ccSalesDaybook>(QStringLiteral("SalesDaybook"), 0);
 
     pnlSalesHead = MakeHeader(QStringLiteral("pnlSalesHead"),
                               {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook")});

@@ -8,6 +8,7 @@
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
+#include "ui/main/SheetModal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -172,13 +173,7 @@ void wAddAccount::ShowWindow(QWidget* parent, const QString& type, const QString
     wType = type.toUpper();
     actid = acctID;
     Setup();
-    if (parent) {
-        setParent(parent, windowFlags() | Qt::Sheet | Qt::Dialog);
-        setWindowModality(Qt::WindowModal);
-    } else {
-        setWindowModality(Qt::ApplicationModal);
-    }
-    exec();
+    SheetModal::Run(this, parent);
     // Every opening starts from the design: the sheet goes when it closes.
     instance = nullptr;
     deleteLater();

@@ -8,6 +8,8 @@
 #include "controls/SpecialListbox.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
+#include "ui/main/ListLook.h"
+#include "ui/main/SheetModal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,14 +81,9 @@ void wSelectDB::CreateControls()
     lbD->SetScrollBarVertical(true);
     lbD->setFrameShape(QFrame::StyledPanel);
 
-    lbDH = new ListBoxHeading(lbD);
+    lbDH = ListLook::NewHeading(lbD, 14, QColor(0, 0, 255), QColor(255, 255, 102),
+                                QColor(255, 255, 205), QColor(153, 153, 153));
     lbDH->setObjectName(QStringLiteral("lbDH"));
-    lbDH->SetTextFont(QStringLiteral("Gill Sans"), 14);
-    lbDH->TextColor = QColor(0, 0, 255);
-    lbDH->OutlineColor = QColor(153, 153, 153);
-    lbDH->BackColorTop = QColor(255, 255, 102);
-    lbDH->BackColorBottom = QColor(255, 255, 205);
-    lbDH->GradientFillOrientation = 0;
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
@@ -139,13 +136,7 @@ void wSelectDB::FillList()
 void wSelectDB::ShowWindow(QWidget* parent)
 {
     FillList();
-    if (parent) {
-        setParent(parent, windowFlags() | Qt::Sheet | Qt::Dialog);
-        setWindowModality(Qt::WindowModal);
-    } else {
-        setWindowModality(Qt::ApplicationModal);
-    }
-    exec();
+    SheetModal::Run(this, parent);
     // Every showing starts afresh: the sheet goes when it closes.
     instance = nullptr;
     deleteLater();

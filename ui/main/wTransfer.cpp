@@ -20,6 +20,20 @@ namespace {
 
 QPointer<wTransfer> openSheet;
 
+// One side of a transfer; false when it was not stored.
+bool SaveLeg(const QString& account, const QDate& date, const QString& payee, Currency amount)
+{
+    DBAcMov leg;
+    leg.AcctID = account;
+    leg.DtPosted = date;
+    leg.Originator = "Transfer";
+    leg.TrnType = "TRANSFER";
+    leg.Payee = payee;
+    leg.TrnAmt = amount;
+    leg.TranID = 0;
+    return leg.SaveData() && leg.mKey() != -1;
+}
+
 } // namespace
 
 wTransfer::wTransfer(QWidget* parent)
@@ -159,28 +173,9 @@ bool wTransfer::SaveTransfer(const QDate& date, const QString& toAccount, Curren
     if (!transaction.IsOpen())
         return false;
 
-    DBAcMov fromLeg;
-    fromLeg.AcctID = acid;
-    fromLeg.DtPosted = date;
-    fromLeg.Originator = "Transfer";
-    fromLeg.TrnType = "TRANSFER";
-    fromLeg.Payee = "Transfer to " + toAccount;
-    fromLeg.TrnAmt = -amount;
-    fromLeg.TranID = 0;
-    if (!fromLeg.SaveData() || fromLeg.mKey() == -1)
+    if (!SaveLeg(acid, date, "Transfer to " + toAccount, -amount)
+        || !SaveLeg(toAccount, date, "Transfer from " + acid, amount))
         return false;
-
-    DBAcMov toLeg;
-    toLeg.AcctID = toAccount;
-    toLeg.DtPosted = date;
-    toLeg.Originator = "Transfer";
-    toLeg.TrnType = "TRANSFER";
-    toLeg.Payee = "Transfer from " + acid;
-    toLeg.TrnAmt = amount;
-    toLeg.TranID = 0;
-    if (!toLeg.SaveData() || toLeg.mKey() == -1)
-        return false;
-
     return transaction.Commit();
 }
 

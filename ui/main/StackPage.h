@@ -1,0 +1,11 @@
+#pragma once
+
+class QStackedWidget;
+class QWidget;
+
+// Pages of a page panel: each holds one panel inside an even margin.
+class StackPage
+{
+public:
+    static void Add(QStackedWidget* stack, QWidget* panel, int margin);
+};
