@@ -112,7 +112,16 @@ void AldricPrefs::SetStringValue(const QString& header, const QString& item, con
 qint64 AldricPrefs::IntegerValue(const QString& header, const QString& item, qint64 defaultValue) const
 {
     const auto* v = Item(header, item);
-    return v && v->is_number() ? v->get<qint64>() : defaultValue;
+    if (!v || !v->is_number())
+        return defaultValue;
+    if (v->is_number_float()) {
+        // A hand-edited fraction is cut to a whole number; one beyond the range counts as missing.
+        const double d = v->get<double>();
+        if (!(d > -9.2e18 && d < 9.2e18))
+            return defaultValue;
+        return static_cast<qint64>(d);
+    }
+    return v->get<qint64>();
 }
 
 void AldricPrefs::SetIntegerValue(const QString& header, const QString& item, qint64 value)

@@ -31,7 +31,7 @@ void CopySeed(const QString& source, const QString& target)
     if (from.isDir()) {
         QDir().mkpath(target);
         const QDir dir(source);
-        const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& name : names)
             CopySeed(dir.absoluteFilePath(name), Child(target, name));
         return;
@@ -85,7 +85,7 @@ void AppSetup()
 
     // Sorted, so that the layouts are copied in the same order on every machine.
     const QDir layouts(Child(folderBase, QStringLiteral("PrintControl")));
-    const QStringList layoutNames = layouts.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList layoutNames = layouts.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : layoutNames) {
         SeedIfMissing(layouts.absoluteFilePath(name), folderPrintControl, name);
         QCoreApplication::processEvents();

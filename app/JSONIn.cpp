@@ -105,17 +105,15 @@ bool JSONIn::processFileInfo()
         FileAuthor = *v;
     if (auto v = text("FileDate")) {
         const QString sql = v->trimmed();
-        QDateTime when;
-        if (sql.size() < 11) {
-            const QDate day = QDate::fromString(sql, QStringLiteral("yyyy-MM-dd"));
-            if (day.isValid())
-                when = QDateTime(day, QTime(0, 0));
-        } else {
-            when = QDateTime::fromString(sql, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
-        if (!when.isValid())
+        const QDate day = QDate::fromString(sql.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = sql.size() < 11 ? QTime(0, 0) : QTime::fromString(sql.mid(10), QStringLiteral(" HH:mm:ss"));
+        if (!day.isValid() || !time.isValid())
             return false;
-        FileDate = when;
+        FileDate = QDateTime(day, time);
+        // A time that the local clock skips (summer time starting at midnight in some zones)
+        // is a good date all the same: it is moved on past the gap, as a day step does.
+        if (!FileDate.isValid())
+            FileDate = QDateTime(day.addDays(-1), time).addDays(1);
     }
     if (auto v = text("Copyright"))
         Copyright = *v;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -192,6 +193,12 @@ std::optional<QString> PlainDecimal(QStringView text)
             negative = !negative;
         text = text.mid(1);
     }
+    // Group separators only between whole groups of three: "1,23" is a decimal comma,
+    // not one hundred and twenty-three, and is refused.
+    const QStringView whole = text.left(text.indexOf(u'.') < 0 ? text.size() : text.indexOf(u'.'));
+    static const QRegularExpression groupedWhole(QStringLiteral("^\\d{1,3}(,\\d{3})+$"));
+    if (whole.contains(u',') && !groupedWhole.match(whole.toString()).hasMatch())
+        return std::nullopt;
     QString plain;
     bool seenPoint = false;
     int digits = 0;

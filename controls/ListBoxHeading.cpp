@@ -64,6 +64,8 @@ ListBoxHeading::ListBoxHeading(QWidget* list)
     SetTextFont(TextFont, TextSize);
     m_list->installEventFilter(this);
     m_list->verticalScrollBar()->installEventFilter(this);
+    // Titles follow their columns when a list wider than its view is scrolled sideways.
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList ListBoxHeading::Titles() const
@@ -187,8 +189,10 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
     auto* grid = qobject_cast<SpecialListbox*>(m_list);
     const int gridLines = grid ? grid->GridLinesVertical : m_list->property("GridLinesVertical").toInt();
     const int columns = m_list->columnCount();
+    // Columns start where the list's rows start: inside its frame, less any sideways scroll.
+    const int scrolled = m_list->horizontalHeader()->offset() - m_list->viewport()->x();
     if (gridLines > 1) {
-        int x = 0;
+        int x = -scrolled;
         for (int i = 0; i + 1 < columns; ++i) {
             x += ActualWidth(m_list, i);
             g.drawLine(x, 0, x, h);
@@ -198,7 +202,7 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
         return;
     g.setFont(SpecialListbox::LayoutFont(TextFont, TextSize));
     g.setPen(TextColor);
-    int x = 0;
+    int x = -scrolled;
     // Columns without a title stay untitled.
     for (int i = 0; i < columns && i < m_heading.size(); ++i) {
         const int cw = ActualWidth(m_list, i);

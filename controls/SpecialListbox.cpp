@@ -703,9 +703,11 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
     }
     const QString text = cell->text().trimmed();
     if (type == u"S") {
+        // Read before DidResize: its handler may refill the list and free the cell.
+        const QString edited = cell->text();
         ResizeCols(false);
         emit DidResize();
-        emit CellTextChanged(row, column, cell->text());
+        emit CellTextChanged(row, column, edited);
         return;
     }
     // Text that is no number (or date) is refused: the old value stays and shows again.

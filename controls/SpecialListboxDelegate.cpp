@@ -173,6 +173,8 @@ void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     default: break;
     }
     p->setPen(colour);
-    DrawCellText(p, cell.adjusted(4, 0, -4, 0), text, align);
+    // Left-aligned text starts where the heading writes its title (6 pixels in).
+    const int leftInset = (align & Qt::AlignLeft) ? 6 : 4;
+    DrawCellText(p, cell.adjusted(leftInset, 0, -4, 0), text, align);
     p->restore();
 }

@@ -188,7 +188,12 @@ bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
         return false;
     if (insert) {
         key = LastRowID();
-        return key != -1;
+        // The row may be there, but without its key nothing can refer to it: say so.
+        if (key == -1) {
+            ShowDatabaseError(imDB::db->Error() ? imDB::db->ErrorMessage()
+                                                : QStringLiteral("The key of the new row could not be read."));
+            return false;
+        }
     }
     return true;
 }

@@ -20,10 +20,10 @@ bool DBTransaction::Commit()
     if (!m_open || !imDB::db)
         return false;
     imDB::db->SQLExecute(QStringLiteral("COMMIT"));
-    if (imDB::db->Error()) {
-        Rollback();
+    // The rollback waits for the end of the object, so that the caller can still read
+    // the engine's message of the failed commit.
+    if (imDB::db->Error())
         return false;
-    }
     m_open = false;
     return true;
 }

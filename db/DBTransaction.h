@@ -13,7 +13,8 @@ public:
 
     // True when the transaction was begun and is still open.
     bool IsOpen() const { return m_open; }
-    // True when the work is stored; on failure the transaction is rolled back.
+    // True when the work is stored. On failure the engine's error describes it, and the
+    // transaction is rolled back by Rollback or at the end of the object.
     bool Commit();
     void Rollback();
 

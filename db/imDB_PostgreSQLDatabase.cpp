@@ -3,6 +3,7 @@
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -19,6 +20,17 @@ constexpr Oid kFloat4Oid = 700;
 constexpr Oid kFloat8Oid = 701;
 
 void IgnoreNotice(void*, const char*) {}
+
+// PostgreSQL answers a COMMIT of a transaction that an earlier failure aborted with a
+// rollback and no error: that must not pass for a stored write.
+bool CommitRolledBack(const QString& sql, PGresult* result)
+{
+    static const QRegularExpression commit(QStringLiteral("(^|;)\\s*(COMMIT|END)(\\s+(WORK|TRANSACTION))?\\s*;?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return qstrcmp(PQcmdStatus(result), "ROLLBACK") == 0 && commit.match(sql).hasMatch();
+}
+
+constexpr auto kRolledBack = "The transaction was rolled back because a statement in it failed.";
 
 QString DatabaseNameOnServer()
 {
@@ -107,7 +119,8 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
         return;
     }
-    TakeResult(result);
+    if (TakeResult(result) && CommitRolledBack(sql, result))
+        SetError(-1, QString::fromLatin1(kRolledBack));
     PQclear(result);
 }
 
@@ -163,6 +176,11 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         return nullptr;
     }
     if (!TakeResult(result)) {
+        PQclear(result);
+        return nullptr;
+    }
+    if (CommitRolledBack(sql, result)) {
+        SetError(-1, QString::fromLatin1(kRolledBack));
         PQclear(result);
         return nullptr;
     }

@@ -86,6 +86,16 @@ bool imDB_SQLITE::Connect()
     myDB = handle;
     sqlite3_busy_timeout(myDB, 5000);
     sqlite3_extended_result_codes(myDB, 1);
+    // Opening reads nothing yet: a damaged file or one that is no database shows itself
+    // only on the first read, so read now and leave such a file closed and untouched.
+    if (exists && sqlite3_exec(myDB, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        SetEngineError();
+        const qint64 code = ErrorCode();
+        const QString message = ErrorMessage();
+        Close();
+        SetError(code, message);
+        return false;
+    }
     if (!exists) {
         // A new file gets its schema at once; a failed creation leaves no half-made file behind.
         if (!imDB::RunCreationScript(*this, QStringLiteral("CreateDB"))) {

@@ -25,5 +25,9 @@ public:
     {
         return QStringLiteral("The movements of this transaction do not add up to zero. Nothing was changed.");
     }
+    static QString MovementsUnreadable()
+    {
+        return QStringLiteral("The movements of this transaction could not be read. Nothing was changed.");
+    }
     static QString NoDatabase() { return QStringLiteral("No database is open. Nothing was posted."); }
 };

@@ -120,6 +120,7 @@ bool baseTran::SaveData()
         return false;
     intTran = header;
     mStored = true;
+    mLinesRead = true;   // the lines are the stored movements
     intActs.clear();
     for (DBAcMov& line : lines)
         intActs.push_back(std::make_unique<DBAcMov>(std::move(line)));
@@ -134,6 +135,7 @@ bool baseTran::TranID(qint64 key)
 
     const RecordSetPtr rs =
         DBModule::RSfromSQL(QStringLiteral("BaseTran"), {{QStringLiteral("[t]"), QVariant::fromValue<qint64>(key)}});
+    mLinesRead = rs != nullptr;
     while (rs && !rs->AtEnd()) {
         auto line = std::make_unique<DBAcMov>();
         line->AcctID = rs->Field(QStringLiteral("AcctID")).StringValue();
@@ -166,6 +168,11 @@ bool baseTran::Delete()
         KVUtils::MsgBox(PostingMessages::NotFound());
         return false;
     }
+    // Without its movements the header alone would go and the entry would stay in the balances.
+    if (!mLinesRead) {
+        KVUtils::MsgBox(PostingMessages::MovementsUnreadable());
+        return false;
+    }
     if (!Balanced()) {
         KVUtils::MsgBox(PostingMessages::ReversalUnbalanced());
         return false;
@@ -189,6 +196,7 @@ bool baseTran::Delete()
     if (!EntryWriter::SaveReversal(intTran, reversal))
         return false;
     mStored = false;
+    mLinesRead = false;
     intActs.clear();
     for (DBAcMov& line : reversal)
         intActs.push_back(std::make_unique<DBAcMov>(std::move(line)));

@@ -66,7 +66,8 @@ public:
     void Remove(qint64 index);
     // Reverses a loaded transaction in one database transaction: a movement of the
     // opposite amount dated today for every line, then the header is deleted. Refuses
-    // (with a message) a header that does not exist and lines that do not sum to zero.
+    // (with a message) a header that does not exist, movements that could not be read
+    // and lines that do not sum to zero.
     bool Delete();
 
 private:
@@ -76,4 +77,5 @@ private:
     std::vector<std::unique_ptr<DBAcMov>> intActs;
     DBTransactions intTran;
     bool mStored = false;   // the header row exists in the database
+    bool mLinesRead = false;   // the movements of the loaded header could be queried
 };

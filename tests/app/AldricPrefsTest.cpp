@@ -119,6 +119,16 @@ TEST_F(AldricPrefsTest, ABrokenOrForeignFileCountsAsEmpty)
     }
 }
 
+TEST_F(AldricPrefsTest, HandEditedNumbersReadSafely)
+{
+    WriteFile(R"({"Kelvora":{"Main":{"Top":120.7,"Left":1e300,"Width":-1e300,"Height":"wide"}}})");
+    AldricPrefs prefs;
+    EXPECT_EQ(prefs.IntegerValue("Main", "Top", 0), 120);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Left", 5), 5);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Width", 6), 6);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Height", 7), 7);
+}
+
 TEST(AldricPrefsName, DropsOneLastExeAppOrDebugPart)
 {
     struct Case { const char* display; const char* name; };

@@ -106,8 +106,10 @@ TEST_F(AppSetupTest, PrintLayoutsAreCopiedOneByOneWithoutReplacingTheUsers)
     const QString bundle = CopyOfBundle();
     WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintAccount.json"), "bundle account");
     WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintLedger.json"), "bundle ledger");
+    WriteFile(QDir(bundle).filePath("Base/PrintControl/.hidden layout"), "every item, whatever its name");
     Common::AppSetup();
     const QString layouts = Common::folderPrintControl;
+    EXPECT_EQ(Contents(QDir(layouts).filePath(".hidden layout")), "every item, whatever its name");
     EXPECT_EQ(Contents(QDir(layouts).filePath("PrintAccount.json")), "bundle account");
     EXPECT_EQ(Contents(QDir(layouts).filePath("PrintLedger.json")), "bundle ledger");
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,31 @@ TEST_F(JSONInTest, FileDateWithTimeAndWithoutDate)
     EXPECT_EQ(without.processed, 1);
     EXPECT_TRUE(without.FileDate.isNull());
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// In a zone whose summer time starts at midnight that midnight never shows on the clock;
+// the file's date is still good and the file is read.
+TEST_F(JSONInTest, FileDateOnADayWhoseMidnightTheClockSkips)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    ProbeReader dateOnly;
+    dateOnly.InFile(Write(Envelope("Aldric Software", R"("FileDate":"2018-11-04",)").toUtf8()));
+    ProbeReader withTime;
+    withTime.InFile(Write(Envelope("Aldric Software", R"("FileDate":"2018-11-04 00:30:00",)").toUtf8()));
+    if (previous.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(dateOnly.processed, 1);
+    EXPECT_EQ(withTime.processed, 1);
+    EXPECT_TRUE(dateOnly.FileDate.isValid());
+    EXPECT_EQ(dateOnly.FileDate.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(withTime.FileDate.date(), QDate(2018, 11, 4));
 }
 
 TEST_F(JSONInTest, FailingOriginTestShowsTheMessageAndRaisesNothing)

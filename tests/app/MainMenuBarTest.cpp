@@ -73,6 +73,19 @@ TEST(MainMenuBar, TheWindowShowsTheSameBarAndCtrlDChoosesOpenDifferentDatabase)
     QSignalSpy chosen(bar->FileOpenDifferentDatabase, &QAction::triggered);
     QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(chosen.count(), 1);
+
+    // Also while the user is typing in a field, whose own key bindings may claim Ctrl+D.
+    auto* field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    field->setText("abc");
+    field->setCursorPosition(0);
+    field->show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_EQ(field->text(), "abc");
     // The window owned the bar; it goes with it and the next call builds a fresh one.
 }
 

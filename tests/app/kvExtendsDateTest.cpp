@@ -58,6 +58,16 @@ TEST_F(EnglishNames, FormattedDateTokens)
     EXPECT_EQ(FormattedDate(QDate(2024, 11, 30), "dd-mmm-yyyy"), "30-Nov-2024");
 }
 
+// Names come from the user's language and keep its own letter case.
+TEST_F(EnglishNames, NamesFollowTheUsersLanguage)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    QLocale::setDefault(french);
+    EXPECT_EQ(FormattedDate(kSunday, "NN DDD MMMM YYYY"), "dimanche 5th mars 2017");
+    EXPECT_EQ(FormattedDate(kSunday, "n d mmm"),
+              french.dayName(7, QLocale::ShortFormat) + " 5 " + french.monthName(3, QLocale::ShortFormat));
+}
+
 TEST_F(EnglishNames, OrdinalSuffixes)
 {
     struct Case { int day; const char* text; };

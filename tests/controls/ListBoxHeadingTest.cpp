@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,4 +140,71 @@ TEST(ListBoxHeading, TitlesAreWrittenInTheirColumnsPlace)
         ListBoxHeading::WriteString(p, image.rect(), QStringLiteral("A very long column title indeed "), 2, 4);
     }
     EXPECT_NEAR(leftmostInk(), 4, 2);
+}
+
+TEST(ListBoxHeading, TitlesAndSeparatorsFollowAListScrolledSideways)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* lb = new SpecialListbox(&window);
+    lb->setGeometry(0, 0, 300, 200);
+    lb->GridLinesVertical = 2;
+    lb->InitialValue = QStringLiteral("Name\tDescription\tAmount");
+    auto* heading = new ListBoxHeading(lb);
+    heading->OutlineColor = QColor(0xFF0000);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    lb->SetColumnCount(3);
+    lb->SetColumnWidths(QStringLiteral("200,200,200"));
+    lb->SetScrollBarHorizontal(true);
+    QTest::qWait(20);
+
+    // The red separator between the first two columns, below the frame's top edge.
+    auto separatorAt = [heading]() {
+        const QImage image = heading->grab().toImage();
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixelColor(x, image.height() / 2) == QColor(0xFF0000))
+                return x;
+        return -1;
+    };
+    const int frame = lb->viewport()->x();
+    EXPECT_EQ(separatorAt(), frame + 200);
+    lb->horizontalScrollBar()->setValue(50);
+    QTest::qWait(20);
+    EXPECT_EQ(lb->horizontalHeader()->offset(), 50);
+    EXPECT_EQ(separatorAt(), frame + 150);
+}
+
+TEST(ListBoxHeading, LeftAlignedTitleStartsWhereItsColumnsTextStarts)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* lb = new SpecialListbox(&window);
+    lb->setGeometry(0, 0, 400, 200);
+    lb->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lb->InitialValue = QStringLiteral("Date\tLLLL");
+    auto* heading = new ListBoxHeading(lb);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lb->AddRow();
+    lb->CellValue(0, 0, QDate(2024, 3, 1));
+    lb->CellValue(0, 1, QStringLiteral("LLLL"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    heading->Resize();
+    QTest::qWait(20);
+
+    const int left = lb->columnViewportPosition(1);   // in the rows' own coordinates
+    auto firstInk = [left](const QImage& image, int top, int bottom) {
+        for (int x = left; x < image.width(); ++x)
+            for (int y = top; y < bottom; ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 100)
+                    return x;
+        return -1;
+    };
+    const QImage title = heading->grab().toImage();
+    const QImage rows = lb->viewport()->grab().toImage();
+    const int titleInk = firstInk(title, 2, title.height() - 2);
+    ASSERT_GE(titleInk, left);
+    EXPECT_EQ(lb->viewport()->x() + firstInk(rows, 0, lb->rowHeight(0)), titleInk);
 }

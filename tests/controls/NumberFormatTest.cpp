@@ -84,7 +84,8 @@ TEST(NumberFormat, ReadsTypedNumbersAndRefusesTheRest)
         ASSERT_TRUE(number.has_value()) << c.text;
         EXPECT_DOUBLE_EQ(*number, C(c.amount).ToDouble()) << c.text;
     }
-    for (const char* bad : {"", "abc", "12a", "1.2.3", ",5", "5,", "1,,2", "--3", "£12", "-"}) {
+    for (const char* bad : {"", "abc", "12a", "1.2.3", ",5", "5,", "1,,2", "--3", "£12", "-",
+                            "1,23", "1,2,3", "12,34.5", "1,2345", "1234,567"}) {
         EXPECT_FALSE(NumberFormat::ReadCurrency(QString::fromUtf8(bad)).has_value()) << bad;
         EXPECT_FALSE(NumberFormat::ReadNumber(QString::fromUtf8(bad)).has_value()) << bad;
     }

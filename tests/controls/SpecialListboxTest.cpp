@@ -278,6 +278,28 @@ TEST(SpecialListbox, AbandonedEditShowsTheValueAgain)
     EXPECT_TRUE(g.log.isEmpty());
 }
 
+TEST(SpecialListbox, ListRefilledOnDidResizeStillReportsTheEditedText)
+{
+    Grid g;
+    g.lb.EditableColumns = QStringLiteral("0");
+    g.lb.AddRow();
+    g.lb.CellValue(0, 0, QStringLiteral("Old"));
+    QObject::connect(&g.lb, &SpecialListbox::DidResize, &g.lb, [&g] {
+        g.lb.DeleteAllRows();
+        g.lb.AddRow();
+        g.lb.CellValue(0, 0, QStringLiteral("Refilled"));
+    });
+    g.Show();
+    g.Click(0, 0);
+    QLineEdit* editor = g.Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "New payee");
+    g.Key(editor, Qt::Key_Return);
+    EXPECT_EQ(g.log, (QStringList{"DidResize", "Text 0,0 New payee"}));
+    EXPECT_EQ(g.lb.CellValueAsString(0, 0), "Refilled");
+}
+
 TEST(SpecialListbox, NonEditableCellsOnlySelect)
 {
     Grid g;

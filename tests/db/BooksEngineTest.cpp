@@ -328,6 +328,29 @@ TEST_P(BooksEngineTest, AFailedWriteIsReportedAndNeverTakenForDone)
         EXPECT_TRUE(m.startsWith("Database Error.\n")) << m.toStdString();
 }
 
+TEST(RecordKeys, AnInsertWhoseKeyCannotBeReadIsAFailureWithAMessage)
+{
+    TestFolders folders;
+    DialogRecorder dialogs;
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Keys", "", 0, "", ""));
+    // An insert through a view's trigger leaves the connection's last row id at 0.
+    imDB::db->SQLExecute("ALTER TABLE Accounts RENAME TO AccountRows;"
+                         "CREATE VIEW Accounts AS SELECT * FROM AccountRows;"
+                         "CREATE TRIGGER AccountsInsert INSTEAD OF INSERT ON Accounts BEGIN "
+                         "INSERT INTO AccountRows (acName, acDesc, acctID, acType, opBal, CreditLimit, Notes) "
+                         "VALUES (NEW.acName, NEW.acDesc, NEW.acctID, NEW.acType, NEW.opBal, NEW.CreditLimit, NEW.Notes); END;");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    imDB::db->Close();
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Keys", "", 0, "", ""));
+    DBAccounts a;
+    a.acctID = "BANK1";
+    EXPECT_FALSE(a.SaveData());
+    EXPECT_EQ(a.mKey(), -1);
+    EXPECT_EQ(dialogs.messages, QStringList{"Database Error.\nThe key of the new row could not be read."});
+    imDB::db->Close();
+    imDB::db.reset();
+}
+
 TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
 {
     ASSERT_TRUE(Open());
@@ -473,6 +496,93 @@ TEST_P(BooksEngineTest, ATransactionIsWrittenWholeOrNotAtAll)
         EXPECT_FALSE(tx.IsOpen());
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+}
+
+TEST_P(BooksEngineTest, TheSchemaFormsThatTheStatementsRelyOn)
+{
+    ASSERT_TRUE(Open());
+    // No movement: the first movement date has no row.
+    RecordSetPtr rs = imDB::db->SQLSelect("Select AcMov.DtPosted FROM AcMov ORDER BY AcMov.DtPosted LIMIT 1");
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->AtEnd());
+
+    AddMovement("BANK1", QDate(2024, 3, 1), Money("1"));
+    AddMovement("BANK1", QDate(2024, 3, 31), Money("2"));
+    DBAcMov late;
+    late.AcctID = "BANK1";
+    late.TrnAmt = Money("4");
+    ASSERT_TRUE(late.SaveData());
+    // A movement with a time of day on the last day sorts after that day's plain date.
+    imDB::db->SQLExecute("UPDATE AcMov SET DtPosted = ? WHERE mKey = ?",
+                         {QDateTime(QDate(2024, 3, 31), QTime(10, 30, 0)), late.mKey()});
+    ASSERT_FALSE(imDB::db->Error());
+    rs = DBModule::SQLSelect("Select * FROM AllMovements WHERE AllMovements.AcctID = '[a]' AND "
+                             "AllMovements.DtPosted BETWEEN '[d1]' AND '[d2]'",
+                             {{"[a]", "bank1"}, {"[d1]", QDate(2024, 3, 1)}, {"[d2]", QDate(2024, 3, 31)}});
+    ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
+    Currency sum;
+    for (; !rs->AtEnd(); rs->MoveNext())
+        sum += rs->Field("TrnAmt").CurrencyValue();
+    EXPECT_EQ(sum, Money("3"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcMov.DtPosted >= '2024-03-31'"), 2);
+    rs = imDB::db->SQLSelect("Select AcMov.DtPosted FROM AcMov ORDER BY AcMov.DtPosted LIMIT 1");
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("DtPosted").DateValue(), QDate(2024, 3, 1));
+
+    // The insert and the delete of the years reach the same table, whatever the letter case.
+    imDB::db->SQLExecute("insert into plyears(fdate, tdate, txt) values (?, ?, ?);",
+                         {QDate(2024, 4, 1), QDate(2025, 3, 31), "2024 - 2025"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PLYears WHERE fdate = '2024-04-01' AND txt = '2024 - 2025'"), 1);
+    imDB::db->SQLExecute("DELETE FROM PLYears;");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM plyears"), 0);
+
+    // Keys are positive and the key query answers the key of the row just inserted, in every table.
+    DBImpFilters filter;
+    ASSERT_TRUE(filter.SaveData());
+    EXPECT_GT(filter.mKey(), 0);
+    EXPECT_EQ(Count("select last_insert_rowid() id"), filter.mKey());
+    EXPECT_EQ(Count("SELECT GNumber FROM DBInfo WHERE mKey = 1"), 4);
+}
+
+TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
+{
+    ASSERT_TRUE(Open());
+    bool committed = false;
+    {
+        DBTransaction tx;
+        ASSERT_TRUE(tx.IsOpen());
+        AddAccount("HALF", "A", Money("1"));
+        imDB::db->SQLExecute("INSERT INTO NoSuchTable (a) VALUES (?)", {1});
+        ASSERT_TRUE(imDB::db->Error());
+        committed = tx.Commit();
+        // A failed commit leaves its reason readable until the transaction ends.
+        if (!committed) {
+            EXPECT_TRUE(imDB::db->Error());
+            EXPECT_FALSE(imDB::db->ErrorMessage().isEmpty());
+        }
+    }
+    // PostgreSQL turns the COMMIT of an aborted transaction into a rollback without an error.
+    if (GetParam() == 2) {
+        EXPECT_FALSE(committed);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), committed ? 1 : 0);
+
+    // The same through the statements themselves.
+    imDB::db->SQLExecute("BEGIN TRANSACTION");
+    AddAccount("HALF2", "A", Money("1"));
+    imDB::db->SQLExecute("SELECT * FROM NoSuchTable");
+    imDB::db->SQLExecute("COMMIT");
+    const bool stored = !imDB::db->Error();
+    if (!stored)
+        imDB::db->SQLExecute("ROLLBACK");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"HALF2"}), stored ? 1 : 0);
+    if (GetParam() == 2) {
+        EXPECT_FALSE(stored);
+    }
+    // A plain rollback is no failure.
+    imDB::db->SQLExecute("BEGIN TRANSACTION");
+    imDB::db->SQLExecute("ROLLBACK");
+    EXPECT_FALSE(imDB::db->Error());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BooksEngineTest, ::testing::Values(1, 2, 3),

@@ -195,6 +195,27 @@ TEST(OpenDatabaseFailures, ASQLiteNameThatIsAPathIsRefused)
     EXPECT_TRUE(QDir(folders.DataFolder()).entryList(QDir::Files).isEmpty());
 }
 
+TEST(OpenDatabaseFailures, AFileThatIsNoDatabaseStaysClosedAndUntouched)
+{
+    TestFolders folders;
+    DialogRecorder dialogs;
+    const QString path = QDir(folders.DataFolder()).filePath("Books.db");
+    const QByteArray junk = QByteArray("not a database at all, ").repeated(200);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    EXPECT_FALSE(imDB::OpenDatabase(1, "Books", "", 0, "", ""));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_FALSE(imDB::IsOpen());
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT 1"), nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
 TEST(OpenDatabaseFailures, AMissingCreationScriptLeavesNoHalfMadeFile)
 {
     TestFolders folders;

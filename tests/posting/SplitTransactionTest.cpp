@@ -233,6 +233,27 @@ TEST_P(PostingDB, ReversalOfAnExpenseAndRefusals)
     ASSERT_TRUE(expense.Delete());
     EXPECT_EQ(Count("AcMov"), 6);
 
+    // Movements that could not be read: the header is not deleted on its own.
+    ASSERT_TRUE(DBModule::PostExpensesDaybook("One", "BANK", Money("30.00"), kDay, "Acme Ltd", "INV-10"));
+    const qint64 unread = LastHeaderKey();
+    BreakMovements();
+    dialogs.messages.clear();
+    baseTran blind;
+    ASSERT_TRUE(blind.TranID(unread));
+    EXPECT_EQ(blind.NumberLines(), 0);
+    EXPECT_FALSE(blind.Delete());
+    RepairMovements();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(),
+              "The movements of this transaction could not be read. Nothing was changed.");
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Count("AcMov"), 9);
+    baseTran seen;
+    ASSERT_TRUE(seen.TranID(unread));
+    ASSERT_TRUE(seen.Delete());
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 12);
+
     // Stored lines that do not sum to zero are not reversed.
     DBTransactions header;
     header.AcctID = "BANK";
@@ -250,7 +271,7 @@ TEST_P(PostingDB, ReversalOfAnExpenseAndRefusals)
     EXPECT_EQ(dialogs.messages,
               QStringList{"The movements of this transaction do not add up to zero. Nothing was changed."});
     EXPECT_EQ(Count("Transactions"), 1);
-    EXPECT_EQ(Count("AcMov"), 7);
+    EXPECT_EQ(Count("AcMov"), 13);
 
     // A header without movements: only the header goes.
     DBTransactions bare;
@@ -261,5 +282,5 @@ TEST_P(PostingDB, ReversalOfAnExpenseAndRefusals)
     EXPECT_EQ(nothing.NumberLines(), 0);
     ASSERT_TRUE(nothing.Delete());
     EXPECT_EQ(Count("Transactions"), 1);
-    EXPECT_EQ(Count("AcMov"), 7);
+    EXPECT_EQ(Count("AcMov"), 13);
 }
