@@ -133,7 +133,8 @@ QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>&
     return widths;
 }
 
-void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn)
+void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
+                          const QVector<int>& wholeTexts)
 {
     const int columns = list->columnCount();
     const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
@@ -153,7 +154,7 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
     QVector<bool> whole(columns, false);
     for (int c = 0; c < columns; ++c) {
         const int alignment = list->ColumnAlignment(c);
-        whole[c] = (alignment == 2 || alignment == 3 || alignment == 4) && c != flexColumn;
+        whole[c] = (alignment == 2 || alignment == 3 || alignment == 4 || wholeTexts.contains(c)) && c != flexColumn;
     }
 
     auto* fitter = list->findChild<ColumnFitter*>(QStringLiteral("ColumnFitter"), Qt::FindDirectChildrenOnly);

@@ -19,7 +19,9 @@ public:
     // Sizes the columns after a refill: dates and amounts show whole, short texts too, and
     // the long texts share what is left, `flexColumn` taking any room to spare; the list
     // keeps doing so when it is resized.
-    static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn);
+    // `wholeTexts` names text columns that show whole as well.
+    static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
+                           const QVector<int>& wholeTexts = {});
     // The widths `FitColumns` gives to columns needing `need` pixels in `available` pixels;
     // `whole` columns are served first.
     static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
