@@ -1,7 +1,7 @@
 #include "controls/ListBoxHeading.h"
 
 #include "controls/ColumnWidthsText.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include <QEvent>
 #include <QFontMetrics>

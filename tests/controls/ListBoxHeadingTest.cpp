@@ -1,5 +1,5 @@
 #include "controls/ListBoxHeading.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mavaFolders.h"
+#include "support/DBTestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -29,11 +30,7 @@ protected:
         mavaFolders::SetResourcesFolder(QString());
     }
 
-    static QString BuiltResources()
-    {
-        const QByteArray built = qgetenv("KELVORA_BUILD_RESOURCES");
-        return built.isEmpty() ? QStringLiteral(KELVORA_SOURCE_RESOURCES) : QString::fromUtf8(built);
-    }
+    static QString BuiltResources() { return SourceResources(); }
 
     QString DataHome() const { return QDir(home.path()).filePath("data"); }
     QString UserFolder() const { return QDir(DataHome()).filePath("Kelvora"); }

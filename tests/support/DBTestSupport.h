@@ -58,4 +58,5 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The built resources beside the test programs, or the source tree's when they are absent.
 QString SourceResources();

@@ -2,7 +2,7 @@
 
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccAllAccountsDisplay.h"

@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankLedger.h"

@@ -1,7 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "app/kvExtendsDate.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "ui/main/ccActData.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/main/ccMovements.h"
 

@@ -3,7 +3,7 @@
 #include "controls/InfoBar.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "ui/main/ccAcounts.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/ccSalesTab.h"

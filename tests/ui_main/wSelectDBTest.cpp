@@ -8,7 +8,7 @@
 #include "app/Common.h"
 #include "controls/InfoBar.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "db/imDB_CubeSQL.h"
 #include "ui/main/wSelectDB.h"

@@ -1,7 +1,7 @@
 #include "ui/main/ListLook.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include <QEvent>
 #include <QFontMetrics>

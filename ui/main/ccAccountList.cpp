@@ -4,7 +4,7 @@
 #include "controls/ControlDrawing.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"

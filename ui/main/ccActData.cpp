@@ -2,7 +2,7 @@
 
 #include "app/kvExtendsDate.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"

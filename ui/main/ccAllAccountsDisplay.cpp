@@ -1,7 +1,7 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccMovements.h"

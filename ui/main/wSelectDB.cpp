@@ -5,7 +5,7 @@
 #include "app/KVUtils.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"

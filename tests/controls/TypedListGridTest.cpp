@@ -1,7 +1,7 @@
 #include "app/NumberFormat.h"
 #include "app/kvExtendsDate.h"
-#include "controls/SpecialListbox.h"
-#include "controls/SpecialListboxResetRow.h"
+#include "controls/TypedListGrid.h"
+#include "controls/TypedListGridResetRow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,12 +6,12 @@ class SpecialListbox;
 
 // Paints the cells of a SpecialListbox: row backgrounds, colours by type, sign and
 // selection, and the two arrows of a pop-up cell. Editing uses the standard line editor.
-class SpecialListboxDelegate : public QStyledItemDelegate
+class TypedListGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit SpecialListboxDelegate(SpecialListbox* list);
+    explicit TypedListGridDelegate(SpecialListbox* list);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

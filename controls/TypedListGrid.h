@@ -151,7 +151,7 @@ protected:
     virtual QAction* ShowPopupMenu(QMenu& menu);
 
 private:
-    friend class SpecialListboxDelegate;
+    friend class TypedListGridDelegate;
 
     QTableWidgetItem* ItemAt(int row, int column);
     void Prepare(int column, const QString& letter, int alignCode);

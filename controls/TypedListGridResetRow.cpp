@@ -1,6 +1,6 @@
-#include "controls/SpecialListboxResetRow.h"
+#include "controls/TypedListGridResetRow.h"
 
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include <QDebug>
 

@@ -1,12 +1,13 @@
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include "controls/ListBoxHeading.h"
 
 #include "app/NumberFormat.h"
 #include "app/kvExtendsDate.h"
 #include "controls/ColumnWidthsText.h"
-#include "controls/SpecialListboxDelegate.h"
-#include "controls/SpecialListboxResetRow.h"
+#include "controls/ControlDrawing.h"
+#include "controls/TypedListGridDelegate.h"
+#include "controls/TypedListGridResetRow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,7 +67,7 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     m_colType = QStringList{QString()};
     m_colEdit = QStringList{QString()};
     setColumnCount(1);
-    setItemDelegate(new SpecialListboxDelegate(this));
+    setItemDelegate(new TypedListGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -99,12 +100,7 @@ QString SpecialListbox::SpecialCross() { return QString(QChar(0x274E)); }
 
 QFont SpecialListbox::LayoutFont(const QString& name, int size)
 {
-    QFont font;
-    font.setFamilies({name, QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    if (size > 0)
-        font.setPixelSize(size);
-    return font;
+    return ControlDrawing::Font(name, size);
 }
 
 void SpecialListbox::SetTextFont(const QString& name, int size)

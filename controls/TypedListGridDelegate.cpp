@@ -1,7 +1,7 @@
-#include "controls/SpecialListboxDelegate.h"
+#include "controls/TypedListGridDelegate.h"
 
 #include "app/kvExtendsGraphics.h"
-#include "controls/SpecialListbox.h"
+#include "controls/TypedListGrid.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,13 +47,13 @@ void DrawGlyph(QPainter* p, const QRect& box, bool tick)
 
 } // namespace
 
-SpecialListboxDelegate::SpecialListboxDelegate(SpecialListbox* list)
+TypedListGridDelegate::TypedListGridDelegate(SpecialListbox* list)
     : QStyledItemDelegate(list)
     , m_list(list)
 {
 }
 
-void SpecialListboxDelegate::DrawRightArrow(QPainter* p, const QRect& cell, const QColor& background)
+void TypedListGridDelegate::DrawRightArrow(QPainter* p, const QRect& cell, const QColor& background)
 {
     const int left = cell.left() + 7;
     const int top = cell.top() + (cell.height() - 13) / 2;
@@ -64,7 +64,7 @@ void SpecialListboxDelegate::DrawRightArrow(QPainter* p, const QRect& cell, cons
         HLine(p, left + 1, left + 7 - std::abs(y - 6), top + y, kArrowDark);
 }
 
-void SpecialListboxDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const QColor& background)
+void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const QColor& background)
 {
     const int left = cell.left() + cell.width() - 16;
     const int top = cell.top() + (cell.height() - 13) / 2;
@@ -75,7 +75,7 @@ void SpecialListboxDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const
         HLine(p, left + std::abs(y - 6) + 1, left + 7, top + y, kArrowDark);
 }
 
-void SpecialListboxDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align)
+void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align)
 {
     const QFontMetrics fm(p->font());
     const QChar tick = SpecialListbox::SpecialTick().at(0);
@@ -118,7 +118,7 @@ void SpecialListboxDelegate::DrawCellText(QPainter* p, const QRect& rect, const 
     p->restore();
 }
 
-void SpecialListboxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const SpecialListbox* lb = m_list;
     const int row = index.row();
