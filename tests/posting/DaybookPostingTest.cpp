@@ -1,6 +1,6 @@
 #include "PostingDBFixture.h"
 
-#include "db/DBModulePosting.h"
+#include "posting/DBModulePosting.h"
 #include "db/DBTransactions.h"
 
 #include <functional>

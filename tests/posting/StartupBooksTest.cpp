@@ -1,7 +1,7 @@
 #include "PostingDBFixture.h"
 
 #include "db/DBModule.h"
-#include "db/DBModulePosting.h"
+#include "posting/DBModulePosting.h"
 #include "support/AppTestEnv.h"
 
 #include <QFile>

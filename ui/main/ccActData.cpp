@@ -6,7 +6,7 @@
 #include "db/DBModule.h"
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
-#include "ui/main/LedgerRows.h"
+#include "db/LedgerRows.h"
 #include "ui/main/ListLook.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "db/DBModulePosting.h"
+#include "posting/DBModulePosting.h"
 
 #include "app/Common.h"
 #include "app/KVUtils.h"

@@ -1,4 +1,4 @@
-#include "ui/main/LedgerRows.h"
+#include "db/LedgerRows.h"
 
 #include "db/imDB.h"
 
