@@ -1,5 +1,6 @@
 // Times the balance and ledger reads of a large SQLite book against the same result
 // computed by one raw SQL statement on the same file in the same run.
+#include "SourcePaths.h"
 #include "app/Common.h"
 #include "app/mavaFolders.h"
 #include "db/DBAccounts.h"

@@ -1,3 +1,4 @@
+#include "SourcePaths.h"
 #include "DBTestSupport.h"
 
 #include "app/Common.h"
