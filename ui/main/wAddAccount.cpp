@@ -1,5 +1,7 @@
 #include "ui/main/wAddAccount.h"
 
+#include "app/AmountText.h"
+
 #include "app/KVUtils.h"
 #include "app/NumberFormat.h"
 #include "app/kvExtendsOther.h"
@@ -267,25 +269,11 @@ void wAddAccount::txtNotes_TextChange()
 
 std::optional<Currency> wAddAccount::ReadAmount(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return Currency();
-    // Amounts in parentheses are negative, as the lists show them.
-    bool negative = false;
-    QString inner = t;
-    inner.remove(QLatin1Char(' '));
-    const qsizetype open = inner.indexOf(QLatin1Char('('));
-    if (open >= 0 && inner.endsWith(QLatin1Char(')')) && inner.indexOf(QLatin1Char('('), open + 1) < 0) {
-        negative = true;
-        inner = inner.left(open) + inner.mid(open + 1, inner.size() - open - 2);
-    }
-    const QString digits = kvExtendsOther::NumbersOnly(inner);
-    if (digits.isEmpty())
+    // An empty opening balance is zero; unreadable text is refused, never guessed at.
+    const AmountText::Result amount = AmountText::Read(text);
+    if (amount.outcome == AmountText::Outcome::Unreadable)
         return std::nullopt;
-    std::optional<Currency> value = Currency::FromText(digits);
-    if (!value)
-        return std::nullopt;
-    return negative ? -*value : *value;
+    return amount.value;
 }
 
 bool wAddAccount::IDTaken(const QString& accountID) const
