@@ -1,6 +1,7 @@
 #include "export/ExcelOutput.h"
 
 #include "app/KVUtils.h"
+#include "app/OutputRecorder.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "db/imDB.h"
@@ -301,6 +302,8 @@ void WriteReport(const QString& suggestedName, const ReportLayout& layout)
 
 void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
 {
+    if (OutputRecorder::Take(QStringLiteral("ExcelAccount"), {acctID, month, year}))
+        return;
     // A month and year that name no calendar month ask for no file.
     const QDate first = LedgerRows::MonthFirstDay(static_cast<int>(month), static_cast<int>(year));
     const QDate last = LedgerRows::MonthLastDay(static_cast<int>(month), static_cast<int>(year));
@@ -341,6 +344,8 @@ void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
 
 void ExcelDaybook(qint64 month, qint64 year, const QString& type)
 {
+    if (OutputRecorder::Take(QStringLiteral("ExcelDaybook"), {month, year, type}))
+        return;
     const QDate first = LedgerRows::MonthFirstDay(static_cast<int>(month), static_cast<int>(year));
     const QDate last = LedgerRows::MonthLastDay(static_cast<int>(month), static_cast<int>(year));
     if (!first.isValid() || !last.isValid() || month != first.month() || year != first.year())
@@ -401,6 +406,8 @@ void ExcelDaybook(qint64 month, qint64 year, const QString& type)
 
 void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
 {
+    if (OutputRecorder::Take(QStringLiteral("ExcelLedger"), {acctID, from, to}))
+        return;
     if (!from.isValid() || !to.isValid())
         return;
     ExportFile file;
@@ -469,6 +476,8 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
 
 void ExcelBalSheet(const QDate& upTo)
 {
+    if (OutputRecorder::Take(QStringLiteral("ExcelBalSheet"), {upTo}))
+        return;
     if (!upTo.isValid())
         return;
     ReportLayout layout;
@@ -486,6 +495,8 @@ void ExcelBalSheet(const QDate& upTo)
 
 void ExcelPandL(const QDate& from, const QDate& to)
 {
+    if (OutputRecorder::Take(QStringLiteral("ExcelPandL"), {from, to}))
+        return;
     if (!from.isValid() || !to.isValid())
         return;
     ReportLayout layout;
