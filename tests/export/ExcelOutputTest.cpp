@@ -6,6 +6,7 @@
 #include "app/Common.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
+#include "db/DBModule.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
 #include "export/ExcelDefaults.h"
@@ -510,6 +511,48 @@ TEST_P(ExcelOutputTest, ReportsPickTheirColumnsBySignAndTotalInCurrency)
         EXPECT_EQ(x.widths.value(0), c.balanceSheet ? 30.7109375 : 25.7109375);
         EXPECT_EQ(x.widths.value(1), c.balanceSheet ? 40.7109375 : 30.7109375);
         EXPECT_EQ(x.widths.value(4), 15.7109375);
+    }
+}
+
+TEST_P(ExcelOutputTest, ReportWorkbooksHoldThePagesRows)
+{
+    MarchBook();
+    const QDate from(2023, 4, 1), to(2024, 3, 31);
+    struct Report { bool balanceSheet; QString pageQuery; QString amount; };
+    for (const Report& r : {Report{true, QStringLiteral("UpdateBalSheet"), QStringLiteral("Bal")},
+                            Report{false, QStringLiteral("UpdateProfLoss"), QStringLiteral("Amt")}}) {
+        SCOPED_TRACE(r.pageQuery.toStdString());
+        const RecordSetPtr page = DBModule::SQLSelect(
+            DBModule::GetSQL(r.pageQuery),
+            {{QStringLiteral("[d]"), to}, {QStringLiteral("[d1]"), from}, {QStringLiteral("[d2]"), to}});
+        ASSERT_TRUE(page);
+        ASSERT_GT(page->RecordCount(), 1);
+        QFile::remove(out);
+        dialogs.saveAnswers.push_back(out);
+        if (r.balanceSheet)
+            ExcelOutput::ExcelBalSheet(to);
+        else
+            ExcelOutput::ExcelPandL(from, to);
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+        const XlsxReader x = Read();
+        int row = 4;
+        Currency belowZero, zeroOrAbove;
+        for (; !page->AtEnd(); page->MoveNext(), ++row) {
+            const Currency amount = page->Field(r.amount).CurrencyValue();
+            (amount.IsNegative() ? belowZero : zeroOrAbove) += amount;
+            const QString shown = amount.Abs().ToText(2);
+            const int belowColumn = r.balanceSheet ? 3 : 4;
+            const int aboveColumn = r.balanceSheet ? 4 : 3;
+            QStringList expected = {page->Field(QStringLiteral("acName")).StringValue(),
+                                    page->Field(QStringLiteral("acctID")).StringValue(),
+                                    page->Field(QStringLiteral("AType")).StringValue(), QString(), QString()};
+            expected[amount.IsNegative() ? belowColumn : aboveColumn] = shown;
+            EXPECT_EQ(x.Row(row, 5), expected) << row;
+        }
+        EXPECT_EQ(x.Row(row + 2, 5).mid(3),
+                  r.balanceSheet ? QStringList({(-belowZero).ToText(2), zeroOrAbove.ToText(2)})
+                                 : QStringList({zeroOrAbove.ToText(2), (-belowZero).ToText(2)}));
+        EXPECT_EQ(x.Row(row + 4, 3).value(2), (zeroOrAbove + belowZero).ToText(2));
     }
 }
 
