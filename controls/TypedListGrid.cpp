@@ -1084,6 +1084,8 @@ QColor SpecialListbox::SelectedText(const QColor& colour) const
 
 void SpecialListbox::paintEvent(QPaintEvent* event)
 {
+    // A list painted before the event loop turned (grabbed, printed) shows its new rows too.
+    m_model->ShowPendingRows();
     QTableView::paintEvent(event);
     // The rows below the last one keep alternating down to the bottom of the list.
     QPainter painter(viewport());
