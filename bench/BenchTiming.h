@@ -12,11 +12,11 @@ namespace BenchTiming {
 
 inline constexpr int kRounds = 5;
 
-// Best of kRounds rounds, in milliseconds.
-inline double BestOf(const std::function<void()>& work)
+// Best of several rounds, in milliseconds.
+inline double BestOf(const std::function<void()>& work, int rounds = kRounds)
 {
     double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         work();
