@@ -15,6 +15,12 @@
 #include <memory>
 #include <vector>
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 // Money from its text, for the tables of expected values.
 Currency Money(const char* text);
 
