@@ -6,6 +6,7 @@
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
+#include "db/DaybookRows.h"
 #include "db/imDB.h"
 #include "ui/daybooks/ccBankDaybook.h"
 #include "ui/daybooks/ccSalesDaybook.h"
@@ -206,9 +207,13 @@ bool Measure(const char* what, ccDaybook& page, sqlite3* raw, const QString& que
         QApplication::processEvents();
     });
 
+    const DaybookRows::Kind kind = origin == QLatin1String("SDB") ? DaybookRows::Kind::Sales : DaybookRows::Kind::Bank;
+    const double read = BestOf([&] { DaybookRows::Month(kind, kMonthFirst, kMonthLast); });
+
     const double ratio = ours / (sql + fill);
-    std::printf("%-22s rows %5d   Update %8.2f ms   SQL %7.2f ms (%lld rows)   bare fill %7.2f ms   ratio %5.2f  %s\n",
-                what, rows, ours, sql, static_cast<long long>(sqlRows), fill, ratio,
+    std::printf("%-15s rows %5d  Update %7.2f ms (rows read %7.2f)  SQL %7.2f ms (%lld rows)  bare fill %6.2f ms  "
+                "ratio %4.2f %s\n",
+                what, rows, ours, read, sql, static_cast<long long>(sqlRows), fill, ratio,
                 ratio <= kGoal ? "(within goal 2.0)" : "(ABOVE GOAL 2.0)");
     return rows == kMonthEntries;
 }
