@@ -4,7 +4,6 @@
 #include "app/KVUtils.h"
 #include "db/imDB.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +48,6 @@ QStringList TextColumn(RecordSetPtr rs, const QString& column)
     while (!rs->AtEnd()) {
         out.append(rs->Field(column).StringValue());
         rs->MoveNext();
-        QCoreApplication::processEvents();
     }
     return out;
 }
@@ -173,14 +171,14 @@ QList<qint64> TransactionsForAccountID(const QString& accountID)
     while (!rs->AtEnd()) {
         keys.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
         rs->MoveNext();
-        QCoreApplication::processEvents();
     }
     return keys;
 }
 
 bool TransactionExists(const QString& accountID, const QString& fitID)
 {
-    if (!imDB::db)
+    // Every manual movement has an empty FITID: an empty one never makes a line known.
+    if (!imDB::db || fitID.isEmpty())
         return false;
     auto bound = BindPlaceholders(
         QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"),

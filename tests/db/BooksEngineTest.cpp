@@ -367,6 +367,18 @@ TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
     EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
 }
 
+TEST_P(BooksEngineTest, AnEmptyFITIDNeverMakesALineKnown)
+{
+    ASSERT_TRUE(Open());
+    AddMovement("BANK1", QDate(2024, 1, 2), Money("5"), "");   // a manual movement
+    DBImpTrans line;
+    line.AcctID = "BANK1";
+    ASSERT_TRUE(line.SaveData());
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'BANK1' AND FITID = ''"), 1);
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE AcctID = 'BANK1' AND FITID = ''"), 1);
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", ""));
+}
+
 TEST_P(BooksEngineTest, BalancesOnASmallBook)
 {
     ASSERT_TRUE(Open());
