@@ -74,3 +74,14 @@ AmountText::Result AmountText::Read(const QString& text)
     result.value = negative ? -*value : *value;
     return result;
 }
+
+std::optional<Currency> AmountText::ReadShown(const QString& text, int decimals)
+{
+    const Result read = Read(text);
+    if (!read.IsAmount())
+        return std::nullopt;
+    const Currency shown = read.value.RoundedTo(decimals);
+    if (!shown.InRange())
+        return std::nullopt;
+    return shown;
+}

@@ -55,6 +55,8 @@ void loadDefaultAccounts();
 void doChangedAccounts();
 
 double VATPercent(const QString& description);
+// True when a rate of that description is among the VAT rates (VATPercent gives 0 otherwise).
+bool VATRateKnown(const QString& description);
 QString VATDisplay(const QString& description);
 
 } // namespace Common

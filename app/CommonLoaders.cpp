@@ -77,6 +77,11 @@ double VATPercent(const QString& description)
     return rate ? rate->percentage / 100.0 : 0.0;
 }
 
+bool VATRateKnown(const QString& description)
+{
+    return FindRate(description) != nullptr;
+}
+
 QString VATDisplay(const QString& description)
 {
     const struct_vat* rate = FindRate(description);
@@ -131,6 +136,12 @@ void doChangedAccounts()
         const QString id = entry.AcctID.trimmed();
         if (DBModule::AccountIDExists(id))
             continue;
+        // A crafted number is damaged input: the account waits for a corrected file.
+        if (!entry.OpBal.InRange() || !entry.CreditLimit.InRange()) {
+            KVUtils::MsgBox(QStringLiteral("Could not add ") + id
+                            + QStringLiteral("\n\nIts opening balance or credit limit is too large."));
+            continue;
+        }
         DBAccounts account;
         account.acctID = id;
         account.acType = entry.AcctType;

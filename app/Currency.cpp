@@ -4,7 +4,7 @@
 
 namespace {
 
-qint64 DivRoundHalfAway(__int128 numerator, __int128 denominator)
+__int128 DivRoundHalfAway(__int128 numerator, __int128 denominator)
 {
     if (denominator < 0) {
         numerator = -numerator;
@@ -16,18 +16,21 @@ qint64 DivRoundHalfAway(__int128 numerator, __int128 denominator)
         r = -r;
     if (2 * r >= denominator)
         q += (numerator < 0) ? -1 : 1;
-    return static_cast<qint64>(q);
+    return q;
 }
 
 } // namespace
 
 Currency Currency::FromDouble(double value)
 {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return Currency();
+    // Checked as a double first: the decimal text of 1e300 is no number to read.
+    if (!(std::fabs(value) < 1e15))
+        return OutOfRange();
     // Go through the shortest decimal text so that 0.1 is exactly 1000, not 999.9999.
     const QString text = QString::number(value, 'f', 6);
-    return FromText(text).value_or(Currency());
+    return FromText(text).value_or(OutOfRange());
 }
 
 std::optional<Currency> Currency::FromText(QStringView text)
@@ -45,7 +48,7 @@ std::optional<Currency> Currency::FromText(QStringView text)
     int wholeDigits = 0;
     for (; i < text.size() && text[i].isDigit(); ++i, ++wholeDigits) {
         whole = whole * 10 + text[i].digitValue();
-        if (whole > static_cast<__int128>(1) << 62)
+        if (whole > LargestRaw / Scale)
             return std::nullopt;
     }
     __int128 frac = 0;
@@ -73,16 +76,21 @@ std::optional<Currency> Currency::FromText(QStringView text)
     __int128 raw = whole * Scale + frac;
     if (nextDigit >= 5)
         raw += 1;
+    if (raw > LargestRaw)
+        return std::nullopt;
     return FromRaw(static_cast<qint64>(negative ? -raw : raw));
 }
 
 QString Currency::ToText(int decimals) const
 {
+    // Shown as what it is, never as some amount it is not.
+    if (!InRange())
+        return QStringLiteral("Out of range");
     decimals = std::clamp(decimals, 0, 4);
     qint64 divisor = 1;
     for (int d = decimals; d < 4; ++d)
         divisor *= 10;
-    const qint64 scaled = DivRoundHalfAway(m_raw, divisor);
+    const qint64 scaled = static_cast<qint64>(DivRoundHalfAway(m_raw, divisor));
     const qint64 unit = Scale / divisor;
     const bool negative = scaled < 0;
     const quint64 magnitude = negative ? static_cast<quint64>(-scaled) : static_cast<quint64>(scaled);
@@ -94,12 +102,29 @@ QString Currency::ToText(int decimals) const
 
 Currency Currency::RoundedToCents() const
 {
-    return FromRaw(DivRoundHalfAway(m_raw, 100) * 100);
+    return RoundedTo(2);
+}
+
+Currency Currency::RoundedTo(int decimals) const
+{
+    if (!InRange())
+        return OutOfRange();
+    qint64 divisor = 1;
+    for (int d = std::clamp(decimals, 0, 4); d < 4; ++d)
+        divisor *= 10;
+    // Rounding to whole units can pass Largest (999,999,999,999.99 gives 10^12).
+    return Checked(true, static_cast<qint64>(DivRoundHalfAway(m_raw, divisor)) * divisor);
 }
 
 Currency Currency::MulDiv(qint64 numerator, qint64 denominator) const
 {
     if (denominator == 0)
         return Currency();
-    return FromRaw(DivRoundHalfAway(static_cast<__int128>(m_raw) * numerator, denominator));
+    if (!InRange())
+        return OutOfRange();
+    // 10^16 times a 64-bit factor fits in 128 bits; the quotient is checked before it narrows.
+    const __int128 q = DivRoundHalfAway(static_cast<__int128>(m_raw) * numerator, denominator);
+    if (q > LargestRaw || q < -LargestRaw)
+        return OutOfRange();
+    return FromRaw(static_cast<qint64>(q));
 }

@@ -2,6 +2,7 @@
 
 #include "controls/ListBoxHeading.h"
 
+#include "app/AmountText.h"
 #include "app/NumberFormat.h"
 #include "app/kvExtendsDate.h"
 #include "controls/ColumnWidthsText.h"
@@ -1008,7 +1009,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
         emit DidResize();
         emit CellNumberChanged(row, column, *value);
     } else if (type == u"C") {
-        const auto value = ::NumberFormat::ReadCurrency(text);
+        const auto value = AmountText::ReadShown(text, ::NumberFormat::Decimals(CurrencyFormat));
         if (!value) {
             ShowValue(row, column);
             QApplication::beep();

@@ -147,6 +147,8 @@ qint64 DBRecord::LastRowID()
 
 QVariant DBRecord::Amount(const Currency& value)
 {
+    // Readers refuse what is out of range; it would be stored as some other amount.
+    Q_ASSERT(value.InRange());
     return QVariant::fromValue(value.RoundedToCents());
 }
 

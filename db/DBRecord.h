@@ -32,6 +32,12 @@ public:
     // Key of the row that the connection inserted last; -1 when it cannot be read.
     static qint64 LastRowID();
     // A value as the record classes store it: amounts rounded to cents.
+    //
+    // The money rule of the stored books. Amount columns stay REAL in SQLite (the file
+    // format is shared with the server engines), so an amount is bound as the double of
+    // its cents, every sum is read back through Currency (rounded to cents where cents
+    // are meant), and SQL that compares a sum (a check, a WHERE or HAVING) compares
+    // ROUND(sum, 2), never the raw sum, which carries binary error.
     static QVariant Amount(const class Currency& value);
     // The date of a new record: total seconds 0.
     static QDate ZeroDate();

@@ -43,7 +43,13 @@ Currency RecordField::CurrencyValue() const
         return Currency::FromUnits(m_value.toLongLong());
     if (type == QMetaType::fromType<double>())
         return Currency::FromDouble(m_value.toDouble());
-    return Currency::FromText(m_value.toString()).value_or(Currency());
+    const QString text = m_value.toString();
+    if (const std::optional<Currency> exact = Currency::FromText(text))
+        return *exact;
+    // A stored number beyond the largest amount is reported as out of range, never read as 0.
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number ? Currency::FromDouble(value) : Currency();
 }
 
 bool RecordField::BooleanValue() const

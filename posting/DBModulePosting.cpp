@@ -1,16 +1,14 @@
 #include "posting/DBModulePosting.h"
 
 #include "app/Common.h"
-#include "app/KVUtils.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "posting/DayBookFolder.h"
+#include "posting/DaybookLines.h"
 #include "posting/EntryWriter.h"
 #include "posting/ListOfYears.h"
-#include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
-#include "posting/VATSplit.h"
 #include "posting/YearDates.h"
 
 #include <QFileInfo>
@@ -46,43 +44,21 @@ DBAcMov Movement(const QString& origin, const QString& jsonRef, const QString& t
 bool PostDaybook(const Daybook& book, const QString& definition, const QString& accountID, Currency amount,
                  const QDate& date, const QString& payee, const QString& reference)
 {
-    SDayBook rules;
-    if (!rules.Load(book.folder, definition))
+    DaybookLines built;
+    if (!built.Build(book.folder, definition, accountID, book.negate ? -amount : amount))
         return false;
-
-    QVector<qint64> shares;
-    for (const struct_postto& entry : rules.Posting)
-        shares.append(VATSplit::FractionToHundredths(entry.percentage));
-    if (!VATSplit::SharesComplete(shares)) {
-        KVUtils::MsgBox(PostingMessages::SharesIncomplete(definition));
-        return false;
-    }
-    const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));
-    if (!VATSplit::RateAcceptable(rate)) {
-        KVUtils::MsgBox(PostingMessages::RateRefused(rules.VATBasis));
-        return false;
-    }
-
-    const VATSplit::Lines lines = VATSplit::Split(book.negate ? -amount : amount, rate, shares, true);
-    auto line = [&](const QString& account, Currency value) {
-        return Movement(book.origin, definition, book.trnType, date, payee, reference, account, value);
-    };
-    std::vector<DBAcMov> movements{line(accountID, lines.Primary)};
-    if (lines.HasVAT)
-        movements.push_back(line(Common::VATAccount, lines.VAT));
-    for (qsizetype i = 0; i < rules.Posting.size(); ++i)
-        movements.push_back(line(rules.Posting[i].acctid, lines.Shares[i]));
-    Q_ASSERT(EntryWriter::Sum(movements).IsZero());
-    if (!EntryWriter::AccountsExist(movements))
-        return false;
+    std::vector<DBAcMov> movements;
+    for (const DaybookLines::Line& line : built.Lines)
+        movements.push_back(
+            Movement(book.origin, definition, book.trnType, date, payee, reference, line.AccountID, line.Amount));
 
     DBTransactions header;
     header.DtPosted = date;
     header.JSONRef = definition;
     header.AcctID = accountID;
-    header.TrnAmount = lines.Primary;
+    header.TrnAmount = movements.front().TrnAmt;
     header.Posted = QStringLiteral("Y");
-    header.VATBasis = rules.VATBasis;
+    header.VATBasis = built.VATBasis;
     header.Origin = book.origin;
     return EntryWriter::SaveEntry(header, movements);
 }
@@ -127,8 +103,6 @@ bool PostBankDaybook(const QString& bankAccountID, const QString& postingAccount
         Movement(origin, QString(), trnType, date, payee, reference, bankAccountID, value),
         Movement(origin, QString(), trnType, date, payee, reference, postingAccountID, -value),
     };
-    if (!EntryWriter::AccountsExist(movements))
-        return false;
 
     DBTransactions header;
     header.DtPosted = date;

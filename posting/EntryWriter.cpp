@@ -51,15 +51,23 @@ private:
     QList<QPair<QString, QString>> m_held;
 };
 
+QString DatabaseError(const QString& reason)
+{
+    return QStringLiteral("Database Error.\n") + reason;
+}
+
+// The engine's reason, or why there is none.
+QString EngineReason()
+{
+    return imDB::db ? imDB::db->ErrorMessage() : PostingMessages::NoDatabase();
+}
+
 // Begins the transaction, or says why it could not.
 bool Begun(const DBTransaction& transaction)
 {
     if (transaction.IsOpen())
         return true;
-    if (!imDB::db)
-        KVUtils::MsgBox(PostingMessages::NoDatabase());
-    else
-        KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+    KVUtils::MsgBox(DatabaseError(EngineReason()));
     return false;
 }
 
@@ -67,21 +75,59 @@ bool Committed(DBTransaction& transaction)
 {
     if (transaction.Commit())
         return true;
-    KVUtils::MsgBox(QStringLiteral("Database Error.\n") + (imDB::db ? imDB::db->ErrorMessage() : QString()));
+    KVUtils::MsgBox(DatabaseError(EngineReason()));
     return false;
+}
+
+// Every movement is stored as its cents: a set that sums to zero here sums to zero stored.
+bool StoredAsTested(const std::vector<DBAcMov>& movements)
+{
+    for (const DBAcMov& movement : movements) {
+        if (!movement.TrnAmt.InRange() || movement.TrnAmt != movement.TrnAmt.RoundedToCents())
+            return false;
+    }
+    return EntryWriter::Sum(movements).IsZero();
 }
 
 } // namespace
 
 bool EntryWriter::AccountsExist(const std::vector<DBAcMov>& movements)
 {
+    // Without a database every account would seem missing; its failure is the reason.
+    if (!imDB::IsOpen()) {
+        KVUtils::MsgBox(DatabaseError(PostingMessages::NoDatabase()));
+        return false;
+    }
     for (const DBAcMov& movement : movements) {
         if (movement.TrnAmt.IsZero())
             continue;
         if (movement.AcctID.trimmed().isEmpty() || !DBModule::AccountIDExists(movement.AcctID)) {
+            if (imDB::db->Error()) {
+                KVUtils::MsgBox(DatabaseError(imDB::db->ErrorMessage()));
+                return false;
+            }
             KVUtils::MsgBox(PostingMessages::NoAccount(movement.AcctID));
             return false;
         }
+    }
+    return true;
+}
+
+bool EntryWriter::Balanced(const std::vector<DBAcMov>& movements)
+{
+    for (const DBAcMov& movement : movements) {
+        if (!movement.TrnAmt.InRange()) {
+            KVUtils::MsgBox(PostingMessages::AmountOutOfRange());
+            return false;
+        }
+        if (movement.TrnAmt != movement.TrnAmt.RoundedToCents()) {
+            KVUtils::MsgBox(PostingMessages::NotWholeCents());
+            return false;
+        }
+    }
+    if (!Sum(movements).IsZero()) {
+        KVUtils::MsgBox(PostingMessages::Unbalanced());
+        return false;
     }
     return true;
 }
@@ -96,17 +142,20 @@ Currency EntryWriter::Sum(const std::vector<DBAcMov>& movements)
 
 bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements)
 {
+    if (!Balanced(movements))
+        return false;
     DBTransactions newHeader = header;
     std::vector<DBAcMov> newMovements = movements;
     const HeldMessages messages;   // shown after the transaction has ended
     DBTransaction transaction;
-    if (!Begun(transaction) || !newHeader.SaveData())
+    if (!Begun(transaction) || !AccountsExist(newMovements) || !newHeader.SaveData())
         return false;
     for (DBAcMov& movement : newMovements) {
         movement.TranID = newHeader.mKey();
         if (!movement.SaveData())
             return false;
     }
+    Q_ASSERT(StoredAsTested(newMovements));
     if (!Committed(transaction))
         return false;
     header = newHeader;
@@ -116,6 +165,8 @@ bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& moveme
 
 bool EntryWriter::SaveReversal(DBTransactions& header, std::vector<DBAcMov>& movements)
 {
+    if (!Balanced(movements))
+        return false;
     DBTransactions oldHeader = header;
     std::vector<DBAcMov> newMovements = movements;
     const HeldMessages messages;   // shown after the transaction has ended
@@ -126,9 +177,34 @@ bool EntryWriter::SaveReversal(DBTransactions& header, std::vector<DBAcMov>& mov
         if (!movement.SaveData())
             return false;
     }
+    Q_ASSERT(StoredAsTested(newMovements));
     if (!oldHeader.Delete() || !Committed(transaction))
         return false;
     header = oldHeader;
+    movements = std::move(newMovements);
+    return true;
+}
+
+bool EntryWriter::SaveMovements(std::vector<DBAcMov>& movements)
+{
+    if (movements.empty()) {
+        KVUtils::MsgBox(PostingMessages::NoLines());
+        return false;
+    }
+    if (!Balanced(movements))
+        return false;
+    std::vector<DBAcMov> newMovements = movements;
+    const HeldMessages messages;   // shown after the transaction has ended
+    DBTransaction transaction;
+    if (!Begun(transaction) || !AccountsExist(newMovements))
+        return false;
+    for (DBAcMov& movement : newMovements) {
+        if (!movement.SaveData() || movement.mKey() == -1)
+            return false;
+    }
+    Q_ASSERT(StoredAsTested(newMovements));
+    if (!Committed(transaction))
+        return false;
     movements = std::move(newMovements);
     return true;
 }

@@ -2,27 +2,49 @@
 
 #include <cmath>
 
+namespace {
+
+// Rounds to a whole count, or OutOfRange for what llround could not hold (its result is then undefined).
+qint64 Counted(double scaled)
+{
+    return std::isfinite(scaled) && std::fabs(scaled) < 1e15 ? std::llround(scaled) : VATSplit::OutOfRange;
+}
+
+} // namespace
+
 qint64 VATSplit::PercentToHundredths(double percent)
 {
-    return std::isfinite(percent) ? std::llround(percent * 100.0) : 0;
+    return std::isnan(percent) ? 0 : Counted(percent * 100.0);
 }
 
 qint64 VATSplit::FractionToHundredths(double fraction)
 {
-    return std::isfinite(fraction) ? std::llround(fraction * 10000.0) : 0;
+    return std::isnan(fraction) ? 0 : Counted(fraction * 10000.0);
 }
 
 qint64 VATSplit::RateToMillionths(double fraction)
 {
-    return std::isfinite(fraction) ? std::llround(fraction * 1000000.0) : 0;
+    return std::isnan(fraction) ? 0 : Counted(fraction * 1000000.0);
+}
+
+bool VATSplit::SharesInRange(const QVector<qint64>& hundredths)
+{
+    for (qint64 h : hundredths) {
+        if (!ShareInRange(h))
+            return false;
+    }
+    return true;
 }
 
 bool VATSplit::SharesComplete(const QVector<qint64>& hundredths)
 {
+    // Shares in range cannot wrap a 64-bit sum, however many there are in a file.
+    if (hundredths.isEmpty() || !SharesInRange(hundredths))
+        return false;
     qint64 sum = 0;
     for (qint64 h : hundredths)
         sum += h;
-    return !hundredths.isEmpty() && sum == WholeHundredths;
+    return sum == WholeHundredths;
 }
 
 Currency VATSplit::NetOf(Currency amount, qint64 rateMillionths)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVector>
+#include <limits>
 
 // The amounts of a sales or expenses entry, exact in Currency: the net amount,
 // the VAT and the share of every posting account. Percentages are counted in
@@ -15,6 +16,12 @@ class VATSplit
 public:
     static constexpr qint64 WholeHundredths = 10000;     // 100 %
     static constexpr qint64 WholeMillionths = 1000000;   // a rate of 100 %
+    // Shares and rates a control file may hold: plus or minus 10,000 %. Anything
+    // further is damaged input, refused before it is summed or multiplied.
+    static constexpr qint64 LargestShareHundredths = 100 * WholeHundredths;
+    static constexpr qint64 LargestRateMillionths = 100 * WholeMillionths;
+    // What a conversion gives for a number that is no finite value of sensible size.
+    static constexpr qint64 OutOfRange = std::numeric_limits<qint64>::max();
 
     // 16.1 (percent) -> 1610.
     static qint64 PercentToHundredths(double percent);
@@ -23,10 +30,23 @@ public:
     // 0.175 (a VAT rate as a fraction) -> 175000.
     static qint64 RateToMillionths(double fraction);
 
-    // True when the shares add up to exactly 100 %.
+    static bool ShareInRange(qint64 hundredths)
+    {
+        return hundredths >= -LargestShareHundredths && hundredths <= LargestShareHundredths;
+    }
+    // True when every share lies in range.
+    static bool SharesInRange(const QVector<qint64>& hundredths);
+    // True when the shares lie in range and add up to exactly 100 %.
     static bool SharesComplete(const QVector<qint64>& hundredths);
+    static bool RateInRange(qint64 rateMillionths)
+    {
+        return rateMillionths >= -LargestRateMillionths && rateMillionths <= LargestRateMillionths;
+    }
     // A rate of -100 % or below has no net amount.
-    static bool RateAcceptable(qint64 rateMillionths) { return rateMillionths > -WholeMillionths; }
+    static bool RateAcceptable(qint64 rateMillionths)
+    {
+        return rateMillionths > -WholeMillionths && RateInRange(rateMillionths);
+    }
 
     // amount / (1 + rate), brought to cents once.
     static Currency NetOf(Currency amount, qint64 rateMillionths);

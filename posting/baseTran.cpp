@@ -4,10 +4,9 @@
 #include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
 #include "db/DBModule.h"
+#include "posting/DaybookLines.h"
 #include "posting/EntryWriter.h"
 #include "posting/PostingMessages.h"
-#include "posting/SDayBook.h"
-#include "posting/VATSplit.h"
 
 baseTran::baseTran()
 {
@@ -34,6 +33,8 @@ bool baseTran::Calculate()
 {
     intActs.clear();
     intTran.Posted = QStringLiteral("Y");
+    // The gross is split as whole cents, as the daybook posting splits it.
+    intTran.TrnAmount = intTran.TrnAmount.RoundedToCents();
     intActs.push_back(std::make_unique<DBAcMov>(MakeLine(intTran.AcctID, intTran.TrnAmount)));
     return doVAT();
 }
@@ -48,35 +49,24 @@ bool baseTran::doVAT()
     else
         return false;
 
-    const QString definition = intTran.VATBasis;
-    SDayBook rules;
-    if (!rules.Load(folder, definition))
+    DaybookLines built;
+    const bool usable = built.Build(folder, intTran.VATBasis, intTran.AcctID, intTran.TrnAmount);
+    if (!built.VATBasis.isEmpty() || usable)
+        intTran.VATBasis = built.VATBasis;
+    if (!usable)
         return false;
-    intTran.VATBasis = rules.VATBasis;
-
-    const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));
-    if (!VATSplit::RateAcceptable(rate)) {
-        KVUtils::MsgBox(PostingMessages::RateRefused(rules.VATBasis));
-        return false;
-    }
-    QVector<qint64> shares;
-    for (const struct_postto& entry : rules.Posting)
-        shares.append(VATSplit::FractionToHundredths(entry.percentage));
-    // Shares that do not make 100 % are built as they come: the user corrects a line.
-    const bool complete = VATSplit::SharesComplete(shares);
-    const VATSplit::Lines lines = VATSplit::Split(intTran.TrnAmount, rate, shares, complete);
-    if (lines.HasVAT)
-        intActs.push_back(std::make_unique<DBAcMov>(MakeLine(Common::VATAccount, lines.VAT)));
-    for (qsizetype i = 0; i < rules.Posting.size(); ++i)
-        intActs.push_back(std::make_unique<DBAcMov>(MakeLine(rules.Posting[i].acctid, lines.Shares[i])));
+    intActs.clear();
+    for (const DaybookLines::Line& line : built.Lines)
+        intActs.push_back(std::make_unique<DBAcMov>(MakeLine(line.AccountID, line.Amount)));
     return true;
 }
 
 bool baseTran::Balanced() const
 {
+    // Tested as stored: every line in whole cents.
     Currency sum;
     for (const auto& line : intActs)
-        sum += line->TrnAmt;
+        sum += line->TrnAmt.RoundedToCents();
     return sum.IsZero();
 }
 
@@ -99,8 +89,10 @@ void baseTran::Remove(qint64 index)
 
 bool baseTran::SaveData()
 {
-    if (!Balanced())
-        return false;
+    // Every line is brought to whole cents once, and the rounded lines are the ones
+    // tested and stored: a line of 10.005 is 10.01 in both.
+    for (const auto& line : intActs)
+        line->TrnAmt = line->TrnAmt.RoundedToCents();
     std::vector<DBAcMov> lines;
     for (const auto& line : intActs) {
         if (line->TrnAmt.IsZero() && line->AcctID.trimmed().isEmpty())
@@ -111,8 +103,6 @@ bool baseTran::SaveData()
         KVUtils::MsgBox(PostingMessages::NoLines());
         return false;
     }
-    if (!EntryWriter::AccountsExist(lines))
-        return false;
 
     DBTransactions header = intTran;
     header.TrnAmount = lines.front().TrnAmt;

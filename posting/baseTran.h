@@ -48,16 +48,19 @@ public:
     QString TranType;
     QString FITID;
 
-    // Rebuilds the lines: primary, VAT (rate not 0), one per share of the definition,
-    // the last share taking the rounding residue when the shares make 100 %. False
-    // (with a message) when the definition cannot be used; the primary line is still built.
+    // Rebuilds the lines: primary (the gross brought to whole cents), VAT (rate not 0),
+    // one per share of the definition, the last share taking the rounding residue.
+    // False (with a message) when the definition cannot be used: unreadable, shares
+    // not making 100 % or out of range, a VAT basis that is no known rate; only the
+    // primary line is built then.
     bool Calculate();
-    // Saves header and lines in one database transaction. False when the lines do not
-    // sum to zero (the caller says so), and, with a message, when no line is left
-    // after empty zero lines are dropped, when a non-zero line names no existing
-    // account, or when the database refuses. The header amount is that of line 0.
+    // Brings every line to whole cents, then saves header and lines in one database
+    // transaction through EntryWriter. False, with a message, when the rounded lines do
+    // not sum to zero, when no line is left after empty zero lines are dropped, when a
+    // non-zero line names no existing account, or when the database refuses. The header
+    // amount is that of line 0.
     bool SaveData();
-    // True when the lines sum to exactly zero.
+    // True when the lines, each brought to whole cents as they are stored, sum to exactly zero.
     bool Balanced() const;
     qint64 NumberLines() const { return static_cast<qint64>(intActs.size()); }
     // The line itself (not a copy), or nullptr outside 0..NumberLines()-1.

@@ -90,14 +90,24 @@ TEST_P(PostingDB, SplitResidueAndUserCorrections)
     EXPECT_EQ(Lines(t), (QStringList{"BANK 100.00", "VAT -16.67", "SALES1 -27.78", "SALES2 -27.77", "SALES3 -27.78"}));
     EXPECT_TRUE(t.Balanced());
 
-    // Shares short of 100 % are built as they come and wait for the user.
+    // Shares short of 100 % are refused as the daybook posting refuses them; the
+    // primary line stays for the user to complete.
     Definition("Short", "STANDARD", {{"SALES1", 60}, {"SALES2", 39}});
     baseTran s;
     Fill(s, "Short", "BANK", Money("100.00"));
-    ASSERT_TRUE(s.Calculate());
-    EXPECT_EQ(Lines(s), (QStringList{"BANK 100.00", "VAT -16.67", "SALES1 -50.00", "SALES2 -32.50"}));
+    EXPECT_FALSE(s.Calculate());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."});
+    EXPECT_EQ(Lines(s), QStringList{"BANK 100.00"});
+    for (const auto& [account, amount] : {std::pair{"VAT", "-16.67"}, {"SALES1", "-50.00"}, {"SALES2", "-32.50"}}) {
+        DBAcMov* line = s.NewLine();
+        line->AcctID = account;
+        line->TrnAmt = Money(amount);
+    }
+    dialogs.messages.clear();
     EXPECT_FALSE(s.SaveData());
-    EXPECT_TRUE(dialogs.messages.isEmpty());   // the wizard says it is not balanced
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The lines of this transaction do not add up to zero. Nothing was posted."});
     EXPECT_EQ(Count("Transactions"), 0);
     DBAcMov* extra = s.NewLine();
     EXPECT_EQ(s.NumberLines(), 5);

@@ -113,8 +113,16 @@ TEST_F(wTransferTest, ChecksTheAccountThenTheAmount)
         {"BANK", "1.2.3", "No Amount entered.", nullptr},
         {"BANK", "1,234.50", nullptr, "-1234.50"},
         {"BANK", "\u00a320", nullptr, "-20.00"},
-        {"BANK", "12,50", nullptr, "-1250.00"},
+        {"BANK", "12,50", "No Amount entered.", nullptr},   // a decimal comma is not guessed at
         {"BANK", " -30 ", nullptr, "30.00"},    // the money moves the other way
+        // Read as every sheet reads amounts: no letters dropped, nothing wrapped, whole cents.
+        {"BANK", "1e3", "No Amount entered.", nullptr},
+        {"BANK", "0.004", "No Amount entered.", nullptr},
+        {"BANK", "0.005", nullptr, "-0.01"},
+        {"BANK", "(12.50)", nullptr, "12.50"},
+        {"BANK", "1000000000000000", "No Amount entered.", nullptr},
+        {"BANK", "-922337203685477.5808", "No Amount entered.", nullptr},
+        {"BANK", "999,999,999,999.99", nullptr, "-999999999999.99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -179,6 +187,18 @@ TEST_F(wTransferTest, AFailedSecondMovementLeavesNothingAndKeepsTheSheetOpen)
     sheet.btnOK_Action();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(CountRows("AcMov"), 2);
+}
+
+TEST_F(wTransferTest, AClosedDatabaseIsReportedAsADatabaseError)
+{
+    wTransfer sheet;
+    sheet.Fill("CASH");
+    ChooseAccount(sheet, "BANK");
+    sheet.txtAmt()->setText("25");
+    imDB::db->Close();
+    sheet.btnOK_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"Database Error.\nNo database is open."});
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
 }
 
 TEST_F(wTransferTest, CancelWritesNothing)

@@ -243,7 +243,8 @@ void wAddAccount::txtAccountID_TextChange()
     // A stored account keeps the id it was saved under.
     if (iAct->mKey() != -1)
         return;
-    iAct->acctID = txtAccountID->text().toUpper();
+    // Blanks around an id are no part of it: "cash " and "CASH" are one account.
+    iAct->acctID = txtAccountID->text().trimmed().toUpper();
 }
 
 void wAddAccount::puType_Change()
@@ -281,8 +282,8 @@ bool wAddAccount::IDTaken(const QString& accountID) const
     if (!imDB::db)
         return false;
     RecordSetPtr rs = imDB::db->SQLSelect(
-        QStringLiteral("SELECT Accounts.acctID FROM Accounts WHERE UPPER(Accounts.acctID) = UPPER(?)"),
-        {accountID});
+        QStringLiteral("SELECT Accounts.acctID FROM Accounts WHERE UPPER(TRIM(Accounts.acctID)) = UPPER(?)"),
+        {accountID.trimmed()});
     return rs && !rs->AtEnd();
 }
 

@@ -1,12 +1,12 @@
 #include "ui/main/wTransfer.h"
 
+#include "app/AmountText.h"
 #include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
-#include "app/kvExtendsOther.h"
 #include "controls/ControlPictures.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
-#include "db/DBTransaction.h"
+#include "posting/EntryWriter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,8 +19,8 @@ namespace {
 
 QPointer<wTransfer> openSheet;
 
-// One side of a transfer; false when it was not stored.
-bool SaveLeg(const QString& account, const QDate& date, const QString& payee, Currency amount)
+// One side of a transfer: a movement with no header of its own.
+DBAcMov Leg(const QString& account, const QDate& date, const QString& payee, Currency amount)
 {
     DBAcMov leg;
     leg.AcctID = account;
@@ -30,7 +30,7 @@ bool SaveLeg(const QString& account, const QDate& date, const QString& payee, Cu
     leg.Payee = payee;
     leg.TrnAmt = amount;
     leg.TranID = 0;
-    return leg.SaveData() && leg.mKey() != -1;
+    return leg;
 }
 
 } // namespace
@@ -151,9 +151,10 @@ void wTransfer::btnOK_Action()
         return;
     }
 
-    // Only digits, signs and the point count; an unreadable or empty text is no amount.
-    const QString digits = kvExtendsOther::NumbersOnly(m_txtAmt->text().trimmed());
-    const Currency amount = Currency::FromText(digits).value_or(Currency());
+    // Read as every sheet reads amounts; what is empty, unreadable, too large or no
+    // whole cent is no amount. The legs are stored as cents, so the amount is cents too.
+    const AmountText::Result typed = AmountText::Read(m_txtAmt->text());
+    const Currency amount = typed.IsAmount() ? typed.value.RoundedToCents() : Currency();
     if (amount.IsZero()) {
         KVUtils::MsgBox("No Amount entered.");
         m_txtAmt->setFocus();
@@ -167,14 +168,9 @@ void wTransfer::btnOK_Action()
 
 bool wTransfer::SaveTransfer(const QDate& date, const QString& toAccount, Currency amount)
 {
-    DBTransaction transaction;
-    if (!transaction.IsOpen())
-        return false;
-
-    if (!SaveLeg(acid, date, "Transfer to " + toAccount, -amount)
-        || !SaveLeg(toAccount, date, "Transfer from " + acid, amount))
-        return false;
-    return transaction.Commit();
+    std::vector<DBAcMov> legs{Leg(acid, date, "Transfer to " + toAccount, -amount),
+                              Leg(toAccount, date, "Transfer from " + acid, amount)};
+    return EntryWriter::SaveMovements(legs);
 }
 
 void wTransfer::btnCancel_Action()

@@ -1,0 +1,52 @@
+#include "posting/DaybookLines.h"
+
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "posting/PostingMessages.h"
+#include "posting/SDayBook.h"
+#include "posting/VATSplit.h"
+
+bool DaybookLines::Build(const QString& folder, const QString& definition, const QString& primaryAccount,
+                         Currency gross)
+{
+    VATBasis.clear();
+    Lines.clear();
+    SDayBook rules;
+    if (!rules.Load(folder, definition))
+        return false;
+    VATBasis = rules.VATBasis;
+
+    QVector<qint64> shares;
+    for (const struct_postto& entry : rules.Posting)
+        shares.append(VATSplit::FractionToHundredths(entry.percentage));
+    if (!VATSplit::SharesInRange(shares)) {
+        KVUtils::MsgBox(PostingMessages::SharesOutOfRange(definition));
+        return false;
+    }
+    if (!VATSplit::SharesComplete(shares)) {
+        KVUtils::MsgBox(PostingMessages::SharesIncomplete(definition));
+        return false;
+    }
+    // A basis renamed or removed from the rates would otherwise post no VAT at all.
+    if (!Common::VATRateKnown(rules.VATBasis)) {
+        KVUtils::MsgBox(PostingMessages::UnknownVATBasis(rules.VATBasis, definition));
+        return false;
+    }
+    const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));
+    if (!VATSplit::RateInRange(rate)) {
+        KVUtils::MsgBox(PostingMessages::RateOutOfRange(rules.VATBasis));
+        return false;
+    }
+    if (!VATSplit::RateAcceptable(rate)) {
+        KVUtils::MsgBox(PostingMessages::RateRefused(rules.VATBasis));
+        return false;
+    }
+
+    const VATSplit::Lines split = VATSplit::Split(gross, rate, shares, true);
+    Lines.push_back({primaryAccount, split.Primary});
+    if (split.HasVAT)
+        Lines.push_back({Common::VATAccount, split.VAT});
+    for (qsizetype i = 0; i < rules.Posting.size(); ++i)
+        Lines.push_back({rules.Posting[i].acctid, split.Shares[i]});
+    return true;
+}
