@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <sqlite3.h>
 
 SQLText::Value SQLText::Normalise(const QVariant& value)
 {
@@ -48,6 +47,20 @@ SQLText::Value SQLText::Normalise(const QVariant& value)
         v.text = value.toString();
     }
     return v;
+}
+
+QString SQLText::NulRefusal(const QString& sql, const QVariantList& values)
+{
+    if (sql.contains(QChar(0)))
+        return QStringLiteral("A statement holding a NUL character cannot be run.");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        if (value.metaType() == QMetaType::fromType<QByteArray>())
+            continue;   // blobs are bytes, stored whole everywhere
+        if (value.metaType() == QMetaType::fromType<QString>() && value.toString().contains(QChar(0)))
+            return QStringLiteral("Text holding a NUL character cannot be stored (value %1).").arg(i + 1);
+    }
+    return QString();
 }
 
 QString SQLText::DateText(const QDate& date)
@@ -164,27 +177,105 @@ bool SQLText::IsSingleStatement(const QString& sql)
     return firstSemicolon < 0 || IsBlank(sql.mid(firstSemicolon + 1));
 }
 
+namespace {
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+} // namespace
+
+// One pass over the text, ending a statement where SQLite itself would: at a
+// semicolon outside literals, quoted names and comments, except inside the body of
+// a trigger, which ends only at "END" followed by a semicolon.
 QStringList SQLText::SplitStatements(const QString& script)
 {
     QStringList statements;
-    const QByteArray utf8 = script.toUtf8();
-    auto keep = [&](const QByteArray& piece) {
-        const QString text = QString::fromUtf8(piece).trimmed();
+    auto keep = [&](qsizetype from, qsizetype to) {
+        const QString text = script.mid(from, to - from).trimmed();
         if (!IsBlank(text))
             statements.append(text);
     };
+    const qsizetype n = script.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8.at(i) != ';')
+    // Words seen at the head of the statement: CREATE [TEMP|TEMPORARY] TRIGGER opens a trigger.
+    int headWords = 0;
+    bool sawCreate = false;
+    bool inTrigger = false;
+    QString lastWord;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = script.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (script.at(j) == close) {
+                    // A doubled quote stands for itself inside the literal.
+                    if (close != u']' && j + 1 < n && script.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            lastWord.clear();
+            ++headWords;
             continue;
-        const QByteArray candidate = utf8.mid(start, i + 1 - start);
-        // A semicolon inside a literal, a comment or a trigger body does not end the statement.
-        if (sqlite3_complete(candidate.constData())) {
-            keep(candidate);
-            start = i + 1;
         }
+        if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && IsWordChar(script.at(j)))
+                ++j;
+            lastWord = script.mid(i, j - i);
+            if (!inTrigger && headWords < 3) {
+                if (headWords == 0 && lastWord.compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) == 0)
+                    sawCreate = true;
+                else if (sawCreate && lastWord.compare(QStringLiteral("TRIGGER"), Qt::CaseInsensitive) == 0)
+                    inTrigger = true;
+                else if (sawCreate && headWords == 1
+                         && (lastWord.compare(QStringLiteral("TEMP"), Qt::CaseInsensitive) == 0
+                             || lastWord.compare(QStringLiteral("TEMPORARY"), Qt::CaseInsensitive) == 0)) {
+                } else
+                    sawCreate = false;
+            }
+            ++headWords;
+            i = j;
+            continue;
+        }
+        if (c == u';') {
+            const bool ends = !inTrigger || lastWord.compare(QStringLiteral("END"), Qt::CaseInsensitive) == 0;
+            if (ends) {
+                keep(start, i + 1);
+                start = i + 1;
+                headWords = 0;
+                sawCreate = false;
+                inTrigger = false;
+            }
+            lastWord.clear();
+            ++i;
+            continue;
+        }
+        if (!c.isSpace()) {
+            lastWord.clear();
+            ++headWords;
+        }
+        ++i;
     }
-    keep(utf8.mid(start));
+    keep(start, n);
     return statements;
 }
 
