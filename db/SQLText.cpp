@@ -181,14 +181,43 @@ namespace {
 
 bool IsWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The tokens and states by which SQLite decides that a statement is complete.
+enum Token { Semi, Space, Other, Explain, Create, Temp, Trigger, End };
+constexpr quint8 kNext[8][8] = {
+    /*            Semi Space Other Explain Create Temp Trigger End */
+    /* invalid */ {1, 0, 2, 3, 4, 2, 2, 2},
+    /* start   */ {1, 1, 2, 3, 4, 2, 2, 2},
+    /* normal  */ {1, 2, 2, 2, 2, 2, 2, 2},
+    /* explain */ {1, 3, 3, 2, 4, 2, 2, 2},
+    /* create  */ {1, 4, 2, 2, 2, 4, 5, 2},
+    /* trigger */ {6, 5, 5, 5, 5, 5, 5, 5},
+    /* semi    */ {6, 6, 5, 5, 5, 5, 5, 7},
+    /* end     */ {1, 7, 5, 5, 5, 5, 5, 5},
+};
+
+Token WordToken(QStringView word)
+{
+    if (word.compare(u"create", Qt::CaseInsensitive) == 0)
+        return Create;
+    if (word.compare(u"trigger", Qt::CaseInsensitive) == 0)
+        return Trigger;
+    if (word.compare(u"temp", Qt::CaseInsensitive) == 0 || word.compare(u"temporary", Qt::CaseInsensitive) == 0)
+        return Temp;
+    if (word.compare(u"end", Qt::CaseInsensitive) == 0)
+        return End;
+    if (word.compare(u"explain", Qt::CaseInsensitive) == 0)
+        return Explain;
+    return Other;
 }
 
 } // namespace
 
-// One pass over the text, ending a statement where SQLite itself would: at a
-// semicolon outside literals, quoted names and comments, except inside the body of
-// a trigger, which ends only at "END" followed by a semicolon.
+// One pass over the text, ending a statement exactly where SQLite itself would call
+// it complete: at a semicolon outside literals, quoted names and comments, and
+// inside a trigger only at "; END ;". A literal or comment left open holds the rest.
 QStringList SQLText::SplitStatements(const QString& script)
 {
     QStringList statements;
@@ -199,81 +228,43 @@ QStringList SQLText::SplitStatements(const QString& script)
     };
     const qsizetype n = script.size();
     qsizetype start = 0;
-    // Words seen at the head of the statement: CREATE [TEMP|TEMPORARY] TRIGGER opens a trigger.
-    int headWords = 0;
-    bool sawCreate = false;
-    bool inTrigger = false;
-    QString lastWord;
+    int state = 0;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = script.at(i);
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (script.at(j) == close) {
-                    // A doubled quote stands for itself inside the literal.
-                    if (close != u']' && j + 1 < n && script.at(j + 1) == close) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-            lastWord.clear();
-            ++headWords;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
-            const qsizetype end = script.indexOf(u'\n', i);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
-            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (IsWordChar(c)) {
-            qsizetype j = i;
-            while (j < n && IsWordChar(script.at(j)))
-                ++j;
-            lastWord = script.mid(i, j - i);
-            if (!inTrigger && headWords < 3) {
-                if (headWords == 0 && lastWord.compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) == 0)
-                    sawCreate = true;
-                else if (sawCreate && lastWord.compare(QStringLiteral("TRIGGER"), Qt::CaseInsensitive) == 0)
-                    inTrigger = true;
-                else if (sawCreate && headWords == 1
-                         && (lastWord.compare(QStringLiteral("TEMP"), Qt::CaseInsensitive) == 0
-                             || lastWord.compare(QStringLiteral("TEMPORARY"), Qt::CaseInsensitive) == 0)) {
-                } else
-                    sawCreate = false;
-            }
-            ++headWords;
-            i = j;
-            continue;
-        }
+        Token token = Other;
+        qsizetype next = i + 1;
         if (c == u';') {
-            const bool ends = !inTrigger || lastWord.compare(QStringLiteral("END"), Qt::CaseInsensitive) == 0;
-            if (ends) {
-                keep(start, i + 1);
-                start = i + 1;
-                headWords = 0;
-                sawCreate = false;
-                inTrigger = false;
-            }
-            lastWord.clear();
-            ++i;
-            continue;
+            token = Semi;
+        } else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+            token = Space;
+        } else if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
+            const qsizetype close = script.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                break;
+            token = Space;
+            next = close + 2;
+        } else if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
+            const qsizetype close = script.indexOf(u'\n', i);
+            token = Space;
+            next = close < 0 ? n : close + 1;
+        } else if (c == u'[' || c == u'`' || c == u'"' || c == u'\'') {
+            const qsizetype close = script.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
+            if (close < 0)
+                break;
+            next = close + 1;
+        } else if (IsWordChar(c)) {
+            while (next < n && IsWordChar(script.at(next)))
+                ++next;
+            token = WordToken(QStringView(script).mid(i, next - i));
         }
-        if (!c.isSpace()) {
-            lastWord.clear();
-            ++headWords;
+        state = kNext[state][token];
+        if (token == Semi && state == 1) {
+            keep(start, next);
+            start = next;
+            state = 0;
         }
-        ++i;
+        i = next;
     }
     keep(start, n);
     return statements;
