@@ -1,11 +1,15 @@
 #include "app/AldricPrefs.h"
 
+#include "app/JSONIn.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <limits>
 
 namespace {
 
@@ -36,7 +40,9 @@ AldricPrefs::AldricPrefs()
 
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                .filePath(AppName);
-    QDir().mkpath(folder);
+    // The folder is the owner's alone (the preferences may hold a database password).
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
     if (QFile::exists(intFile))
         GetData();
@@ -48,7 +54,7 @@ void AldricPrefs::GetData()
     nlohmann::ordered_json parsed;
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray text = file.readAll();
-        parsed = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        parsed = JSONIn::Parse(text);
     }
     // A file that is not a JSON object counts as no preferences at all.
     if (!parsed.is_object())
@@ -65,6 +71,8 @@ void AldricPrefs::SaveData()
     QSaveFile file(intFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // Readable by the owner only: the preferences may hold a database password.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text.data(), static_cast<qint64>(text.size()));
     file.commit();
 }
@@ -121,6 +129,9 @@ qint64 AldricPrefs::IntegerValue(const QString& header, const QString& item, qin
             return defaultValue;
         return static_cast<qint64>(d);
     }
+    // A whole number beyond the signed range would wrap round: it counts as missing.
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return defaultValue;
     return v->get<qint64>();
 }
 

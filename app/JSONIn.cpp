@@ -62,7 +62,7 @@ void JSONIn::InFile(const QString& path)
     const QByteArray text = file.readAll();
     file.close();
 
-    const auto root = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    const auto root = Parse(text);
     if (root.is_discarded() || !root.is_object()) {
         KVUtils::MsgBox(QStringLiteral("Unable to read JSON File.") + FileLine(shownPath));
         return;
@@ -83,6 +83,45 @@ void JSONIn::InFile(const QString& path)
         return;
     }
     Event_Process(body ? &*body : nullptr);
+}
+
+bool JSONIn::NestsTooDeep(const QByteArray& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
+{
+    if (NestsTooDeep(text))
+        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    return nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+}
+
+void JSONIn::ReportDamaged() const
+{
+    KVUtils::MsgBox(QStringLiteral("Unable to read JSON File.") + FileLine(QFileInfo(mInfile).absoluteFilePath()));
 }
 
 // False when "FileDate" cannot be read as an SQL date or date and time.

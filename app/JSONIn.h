@@ -34,9 +34,21 @@ public:
     // The notice that writers put in "Copyright": the maker's notice and the year in four digits.
     static QString CopyrightNotice(int year);
 
-    static const QString kInvalidCopyrightMessage;   // "Invalid Copyright notice for JSON File."
+    static const QString kInvalidCopyrightMessage;
+
+    // Nesting deeper than this is damaged input, never read: a file nested a few
+    // hundred thousand levels deep would otherwise exhaust the stack.
+    static constexpr int kMaxNesting = 64;
+    // The text read as JSON; a discarded value when it is not JSON or nests too deep.
+    // Every JSON reader of the program reads through here.
+    static nlohmann::ordered_json Parse(const QByteArray& text);
+    // True when the text nests deeper than the limit anywhere outside its strings.
+    static bool NestsTooDeep(const QByteArray& text, int limit = kMaxNesting);   // "Invalid Copyright notice for JSON File."
 
 protected:
+    // Says that the file is damaged ("Unable to read JSON File." and its name), for a
+    // reader that finds a value out of its field's range.
+    void ReportDamaged() const;
     // The Process event: body is nullptr when the file has no "Body".
     virtual void Event_Process(const nlohmann::ordered_json* body);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -15,6 +16,15 @@ QString Created(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
+    return folder;
+}
+
+// The per-user folders hold the books and the preferences, which may hold a database
+// password: a folder made here is for its owner only.
+QString CreatedPrivate(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
 }
 
@@ -52,12 +62,12 @@ void mavaFolders::SetResourcesFolder(const QString& folder)
 QString mavaFolders::folderApplicationData() const
 {
     const QDir home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    return Created(home.absoluteFilePath(mProgName));
+    return CreatedPrivate(home.absoluteFilePath(mProgName));
 }
 
 QString mavaFolders::folderData() const
 {
-    return Created(QDir(folderApplicationData()).absoluteFilePath(QStringLiteral("Data")));
+    return CreatedPrivate(QDir(folderApplicationData()).absoluteFilePath(QStringLiteral("Data")));
 }
 
 QString mavaFolders::folderDocuments() const

@@ -36,6 +36,9 @@ bool CubeSQLCursor::ReadFirst(const QByteArray& body, quint32 rows, quint32 cols
     m_rowIds.clear();
     if (m_hasRowid && cols == 0)
         return Fail(QStringLiteral("A result announces a rowid column but has no columns."));
+    // Rows without columns would take no bytes at all: the count would go unchecked.
+    if (cols == 0 && rows != 0)
+        return Fail(QStringLiteral("A result announces rows but no columns."));
     if (quint64(rows) * cols > MaxCells)
         return Fail(QStringLiteral("A result announces more cells than can be read."));
 
@@ -65,6 +68,8 @@ bool CubeSQLCursor::ReadFirst(const QByteArray& body, quint32 rows, quint32 cols
 
 bool CubeSQLCursor::ReadChunk(const QByteArray& body, quint32 rows)
 {
+    if (m_cols == 0 && rows != 0)
+        return Fail(QStringLiteral("A result announces rows but no columns."));
     if (quint64(rows) * m_cols + quint64(m_rows.size()) * m_cols > MaxCells)
         return Fail(QStringLiteral("A result announces more cells than can be read."));
     const qsizetype sizesBytes = qsizetype(rows) * m_cols * 4;
@@ -78,6 +83,8 @@ bool CubeSQLCursor::ReadValues(const QByteArray& body, qsizetype sizesOffset, qs
     const char* sizes = body.constData() + sizesOffset;
     qsizetype data = dataOffset;
     const int first = m_hasRowid ? 1 : 0;
+    // Every row has at least one size of 4 bytes in the body, checked above: what is
+    // reserved here is backed by bytes that came.
     m_rows.reserve(m_rows.size() + qsizetype(rows));
     for (quint32 r = 0; r < rows; ++r) {
         QVector<QVariant> row;

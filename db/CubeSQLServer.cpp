@@ -15,7 +15,11 @@
 
 namespace {
 // Far beyond any answer of the books; a damaged header must not ask for absurd memory.
-constexpr quint32 MaxPacket = 1u << 30;
+// The largest answer read: results come in chunks far below it.
+constexpr quint32 MaxPacket = 64u << 20;
+// Deflate never packs more than about 1032 bytes into one: an announced expanded size
+// beyond that for the bytes received is a lie, refused before any allocation.
+constexpr quint64 MaxInflation = 1032;
 constexpr int CloseWaitMs = 1000;
 }
 
@@ -379,7 +383,7 @@ bool CubeSQLServer::ReadBytes(qsizetype count, QByteArray& out, int timeoutMs)
     QTcpSocket& socket = m_connection->socket;
     QDeadlineTimer deadline(timeoutMs);
     out.clear();
-    out.reserve(count);
+    // Nothing is reserved ahead: the buffer grows with the bytes that actually arrive.
     while (out.size() < count) {
         if (socket.bytesAvailable() > 0) {
             out.append(socket.read(count - out.size()));
@@ -429,7 +433,8 @@ bool CubeSQLServer::ReadReply(Reply& reply, int timeoutMs)
         return false;
     }
     if (reply.header.flag1 & CubeSQLProtocol::ServerCompressedPacket) {
-        if (reply.header.expandedSize > MaxPacket) {
+        if (reply.header.expandedSize > MaxPacket
+            || quint64(reply.header.expandedSize) > quint64(reply.body.size()) * MaxInflation + 64) {
             Drop(ErrorProtocol, QStringLiteral("The cubeSQL server announced an answer too large to read."));
             return false;
         }

@@ -4,6 +4,10 @@
 #include "app/Common.h"
 #include "app/FixedText.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
 
 QString Text(const nlohmann::ordered_json& node)
@@ -15,15 +19,36 @@ QString Text(const nlohmann::ordered_json& node)
     return QString::fromStdString(node.dump());
 }
 
-qint64 Integer(const nlohmann::ordered_json& node)
+// A whole number that fits the field; none when the value is out of range, a
+// fraction or no number at all, which makes the file damaged.
+std::optional<qint64> Integer(const nlohmann::ordered_json& node)
 {
+    if (node.is_number_unsigned()) {
+        const auto u = node.get<quint64>();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
     if (node.is_number_integer())
         return node.get<qint64>();
-    if (node.is_number())
-        return static_cast<qint64>(node.get<double>());
-    if (node.is_string())
-        return QString::fromStdString(node.get<std::string>()).trimmed().toLongLong();
-    return 0;
+    if (node.is_number_float()) {
+        const double d = node.get<double>();
+        // 2^63 itself is out of range; the comparison is exact in double.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::floor(d))
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    if (node.is_string()) {
+        const QString text = QString::fromStdString(node.get<std::string>()).trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    if (node.is_null())
+        return 0;
+    return std::nullopt;
 }
 
 // Text member of a login, cut to its field width; "" when absent.
@@ -52,8 +77,15 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
             entry.dbType = Member(login, "Type", 20);
             entry.dbName = Member(login, "DBName", 60);
             entry.dbHost = Member(login, "Host", 60);
-            if (const auto port = login.find("Port"); port != login.end())
-                entry.dbPort = Integer(*port);
+            if (const auto port = login.find("Port"); port != login.end()) {
+                const std::optional<qint64> number = Integer(*port);
+                if (!number) {
+                    dbStruct.clear();
+                    ReportDamaged();
+                    return;
+                }
+                entry.dbPort = *number;
+            }
             entry.dbUserName = Member(login, "UserName", 60);
             entry.dbPassword = Member(login, "Password", 60);
         }

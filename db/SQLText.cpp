@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <sqlite3.h>
 
 SQLText::Value SQLText::Normalise(const QVariant& value)
 {
@@ -48,6 +47,20 @@ SQLText::Value SQLText::Normalise(const QVariant& value)
         v.text = value.toString();
     }
     return v;
+}
+
+QString SQLText::NulRefusal(const QString& sql, const QVariantList& values)
+{
+    if (sql.contains(QChar(0)))
+        return QStringLiteral("A statement holding a NUL character cannot be run.");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        if (value.metaType() == QMetaType::fromType<QByteArray>())
+            continue;   // blobs are bytes, stored whole everywhere
+        if (value.metaType() == QMetaType::fromType<QString>() && value.toString().contains(QChar(0)))
+            return QStringLiteral("Text holding a NUL character cannot be stored (value %1).").arg(i + 1);
+    }
+    return QString();
 }
 
 QString SQLText::DateText(const QDate& date)
@@ -164,27 +177,96 @@ bool SQLText::IsSingleStatement(const QString& sql)
     return firstSemicolon < 0 || IsBlank(sql.mid(firstSemicolon + 1));
 }
 
+namespace {
+
+bool IsWordChar(QChar c)
+{
+    return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The tokens and states by which SQLite decides that a statement is complete.
+enum Token { Semi, Space, Other, Explain, Create, Temp, Trigger, End };
+constexpr quint8 kNext[8][8] = {
+    /*            Semi Space Other Explain Create Temp Trigger End */
+    /* invalid */ {1, 0, 2, 3, 4, 2, 2, 2},
+    /* start   */ {1, 1, 2, 3, 4, 2, 2, 2},
+    /* normal  */ {1, 2, 2, 2, 2, 2, 2, 2},
+    /* explain */ {1, 3, 3, 2, 4, 2, 2, 2},
+    /* create  */ {1, 4, 2, 2, 2, 4, 5, 2},
+    /* trigger */ {6, 5, 5, 5, 5, 5, 5, 5},
+    /* semi    */ {6, 6, 5, 5, 5, 5, 5, 7},
+    /* end     */ {1, 7, 5, 5, 5, 5, 5, 5},
+};
+
+Token WordToken(QStringView word)
+{
+    if (word.compare(u"create", Qt::CaseInsensitive) == 0)
+        return Create;
+    if (word.compare(u"trigger", Qt::CaseInsensitive) == 0)
+        return Trigger;
+    if (word.compare(u"temp", Qt::CaseInsensitive) == 0 || word.compare(u"temporary", Qt::CaseInsensitive) == 0)
+        return Temp;
+    if (word.compare(u"end", Qt::CaseInsensitive) == 0)
+        return End;
+    if (word.compare(u"explain", Qt::CaseInsensitive) == 0)
+        return Explain;
+    return Other;
+}
+
+} // namespace
+
+// One pass over the text, ending a statement exactly where SQLite itself would call
+// it complete: at a semicolon outside literals, quoted names and comments, and
+// inside a trigger only at "; END ;". A literal or comment left open holds the rest.
 QStringList SQLText::SplitStatements(const QString& script)
 {
     QStringList statements;
-    const QByteArray utf8 = script.toUtf8();
-    auto keep = [&](const QByteArray& piece) {
-        const QString text = QString::fromUtf8(piece).trimmed();
+    auto keep = [&](qsizetype from, qsizetype to) {
+        const QString text = script.mid(from, to - from).trimmed();
         if (!IsBlank(text))
             statements.append(text);
     };
+    const qsizetype n = script.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8.at(i) != ';')
-            continue;
-        const QByteArray candidate = utf8.mid(start, i + 1 - start);
-        // A semicolon inside a literal, a comment or a trigger body does not end the statement.
-        if (sqlite3_complete(candidate.constData())) {
-            keep(candidate);
-            start = i + 1;
+    int state = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = script.at(i);
+        Token token = Other;
+        qsizetype next = i + 1;
+        if (c == u';') {
+            token = Semi;
+        } else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+            token = Space;
+        } else if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
+            const qsizetype close = script.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                break;
+            token = Space;
+            next = close + 2;
+        } else if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
+            const qsizetype close = script.indexOf(u'\n', i);
+            token = Space;
+            next = close < 0 ? n : close + 1;
+        } else if (c == u'[' || c == u'`' || c == u'"' || c == u'\'') {
+            const qsizetype close = script.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
+            if (close < 0)
+                break;
+            next = close + 1;
+        } else if (IsWordChar(c)) {
+            while (next < n && IsWordChar(script.at(next)))
+                ++next;
+            token = WordToken(QStringView(script).mid(i, next - i));
         }
+        state = kNext[state][token];
+        if (token == Semi && state == 1) {
+            keep(start, next);
+            start = next;
+            state = 0;
+        }
+        i = next;
     }
-    keep(utf8.mid(start));
+    keep(start, n);
     return statements;
 }
 

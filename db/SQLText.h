@@ -28,6 +28,11 @@ public:
 
     static Value Normalise(const QVariant& value);
 
+    // PostgreSQL ends text at a NUL and SQLite keeps it: no engine may be given text
+    // holding one, so that every engine stores the same. The reason, or empty when
+    // the statement and its values are fit to bind.
+    static QString NulRefusal(const QString& sql, const QVariantList& values = {});
+
     // SQL date forms: "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" when the time of day is not midnight.
     static QString DateText(const QDate& date);
     static QString DateTimeText(const QDateTime& dateTime);

@@ -91,6 +91,10 @@ void imDB_CubeSQL::OwnError(const QString& message)
 
 std::optional<QVariantList> imDB_CubeSQL::Bound(const QString& sql, const QVariantList& values)
 {
+    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+        OwnError(refusal);
+        return std::nullopt;
+    }
     if (!SQLText::IsSingleStatement(sql)) {
         OwnError(QStringLiteral("Only one statement may be run at a time."));
         return std::nullopt;
@@ -130,6 +134,10 @@ void imDB_CubeSQL::SQLExecute(const QString& sql)
 {
     if (!Ready())
         return;
+    if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
+        OwnError(refusal);
+        return;
+    }
     // The server takes one statement per request: a script goes piece by piece and
     // stops at the first failure, which is then the engine's error.
     for (const QString& statement : SQLText::SplitStatements(sql)) {

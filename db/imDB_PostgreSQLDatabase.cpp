@@ -113,6 +113,10 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         SetError(-1, QStringLiteral("No database is open."));
         return;
     }
+    if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
+        SetError(-1, refusal);
+        return;
+    }
     // The simple protocol runs every statement of a script.
     PGresult* result = PQexec(myDB, sql.toUtf8().constData());
     if (!result) {
@@ -129,6 +133,10 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     ClearError();
     if (!myDB) {
         SetError(-1, QStringLiteral("No database is open."));
+        return nullptr;
+    }
+    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+        SetError(-1, refusal);
         return nullptr;
     }
     const qsizetype markers = SQLText::MarkerPositions(sql).size();

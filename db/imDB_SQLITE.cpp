@@ -150,6 +150,10 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return;
     }
+    if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
+        SetError(SQLITE_MISMATCH, refusal);
+        return;
+    }
     char* message = nullptr;
     const int rc = sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -163,6 +167,10 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+        return nullptr;
+    }
+    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+        SetError(SQLITE_MISMATCH, refusal);
         return nullptr;
     }
     sqlite3_stmt* stmt = m_cache.take(sql);

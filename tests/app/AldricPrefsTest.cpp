@@ -143,3 +143,44 @@ TEST(AldricPrefsName, DropsOneLastExeAppOrDebugPart)
     for (const Case& c : cases)
         EXPECT_EQ(AldricPrefs::AppNameFrom(QString::fromLatin1(c.display)), QString::fromLatin1(c.name)) << c.display;
 }
+
+TEST_F(AldricPrefsTest, TheFileAndTheFoldersAreTheOwnersAlone)
+{
+    AldricPrefs prefs;
+    prefs.SetStringValue("Database", "CubeSQLPassword", "secret");
+    prefs.SaveData();
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFileInfo(PrefsFile()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), owner);
+    EXPECT_EQ(QFileInfo(UserFolder()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              owner | QFile::ExeOwner);
+    const QString data = mavaFolders().folderData();
+    EXPECT_EQ(QFileInfo(data).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              owner | QFile::ExeOwner);
+
+    // A file left readable by others becomes the owner's alone at the next save.
+    QFile::setPermissions(PrefsFile(), owner | QFile::ReadGroup | QFile::ReadOther);
+    AldricPrefs again;
+    again.SaveData();
+    EXPECT_EQ(QFileInfo(PrefsFile()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), owner);
+}
+
+TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
+{
+    // 200,000 levels: refused without reading, so nothing is kept and nothing crashes.
+    WriteFile(QByteArray(200000, '[') + QByteArray(200000, ']'));
+    {
+        AldricPrefs prefs;
+        EXPECT_EQ(prefs.StringValue("Database", "LastDB", "none"), "none");
+    }
+    const QByteArray deep = "{\"Kelvora\":{\"Main\":{\"Top\":5,\"x\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}}}";
+    WriteFile(deep);
+    EXPECT_EQ(AldricPrefs().IntegerValue("Main", "Top", -1), -1);
+
+    // Within the limit the file is read; numbers beyond the signed range count as missing.
+    WriteFile("{\"Kelvora\":{\"Main\":{\"Top\":5,\"Huge\":10000000000000000000,\"Float\":1e19,\"Max\":9223372036854775807}}}");
+    AldricPrefs prefs;
+    EXPECT_EQ(prefs.IntegerValue("Main", "Top", -1), 5);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Huge", -1), -1);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Float", -1), -1);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Max", -1), 9223372036854775807LL);
+}

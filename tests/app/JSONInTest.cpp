@@ -164,6 +164,11 @@ TEST_F(JSONInTest, UnreadableFilesAreReportedByNameAndLeaveTheReaderEmpty)
         {"missing.json", {}, false, "Unable to open JSON File."},
         {"broken.json", "{\"FileInfo\": {", true, "Unable to read JSON File."},
         {"list.json", "[1,2]", true, "Unable to read JSON File."},
+        // 200,000 levels (400 KB) once overflowed the stack; anything past the limit is damaged.
+        {"deep.json", "{\"FileInfo\":{\"Copyright\":\"Aldric Software\"},\"Body\":" + QByteArray(200000, '[')
+                          + QByteArray(200000, ']') + "}", true, "Unable to read JSON File."},
+        {"deep65.json", "{\"FileInfo\":{\"Copyright\":\"Aldric Software\"},\"Body\":{\"k\":" + QByteArray(63, '[')
+                            + QByteArray(63, ']') + "}}", true, "Unable to read JSON File."},
         {"baddate.json", R"({"FileInfo":{"FileDate":"5 April 2017","Copyright":"Aldric Software"},"Body":{}})", true,
          "Invalid FileDate in JSON File."},
         {"baddatetime.json", R"({"FileInfo":{"FileDate":"2017-04-05 25:61:00","Copyright":"Aldric Software"},"Body":{}})", true,
@@ -181,4 +186,20 @@ TEST_F(JSONInTest, UnreadableFilesAreReportedByNameAndLeaveTheReaderEmpty)
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
         EXPECT_EQ(dialogs.messages[0], QString::fromLatin1(c.message) + "\n\nFile: " + path) << c.name;
     }
+}
+
+TEST_F(JSONInTest, NestingIsCountedOutsideStringsOnly)
+{
+    // 64 levels in all is the limit: the envelope and body count too.
+    const QByteArray within = "{\"FileInfo\":{\"Copyright\":\"Aldric Software\"},\"Body\":{\"k\":" + QByteArray(62, '[')
+                              + QByteArray(62, ']') + ",\"s\":\"" + QByteArray(500, '[') + "\\\"{\"}}";
+    EXPECT_FALSE(JSONIn::NestsTooDeep(within));
+    ProbeReader reader;
+    reader.InFile(Write(within));
+    EXPECT_EQ(reader.processed, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(reader.seen["s"].get<std::string>(), std::string(500, '[') + "\"{");
+    EXPECT_TRUE(JSONIn::NestsTooDeep(QByteArray(65, '{')));
+    EXPECT_TRUE(JSONIn::Parse(QByteArray(65, '[') + QByteArray(65, ']')).is_discarded());
+    EXPECT_FALSE(JSONIn::Parse(QByteArray(64, '[') + QByteArray(64, ']')).is_discarded());
 }

@@ -273,6 +273,33 @@ TEST_P(BooksEngineTest, HostileTextIsStoredAndFoundVerbatim)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_P(BooksEngineTest, TextHoldingANulIsRefusedAlikeOnEveryEngine)
+{
+    ASSERT_TRUE(Open());
+    AddAccount("a", "A", Money("1"));
+    const QString withNul = QString::fromUtf8("a\0b", 3);
+    const QString refused = "Text holding a NUL character cannot be stored (value 1).";
+
+    imDB::db->SQLExecute("INSERT INTO Accounts (acctID) VALUES (?)", {withNul});
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->ErrorMessage(), refused);
+    // A look-up never finds the text cut at the NUL.
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT acctID FROM Accounts WHERE acctID = ?", {withNul}), nullptr);
+    EXPECT_EQ(imDB::db->ErrorMessage(), refused);
+    imDB::db->SQLExecute(QStringLiteral("SELECT 1 WHERE 'a") + QChar(0) + "b' = 'a'");
+    EXPECT_TRUE(imDB::db->Error());
+
+    // Through a record class: reported, never taken for saved.
+    DBAccounts a;
+    a.acctID = withNul;
+    a.acType = "A";
+    EXPECT_FALSE(a.SaveData());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+    // Blobs are bytes and keep their NULs.
+    EXPECT_EQ(Count("SELECT length(?)", {QByteArray("a\0b", 3)}), 3);
+}
+
 TEST_P(BooksEngineTest, AmountsAreStoredToTwoDecimalsAndDatesAsSQLDates)
 {
     ASSERT_TRUE(Open());
@@ -610,6 +637,10 @@ TEST_P(BooksEngineTest, TheSchemaFormsThatTheStatementsRelyOn)
 TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
 {
     ASSERT_TRUE(Open());
+    // SQLite (and the cubeSQL server, SQLite underneath) keeps a transaction going past
+    // a failed statement and commits the rest; PostgreSQL aborts it and answers the
+    // COMMIT with a rollback, which must read as a failure.
+    const bool commitsTheRest = GetParam() != 2;
     bool committed = false;
     {
         DBTransaction tx;
@@ -618,30 +649,24 @@ TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
         imDB::db->SQLExecute("INSERT INTO NoSuchTable (a) VALUES (?)", {1});
         ASSERT_TRUE(imDB::db->Error());
         committed = tx.Commit();
+        EXPECT_EQ(committed, commitsTheRest);
         // A failed commit leaves its reason readable until the transaction ends.
-        if (!committed) {
-            EXPECT_TRUE(imDB::db->Error());
-            EXPECT_FALSE(imDB::db->ErrorMessage().isEmpty());
-        }
+        EXPECT_EQ(imDB::db->Error(), !commitsTheRest);
     }
-    // PostgreSQL turns the COMMIT of an aborted transaction into a rollback without an error.
-    if (GetParam() == 2) {
-        EXPECT_FALSE(committed);
-    }
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), committed ? 1 : 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), commitsTheRest ? 1 : 0);
 
     // The same through the statements themselves.
     imDB::db->SQLExecute("BEGIN TRANSACTION");
     AddAccount("HALF2", "A", Money("1"));
     imDB::db->SQLExecute("SELECT * FROM NoSuchTable");
+    ASSERT_TRUE(imDB::db->Error());
     imDB::db->SQLExecute("COMMIT");
-    const bool stored = !imDB::db->Error();
-    if (!stored)
-        imDB::db->SQLExecute("ROLLBACK");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"HALF2"}), stored ? 1 : 0);
+    EXPECT_EQ(imDB::db->Error(), !commitsTheRest);
     if (GetParam() == 2) {
-        EXPECT_FALSE(stored);
+        EXPECT_EQ(imDB::db->ErrorMessage(), "The transaction was rolled back because a statement in it failed.");
     }
+    imDB::db->SQLExecute("ROLLBACK");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"HALF2"}), commitsTheRest ? 1 : 0);
     // A plain rollback is no failure.
     imDB::db->SQLExecute("BEGIN TRANSACTION");
     imDB::db->SQLExecute("ROLLBACK");

@@ -101,8 +101,8 @@ TEST_F(CubeSQLTest, BoundValuesTravelAsPreparedStatementValuesNeverInTheText)
 {
     ASSERT_TRUE(Open("Books"));
     server->ClearCounters();
-    const QStringList payloads = {"x' OR '1'='1", "'); DROP TABLE AcMov; --", "O'Brien :TrnAmt", "\"quoted\" ? mark",
-                                  QString("a") + QChar(0) + "b"};
+    // (Text holding a NUL is refused on every engine alike; see the engine tests.)
+    const QStringList payloads = {"x' OR '1'='1", "'); DROP TABLE AcMov; --", "O'Brien :TrnAmt", "\"quoted\" ? mark"};
     QList<qint64> keys;
     for (const QString& payload : payloads) {
         DBAcMov m;

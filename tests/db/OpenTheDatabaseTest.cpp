@@ -117,6 +117,29 @@ TEST_F(OpenTheDatabaseTest, TheReaderChoosesTheFirstLoginOfTheConfiguredType)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(OpenTheDatabaseTest, APortOutOfItsRangeIsDamagedInput)
+{
+    const QString file = QDir(Common::folderJSON).filePath("DBHandling.json");
+    for (const json& port : {json(1e19), json(10000000000000000000ULL), json(5432.5), json("54x"), json(json::array())}) {
+        SCOPED_TRACE(port.dump());
+        dialogs.messages.clear();
+        json login = Login("postgres", "Books");
+        login["Port"] = port;
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), login}}});
+        EXPECT_EQ(Read().dbName, "");
+        EXPECT_EQ(dialogs.messages, QStringList{"Unable to read JSON File.\n\nFile: " + file});
+    }
+    // Whole numbers in range, as numbers or as text, are read.
+    for (const json& port : {json(5432), json(5432.0), json(" 5432 "), json(nullptr)}) {
+        dialogs.messages.clear();
+        json login = Login("postgres", "Books");
+        login["Port"] = port;
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {login}}});
+        EXPECT_EQ(Read().dbPort, port.is_null() ? 0 : 5432) << port.dump();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
 TEST_F(OpenTheDatabaseTest, SQLiteOpensWithTheNameAlone)
 {
     WriteSettings({{"DBType", "SQLITE"}, {"Logins", {Login("sqlite", "MyBooks")}}});

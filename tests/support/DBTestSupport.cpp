@@ -10,14 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 std::optional<PgSettings> TestPgSettings()
 {
     const QString host = qEnvironmentVariable("KELVORA_TEST_PG_HOST");
     const QString port = qEnvironmentVariable("KELVORA_TEST_PG_PORT");
-    if (host.isEmpty() || port.isEmpty())
+    if (host.isEmpty() || port.isEmpty()) {
+        // The test script started a server: a case that cannot reach it fails, and
+        // the skip that follows never hides it.
+        if (!qEnvironmentVariable("KELVORA_TEST_PG_REQUIRED").isEmpty())
+            ADD_FAILURE() << "the PostgreSQL test server was started but its settings are missing";
         return std::nullopt;
+    }
     PgSettings s;
     s.host = host;
     s.port = port.toLongLong();

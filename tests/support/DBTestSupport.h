@@ -13,7 +13,8 @@ struct PgSettings
     QString password;
 };
 
-// The server's settings from the environment; none when no server was started.
+// The server's settings from the environment; none when no server was started. When
+// the test script started one (KELVORA_TEST_PG_REQUIRED), missing settings fail the case.
 std::optional<PgSettings> TestPgSettings();
 
 // A database of its own on the test server for one test, dropped at the end.

@@ -326,6 +326,15 @@ bool FakeCubeSQLSession::HandleStatement(const Request& request, bool wantsRows)
     for (const auto& [text, failure] : m_server->CurrentSettings().failures)
         if (text == sql)
             return SendError(failure.first, failure.second);
+    for (const auto& [text, bytes] : m_server->CurrentSettings().rawReplies)
+        if (text == sql) {
+            WriteAll(bytes);
+            m_socket->flush();
+            m_socket->disconnectFromHost();
+            if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                m_socket->waitForDisconnected(1000);
+            return false;
+        }
 
     if (auto admin = AdminCommand(sql)) {
         if (auto* failure = std::get_if<Failure>(&*admin))
@@ -812,6 +821,32 @@ void FakeCubeSQLServer::FailStatement(const QString& sql, int code, const QStrin
     QMutexLocker lock(&m_mutex);
     m_settings.failures.append({sql, {code, message}});
 }
+
+void FakeCubeSQLServer::ReplyRaw(const QString& sql, const QByteArray& bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.rawReplies.append({sql, bytes});
+}
+
+QByteArray FakeCubeSQLServer::RawReply(quint32 packetSize, quint16 code, quint8 flags, quint32 expandedSize,
+                                       quint32 rows, quint32 cols, const QByteArray& body)
+{
+    QByteArray out;
+    out.append("SQLS", 4);
+    PutU32(out, packetSize);
+    out.append(char(code >> 8));
+    out.append(char(code & 0xFF));
+    out.append(char(flags));
+    out.append(char(0));
+    PutU32(out, expandedSize);
+    PutU32(out, rows);
+    PutU32(out, cols);
+    PutU32(out, 0);
+    out.append(4, char(0));
+    out.append(body);
+    return out;
+}
+
 
 void FakeCubeSQLServer::Record(const QString& statement)
 {

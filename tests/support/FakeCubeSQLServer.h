@@ -52,6 +52,12 @@ public:
     void SetOneStatementPerExecute(bool on); // refuse texts holding several statements (default on)
     // The exact statement (as sent, without its NUL) is answered with this error.
     void FailStatement(const QString& sql, int code, const QString& message);
+    // The exact statement is answered with these bytes as they stand: a hostile
+    // server's reply. The connection is closed after them.
+    void ReplyRaw(const QString& sql, const QByteArray& bytes);
+    // A reply header and body with every size as given, true or not.
+    static QByteArray RawReply(quint32 packetSize, quint16 code, quint8 flags, quint32 expandedSize, quint32 rows,
+                               quint32 cols, const QByteArray& body);
 
     // What the server saw.
     QStringList Statements() const;         // texts of EXECUTE, SELECT and VM_PREPARE, in order
@@ -79,6 +85,7 @@ private:
         bool tableNames = false;
         bool oneStatement = true;
         QList<std::pair<QString, std::pair<int, QString>>> failures;
+        QList<std::pair<QString, QByteArray>> rawReplies;
     };
     Settings CurrentSettings() const;
     void Record(const QString& statement);

@@ -1,0 +1,282 @@
+// A small deterministic fuzzing run over the readers of outside bytes: the cubeSQL
+// reply reader, the JSON readers and the script splitter. Each starts from a corpus
+// of nasty cases and feeds mutated copies; none may crash, hang or take memory the
+// input does not back, and each answer must keep its reader's promises.
+//
+// The run is short by default. Longer by hand, e.g.:
+//   KELVORA_FUZZ_ITERATIONS=200000 KELVORA_FUZZ_SEED=7 build/tests/test_fuzz
+#include "SourcePaths.h"
+#include "support/DialogRecorder.h"
+
+#include "app/AldricPrefs.h"
+#include "app/JSONIn.h"
+#include "db/CubeSQLCursor.h"
+#include "db/CubeSQLProtocol.h"
+#include "db/DBHandling.h"
+#include "db/SQLText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+int Iterations()
+{
+    const int n = qEnvironmentVariableIntValue("KELVORA_FUZZ_ITERATIONS");
+    return n > 0 ? n : 400;
+}
+
+std::mt19937 Generator()
+{
+    bool ok = false;
+    const uint seed = qEnvironmentVariable("KELVORA_FUZZ_SEED").toUInt(&ok);
+    return std::mt19937(ok ? seed : 20261213u);
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A few random edits of the kinds that found faults: flipped bytes, extreme 32-bit
+// sizes, cut or repeated stretches, bursts of brackets and quotes.
+QByteArray Mutate(QByteArray data, std::mt19937& rng)
+{
+    auto pick = [&rng](qsizetype n) { return n <= 0 ? qsizetype(0) : qsizetype(rng() % quint64(n)); };
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+        switch (rng() % 7) {
+        case 0:
+            if (!data.isEmpty())
+                data[pick(data.size())] = char(rng());
+            break;
+        case 1: {
+            static const quint32 extremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 1u << 30};
+            const quint32 v = extremes[rng() % std::size(extremes)];
+            if (data.size() >= 4) {
+                const qsizetype at = pick(data.size() - 3);
+                QByteArray bytes;
+                CubeSQLProtocol::PutU32(bytes, v);
+                data.replace(at, 4, bytes);
+            }
+            break;
+        }
+        case 2:
+            if (!data.isEmpty())
+                data.remove(pick(data.size()), 1 + pick(16));
+            break;
+        case 3:
+            if (!data.isEmpty()) {
+                const qsizetype at = pick(data.size());
+                data.insert(at, data.mid(at, 1 + pick(32)));
+            }
+            break;
+        case 4: {
+            static const char* bursts[] = {"[", "{", "\"", "\\", "]", "}", ",", ":", "1e999", "-0", "\\u0000"};
+            data.insert(pick(data.size() + 1), QByteArray(bursts[rng() % std::size(bursts)]).repeated(1 + int(rng() % 100)));
+            break;
+        }
+        case 5:
+            data.truncate(pick(data.size() + 1));
+            break;
+        default:
+            data.insert(pick(data.size() + 1), char(rng()));
+            break;
+        }
+    }
+    return data;
+}
+
+QByteArray U32(quint32 v)
+{
+    QByteArray out;
+    CubeSQLProtocol::PutU32(out, v);
+    return out;
+}
+
+// A cursor reply as the reader takes it: rows, columns, flags, then the body.
+QByteArray CursorInput(quint32 rows, quint32 cols, quint8 flags, const QByteArray& body)
+{
+    return U32(rows) + U32(cols) + QByteArray(1, char(flags)) + body;
+}
+
+// A true reply: column types, the size of every value, names, then the values.
+QByteArray TrueReply(const QList<QByteArray>& names, const QList<QList<QByteArray>>& rows, bool tableNames)
+{
+    QByteArray body;
+    for (int c = 0; c < names.size(); ++c)
+        body += U32(c % 2 ? CubeSQLProtocol::TypeInteger : CubeSQLProtocol::TypeText);
+    for (const auto& row : rows)
+        for (const QByteArray& v : row)
+            body += U32(v.isNull() ? 0xFFFFFFFFu : quint32(v.size()));
+    for (const QByteArray& n : names)
+        body += n + QByteArray(1, '\0');
+    if (tableNames)
+        for (int c = 0; c < names.size(); ++c)
+            body += QByteArray("t\0", 2);
+    for (const auto& row : rows)
+        for (const QByteArray& v : row)
+            body += v;
+    return CursorInput(quint32(rows.size()), quint32(names.size()),
+                       tableNames ? quint8(CubeSQLProtocol::ServerHasTableNames) : quint8(0), body);
+}
+
+TEST(Fuzz, TheCubeSQLReplyReader)
+{
+    const QList<QByteArray> corpus = {
+        TrueReply({"a", "n"}, {{"x", "1"}, {"yy", "22"}, {QByteArray(), "3"}}, false),
+        TrueReply({"acctID"}, {{"BANK"}}, true),
+        TrueReply({}, {}, false),
+        CursorInput(0xFFFFFFFFu, 0, 0, U32(0)),                  // rows of no columns
+        CursorInput(1'000'000, 1'000, 0, U32(1) + U32(1)),        // more cells than can be
+        CursorInput(5, 1, 0, U32(1) + U32(1)),                    // sizes beyond the body
+        CursorInput(1, 1, 0, U32(1) + U32(0xFFFFFFF0u) + "v\0x"), // a negative size
+        CursorInput(1, 0, quint8(CubeSQLProtocol::ServerHasRowidColumn), QByteArray()),
+    };
+    std::mt19937 rng = Generator();
+    const long before = PeakKilobytes();
+    int accepted = 0;
+    for (int i = 0; i < Iterations(); ++i) {
+        const QByteArray input = i < corpus.size() ? corpus[i] : Mutate(corpus[int(rng() % quint32(corpus.size()))], rng);
+        if (input.size() < 9)
+            continue;
+        const quint32 rows = CubeSQLProtocol::GetU32(input.constData());
+        const quint32 cols = CubeSQLProtocol::GetU32(input.constData() + 4);
+        const quint8 flags = quint8(input.at(8));
+        const QByteArray body = input.mid(9);
+        CubeSQLCursor cursor;
+        if (!cursor.ReadFirst(body, rows, cols, flags)) {
+            EXPECT_FALSE(cursor.Problem().isEmpty());
+            continue;
+        }
+        ++accepted;
+        // An accepted reply holds every row it announced, each with every visible column.
+        ASSERT_EQ(quint32(cursor.RowCount()), rows) << "case " << i;
+        RecordSetPtr rs = cursor.TakeRecordSet();
+        for (const auto& row : rs->Rows())
+            ASSERT_EQ(row.size(), rs->FieldCount()) << "case " << i;
+        // A later chunk of the same shape, as damaged as the first.
+        CubeSQLCursor chunked;
+        if (chunked.ReadFirst(body, rows, cols, flags))
+            chunked.ReadChunk(Mutate(body, rng), rows);
+    }
+    EXPECT_GE(accepted, 3);   // the true replies of the corpus
+    // Nothing near the sizes the replies announced was ever taken.
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
+}
+
+TEST(Fuzz, TheJSONReaders)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
+    DialogRecorder dialogs;
+
+    QList<QByteArray> corpus;
+    const QDir fixtures(QStringLiteral(KELVORA_TEST_FIXTURES "/fuzz"));
+    for (const QString& name : fixtures.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+        QFile f(fixtures.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        corpus << f.readAll();
+    }
+    QFile seed(QStringLiteral(KELVORA_SOURCE_RESOURCES "/Base/DBHandling.json"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    corpus << seed.readAll();
+    corpus << QByteArray(200000, '[') + QByteArray(200000, ']');
+    ASSERT_GE(corpus.size(), 7);
+
+    const QString control = QDir(home.path()).filePath("DBHandling.json");
+    const QString prefsFile = QDir(home.path()).filePath("data/Kelvora/Kelvora.prefs");
+    QDir().mkpath(QFileInfo(prefsFile).absolutePath());
+    std::mt19937 rng = Generator();
+    const long before = PeakKilobytes();
+    for (int i = 0; i < Iterations(); ++i) {
+        const QByteArray input = i < corpus.size() ? corpus[i] : Mutate(corpus[int(rng() % quint32(corpus.size()))], rng);
+        const auto parsed = JSONIn::Parse(input);
+        if (!parsed.is_discarded()) {
+            ASSERT_FALSE(JSONIn::NestsTooDeep(input)) << "case " << i;
+        }
+        // The readers the program has, through their files, as at a real start.
+        for (const QString& path : {control, prefsFile}) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(input);
+        }
+        DBHandling reader;
+        reader.InFile(control);
+        const DBHandling::struct_db login = reader.Handler();
+        ASSERT_LE(login.dbName.toUtf8().size(), 60);
+        AldricPrefs prefs;
+        prefs.IntegerValue("Database", "CubeSQLPort", 4430);
+        prefs.StringValue("Database", "LastDB", "Kelvora");
+        dialogs.messages.clear();
+    }
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// The statements SQLite itself would find: the splitter must cut exactly there.
+QStringList ReferenceSplit(const QString& script)
+{
+    QStringList statements;
+    const QByteArray utf8 = script.toUtf8();
+    auto keep = [&](const QByteArray& piece) {
+        const QString text = QString::fromUtf8(piece).trimmed();
+        if (!SQLText::IsBlank(text))
+            statements.append(text);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8.at(i) != ';')
+            continue;
+        const QByteArray candidate = utf8.mid(start, i + 1 - start);
+        if (sqlite3_complete(candidate.constData())) {
+            keep(candidate);
+            start = i + 1;
+        }
+    }
+    keep(utf8.mid(start));
+    return statements;
+}
+
+TEST(Fuzz, TheScriptSplitterCutsWhereSQLiteDoes)
+{
+    static const char* tokens[] = {";", ";", " ", "\n", "'", "''", "\"", "`", "[", "]", "--", "/*", "*/", "-", "/",
+                                   "CREATE", "create", "TEMP", "TEMPORARY", "TRIGGER", "trigger", "BEGIN", "END",
+                                   "end", "EXPLAIN", "CASE", "x", "t1", "SELECT", "1", "$a", "é", "ß"};
+    QList<QByteArray> corpus;
+    for (const QString& name : QDir(QStringLiteral(KELVORA_SOURCE_RESOURCES "/SQL")).entryList({"*.sql"}, QDir::Files, QDir::Name)) {
+        QFile f(QStringLiteral(KELVORA_SOURCE_RESOURCES "/SQL/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        corpus << f.readAll();
+    }
+    corpus << "CREATE TRIGGER t AFTER INSERT ON a BEGIN SELECT CASE WHEN 1 THEN 2 END; END; SELECT 1;";
+    corpus << "CREATE TEMP TRIGGER t BEGIN x; END ; y; 'a;b'; \"c;d\"; [e;f]; -- g;\nh; /* i; */ j;";
+    std::mt19937 rng = Generator();
+    for (int i = 0; i < Iterations(); ++i) {
+        QByteArray script;
+        if (i % 2 == 0) {
+            const int n = 1 + int(rng() % 40);
+            for (int t = 0; t < n; ++t)
+                script += QByteArray(tokens[rng() % std::size(tokens)]) + (rng() % 3 == 0 ? " " : "");
+        } else {
+            script = Mutate(corpus[int(rng() % quint32(corpus.size()))], rng);
+        }
+        script.replace('\0', ' ');
+        const QString text = QString::fromUtf8(script);
+        ASSERT_EQ(SQLText::SplitStatements(text), ReferenceSplit(text)) << "case " << i << ": " << script.left(300).toStdString();
+    }
+    // 80,000 semicolons in a literal left open: one pass, one piece.
+    const QString open = "SELECT '" + QString(80000, u';');
+    EXPECT_EQ(SQLText::SplitStatements(open), QStringList{open});
+}
+
+} // namespace
