@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
+
 // Keeps a list's columns fitted to the widths its contents need as the list is resized.
 class ColumnFitter : public QObject
 {
@@ -172,6 +174,9 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
             need[c] = std::max(need[c], amountRoom);
         const int alignment = list->ColumnAlignment(c);
         whole[c] = (alignment == 2 || alignment == 3 || alignment == 4 || wholeTexts.contains(c)) && c != flexColumn;
+        // A pop-up cell draws its arrows on both sides of the text.
+        if (type == QLatin1String("L"))
+            need[c] += kPopupArrows;
         const int title = c < titles.size() ? titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding : 0;
         minimum[c] = std::min(need[c], std::max(wordRoom, title));
     }
