@@ -12,7 +12,10 @@ Graphics::Graphics(QPainter& painter, int width, int height)
     , m_height(height)
 {
     m_shared->painter = &painter;
-    m_shared->base = painter.transform();
+    // Page coordinates are drawn through the painter's transform as it stands now;
+    // sub-surfaces add their origin to each coordinate instead of moving the painter,
+    // and clip only what would spill over, as each clip change costs the page a state.
+    m_shared->painter->setClipping(false);
     m_font = painter.font();
 }
 
@@ -31,13 +34,22 @@ void Graphics::SetFont(const QFont& font)
     if (m_metrics && m_font == font)
         return;
     m_font = font;
-    m_metrics.reset();
+    m_metrics = nullptr;
 }
 
 const QFontMetricsF& Graphics::Metrics() const
 {
-    if (!m_metrics)
-        m_metrics.emplace(m_font, Device());
+    if (!m_metrics) {
+        auto& cache = m_shared->metrics;
+        for (const auto& entry : cache) {
+            if (entry.first == m_font) {
+                m_metrics = &entry.second;
+                return *m_metrics;
+            }
+        }
+        cache.emplace_back(m_font, QFontMetricsF(m_font, Device()));
+        m_metrics = &cache.back().second;
+    }
     return *m_metrics;
 }
 
@@ -53,22 +65,32 @@ int Graphics::TextAscent() const
 
 double Graphics::StringWidth(const QString& text) const
 {
-    return Metrics().horizontalAdvance(text);
+    Shared& s = *m_shared;
+    const QFontMetricsF& metrics = Metrics();
+    if (s.measuredWith == &metrics && s.measuredText == text)
+        return s.measuredWidth;
+    s.measuredWith = &metrics;
+    s.measuredText = text;
+    s.measuredWidth = metrics.horizontalAdvance(text);
+    return s.measuredWidth;
 }
 
-// The painter is shared by every sub-surface: its origin and clip follow the one drawing.
-void Graphics::Apply() const
+void Graphics::Prepare(const QRectF& bounds) const
 {
     Shared& s = *m_shared;
-    if (s.applied && s.appliedOrigin == m_origin && s.appliedClip == m_clip)
+    const QRect needed = bounds.toAlignedRect();
+    if (m_clip.contains(needed)) {
+        if (s.clipOn && !s.appliedClip.contains(needed)) {
+            s.painter->setClipping(false);
+            s.clipOn = false;
+        }
         return;
-    QTransform t = s.base;
-    t.translate(m_origin.x(), m_origin.y());
-    s.painter->setTransform(t);
-    s.painter->setClipRect(m_clip.translated(-m_origin));
-    s.appliedOrigin = m_origin;
+    }
+    if (s.clipOn && s.appliedClip == m_clip)
+        return;
+    s.painter->setClipRect(m_clip);
     s.appliedClip = m_clip;
-    s.applied = true;
+    s.clipOn = true;
 }
 
 void Graphics::Record(Drawn drawn) const
@@ -82,27 +104,31 @@ void Graphics::DrawString(const QString& text, double x, double y, double wrapWi
 {
     if (m_clip.isEmpty() || text.isEmpty())
         return;
-    Apply();
     QPainter& p = *m_shared->painter;
-    if (p.font() != m_font)
-        p.setFont(m_font);
-    p.setPen(m_color);
     const double width = StringWidth(text);
     const bool squeeze = condense && wrapWidth > 0 && width > wrapWidth;
+    const double shownWidth = squeeze ? wrapWidth : width;
+    const double px = m_origin.x() + x;
+    const double py = m_origin.y() + y;
+    Prepare(QRectF(px, py - Metrics().ascent(), shownWidth, Metrics().height()));
+    if (p.font() != m_font)
+        p.setFont(m_font);
+    if (p.pen().color() != m_color || p.pen().style() != Qt::SolidLine)
+        p.setPen(m_color);
     if (squeeze) {
         p.save();
-        p.translate(x, y);
+        p.translate(px, py);
         p.scale(wrapWidth / width, 1.0);
         p.drawText(QPointF(0, 0), text);
         p.restore();
     } else {
-        p.drawText(QPointF(x, y), text);
+        p.drawText(QPointF(px, py), text);
     }
     if (m_shared->trace) {
         Drawn d;
         d.kind = Drawn::Text;
         d.text = text;
-        d.rect = QRectF(m_origin.x() + x, m_origin.y() + y, squeeze ? wrapWidth : width, 0);
+        d.rect = QRectF(px, py, shownWidth, 0);
         d.color = m_color;
         d.condensed = squeeze;
         Record(d);
@@ -113,7 +139,6 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     if (m_clip.isEmpty())
         return;
-    Apply();
     QPainter& p = *m_shared->painter;
     QPen pen(m_color, PenWidth());
     pen.setCapStyle(Qt::FlatCap);
@@ -127,10 +152,13 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
         pen.setDashPattern(pattern);
         pen.setDashOffset(0);
     }
-    p.setPen(pen);
+    if (p.pen() != pen)
+        p.setPen(pen);
     // A line covers the pixel row (or column) below (right of) its coordinates.
-    const QLineF line(x1 + (x1 == x2 ? 0.5 : 0.0), y1 + (y1 == y2 ? 0.5 : 0.0),
-                      x2 + (x1 == x2 ? 0.5 : 0.0), y2 + (y1 == y2 ? 0.5 : 0.0));
+    const double ox = m_origin.x() + (x1 == x2 ? 0.5 : 0.0);
+    const double oy = m_origin.y() + (y1 == y2 ? 0.5 : 0.0);
+    const QLineF line(x1 + ox, y1 + oy, x2 + ox, y2 + oy);
+    Prepare(QRectF(line.p1(), line.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5));
     p.drawLine(line);
     if (m_shared->trace) {
         Drawn d;
@@ -146,8 +174,9 @@ void Graphics::FillRect(int x, int y, int w, int h)
 {
     if (m_clip.isEmpty() || w <= 0 || h <= 0)
         return;
-    Apply();
-    m_shared->painter->fillRect(QRect(x, y, w, h), m_color);
+    const QRect area = QRect(x + m_origin.x(), y + m_origin.y(), w, h).intersected(m_clip);
+    Prepare(area);
+    m_shared->painter->fillRect(area, m_color);
     if (m_shared->trace) {
         Drawn d;
         d.kind = Drawn::Fill;
@@ -161,8 +190,9 @@ void Graphics::ClearRect(int x, int y, int w, int h)
 {
     if (m_clip.isEmpty() || w <= 0 || h <= 0)
         return;
-    Apply();
-    m_shared->painter->fillRect(QRect(x, y, w, h), Qt::white);
+    const QRect area = QRect(x + m_origin.x(), y + m_origin.y(), w, h).intersected(m_clip);
+    Prepare(area);
+    m_shared->painter->fillRect(area, Qt::white);
     if (m_shared->trace) {
         Drawn d;
         d.kind = Drawn::Clear;
@@ -175,12 +205,13 @@ void Graphics::DrawPicture(const QImage& picture, int x, int y)
 {
     if (m_clip.isEmpty() || picture.isNull())
         return;
-    Apply();
-    m_shared->painter->drawImage(QPoint(x, y), picture);
+    const QPoint at(x + m_origin.x(), y + m_origin.y());
+    Prepare(QRectF(at, picture.size()));
+    m_shared->painter->drawImage(at, picture);
     if (m_shared->trace) {
         Drawn d;
         d.kind = Drawn::Picture;
-        d.rect = QRectF(x + m_origin.x(), y + m_origin.y(), picture.width(), picture.height());
+        d.rect = QRectF(at, picture.size());
         Record(d);
     }
 }

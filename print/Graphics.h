@@ -10,8 +10,9 @@
 #include <QString>
 #include <QTransform>
 #include <functional>
+#include <list>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -85,17 +86,21 @@ private:
     struct Shared
     {
         QPainter* painter = nullptr;
-        QTransform base;
-        QPoint appliedOrigin;
-        QRect appliedClip;
-        bool applied = false;
+        QRect appliedClip;    // the painter's clip, in page coordinates, while clipOn
+        bool clipOn = false;
+        std::list<std::pair<QFont, QFontMetricsF>> metrics;   // a list: entries never move
+        // The last text measured: a line is measured to be placed and then drawn.
+        const QFontMetricsF* measuredWith = nullptr;
+        QString measuredText;
+        double measuredWidth = 0;
         std::function<bool()> nextPage;
         int copies = 1;
         std::vector<Drawn>* trace = nullptr;
     };
 
     Graphics() = default;
-    void Apply() const;
+    // Clips the painter to this surface unless what is drawn lies inside it anyway.
+    void Prepare(const QRectF& bounds) const;
     void Record(Drawn drawn) const;
     const QFontMetricsF& Metrics() const;
 
@@ -107,5 +112,5 @@ private:
     QFont m_font;
     QColor m_color = QColor(0, 0, 0);
     QList<qreal> m_dash;
-    mutable std::optional<QFontMetricsF> m_metrics;
+    mutable const QFontMetricsF* m_metrics = nullptr;
 };

@@ -33,8 +33,7 @@ qint64 kvCell::Height(qint64 width, QPaintDevice* device)
 {
     if (!iPic.isNull())
         return iPic.height() + 4;
-    const QFont font = kvPrinterCommon::QtFont(Font);
-    const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const QFontMetricsF& metrics = kvPrinterCommon::Metrics(Font, device);
     BreakoutWith(metrics, double(width - 8));
     const qint64 lineHeight = qint64(std::ceil(metrics.height())) + 2;
     qint64 h = qMax<qint64>(1, TxtLines.size()) * lineHeight;
@@ -53,7 +52,8 @@ void kvCell::BreakoutWith(const QFontMetricsF& metrics, double W)
 {
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
     QStringList lines;
-    const QStringList paragraphs = Txt.split(lineEnds);
+    const bool severalLines = Txt.contains(QLatin1Char('\n')) || Txt.contains(QLatin1Char('\r'));
+    const QStringList paragraphs = severalLines ? Txt.split(lineEnds) : QStringList{Txt};
     for (const QString& paragraph : paragraphs) {
         QString current;
         // A paragraph that fits whole needs no word-by-word measuring.

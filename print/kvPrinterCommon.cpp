@@ -4,7 +4,9 @@
 #include "controls/ControlDrawing.h"
 #include "print/Graphics.h"
 
-#include <QHash>
+#include <QPaintDevice>
+#include <list>
+#include <vector>
 #include <QPrinter>
 #include <QStringList>
 
@@ -24,24 +26,44 @@ kvFont CreateBaseFont()
 QFont QtFont(const kvFont& font)
 {
     // A report asks for the same few fonts thousands of times.
-    static QHash<QString, QFont> cache;
-    const QString key = QStringLiteral("%1|%2|%3%4%5")
-                            .arg(font.TextFont)
-                            .arg(font.TextSize)
-                            .arg(int(font.Bold))
-                            .arg(int(font.Italic))
-                            .arg(int(font.Underline));
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
+    static std::vector<std::pair<kvFont, QFont>> cache;
+    for (const auto& entry : cache) {
+        if (entry.first == font)
+            return entry.second;
+    }
     QFont qt = ControlDrawing::Font(FixedText(font.TextFont, 100), font.TextSize, font.Bold, font.Italic,
                                     font.Underline);
     // Without a size the engine's base size applies, so that measuring and drawing agree.
     if (font.TextSize <= 0)
         qt.setPixelSize(12);
-    qt.setKerning(true);
-    cache.insert(key, qt);
+    if (cache.size() > 64)
+        cache.clear();
+    cache.emplace_back(font, qt);
     return qt;
+}
+
+const QFontMetricsF& Metrics(const kvFont& font, QPaintDevice* device)
+{
+    struct Entry
+    {
+        kvFont font;
+        int devType;
+        int dpi;
+        QFontMetricsF metrics;
+    };
+    // Keyed by the kind and resolution of the device, never by its address.
+    static std::list<Entry> cache;
+    const int devType = device ? device->devType() : -1;
+    const int dpi = device ? device->logicalDpiY() : -1;
+    for (const Entry& entry : cache) {
+        if (entry.devType == devType && entry.dpi == dpi && entry.font == font)
+            return entry.metrics;
+    }
+    if (cache.size() > 64)
+        cache.pop_front();
+    const QFont qt = QtFont(font);
+    cache.push_back({font, devType, dpi, device ? QFontMetricsF(qt, device) : QFontMetricsF(qt)});
+    return cache.back().metrics;
 }
 
 void Write(Graphics& g, const QString& text, const QString& horizontal, const QString& vertical)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <memory>
 
@@ -56,6 +57,8 @@ kvFont CreateBaseFont();
 
 // The Qt font of a print font; sizes are points of the 72-unit page.
 QFont QtFont(const kvFont& font);
+// Its metrics on a device (the screen's when none).
+const QFontMetricsF& Metrics(const kvFont& font, QPaintDevice* device);
 
 // One line of text on g: horizontal "L", "C", "R", vertical "T", "C", "B" (any case);
 // another code puts the text at 0 on that axis. A text wider than g is compressed
