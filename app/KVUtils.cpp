@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QWidget>
 #include <QWindow>
@@ -111,6 +113,17 @@ QStringList KVUtils::GetOpenTextDialogMulti(const QString& extension, const QStr
                                             const QString& prompt, const QString& initialFolder)
 {
     return CurrentDialogHandler()->OpenFiles(extension, title, prompt, initialFolder);
+}
+
+bool KVUtils::DialogHandler::PrinterDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool KVUtils::PrinterDialog(QPrinter& printer)
+{
+    return CurrentDialogHandler()->PrinterDialog(printer);
 }
 
 void KVUtils::Inc(qint64& counter, qint64 amount)

@@ -5,6 +5,7 @@
 
 class AldricPrefs;
 class Currency;
+class QPrinter;
 class QWidget;
 
 // The one place where modal messages, Yes/No questions and file dialogs are shown.
@@ -24,6 +25,8 @@ public:
                                  const QString& suggestedName, const QString& initialFolder) = 0;
         virtual QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
                                       const QString& initialFolder) = 0;
+        // The printer dialog on the run's printer; false when cancelled. Qt's dialog by default.
+        virtual bool PrinterDialog(QPrinter& printer);
     };
 
     // nullptr restores the real Qt dialogs. The handler is not owned.
@@ -37,6 +40,8 @@ public:
                                      const QString& suggestedName, const QString& initialFolder = QString());
     static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,
                                               const QString& prompt, const QString& initialFolder = QString());
+    // The printer dialog on printer; true when the user chose to print.
+    static bool PrinterDialog(QPrinter& printer);
 
     // Adds amount to the counter.
     static void Inc(qint64& counter, qint64 amount);

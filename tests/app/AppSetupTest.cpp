@@ -104,6 +104,8 @@ TEST_F(AppSetupTest, UserFilesAreNeverOverwrittenAndDeletedSeedsComeBack)
 TEST_F(AppSetupTest, PrintLayoutsAreCopiedOneByOneWithoutReplacingTheUsers)
 {
     const QString bundle = CopyOfBundle();
+    // A layout that only a later bundle brings.
+    QFile::remove(QDir(bundle).filePath("Base/PrintControl/PrintPandL.json"));
     WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintAccount.json"), "bundle account");
     WriteFile(QDir(bundle).filePath("Base/PrintControl/PrintLedger.json"), "bundle ledger");
     WriteFile(QDir(bundle).filePath("Base/PrintControl/.hidden layout"), "every item, whatever its name");

@@ -1,5 +1,9 @@
 #include "DialogRecorder.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
 DialogRecorder::DialogRecorder()
     : m_previous(KVUtils::CurrentDialogHandler())
 {
@@ -48,4 +52,21 @@ QStringList DialogRecorder::OpenFiles(const QString&, const QString& title, cons
     QStringList answer = openAnswers.front();
     openAnswers.pop_front();
     return answer;
+}
+
+bool DialogRecorder::PrinterDialog(QPrinter& printer)
+{
+    printersShown << &printer;
+    landscapeShown << (printer.pageLayout().orientation() == QPageLayout::Landscape);
+    if (printAnswers.empty())
+        return false;
+    const QString path = printAnswers.front();
+    printAnswers.pop_front();
+    if (path.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    printer.setCopyCount(printCopies);
+    return true;
 }

@@ -2,8 +2,11 @@
 
 #include "app/KVUtils.h"
 
+#include <QList>
 #include <QStringList>
 #include <deque>
+
+class QPrinter;
 
 // Installs itself as the dialog handler for its lifetime: records every text
 // shown and answers questions and file dialogs from scripted queues.
@@ -19,6 +22,8 @@ public:
                      const QString& suggestedName, const QString& initialFolder) override;
     QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
                           const QString& initialFolder) override;
+    // Answers with the next PDF file of printAnswers (A4, printCopies copies), or Cancel.
+    bool PrinterDialog(QPrinter& printer) override;
 
     QStringList messages;      // every message and question, in order
     QStringList explanations;  // their explanations, same order
@@ -27,6 +32,10 @@ public:
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
     QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
+    std::deque<QString> printAnswers;        // a PDF file to print into; default "" (cancelled)
+    int printCopies = 1;
+    QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
+    QList<bool> landscapeShown;              // its orientation when the dialog opened
 
 private:
     KVUtils::DialogHandler* m_previous;

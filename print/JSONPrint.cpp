@@ -1,0 +1,185 @@
+#include "print/JSONPrint.h"
+
+#include "app/FixedText.h"
+#include "app/KVUtils.h"
+#include "print/kvPrinter.h"
+
+#include <QFileInfo>
+#include <array>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::array<const char*, 4> kFontObjects = {"HeaderFont", "FooterFont", "MainFont", "TableFont"};
+constexpr std::array<const char*, 6> kFontKeys = {"Font", "Size", "Color", "Bold", "Italic", "Underline"};
+
+// A value of another JSON type than the layout's counts as absent.
+const Json* Child(const Json& node, const char* key, Json::value_t type)
+{
+    if (!node.is_object())
+        return nullptr;
+    auto it = node.find(key);
+    if (it == node.end())
+        return nullptr;
+    const bool matches = type == Json::value_t::number_float ? it->is_number() : it->type() == type;
+    return matches ? &*it : nullptr;
+}
+
+const Json* Text(const Json& node, const char* key)
+{
+    return Child(node, key, Json::value_t::string);
+}
+
+const Json* Number(const Json& node, const char* key)
+{
+    return Child(node, key, Json::value_t::number_float);
+}
+
+QString TextOf(const Json& node)
+{
+    return QString::fromStdString(node.get<std::string>());
+}
+
+qint64 IntegerOf(const Json& node)
+{
+    if (node.is_number_integer())
+        return node.get<qint64>();
+    return qint64(node.get<double>());
+}
+
+bool IsTrue(const Json& node)
+{
+    return TextOf(node).compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+}
+
+kvFont FontOf(const Json& node)
+{
+    kvFont font;
+    font.TextFont = FixedText(TextOf(*Text(node, "Font")), 100);
+    font.TextSize = IntegerOf(*Number(node, "Size"));
+    font.TextColor = JSONPrint::GetColor(TextOf(*Text(node, "Color")));
+    font.Bold = IsTrue(*Text(node, "Bold"));
+    font.Italic = IsTrue(*Text(node, "Italic"));
+    font.Underline = IsTrue(*Text(node, "Underline"));
+    return font;
+}
+
+struct NamedColor
+{
+    const char* name;
+    QRgb rgb;
+};
+
+// Alphabetical, as the layouts name them.
+constexpr NamedColor kColors[] = {
+    {"colAluminium", 0x999999}, {"colAqua", 0x0080FF}, {"colAsparagus", 0x808000},
+    {"colBanana", 0xFFFF66}, {"colBlack", 0x000000}, {"colBlueberry", 0x0000FF},
+    {"colBubbleGum", 0xFF66FF}, {"colCantaloupe", 0xFFCC66}, {"colCarnation", 0xFF6FCF},
+    {"colCayenne", 0x800000}, {"colClover", 0x008000}, {"colEggplant", 0x400080},
+    {"colFern", 0x408000}, {"colFlora", 0x66FF66}, {"colGrape", 0x8000FF},
+    {"colHoneydew", 0xCCFF66}, {"colIce", 0x66FFFF}, {"colIron", 0x4C4C4C},
+    {"colLavender", 0xCC66FF}, {"colLead", 0x191919}, {"colLemon", 0xFFFF00},
+    {"colLicorice", 0x000000}, {"colLime", 0x80FF00}, {"colMagenta", 0xFF00FF},
+    {"colMagnesium", 0xB3B3B3}, {"colMaraschino", 0xFF0000}, {"colMaroon", 0x800040},
+    {"colMercury", 0xE6E6E6}, {"colMidnight", 0x000080}, {"colMocha", 0x804000},
+    {"colMoss", 0x008040}, {"colNickel", 0x808080}, {"colOcean", 0x004080},
+    {"colOrchid", 0x6666FF}, {"colPlum", 0x800080}, {"colSalmon", 0xFF6666},
+    {"colSeaFoam", 0x00FF80}, {"colSilver", 0xCCCCCC}, {"colSky", 0x66CCFF},
+    {"colSprindrift", 0x66FFCC}, {"colSpring", 0x00FF00}, {"colSteel", 0x666666},
+    {"colStrawberry", 0xFF0080}, {"colTangerine", 0xFF8000}, {"colTeal", 0x008080},
+    {"colTin", 0x7F7F7F}, {"colTungsten", 0x333333}, {"colTurquoise", 0x00FFFF},
+    {"colWhite", 0xFFFFFF},
+};
+
+} // namespace
+
+JSONPrint::JSONPrint() = default;
+JSONPrint::~JSONPrint() = default;
+
+QColor JSONPrint::GetColor(const QString& name)
+{
+    for (const NamedColor& color : kColors) {
+        if (name.compare(QLatin1String(color.name), Qt::CaseInsensitive) == 0)
+            return QColor::fromRgb(color.rgb);
+    }
+    return QColor(0, 0, 0);
+}
+
+std::shared_ptr<kvPrinter> JSONPrint::ReadLayout(const QString& path)
+{
+    const QFileInfo info(path);
+    mShownName = info.fileName();
+    if (!info.isFile() || !info.isReadable()) {
+        KVUtils::MsgBox(mShownName + QStringLiteral(" does not exist."));
+        return nullptr;
+    }
+    InFile(path);
+    return mPrinter;
+}
+
+QString JSONPrint::MissingKey(const Json* body)
+{
+    if (!body || !body->is_object())
+        return QStringLiteral("Body");
+    for (const char* fontName : kFontObjects) {
+        const Json* font = Child(*body, fontName, Json::value_t::object);
+        if (!font)
+            return QLatin1String(fontName);
+        for (const char* key : kFontKeys) {
+            const bool present = QLatin1String(key) == QLatin1String("Size") ? Number(*font, key) != nullptr
+                                                                              : Text(*font, key) != nullptr;
+            if (!present)
+                return QStringLiteral("%1.%2").arg(QLatin1String(fontName), QLatin1String(key));
+        }
+    }
+    return QString();
+}
+
+void JSONPrint::Event_Process(const Json* body)
+{
+    // Every report needs all four fonts: a layout without one prints nothing.
+    const QString missing = MissingKey(body);
+    if (!missing.isEmpty()) {
+        const QString name = mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName;
+        KVUtils::MsgBox(QStringLiteral("The print layout %1 is incomplete: %2 is missing.").arg(name, missing));
+        return;
+    }
+    const Json& b = *body;
+
+    if (const Json* doc = Child(b, "DocInfo", Json::value_t::object)) {
+        if (const Json* v = Number(*doc, "Top"))
+            Top = IntegerOf(*v);
+        if (const Json* v = Number(*doc, "Bottom"))
+            Bottom = IntegerOf(*v);
+        if (const Json* v = Number(*doc, "Left"))
+            Left = IntegerOf(*v);
+        if (const Json* v = Number(*doc, "Right"))
+            Right = IntegerOf(*v);
+        if (const Json* v = Text(*doc, "Orientation"))
+            Orient = TextOf(*v);
+    }
+    mPrinter = std::make_shared<kvPrinter>(Top, Bottom, Left, Right);
+    mPrinter->PageOrientation = Orient;
+
+    if (const Json* v = Text(b, "HeaderColumns"))
+        HeaderColumns = TextOf(*v);
+    if (const Json* v = Text(b, "FooterColumns"))
+        FooterColumns = TextOf(*v);
+    if (const Json* v = Text(b, "MainColumns"))
+        MainColumns = TextOf(*v);
+
+    HeaderFont = FontOf(*Child(b, "HeaderFont", Json::value_t::object));
+    FooterFont = FontOf(*Child(b, "FooterFont", Json::value_t::object));
+    MainFont = FontOf(*Child(b, "MainFont", Json::value_t::object));
+    TableFont = FontOf(*Child(b, "TableFont", Json::value_t::object));
+
+    if (const Json* v = Text(b, "DateFormat"))
+        DateFormat = TextOf(*v);
+    if (const Json* v = Text(b, "IntegerFormat"))
+        IntegerFormat = TextOf(*v);
+    if (const Json* v = Text(b, "NumberFormat"))
+        NumberFormat = TextOf(*v);
+    if (const Json* v = Text(b, "CurrencyFormat"))
+        CurrencyFormat = TextOf(*v);
+}

@@ -1,0 +1,162 @@
+#include "print/kvLine.h"
+
+#include "print/Graphics.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The number a piece starts with, its fraction dropped; 0 when it starts with none.
+qint64 LeadingPercentage(const QString& piece)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch match = number.match(piece.trimmed());
+    if (!match.hasMatch())
+        return 0;
+    return qint64(match.captured(0).toDouble());
+}
+
+} // namespace
+
+kvLine::kvLine(const QString& columnPercentages, qint64 totalWidth)
+    : TotalWidth(totalWidth)
+    , ColPCs(columnPercentages)
+{
+    CalculateWidths();
+    TabHeader = -1;
+    HeaderFooter = false;
+    PageNumber = -1;
+    Cells.resize(size_t(qMax<qint64>(0, ColumnCount + 1)));
+    for (kvCell& cell : Cells)
+        cell.Font = Font;
+}
+
+void kvLine::CalculateWidths()
+{
+    // An empty text has no piece at all.
+    const QStringList pieces = ColPCs.isEmpty() ? QStringList() : ColPCs.split(QLatin1Char(','));
+    ColumnCount = pieces.size() - 1;
+    if (pieces.isEmpty()) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Not enough columns."));
+        return;
+    }
+    QList<qint64> percentages;
+    qint64 sum = 0;
+    for (const QString& piece : pieces) {
+        percentages << LeadingPercentage(piece);
+        sum += percentages.constLast();
+    }
+    if (sum != 100) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Percentages don't add to 100. Value: %1").arg(sum));
+        percentages.last() = 100 - (sum - percentages.constLast());
+        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Last column percentage reset. Value: %1")
+                                      .arg(percentages.constLast()));
+    }
+    ColumnWidth.resize(ColumnCount + 1);
+    qint64 remaining = TotalWidth;
+    for (qint64 i = 0; i < ColumnCount; ++i) {
+        ColumnWidth[i] = qint64(double(percentages.at(i) * TotalWidth) / 100.0);
+        remaining -= ColumnWidth.at(i);
+    }
+    ColumnWidth[ColumnCount] = remaining;
+    for (qint64 i = 1; i <= ColumnCount; ++i)
+        ColumnWidth[i] += 1;
+}
+
+void kvLine::ResetWidth(qint64 width)
+{
+    TotalWidth = width;
+    CalculateWidths();
+}
+
+kvCell* kvLine::CellAt(qint64 column, const char* setter)
+{
+    if (column < 0 || column > ColumnCount || column >= qint64(Cells.size())) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.%1: Invalid column number.").arg(QLatin1String(setter)));
+        return nullptr;
+    }
+    return &Cells[size_t(column)];
+}
+
+void kvLine::CellBox(qint64 column, const kvBox& value)
+{
+    if (kvCell* cell = CellAt(column, "CellBox"))
+        cell->Box = value;
+}
+
+void kvLine::CellText(qint64 column, const QString& value)
+{
+    if (kvCell* cell = CellAt(column, "CellText"))
+        cell->Txt = value;
+}
+
+void kvLine::CellFont(qint64 column, const kvFont& value)
+{
+    if (kvCell* cell = CellAt(column, "CellFont"))
+        cell->Font = value;
+}
+
+void kvLine::CellTextColor(qint64 column, const QColor& value)
+{
+    if (kvCell* cell = CellAt(column, "CellTextColor"))
+        cell->Font.TextColor = value;
+}
+
+void kvLine::CellAlignment(qint64 column, const QString& value)
+{
+    if (kvCell* cell = CellAt(column, "CellAlignment"))
+        cell->Orientation = value;
+}
+
+void kvLine::CellVAlignment(qint64 column, const QString& value)
+{
+    if (kvCell* cell = CellAt(column, "CellVAlignment"))
+        cell->VOrientation = value;
+}
+
+void kvLine::CellBackColor(qint64 column, const QColor& value)
+{
+    if (kvCell* cell = CellAt(column, "CellBackColor"))
+        cell->BackColor = value;
+}
+
+void kvLine::CellBoxColor(qint64 column, const QColor& value)
+{
+    if (kvCell* cell = CellAt(column, "CellBoxColor"))
+        cell->BoxColor = value;
+}
+
+void kvLine::SetFont(const kvFont& font)
+{
+    Font = font;
+    for (kvCell& cell : Cells)
+        cell.Font = font;
+}
+
+qint64 kvLine::Height(QPaintDevice* device)
+{
+    qint64 h = 0;
+    for (qint64 i = 0; i <= ColumnCount && i < qint64(Cells.size()); ++i)
+        h = qMax(h, Cells[size_t(i)].Height(ColumnWidth.value(i), device));
+    for (kvCell& cell : Cells)
+        cell.MaxHeight = h;
+    return h;
+}
+
+void kvLine::Print(Graphics& g)
+{
+    static const QString lineBreak = QStringLiteral("±");
+    qint64 x = 0;
+    for (qint64 i = 0; i <= ColumnCount && i < qint64(Cells.size()); ++i) {
+        const qint64 width = ColumnWidth.value(i);
+        Graphics cellSurface = g.Clip(int(x), 0, int(width), g.Height());
+        kvCell& cell = Cells[size_t(i)];
+        if (HeaderFooter && PageNumber != -1 && !cell.TxtLines.isEmpty()) {
+            QString joined = cell.TxtLines.join(lineBreak);
+            joined.replace(QStringLiteral("%p"), QString::number(PageNumber), Qt::CaseInsensitive);
+            cell.TxtLines = joined.split(lineBreak);
+        }
+        cell.Print(cellSurface);
+        x = x + width - 1;
+    }
+}

@@ -1,0 +1,407 @@
+#include "print/kvPrinter.h"
+
+#include "app/KVUtils.h"
+#include "print/Graphics.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressDialog>
+
+kvPrinter::kvPrinter(qint64 top, qint64 bottom, qint64 left, qint64 right)
+    : Font(kvPrinterCommon::CreateBaseFont())
+{
+    MarginsMM.Top = top;
+    MarginsMM.Bottom = bottom;
+    MarginsMM.Left = left;
+    MarginsMM.Right = right;
+    InTabHeader = false;
+}
+
+kvPrinter::~kvPrinter() = default;
+
+// ---- the document ----
+
+kvLine& kvPrinter::Append(bool headerFooter)
+{
+    auto line = std::make_unique<kvLine>(ColumnPercentages, 500);
+    line->SetFont(Font);
+    line->HeaderFooter = headerFooter;
+    ReportLine.push_back(std::move(line));
+    LastIndex = qint64(ReportLine.size()) - 1;
+    return *ReportLine.back();
+}
+
+void kvPrinter::AddRow()
+{
+    kvLine& line = Append(false);
+    const qint64 current = qint64(intTabHeader.size()) - 1;
+    if (InTabHeader && current >= 0) {
+        intTabHeader.back().AddRow(LastIndex);
+        line.TabHeader = current;
+    }
+    if (UseTabHeader && current >= 0)
+        line.TabHeader = current;
+}
+
+void kvPrinter::AddHeaderRow()
+{
+    Append(true);
+    if (!Header)
+        Header.emplace();
+    Header->AddRow(LastIndex);
+}
+
+void kvPrinter::AddFooterRow()
+{
+    Append(true);
+    if (!Footer)
+        Footer.emplace();
+    Footer->AddRow(LastIndex);
+}
+
+void kvPrinter::AddTableHeader()
+{
+    intTabHeader.emplace_back();
+    InTabHeader = true;
+    UseTabHeader = true;
+}
+
+void kvPrinter::StopTableHeader()
+{
+    InTabHeader = false;
+}
+
+void kvPrinter::EndTableHeader()
+{
+    UseTabHeader = false;
+}
+
+void kvPrinter::ResetWidth(qint64 width)
+{
+    for (auto& line : ReportLine)
+        line->ResetWidth(width);
+}
+
+kvLine* kvPrinter::LineForCell(qint64 row, qint64 column, const char* operation) const
+{
+    if (row < 0 || row >= qint64(ReportLine.size())) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvPrinter.%1: Row out of bounds.").arg(QLatin1String(operation)));
+        return nullptr;
+    }
+    kvLine* line = ReportLine.at(size_t(row)).get();
+    if (column < 0 || column > line->ColumnCount) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvPrinter.%1: Column out of bounds.").arg(QLatin1String(operation)));
+        return nullptr;
+    }
+    return line;
+}
+
+QString kvPrinter::CellText(qint64 row, qint64 column) const
+{
+    if (kvLine* line = LineForCell(row, column, "CellText"))
+        return line->Cells[size_t(column)].Txt;
+    return QString();
+}
+
+void kvPrinter::CellText(qint64 row, qint64 column, const QString& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellText"))
+        line->CellText(column, value);
+}
+
+void kvPrinter::CellBackColor(qint64 row, qint64 column, const QColor& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellBackColor"))
+        line->CellBackColor(column, value);
+}
+
+void kvPrinter::CellAlignment(qint64 row, qint64 column, const QString& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellAlignment"))
+        line->CellAlignment(column, value);
+}
+
+void kvPrinter::CellVAlignment(qint64 row, qint64 column, const QString& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellVAlignment"))
+        line->CellVAlignment(column, value);
+}
+
+void kvPrinter::CellBox(qint64 row, qint64 column, const kvBox& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellBox"))
+        line->CellBox(column, value);
+}
+
+void kvPrinter::CellBoxColor(qint64 row, qint64 column, const QColor& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellBoxColor"))
+        line->CellBoxColor(column, value);
+}
+
+void kvPrinter::CellTextColor(qint64 row, qint64 column, const QColor& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellTextColor"))
+        line->CellTextColor(column, value);
+}
+
+void kvPrinter::CellPicture(qint64 row, qint64 column, const QImage& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellPicture"))
+        line->Cells[size_t(column)].Picture(value);
+}
+
+void kvPrinter::CellFont(qint64 row, qint64 column, const kvFont& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellFont"))
+        line->CellFont(column, value);
+}
+
+void kvPrinter::CellLineStyle(qint64 row, qint64 column, const kvBoxStyle& value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellLineStyle"))
+        line->Cells[size_t(column)].BoxStyle = value;
+}
+
+void kvPrinter::CellJustify(qint64 row, qint64 column, bool value)
+{
+    if (kvLine* line = LineForCell(row, column, "CellJustify"))
+        line->Cells[size_t(column)].Justify = value;
+}
+
+// ---- page output ----
+
+void kvPrinter::Print(std::unique_ptr<QPrinter>& setup)
+{
+    if (!setup)
+        setup = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (PageOrientation.compare(QStringLiteral("L"), Qt::CaseInsensitive) == 0) {
+        kvPrinterCommon::DebugLog(QStringLiteral("Landscape selected."));
+        setup->setPageOrientation(QPageLayout::Landscape);
+    } else {
+        kvPrinterCommon::DebugLog(QStringLiteral("Portrait selected."));
+        setup->setPageOrientation(QPageLayout::Portrait);
+    }
+    if (!KVUtils::PrinterDialog(*setup))
+        return;
+
+    // The page is drawn in points from the paper's corner.
+    setup->setFullPage(true);
+    setup->setResolution(72);
+    QPainter painter;
+    if (!painter.begin(setup.get())) {
+        KVUtils::MsgBox(QStringLiteral("The document could not be printed."),
+                        QStringLiteral("The printer or the file could not be opened."));
+        return;
+    }
+    const double scale = setup->resolution() / 72.0;
+    if (scale != 1.0)
+        painter.scale(scale, scale);
+    const QRect paper = setup->pageLayout().fullRectPoints();
+    Graphics page(painter, paper.width(), paper.height());
+    // Where the print system makes the copies, one pass is enough.
+    QPrinter* printer = setup.get();
+    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    page.SetPageHandling([printer] { return printer->newPage(); }, copies);
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Printing…"), QString(), 0,
+                                                     int(qMin<qint64>(LineCount() * copies, INT_MAX)),
+                                                     QApplication::activeWindow());
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(500);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        mProgress = progress.get();
+        mProgressDone = 0;
+        mProgressClock.start();
+    }
+    PrintInto(page, QRect(0, 0, paper.width(), paper.height()));
+    mProgress = nullptr;
+    painter.end();
+}
+
+void kvPrinter::Progress()
+{
+    ++mProgressDone;
+    if (!mProgress || mProgressClock.elapsed() < 50)
+        return;
+    mProgressClock.restart();
+    mProgress->setValue(int(qMin<qint64>(mProgressDone, mProgress->maximum())));
+}
+
+void kvPrinter::PrintInto(Graphics& g, const QRect& r)
+{
+    CalculateValues(r.top(), r.left());
+    mDevice = g.Device();
+    for (int copy = 1; copy <= qMax(1, g.Copies()); ++copy) {
+        // A further copy starts on a page of its own.
+        if (copy > 1)
+            g.NextPage();
+        Graphics s = CalcMargins(g, r);
+        SetupPrint(s);
+    }
+    mDevice = nullptr;
+}
+
+void kvPrinter::CalculateValues(qint64 topOffset, qint64 leftOffset)
+{
+    MarginsPixels.Top = qint64(MarginsMM.Top * 2.835) + topOffset;
+    MarginsPixels.Bottom = qint64(MarginsMM.Bottom * 2.835);
+    MarginsPixels.Left = qint64(MarginsMM.Left * 2.835) + leftOffset;
+    MarginsPixels.Right = qint64(MarginsMM.Right * 2.835);
+}
+
+Graphics kvPrinter::CalcMargins(Graphics& g, const QRect& r)
+{
+    const qint64 width = r.left() + r.width() - MarginsPixels.Left - MarginsPixels.Right;
+    const qint64 height = r.top() + r.height() - MarginsPixels.Top - MarginsPixels.Bottom;
+    TotalWidth = width;
+    return g.Clip(int(MarginsPixels.Left), int(MarginsPixels.Top), int(width), int(height));
+}
+
+qint64 kvPrinter::HeaderHeight()
+{
+    if (!Header)
+        return 0;
+    double sum = 0;
+    for (qint64 row : Header->RepLines)
+        sum += ReportLine.at(size_t(row))->Height(mDevice) + 2;
+    return qint64(sum + 5.67);
+}
+
+qint64 kvPrinter::FooterHeight()
+{
+    if (!Footer)
+        return 0;
+    double sum = 0;
+    for (qint64 row : Footer->RepLines)
+        sum += ReportLine.at(size_t(row))->Height(mDevice) + 2;
+    return qint64(sum + 5.67);
+}
+
+qint64 kvPrinter::TabHeaderHeight(qint64 tabHeader)
+{
+    qint64 sum = 0;
+    for (qint64 row : intTabHeader.at(size_t(tabHeader)).RepLines)
+        sum += ReportLine.at(size_t(row))->Height(mDevice);
+    return sum;
+}
+
+void kvPrinter::PrintHeader(Graphics& b)
+{
+    qint64 y = 0;
+    for (qint64 row : Header->RepLines) {
+        kvLine& line = *ReportLine.at(size_t(row));
+        const qint64 h = line.Height(mDevice);
+        line.PageNumber = CurrentPage;
+        Graphics rowSurface = b.Clip(0, int(y), b.Width(), int(h));
+        line.Print(rowSurface);
+        y += h;
+    }
+}
+
+void kvPrinter::PrintFooter(Graphics& b)
+{
+    qint64 y = 8;
+    for (qint64 row : Footer->RepLines) {
+        kvLine& line = *ReportLine.at(size_t(row));
+        const qint64 h = line.Height(mDevice);
+        line.PageNumber = CurrentPage;
+        Graphics rowSurface = b.Clip(0, int(y), b.Width(), int(h));
+        line.Print(rowSurface);
+        y += h;
+    }
+}
+
+void kvPrinter::PrintTabHeader(Graphics& b, qint64 tabHeader)
+{
+    qint64 y = 0;
+    for (qint64 row : intTabHeader.at(size_t(tabHeader)).RepLines) {
+        kvLine& line = *ReportLine.at(size_t(row));
+        const qint64 h = line.Height(mDevice);
+        Graphics rowSurface = b.Clip(0, int(y), b.Width(), int(h));
+        line.Print(rowSurface);
+        y += h;
+    }
+}
+
+void kvPrinter::StartPage(Graphics& s, qint64& y)
+{
+    if (Header) {
+        const qint64 hh = HeaderHeight();
+        Graphics block = s.Clip(0, 0, s.Width(), int(hh));
+        PrintHeader(block);
+        y = hh;
+    }
+    if (Footer) {
+        const qint64 fh = FooterHeight();
+        Graphics block = s.Clip(0, int(s.Height() - fh), s.Width(), int(fh));
+        PrintFooter(block);
+    }
+}
+
+void kvPrinter::SetupPrint(Graphics& s)
+{
+    emit PageFinished(nullptr, 0, 0);
+    CurrentPage = 1;
+    for (auto& line : ReportLine)
+        line->ResetWidth(TotalWidth);
+
+    const int W = s.Width();
+    const qint64 H = s.Height();
+    qint64 y = 0;
+    StartPage(s, y);
+    // Nothing of the body stands on the page yet: a line that does not fit now never will.
+    bool freshPage = true;
+
+    const size_t count = ReportLine.size();
+    size_t i = 0;
+    while (i < count) {
+        kvLine& line = *ReportLine[i];
+        if (line.HeaderFooter) {
+            ++i;
+            Progress();
+            continue;
+        }
+        const qint64 h = line.Height(mDevice);
+        const qint64 bottom = H - FooterHeight();
+        if (bottom < y + h) {
+            if (freshPage) {
+                // Taller than a page's body: drawn clipped on this page of its own, and printing goes on.
+                Graphics room = s.Clip(0, int(y), W, int(qMax<qint64>(0, bottom - y)));
+                Graphics lineSurface = room.Clip(0, 0, W, int(h));
+                line.Print(lineSurface);
+                y = y + h - 1;
+                freshPage = false;
+                ++i;
+                Progress();
+                continue;
+            }
+            emit PageFinished(&s, y, CurrentPage);
+            s.NextPage();
+            ++CurrentPage;
+            y = 0;
+            StartPage(s, y);
+            freshPage = true;
+            if (line.TabHeader != -1 && i + 1 < count) {
+                const qint64 th = TabHeaderHeight(line.TabHeader);
+                Graphics block = s.Clip(0, int(y), W, int(th));
+                PrintTabHeader(block, line.TabHeader);
+                y = y + th - 1;
+            }
+            continue;
+        }
+        Graphics lineSurface = s.Clip(0, int(y), W, int(h));
+        line.Print(lineSurface);
+        y = y + h - 1;
+        freshPage = false;
+        ++i;
+        Progress();
+    }
+    if (y > 0)
+        emit PageFinished(&s, y, CurrentPage);
+}

@@ -1,0 +1,194 @@
+#include "support/DBTestSupport.h"
+#include "support/DialogRecorder.h"
+#include "print/Graphics.h"
+#include "print/JSONPrint.h"
+#include "print/kvPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json FontObject(const char* color = "colBlack", const char* bold = "False")
+{
+    return Json{{"Font", "Gill Sans"}, {"Size", 9}, {"Color", color}, {"Bold", bold}, {"Italic", "false"}, {"Underline", "no"}};
+}
+
+Json CompleteBody()
+{
+    return Json{{"HeaderFont", FontObject()}, {"FooterFont", FontObject()}, {"MainFont", FontObject()}, {"TableFont", FontObject()}};
+}
+
+class JSONPrintTest : public ::testing::Test
+{
+protected:
+    QString Write(const Json& body, const char* copyright = "Copyright \xC2\xA9 Aldric Software 2025",
+                  const QString& name = QStringLiteral("Layout.json"))
+    {
+        Json root{{"FileInfo", {{"FileName", "Layout"}, {"FileType", "Print"}, {"FileAuthor", "Aldric Software"},
+                                {"FileDate", "2025-01-01"}, {"Copyright", copyright}}}};
+        if (!body.is_discarded())
+            root["Body"] = body;
+        return WriteText(QByteArray::fromStdString(root.dump(2)), name);
+    }
+    QString WriteText(const QByteArray& text, const QString& name)
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+};
+
+} // namespace
+
+TEST_F(JSONPrintTest, ColoursByNameInAnyCase)
+{
+    struct Case { const char* name; QRgb rgb; };
+    const Case cases[] = {
+        {"colMaraschino", 0xFF0000}, {"COLMARASCHINO", 0xFF0000}, {"colmaraschino", 0xFF0000},
+        {"colLicorice", 0x000000}, {"colBlack", 0x000000}, {"colAqua", 0x0080FF}, {"colWhite", 0xFFFFFF},
+        {"colSprindrift", 0x66FFCC}, {"colTin", 0x7F7F7F}, {"colCarnation", 0xFF6FCF}, {"colLemon", 0xFFFF00},
+        {"red", 0x000000}, {"", 0x000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JSONPrint::GetColor(QString::fromLatin1(c.name)), QColor::fromRgb(c.rgb)) << c.name;
+}
+
+TEST_F(JSONPrintTest, BodyValuesAndTheirDefaults)
+{
+    struct Case
+    {
+        Json extra;
+        kvMargins margins;
+        bool landscape;
+        QString header, main, date, currency;
+    };
+    const Case cases[] = {
+        {Json{{"DocInfo", {{"Top", 10}, {"Left", 15}}}}, {10, 0, 15, 0}, false, "", "", "", ""},
+        {Json{{"DocInfo", {{"Orientation", "l"}, {"Bottom", 7.9}}}}, {0, 7, 0, 0}, true, "", "", "", ""},
+        {Json{{"DocInfo", {{"Orientation", "P"}, {"Top", "12"}}}}, {0, 0, 0, 0}, false, "", "", "", ""},
+        {Json{{"MainColumns", "50,50"}, {"CurrencyFormat", "#,##0.00"}}, {}, false, "", "50,50", "", "#,##0.00"},
+        {Json{{"HeaderColumns", "100"}, {"DateFormat", "dd-mmm-yyyy"}, {"MainColumns", 5}}, {}, false, "100", "", "dd-mmm-yyyy", ""},
+    };
+    for (const Case& c : cases) {
+        Json body = CompleteBody();
+        for (auto it = c.extra.begin(); it != c.extra.end(); ++it)
+            body[it.key()] = it.value();
+        JSONPrint layout;
+        auto printer = layout.ReadLayout(Write(body));
+        ASSERT_TRUE(printer) << c.extra.dump();
+        EXPECT_EQ(printer->Margins().Top, c.margins.Top) << c.extra.dump();
+        EXPECT_EQ(printer->Margins().Bottom, c.margins.Bottom);
+        EXPECT_EQ(printer->Margins().Left, c.margins.Left);
+        EXPECT_EQ(printer->Margins().Right, c.margins.Right);
+        EXPECT_EQ(printer->PageOrientation.compare("L", Qt::CaseInsensitive) == 0, c.landscape) << c.extra.dump();
+        EXPECT_EQ(layout.HeaderColumns, c.header);
+        EXPECT_EQ(layout.MainColumns, c.main);
+        EXPECT_EQ(layout.DateFormat, c.date);
+        EXPECT_EQ(layout.CurrencyFormat, c.currency);
+        EXPECT_EQ(layout.Printer(), printer);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(JSONPrintTest, FontsAndTheTrueRule)
+{
+    Json body = CompleteBody();
+    body["HeaderFont"] = Json{{"Font", "Verdana"}, {"Size", 16}, {"Color", "COLBLUEBERRY"}, {"Bold", "TRUE"},
+                              {"Italic", "True"}, {"Underline", "true"}};
+    body["MainFont"] = Json{{"Font", "Gill Sans"}, {"Size", 8}, {"Color", "blue"}, {"Bold", "False"},
+                            {"Italic", "yes"}, {"Underline", "1"}};
+    JSONPrint layout;
+    ASSERT_TRUE(layout.ReadLayout(Write(body)));
+    EXPECT_EQ(layout.HeaderFont.TextFont, "Verdana");
+    EXPECT_EQ(layout.HeaderFont.TextSize, 16);
+    EXPECT_EQ(layout.HeaderFont.TextColor, QColor(0, 0, 0xFF));
+    EXPECT_TRUE(layout.HeaderFont.Bold && layout.HeaderFont.Italic && layout.HeaderFont.Underline);
+    EXPECT_EQ(layout.MainFont.TextSize, 8);
+    EXPECT_EQ(layout.MainFont.TextColor, QColor(0, 0, 0));
+    EXPECT_FALSE(layout.MainFont.Bold || layout.MainFont.Italic || layout.MainFont.Underline);
+}
+
+TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
+{
+    struct Case { QString path; QString message; };
+    Json noFont = CompleteBody();
+    noFont.erase("TableFont");
+    Json noKey = CompleteBody();
+    noKey["FooterFont"].erase("Size");
+    Json wrongType = CompleteBody();
+    wrongType["MainFont"]["Bold"] = true;
+    const Case cases[] = {
+        {QDir(dir.path()).filePath("PrintLedger.json"), "PrintLedger.json does not exist."},
+        {Write(CompleteBody(), "Copyright \xC2\xA9 Someone Else"), "Invalid Copyright notice for JSON File.\n\nFile: Layout"},
+        {Write(Json::value_t::discarded, "Aldric Software", "NoBody.json"), "The print layout NoBody.json is incomplete: Body is missing."},
+        {Write(Json::array({1, 2}), "Aldric Software", "List.json"), "The print layout List.json is incomplete: Body is missing."},
+        {Write(noFont, "Aldric Software", "NoFont.json"), "The print layout NoFont.json is incomplete: TableFont is missing."},
+        {Write(noKey, "Aldric Software", "NoKey.json"), "The print layout NoKey.json is incomplete: FooterFont.Size is missing."},
+        {Write(wrongType, "Aldric Software", "Typed.json"), "The print layout Typed.json is incomplete: MainFont.Bold is missing."},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        JSONPrint layout;
+        EXPECT_EQ(layout.ReadLayout(c.path), nullptr) << c.message.toStdString();
+        EXPECT_EQ(layout.Printer(), nullptr);
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+    }
+    EXPECT_TRUE(dialogs.printersShown.isEmpty());
+}
+
+TEST_F(JSONPrintTest, SeededLayoutsAreCompleteAndWideEnough)
+{
+    struct Case { const char* file; int mainColumns; bool landscape; QList<int> amountColumns; };
+    const Case cases[] = {
+        {"PrintAccount.json", 2, false, {1}},
+        {"PrintLedger.json", 9, true, {6, 7, 8}},
+        {"PrintBalSheet.json", 4, false, {3}},
+        {"PrintPandL.json", 5, false, {3, 4}},
+    };
+    const QDir folder(QDir(SourceResources()).filePath("Base/PrintControl"));
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const Json root = Json::parse(file.readAll().toStdString());
+        const Json& body = root.at("Body");
+        for (const char* key : {"DocInfo", "HeaderColumns", "FooterColumns", "MainColumns", "HeaderFont", "FooterFont",
+                                "MainFont", "TableFont", "DateFormat", "IntegerFormat", "NumberFormat", "CurrencyFormat"})
+            EXPECT_TRUE(body.contains(key)) << c.file << " " << key;
+        for (const char* key : {"Top", "Bottom", "Left", "Right", "Orientation"})
+            EXPECT_TRUE(body.at("DocInfo").contains(key)) << c.file << " " << key;
+
+        JSONPrint layout;
+        auto printer = layout.ReadLayout(path);
+        ASSERT_TRUE(printer) << c.file;
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.file;
+        EXPECT_EQ(layout.CurrencyFormat, "#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+        EXPECT_EQ(layout.DateFormat, "dd-mmm-yyyy");
+        EXPECT_EQ(printer->PageOrientation.compare("L", Qt::CaseInsensitive) == 0, c.landscape) << c.file;
+        EXPECT_GE(layout.HeaderColumns.split(',').size(), 1);
+        EXPECT_GE(layout.FooterColumns.split(',').size(), 3);
+        EXPECT_GE(layout.MainColumns.split(',').size(), c.mainColumns) << c.file;
+
+        // The widest amount fits its column in the body font, inside the cell's insets.
+        const kvMargins& mm = printer->Margins();
+        const qint64 pageWidth = c.landscape ? 842 : 595;
+        const qint64 width = pageWidth - qint64(mm.Left * 2.835) - qint64(mm.Right * 2.835);
+        kvLine line(layout.MainColumns, width);
+        QImage device(10, 10, QImage::Format_RGB32);
+        const QFontMetricsF metrics(kvPrinterCommon::QtFont(layout.MainFont), &device);
+        for (int column : c.amountColumns)
+            EXPECT_LT(metrics.horizontalAdvance("(99,999,999.99)"), line.ColumnWidth.value(column) - 8) << c.file << " " << column;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Reads printed PDF files back with the poppler tools, as a person would look at them.
+namespace PdfReader {
+
+struct Word
+{
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+
+// Text of one page (from 1) in its layout; the whole file for page 0.
+QString PageText(const QString& pdf, int page = 0);
+// Words of one page with their boxes, in points from the page's top left corner.
+std::vector<Word> PageWords(const QString& pdf, int page);
+int PageCount(const QString& pdf);
+// Size of the first page in points.
+QSize PageSize(const QString& pdf);
+// One page rendered at 72 dots per inch, so one pixel is one point.
+QImage PageImage(const QString& pdf, int page);
+// How many pixels of the image have exactly this colour.
+int CountColour(const QImage& image, QRgb colour);
+
+} // namespace PdfReader
