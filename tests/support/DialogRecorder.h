@@ -19,6 +19,8 @@ public:
                      const QString& suggestedName, const QString& initialFolder) override;
     QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
                           const QString& initialFolder) override;
+    QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                      const QString& secondCaption) override;
 
     QStringList messages;      // every message and question, in order
     QStringList explanations;  // their explanations, same order
@@ -26,6 +28,8 @@ public:
     std::deque<QString> saveAnswers;         // default "" (cancelled)
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
+    std::deque<QString> choiceAnswers;       // captions to press in two-choice questions; default ""
+    QList<QStringList> choiceCaptions;       // the two captions of each two-choice question
 
 private:
     KVUtils::DialogHandler* m_previous;
