@@ -1,11 +1,39 @@
 #include "ui/reports/ccReportsTab.h"
 
+#include "controls/PagePanelHeader.h"
+#include "ui/reports/ccBalSht.h"
+#include "ui/reports/ccPandLList.h"
+#include "ui/reports/ccProfLoss.h"
+
+#include <QStackedWidget>
+
 ccReportsTab::ccReportsTab(QWidget* parent)
-    : QWidget(parent)
+    : TabPage(parent)
 {
     setObjectName(QStringLiteral("ccReportsTab"));
+    ppReports = MakePagePanel(QStringLiteral("ppReports"), 0);
+    BalSht = NewPage<ccBalSht>(QStringLiteral("BalSht"), 20);
+    ProfLoss = NewPage<ccProfLoss>(QStringLiteral("ProfLoss"), 20);
+    PandLList = NewPage<ccPandLList>(QStringLiteral("PandLList"), 20);
+
+    pnlReportsHead = MakeHeader(QStringLiteral("pnlReportsHead"),
+                                {QStringLiteral("Balance Sheet"), QStringLiteral("Profit & Loss"),
+                                 QStringLiteral("P&L List")});
+    connect(pnlReportsHead, &PagePanelHeader::Clicked, this,
+            [this](qint64 tab) { pnlReportsHead_Clicked(pnlReportsHead, tab); });
+}
+
+void ccReportsTab::pnlReportsHead_Clicked(PagePanelHeader*, qint64 tab)
+{
+    switch (tab) {
+    case 0: BalSht->Update(); break;
+    case 1: ProfLoss->Update(); break;
+    case 2: PandLList->Update(); break;
+    default: break;
+    }
 }
 
 void ccReportsTab::Update()
 {
+    BalSht->Update();
 }

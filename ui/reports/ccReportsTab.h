@@ -1,15 +1,30 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/main/TabPage.h"
 
-// The Reports work area: balance sheet, profit and loss and the yearly results.
-class ccReportsTab : public QWidget
+class QStackedWidget;
+class PagePanelHeader;
+class ccBalSht;
+class ccProfLoss;
+class ccPandLList;
+
+// The Reports work area: "Balance Sheet", "Profit & Loss" and "P&L List" pages under
+// a tab strip. It reads nothing itself; it decides which page is refreshed, and when.
+class ccReportsTab : public TabPage
 {
     Q_OBJECT
 
 public:
     explicit ccReportsTab(QWidget* parent = nullptr);
 
-    // Rebuilds the page from the database; the page has nothing to show yet.
+    QStackedWidget* ppReports = nullptr;
+    PagePanelHeader* pnlReportsHead = nullptr;
+    ccBalSht* BalSht = nullptr;
+    ccProfLoss* ProfLoss = nullptr;
+    ccPandLList* PandLList = nullptr;
+
+    // Refreshes the page of the clicked tab, also when it was already on show.
+    void pnlReportsHead_Clicked(PagePanelHeader* header, qint64 tab);
+    // Refreshes the balance sheet alone; never the other pages, never the page on show.
     void Update();
 };

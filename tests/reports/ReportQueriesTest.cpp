@@ -1,0 +1,157 @@
+// The named report queries on each engine: the rows the pages, the printed reports
+// and the workbooks show, checked against the ledgers.
+#include "ReportsBook.h"
+
+#include "db/DBModule.h"
+#include "db/imDB.h"
+
+#include <QFile>
+
+namespace {
+
+const QDate kYearEnds[] = {QDate(2017, 3, 31), QDate(2018, 3, 31), QDate(2019, 3, 31)};
+
+class ReportQueries : public ReportsBook {};
+
+} // namespace
+
+TEST_P(ReportQueries, BalanceSheetRowsAreTheLedgerClosingBalances)
+{
+    Build();
+    const std::vector<ReportRow> rows = Query("UpdateBalSheet", QDate(), QDate(2017, 3, 31));
+    const std::vector<ReportRow> expected = {
+        {"Cash in hand", "CASH", "Asset", Money("150.00")},
+        {"Business Current Account", "BANK", "Bank", Money("1420.00")},
+        {"Accrued Profit and Loss", "ACCRUEDPL", "Liability", Money("-270.00")},
+        {"Bank loan", "LOAN", "Liability", Money("-500.00")},
+        {"VAT Control Account", "VAT", "Liability", Money("-100.00")},
+    };
+    EXPECT_EQ(rows, expected);
+
+    for (const QDate& end : kYearEnds) {
+        SCOPED_TRACE(end.toString(Qt::ISODate).toStdString());
+        const std::vector<ReportRow> atEnd = Query("UpdateBalSheet", QDate(), end);
+        ASSERT_EQ(atEnd.size(), 5u);
+        for (const ReportRow& row : atEnd)
+            EXPECT_EQ(row.amount, LedgerClosing(row.acctID, end)) << row;
+    }
+}
+
+TEST_P(ReportQueries, ProfitAndLossAmountsAreTheMovementsWithTheirSignReversed)
+{
+    Build();
+    const std::vector<ReportRow> rows = Query("UpdateProfLoss", QDate(2016, 4, 1), QDate(2017, 3, 31));
+    const std::vector<ReportRow> expected = {
+        {"Purchases", "PURCH", "Expense", Money("-30.00")},
+        {"Rent", "RENT", "Expense", Money("-200.00")},
+        {"Profit and Loss for the Year", "PANDL", "Revenue", Money("-270.00")},
+        {"Sales", "SALES", "Revenue", Money("500.00")},
+    };
+    EXPECT_EQ(rows, expected);
+
+    const QDate starts[] = {QDate(2016, 4, 1), QDate(2017, 4, 1), QDate(2018, 4, 1)};
+    for (int y = 0; y < 3; ++y) {
+        SCOPED_TRACE(starts[y].toString(Qt::ISODate).toStdString());
+        const std::vector<ReportRow> year = Query("UpdateProfLoss", starts[y], kYearEnds[y]);
+        ASSERT_FALSE(year.empty());
+        for (const ReportRow& row : year)
+            EXPECT_EQ(row.amount, -MovementSum(row.acctID, starts[y], kYearEnds[y])) << row;
+    }
+}
+
+TEST_P(ReportQueries, TheDaysAreWholeAtBothEnds)
+{
+    // Stored with a time of day, as older books hold them: the first and the last day count.
+    AddMovement("SALES", QDateTime(QDate(2017, 4, 1), QTime(9, 0)), "-11.00");
+    AddMovement("BANK", QDateTime(QDate(2017, 4, 1), QTime(9, 0)), "11.00");
+    AddMovement("SALES", QDateTime(QDate(2018, 3, 31), QTime(23, 59, 59)), "-7.00");
+    AddMovement("BANK", QDateTime(QDate(2018, 3, 31), QTime(23, 59, 59)), "7.00");
+    AddMovement("SALES", QDate(2018, 4, 1), "-1000.00");   // the next year
+    AddMovement("BANK", QDate(2018, 4, 1), "1000.00");
+
+    const std::vector<ReportRow> pl = Query("UpdateProfLoss", QDate(2017, 4, 1), QDate(2018, 3, 31));
+    ASSERT_EQ(pl.size(), 1u);
+    EXPECT_EQ(pl[0].amount, Money("18.00"));
+    const std::vector<ReportRow> bs = Query("UpdateBalSheet", QDate(), QDate(2018, 3, 31));
+    ASSERT_EQ(bs.size(), 5u);
+    EXPECT_EQ(bs[1], (ReportRow{"Business Current Account", "BANK", "Bank", Money("1018.00")}));
+    EXPECT_EQ(bs[1].amount, LedgerClosing("BANK", QDate(2018, 3, 31)));
+}
+
+TEST_P(ReportQueries, AnAccountWhoseMovementsCancelOutIsListedAtZero)
+{
+    AddMovement("SALES", QDate(2018, 5, 1), "-10.00");
+    AddMovement("SALES", QDate(2018, 5, 2), "10.00");
+    AddMovement("RENT", QDate(2018, 3, 31), "10.00");   // the year before
+    const std::vector<ReportRow> pl = Query("UpdateProfLoss", QDate(2018, 4, 1), QDate(2019, 3, 31));
+    EXPECT_EQ(pl, (std::vector<ReportRow>{{"Sales", "SALES", "Revenue", Currency()}}));
+}
+
+TEST_P(ReportQueries, EveryTotalIsExactOverManySmallAmounts)
+{
+    for (int i = 0; i < 300; ++i) {
+        AddMovement("SALES", QDate(2018, 5, 1), "-0.01");
+        AddMovement("BANK", QDate(2018, 5, 1), "0.01");
+    }
+    const std::vector<ReportRow> pl = Query("UpdateProfLoss", QDate(2018, 4, 1), QDate(2019, 3, 31));
+    ASSERT_EQ(pl.size(), 1u);
+    EXPECT_EQ(pl[0].amount, Money("3.00"));
+    EXPECT_EQ(Query("UpdateBalSheet", QDate(), QDate(2019, 3, 31))[1].amount, Money("1003.00"));
+}
+
+TEST_P(ReportQueries, ThePrintedAndExportedReportsReadTheSameRows)
+{
+    Build();
+    AddMovement("SALES", QDateTime(QDate(2018, 3, 31), QTime(12, 0)), "-7.00");
+    for (const QDate& end : kYearEnds) {
+        const QDate start = end.addDays(1).addYears(-1);
+        EXPECT_EQ(Query("PrintBalSheet", QDate(), end), Query("UpdateBalSheet", QDate(), end));
+        EXPECT_EQ(Query("PrintPL", start, end), Query("UpdateProfLoss", start, end));
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+TEST_P(ReportQueries, TheYearListIsOrderedOldestFirstAndSumsEachYear)
+{
+    Build();
+    DBModule::UpdatePLYears();
+    // Written newest first, so that an unordered read would show the wrong order.
+    imDB::db->SQLExecute("DELETE FROM PLYears");
+    imDB::db->SQLExecute("insert into plyears(fdate, tdate, txt) values "
+                         "('2018-04-01', '2019-03-31', '2018 - 2019'), "
+                         "('2017-04-01', '2018-03-31', '2017 - 2018'), "
+                         "('2016-04-01', '2017-03-31', '2016 - 2017')");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL("PLYearList"), {});
+    ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
+    struct Year { const char* txt; const char* expenses; const char* revenue; const char* profitLoss; };
+    const Year years[] = {
+        {"2016 - 2017", "-230.00", "230.00", "0.00"},
+        {"2017 - 2018", "-500.00", "200.00", "-300.00"},
+        {"2018 - 2019", "0.00", "100.00", "100.00"},
+    };
+    for (const Year& y : years) {
+        ASSERT_FALSE(rs->AtEnd());
+        EXPECT_EQ(rs->Field("txt").StringValue(), y.txt);
+        EXPECT_EQ(rs->Field("Expenses").CurrencyValue(), Money(y.expenses)) << y.txt;
+        EXPECT_EQ(rs->Field("Revenue").CurrencyValue(), Money(y.revenue)) << y.txt;
+        EXPECT_EQ(rs->Field("ProfitLoss").CurrencyValue(), Money(y.profitLoss)) << y.txt;
+        rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->AtEnd());
+}
+
+TEST(ReportQueryText, TheYearListKeepsItsTextAndGainsItsOrder)
+{
+    QFile file(QDir(SourceResources()).filePath("SQL/PLYearList.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QByteArray order = "\nORDER BY plyears.fdate";
+    ASSERT_TRUE(text.endsWith(order));
+    const QByteArray kept = text.left(text.size() - order.size());
+    EXPECT_EQ(kept.size(), 654);
+    EXPECT_TRUE(kept.startsWith("SELECT\n plyears.txt, \n (SELECT Total(-AcMov.TrnAmt)"));
+    EXPECT_TRUE(kept.endsWith("ProfitLoss\nFROM\n plyears"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReportQueries, ::testing::Values(1, 2), EngineName);

@@ -1,0 +1,116 @@
+#include "ui/reports/ReportYearPage.h"
+
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+#include "ui/main/ListLook.h"
+#include "ui/reports/ReportPictures.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+ReportYearPage::ReportYearPage(const QString& headings, QWidget* parent)
+    : QWidget(parent),
+      m_theYears(QDate(), QDate())   // nothing is offered before the first Update
+{
+    resize(606, 300);
+
+    m_Label1 = new QLabel(QStringLiteral("Select Year"), this);
+    m_puYear = new QComboBox(this);
+    m_puYear->setMinimumContentsLength(11);   // "2016 - 2017"
+    m_btnPrint = new QPushButton(ReportPictures::Icon(QStringLiteral("print")), QStringLiteral("Print"), this);
+    m_btnExcel = new QPushButton(ReportPictures::Icon(QStringLiteral("Excel")), QStringLiteral("Export to Excel"), this);
+
+    m_list = new SpecialListbox(this);
+    m_list->InitialValue = headings;
+    ListLook::LedgerColumns(m_list);
+    m_list->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    m_list->NumberFormat = m_list->CurrencyFormat;
+    m_list->IntegerFormat = QStringLiteral("#,###,###,###\\ ;(#,###,###,###);\\ ");
+    m_list->CurrencyColor = QColor(0x00, 0x80, 0x40);
+    m_list->NumberColor = QColor(0x00, 0x80, 0x40);
+    m_list->AlternateColor = QColor(0xDF, 0xFF, 0xC2);
+    m_list->HighlightColor = QColor(0xFF, 0xCC, 0x66);
+    m_list->SetScrollBarVertical(true);
+    m_list->SetScrollBarHorizontal(false);
+
+    m_heading = ListLook::NewHeading(m_list, 14, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x66),
+                                     QColor(0xFF, 0xFF, 0xD1), QColor(0xCC, 0xCC, 0xCC));
+    m_heading->Resize();   // the titles show before the first fill
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->setContentsMargins(0, 0, 0, 8);
+    top->addWidget(m_Label1);
+    top->addWidget(m_puYear);
+    top->addStretch(1);
+    top->addWidget(m_btnPrint);
+    top->addWidget(m_btnExcel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+
+    m_btnPrint->setEnabled(false);
+    m_btnExcel->setEnabled(false);
+
+    connect(m_puYear, &QComboBox::currentIndexChanged, this, [this] { puYear_Change(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
+    connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
+}
+
+void ReportYearPage::Update()
+{
+    m_theYears = ListOfYears();
+    {
+        // Filled quietly: the list is filled once, below, for the newest year.
+        const QSignalBlocker quiet(m_puYear);
+        m_puYear->clear();
+        for (qint64 i = m_theYears.ListCount() - 1; i >= 0; --i)
+            m_puYear->addItem(m_theYears.YearText(i), QVariant::fromValue(i));
+        m_puYear->setCurrentIndex(m_puYear->count() > 0 ? 0 : -1);
+    }
+    puYear_Change();
+}
+
+void ReportYearPage::puYear_Change()
+{
+    const bool chosen = SelectedYear() >= 0;
+    m_btnPrint->setEnabled(chosen);
+    m_btnExcel->setEnabled(chosen);
+    FillSelected();
+}
+
+qint64 ReportYearPage::SelectedYear() const
+{
+    if (m_puYear->currentIndex() < 0)
+        return -1;
+    return m_puYear->currentData().toLongLong();
+}
+
+void ReportYearPage::FillSelected()
+{
+    m_list->DeleteAllRows();
+    const qint64 year = SelectedYear();
+    if (year < 0)
+        return;
+    FillList(m_theYears.FromDate(year), m_theYears.ToDate(year));
+}
+
+void ReportYearPage::btnPrint_Action()
+{
+    const qint64 year = SelectedYear();
+    if (year >= 0)
+        Print(m_theYears.FromDate(year), m_theYears.ToDate(year));
+}
+
+void ReportYearPage::btnExcel_Action()
+{
+    const qint64 year = SelectedYear();
+    if (year >= 0)
+        Export(m_theYears.FromDate(year), m_theYears.ToDate(year));
+}

@@ -1,0 +1,80 @@
+#include "ui/reports/ccPandLList.h"
+
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
+#include "ui/main/ListLook.h"
+#include "ui/main/Main.h"
+#include "ui/reports/wDoPandL.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ccPandLList::ccPandLList(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(606, 300);
+
+    m_btnProcess = new QPushButton(QStringLiteral("Process Year End"), this);
+
+    m_lbP = new SpecialListbox(this);
+    m_lbP->InitialValue = QStringLiteral("Year\tExpenses\tRevenue\tProfit(Loss)\tAccumulated P&L");
+    ListLook::LedgerColumns(m_lbP);
+    m_lbP->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    m_lbP->NumberFormat = m_lbP->CurrencyFormat;
+    m_lbP->CurrencyColor = QColor(0x00, 0x80, 0x40);
+    m_lbP->NumberColor = QColor(0x00, 0x80, 0x40);
+    m_lbP->AlternateColor = QColor(0xDF, 0xFF, 0xC2);
+    m_lbP->SetScrollBarVertical(true);
+    m_lbP->SetScrollBarHorizontal(false);
+
+    m_lbPH = ListLook::NewHeading(m_lbP, 14, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x66),
+                                  QColor(0xFF, 0xFF, 0xD1), QColor(0xCC, 0xCC, 0xCC));
+    m_lbPH->Resize();   // the titles show before the first fill
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 8);
+    top->addStretch(1);
+    top->addWidget(m_btnProcess);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_lbP, 1);
+
+    connect(m_btnProcess, &QPushButton::clicked, this, [this] { btnProcess_Action(m_btnProcess); });
+}
+
+void ccPandLList::Update()
+{
+    m_lbP->DeleteAllRows();
+    DBModule::UpdatePLYears();
+    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
+    Currency accumulated;
+    bool added = false;
+    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+        m_lbP->AddRow();
+        const int r = m_lbP->LastIndex();
+        const Currency profitLoss = rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue();
+        m_lbP->CellValue(r, 0, rs->Field(QStringLiteral("txt")).StringValue());
+        m_lbP->CellValue(r, 1, rs->Field(QStringLiteral("Expenses")).CurrencyValue());
+        m_lbP->CellValue(r, 2, rs->Field(QStringLiteral("Revenue")).CurrencyValue());
+        m_lbP->CellValue(r, 3, profitLoss);
+        accumulated += profitLoss;
+        m_lbP->CellValue(r, 4, accumulated);
+        added = true;
+    }
+    if (added)
+        lbPH()->Resize();
+}
+
+void ccPandLList::btnProcess_Action(QPushButton*)
+{
+    // The sheet belongs to the main window; a page shown on its own (tests) lends its own window.
+    QWidget* parent = Main::Existing();
+    if (!parent)
+        parent = window();
+    wDoPandL::Instance()->ShowMe(parent);
+    Update();
+}

@@ -1,0 +1,57 @@
+#include "ui/reports/ccProfLoss.h"
+
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
+#include "export/ExcelOutput.h"
+#include "print/PrintOutput.h"
+
+ccProfLoss::ccProfLoss(QWidget* parent)
+    : ReportYearPage(QStringLiteral("Account Name\tAccount ID\tAccount Type\tExpense\tRevenue"), parent)
+{
+}
+
+void ccProfLoss::ShowAmount(int row, Currency amount)
+{
+    if (amount.IsNegative())
+        lbA()->CellValue(row, 3, -amount);
+    else
+        lbA()->CellValue(row, 4, amount);
+}
+
+void ccProfLoss::FillList(const QDate& from, const QDate& to)
+{
+    SpecialListbox* list = lbA();
+    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("UpdateProfLoss")),
+                                                {{QStringLiteral("[d2]"), to}, {QStringLiteral("[d1]"), from}});
+    Currency total;
+    bool added = false;
+    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+        list->AddRow();
+        const int r = list->LastIndex();
+        const Currency amount = rs->Field(QStringLiteral("Amt")).CurrencyValue();
+        list->CellValue(r, 0, rs->Field(QStringLiteral("acName")).StringValue());
+        list->CellValue(r, 1, rs->Field(QStringLiteral("acctID")).StringValue());
+        list->CellValue(r, 2, rs->Field(QStringLiteral("AType")).StringValue());
+        ShowAmount(r, amount);
+        total += amount;
+        added = true;
+    }
+    list->AddRow();
+    const int r = list->LastIndex();
+    list->CellValue(r, 1, QStringLiteral("Profit/Loss"));
+    ShowAmount(r, total);
+    // After an empty result the widths stay as they were.
+    if (added)
+        lbBH()->Resize();
+}
+
+void ccProfLoss::Print(const QDate& from, const QDate& to)
+{
+    PrintOutput::PrintPandL(from, to);
+}
+
+void ccProfLoss::Export(const QDate& from, const QDate& to)
+{
+    ExcelOutput::ExcelPandL(from, to);
+}
