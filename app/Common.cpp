@@ -4,7 +4,6 @@
 #include "app/mavaFolders.h"
 #include "db/DBModule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +87,6 @@ void AppSetup()
     const QStringList layoutNames = layouts.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : layoutNames) {
         SeedIfMissing(layouts.absoluteFilePath(name), folderPrintControl, name);
-        QCoreApplication::processEvents();
     }
 
     Run(QStringLiteral("loadVATRates"), loadVATRates);

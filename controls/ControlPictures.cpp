@@ -49,6 +49,44 @@ QImage DrawCancel(int size)
     });
 }
 
+// A printer: grey body, white sheet fed in at the top and out at the front.
+QImage DrawPrint(int size)
+{
+    return OnGrid16(size, [](QPainter& g) {
+        g.setPen(QPen(QColor(0x40, 0x40, 0x40), 0.8));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(4.5, 1.5, 7, 5));
+        g.setBrush(QColor(0x90, 0x90, 0x98));
+        g.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.2, 1.2);
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(4.5, 9.5, 7, 5));
+        g.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.7));
+        g.drawLine(QPointF(6, 11.5), QPointF(10, 11.5));
+        g.drawLine(QPointF(6, 13), QPointF(10, 13));
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(0x20, 0xC0, 0x40));
+        g.drawEllipse(QPointF(12.3, 7.5), 0.8, 0.8);
+    });
+}
+
+// A green workbook: a sheet with a grid and a white cross on its green front.
+QImage DrawExcel(int size)
+{
+    return OnGrid16(size, [](QPainter& g) {
+        g.setPen(QPen(QColor(0x1D, 0x6F, 0x42), 0.8));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(6.5, 2.5, 8, 11));
+        for (double y = 5.5; y < 13; y += 2.5)
+            g.drawLine(QPointF(6.5, y), QPointF(14.5, y));
+        g.drawLine(QPointF(10.5, 2.5), QPointF(10.5, 13.5));
+        g.setBrush(QColor(0x1D, 0x6F, 0x42));
+        g.drawRoundedRect(QRectF(1.5, 4, 8, 8), 1, 1);
+        g.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(3.7, 6.2), QPointF(7.3, 9.8));
+        g.drawLine(QPointF(7.3, 6.2), QPointF(3.7, 9.8));
+    });
+}
+
 // Crop sign: a bracket with its corner at the lower left and one with its corner at
 // the upper right, 5-pixel strokes crossing with a one-pixel gap.
 QImage DrawModify()
@@ -88,6 +126,10 @@ QImage Draw(const QString& name)
     if (name == QLatin1String("OK32")) return DrawOK(32);
     if (name == QLatin1String("Cancel16")) return DrawCancel(16);
     if (name == QLatin1String("Cancel32")) return DrawCancel(32);
+    if (name == QLatin1String("Print16")) return DrawPrint(16);
+    if (name == QLatin1String("Print32")) return DrawPrint(32);
+    if (name == QLatin1String("Excel16")) return DrawExcel(16);
+    if (name == QLatin1String("Excel32")) return DrawExcel(32);
     if (name == QLatin1String("ModifyGlyph")) return DrawModify();
     if (name == QLatin1String("InactiveOverlay")) return DrawInactive();
     return {};

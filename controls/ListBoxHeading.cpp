@@ -37,14 +37,14 @@ private:
     int m_height;
 };
 
-bool OwnHeadingRow(QTableWidget* list)
+bool OwnHeadingRow(QTableView* list)
 {
     if (auto* grid = qobject_cast<SpecialListbox*>(list))
         return grid->HasHeading();
     return list->property("HasHeading").toBool();
 }
 
-int ActualWidth(QTableWidget* list, int column)
+int ActualWidth(QTableView* list, int column)
 {
     return list->isColumnHidden(column) ? 0 : list->columnWidth(column);
 }
@@ -54,7 +54,7 @@ int ActualWidth(QTableWidget* list, int column)
 ListBoxHeading::ListBoxHeading(QWidget* list)
     : QWidget(list)
 {
-    m_list = qobject_cast<QTableWidget*>(list);
+    m_list = qobject_cast<QTableView*>(list);
     if (!m_list)
         throw std::logic_error("ListBoxHeading.Open: Not a listbox.");
     setFocusPolicy(Qt::NoFocus);
@@ -97,7 +97,7 @@ void ListBoxHeading::SetMeUp()
         QVector<bool> hidden;
         QVector<QHeaderView::ResizeMode> modes;
         const bool stretchLast = old->stretchLastSection();
-        for (int c = 0; c < m_list->columnCount(); ++c) {
+        for (int c = 0; c < (m_list->model() ? m_list->model()->columnCount() : 0); ++c) {
             sizes << old->sectionSize(c);
             hidden << old->isSectionHidden(c);
             modes << old->sectionResizeMode(c);
@@ -158,7 +158,10 @@ void ListBoxHeading::RefreshHeader()
     if (!m_list)
         return;
     m_heading = Titles();
-    m_list->setColumnCount(int(m_heading.size()));
+    if (auto* grid = qobject_cast<SpecialListbox*>(m_list))
+        grid->SetColumnCount(int(m_heading.size()));
+    else if (auto* table = qobject_cast<QTableWidget*>(m_list))
+        table->setColumnCount(int(m_heading.size()));
     update();
 }
 
@@ -188,7 +191,7 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
 
     auto* grid = qobject_cast<SpecialListbox*>(m_list);
     const int gridLines = grid ? grid->GridLinesVertical : m_list->property("GridLinesVertical").toInt();
-    const int columns = m_list->columnCount();
+    const int columns = m_list->model() ? m_list->model()->columnCount() : 0;
     // Columns start where the list's rows start: inside its frame, less any sideways scroll.
     const int scrolled = m_list->horizontalHeader()->offset() - m_list->viewport()->x();
     if (gridLines > 1) {
@@ -276,9 +279,12 @@ QVector<qint64> ListBoxHeading::CalcStep(qint64 start, qint64 end, qint64 steps)
     return values;
 }
 
-void ListBoxHeading::ResizeAlways(QTableWidget* list)
+void ListBoxHeading::ResizeAlways(QTableView* list)
 {
-    const int columns = list->columnCount();
+    const QAbstractItemModel* model = list->model();
+    if (!model)
+        return;
+    const int columns = model->columnCount();
     QVector<int> need(columns, 0);
     QStringList marks = list->property("ColumnWidths").toString().split(u',');
     while (marks.size() < columns)
@@ -296,10 +302,9 @@ void ListBoxHeading::ResizeAlways(QTableWidget* list)
             need[i] = std::max(need[i], bold.horizontalAdvance(titles[i]));
     }
     const QFontMetrics plain(list->font());
-    for (int r = 0; r < list->rowCount(); ++r)
+    for (int r = 0; r < model->rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
-            if (const QTableWidgetItem* cell = list->item(r, c))
-                need[c] = std::max(need[c], plain.horizontalAdvance(cell->text()));
+            need[c] = std::max(need[c], plain.horizontalAdvance(model->index(r, c).data().toString()));
     for (int c = 0; c < columns; ++c)
         if (marks[c] == u"0")
             need[c] = 0;

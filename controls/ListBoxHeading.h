@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QPainter;
-class QTableWidget;
+class QTableView;
 
 // A drawn heading over a list: a gradient band with a frame and the column titles, each
 // placed like its column. It is created inside the list and takes the list's top strip;
@@ -28,7 +28,7 @@ public:
     QColor BackColorBottom = QColor(QRgb(0xCCCCCC));
     int GradientFillOrientation = 0;   // 0 top to bottom, 1 left to right, other: none
 
-    QTableWidget* AssociatedListbox() const { return m_list; }
+    QTableView* AssociatedListbox() const { return m_list; }
     const QStringList& Heading() const { return m_heading; }
 
     // Sets the title font and measures the heading's height again (twice the text height).
@@ -44,7 +44,7 @@ public:
     static void GradientFill(QPainter& g, const QSize& size, int orientation, const QColor& first, const QColor& second);
     static QVector<qint64> CalcStep(qint64 start, qint64 end, qint64 steps);
     // Percentage widths for a list that is not a typed grid.
-    static void ResizeAlways(QTableWidget* list);
+    static void ResizeAlways(QTableView* list);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,7 +55,7 @@ private:
     void Place();
     QStringList Titles() const;
 
-    QTableWidget* m_list = nullptr;
+    QTableView* m_list = nullptr;
     QStringList m_heading;
     int m_height = 0;
 };

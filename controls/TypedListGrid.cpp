@@ -7,6 +7,8 @@
 #include "controls/ColumnWidthsText.h"
 #include "controls/ControlDrawing.h"
 #include "controls/TypedListGridDelegate.h"
+#include "controls/TypedListGridModel.h"
+#include "app/kvExtendsGraphics.h"
 #include "controls/TypedListGridResetRow.h"
 
 #include <QApplication>
@@ -18,12 +20,11 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <bit>
 #include <cmath>
 
 namespace {
 
-constexpr int kTagRole = Qt::UserRole;
-constexpr int kRowTagRole = Qt::UserRole + 1;
 const QString kSqlDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Alignment code of a type (0 left, 1 right, 2 centre) as a column alignment, or -1.
@@ -60,13 +61,17 @@ std::optional<QDate> ReadSqlDate(const QString& text)
 
 } // namespace
 
+using Kind = TypedListGridModel::Kind;
+
 SpecialListbox::SpecialListbox(QWidget* parent)
-    : QTableWidget(parent)
+    : QTableView(parent)
 {
     // Open: one untyped column, no widths, no sort, no user-resized columns.
     m_colType = QStringList{QString()};
     m_colEdit = QStringList{QString()};
-    setColumnCount(1);
+    m_model = new TypedListGridModel(this);
+    setModel(m_model);
+    m_model->SetColumns(1);
     setItemDelegate(new TypedListGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,8 +94,8 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     m_resetRowTimer = new SpecialListboxResetRow(this);
     m_resetRowTimer->LBox = this;
 
-    connect(this, &QTableWidget::itemSelectionChanged, this, &SpecialListbox::Change);
-    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int, int) { emit DoubleClick(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SpecialListbox::Change);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { emit DoubleClick(); });
 }
 
 SpecialListbox::~SpecialListbox() = default;
@@ -116,34 +121,27 @@ void SpecialListbox::MeasureRowHeight()
 
 void SpecialListbox::changeEvent(QEvent* event)
 {
-    QTableWidget::changeEvent(event);
+    QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         MeasureRowHeight();
 }
 
-// ---- cells and typed values ----
-
-QTableWidgetItem* SpecialListbox::ItemAt(int row, int column)
+void SpecialListbox::showEvent(QShowEvent* event)
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
-        qWarning("SpecialListbox: no cell %d, %d", row, column);
-        return nullptr;
-    }
-    QTableWidgetItem* cell = item(row, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        setItem(row, column, cell);
-    }
-    return cell;
+    m_model->ShowPendingRows();
+    QTableView::showEvent(event);
 }
+
+// ---- cells and typed values ----
 
 void SpecialListbox::Prepare(int column, const QString& letter, int alignCode)
 {
-    if (column > columnCount() - 1)
-        setColumnCount(column + 1);
+    if (column > ColumnCount() - 1)
+        SetColumnCount(column + 1);
     while (m_colType.size() <= column)
         m_colType << QString();
-    m_colType[column] = letter;
+    if (m_colType[column] != letter)
+        m_colType[column] = letter;
     const int alignment = ColumnAlignmentFor(alignCode);
     if (alignment >= 0)
         SetColumnAlignment(column, alignment);
@@ -151,16 +149,61 @@ void SpecialListbox::Prepare(int column, const QString& letter, int alignCode)
 
 void SpecialListbox::Finish(int column)
 {
-    if (column == columnCount() - 1)
+    if (column == ColumnCount() - 1)
         RecalcHeaders();
+}
+
+void SpecialListbox::SetTyped(int row, int column, int kind, qint64 raw)
+{
+    TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
+    if (!cell) {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
+        return;
+    }
+    cell->kind = Kind(kind);
+    cell->raw = raw;
+    cell->text = QString();
+    cell->shown = false;
+    if (TypedListGridModel::Row* r = m_model->RowAt(row); r && r->tags)
+        r->tags->remove(column);
+    m_model->CellChanged(row, column);
+}
+
+void SpecialListbox::SetShownText(int row, int column, const QString& text)
+{
+    TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
+    if (!cell) {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
+        return;
+    }
+    if (cell->kind == Kind::Text) {
+        // The value of a text cell stays what the program set.
+        TypedListGridModel::Row* r = m_model->RowAt(row);
+        if (!r->tags)
+            r->tags = std::make_shared<QHash<int, QVariant>>();
+        r->tags->insert(column, cell->text);
+        cell->kind = Kind::Tagged;
+    }
+    cell->text = text;
+    cell->shown = true;
+    m_model->CellChanged(row, column);
 }
 
 void SpecialListbox::CellValue(int row, int column, const QString& text)
 {
     Prepare(column, QStringLiteral("S"), StringAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(text);
-        cell->setData(kTagRole, text);
+    TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
+    if (cell) {
+        cell->kind = Kind::Text;
+        cell->shown = false;
+        // A text like the one above shares its storage (an account id, a type, a payee).
+        const TypedListGridModel::Cell* above = m_model->CellAt(row - 1, column);
+        cell->text = (above && above->kind == Kind::Text && above->text == text) ? above->text : text;
+        if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
+            r->tags->remove(column);
+        m_model->CellChanged(row, column);
+    } else {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
     }
     Finish(column);
 }
@@ -168,54 +211,48 @@ void SpecialListbox::CellValue(int row, int column, const QString& text)
 void SpecialListbox::CellValue(int row, int column, const QDate& date)
 {
     Prepare(column, QStringLiteral("D"), DateAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(kvExtendsDate::FormattedDate(date, DateFormat));
-        cell->setData(kTagRole, QDateTime(date, QTime(0, 0)).toString(kSqlDateTime));
-    }
+    SetTyped(row, column, int(Kind::Date), date.toJulianDay());
     Finish(column);
 }
 
 void SpecialListbox::CellValue(int row, int column, qint64 value)
 {
     Prepare(column, QStringLiteral("I"), IntegerAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(::NumberFormat::Format(value, IntegerFormat));
-        cell->setData(kTagRole, value);
-    }
+    SetTyped(row, column, int(Kind::Integer), value);
     Finish(column);
 }
 
 void SpecialListbox::CellValue(int row, int column, double value)
 {
     Prepare(column, QStringLiteral("N"), NumberAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(::NumberFormat::Format(value, NumberFormat, ::NumberFormat::Form::UserLocale));
-        cell->setData(kTagRole, value);
-    }
+    SetTyped(row, column, int(Kind::Number), std::bit_cast<qint64>(value));
     Finish(column);
 }
 
 void SpecialListbox::CellValue(int row, int column, Currency value)
 {
     Prepare(column, QStringLiteral("C"), CurrencyAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(::NumberFormat::Format(value, CurrencyFormat, ::NumberFormat::Form::UserLocale));
-        cell->setData(kTagRole, QVariant::fromValue(value));
-    }
+    SetTyped(row, column, int(Kind::Currency), value.Raw());
     Finish(column);
 }
 
 void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(QString());
-        cell->setData(kTagRole, QString());
+    if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
+        cell->kind = Kind::Text;
+        cell->text = QString();
+        cell->shown = false;
+        if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
+            r->tags->remove(column);
+        m_model->CellChanged(row, column);
+    } else {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
     }
     if (row >= 0 && column >= 0) {
         if (m_dropList.size() <= row)
             m_dropList.resize(row + 1);
-        const int width = std::max(column + 1, columnCount());
+        const int width = std::max(column + 1, ColumnCount());
         for (QStringList& line : m_dropList)
             while (line.size() < width)
                 line << QString();
@@ -227,9 +264,15 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 void SpecialListbox::CellPopupValue(int row, int column, const QString& text)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(text);
-        cell->setData(kTagRole, text);
+    if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
+        cell->kind = Kind::Text;
+        cell->text = text;
+        cell->shown = false;
+        if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
+            r->tags->remove(column);
+        m_model->CellChanged(row, column);
+    } else {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
     }
     Finish(column);
 }
@@ -248,35 +291,81 @@ QString SpecialListbox::BooleanText(bool value, const QString& current) const
 void SpecialListbox::CellValue(int row, int column, bool value)
 {
     Prepare(column, QStringLiteral("B"), BooleanAlign);
-    if (QTableWidgetItem* cell = ItemAt(row, column)) {
-        cell->setText(BooleanText(value, cell->text()));
-        cell->setData(kTagRole, value);
+    const QString current = Cell(row, column);
+    SetTyped(row, column, int(Kind::Boolean), value ? 1 : 0);
+    if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
+        cell->text = BooleanText(value, current);
+        cell->shown = true;
     }
     Finish(column);
 }
 
 QVariant SpecialListbox::CellTag(int row, int column) const
 {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->data(kTagRole) : QVariant();
+    const TypedListGridModel::Cell* cell = m_model->CellAt(row, column);
+    if (!cell)
+        return QVariant();
+    switch (cell->kind) {
+    case Kind::Empty: return QVariant();
+    case Kind::Text: return cell->text;
+    case Kind::Integer: return QVariant::fromValue(cell->raw);
+    case Kind::Number: return std::bit_cast<double>(cell->raw);
+    case Kind::Currency: return QVariant::fromValue(Currency::FromRaw(cell->raw));
+    case Kind::Date: return QDateTime(QDate::fromJulianDay(cell->raw), QTime(0, 0)).toString(kSqlDateTime);
+    case Kind::Boolean: return cell->raw != 0;
+    case Kind::Tagged: {
+        const TypedListGridModel::Row* r = m_model->RowAt(row);
+        return r->tags ? r->tags->value(column) : QVariant();
+    }
+    }
+    return QVariant();
 }
 
 void SpecialListbox::SetCellTag(int row, int column, const QVariant& tag)
 {
-    if (QTableWidgetItem* cell = ItemAt(row, column))
-        cell->setData(kTagRole, tag);
+    TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
+    if (!cell) {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
+        return;
+    }
+    // The cell keeps showing what it showed; only its value changes.
+    const QString shown = Cell(row, column);
+    cell->text = shown;
+    cell->shown = true;
+    cell->kind = Kind::Tagged;
+    TypedListGridModel::Row* r = m_model->RowAt(row);
+    if (!r->tags)
+        r->tags = std::make_shared<QHash<int, QVariant>>();
+    r->tags->insert(column, tag);
+    m_model->CellChanged(row, column);
+}
+
+QString SpecialListbox::TextOf(int row, int column) const
+{
+    const TypedListGridModel::Cell* cell = m_model->CellAt(row, column);
+    if (!cell)
+        return QString();
+    if (cell->shown || cell->kind == Kind::Text || cell->kind == Kind::Tagged)
+        return cell->text;
+    switch (cell->kind) {
+    case Kind::Integer: return ::NumberFormat::Format(cell->raw, IntegerFormat);
+    case Kind::Number:
+        return ::NumberFormat::Format(std::bit_cast<double>(cell->raw), NumberFormat, ::NumberFormat::Form::UserLocale);
+    case Kind::Currency:
+        return ::NumberFormat::Format(Currency::FromRaw(cell->raw), CurrencyFormat, ::NumberFormat::Form::UserLocale);
+    case Kind::Date: return kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell->raw), DateFormat);
+    default: return cell->text;
+    }
 }
 
 QString SpecialListbox::Cell(int row, int column) const
 {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text() : QString();
+    return TextOf(row, column);
 }
 
 void SpecialListbox::SetCell(int row, int column, const QString& text)
 {
-    if (QTableWidgetItem* cell = ItemAt(row, column))
-        cell->setText(text);
+    SetShownText(row, column, text);
 }
 
 QString SpecialListbox::CellValueAsString(int row, int column) const
@@ -302,6 +391,8 @@ double SpecialListbox::CellValueAsNumber(int row, int column) const
 
 Currency SpecialListbox::CellValueAsCurrency(int row, int column) const
 {
+    if (const TypedListGridModel::Cell* cell = m_model->CellAt(row, column); cell && cell->kind == Kind::Currency)
+        return Currency::FromRaw(cell->raw);
     const QVariant tag = CellTag(row, column);
     if (!tag.isValid())
         return Currency();
@@ -316,6 +407,8 @@ Currency SpecialListbox::CellValueAsCurrency(int row, int column) const
 
 QDate SpecialListbox::CellValueAsDate(int row, int column) const
 {
+    if (const TypedListGridModel::Cell* cell = m_model->CellAt(row, column); cell && cell->kind == Kind::Date)
+        return QDate::fromJulianDay(cell->raw);
     return ReadSqlDate(CellTag(row, column).toString()).value_or(QDate());
 }
 
@@ -333,44 +426,73 @@ QString SpecialListbox::DropList(int row, int column) const
 
 void SpecialListbox::RecalcHeaders()
 {
+    // A fill calls this once per row; the heading only changes with its settings.
+    const int columns = ColumnCount();
+    if (columns == m_headedColumns && InitialValue == m_headedInitial && EditableColumns == m_headedEditable
+        && m_colType == m_headedTypes)
+        return;
+    m_headedColumns = columns;
+    m_headedInitial = InitialValue;
+    m_headedEditable = EditableColumns;
+    m_headedTypes = m_colType;
+
     const QStringList titles = InitialValue.split(u'\t');
-    const int last = std::min(columnCount() - 1, int(titles.size()) - 1);
-    for (int i = 0; i <= last; ++i) {
-        const QString title = ColumnAlignment(i) == 3 ? titles[i] + u' ' : titles[i];
-        QTableWidgetItem* head = horizontalHeaderItem(i);
-        if (!head) {
-            head = new QTableWidgetItem;
-            setHorizontalHeaderItem(i, head);
-        }
-        head->setText(title);
-    }
+    const int last = std::min(columns - 1, int(titles.size()) - 1);
+    for (int i = 0; i <= last; ++i)
+        m_model->SetHeading(i, ColumnAlignment(i) == 3 ? titles[i] + u' ' : titles[i]);
     const QStringList entries = EditableColumns.isEmpty() ? QStringList() : EditableColumns.split(u',');
     m_colEdit.clear();
-    for (int i = 0; i < columnCount(); ++i)
+    for (int i = 0; i < columns; ++i)
         m_colEdit << (m_colType.value(i) == u"L" ? QStringLiteral("Y") : QStringLiteral("N"));
     for (const QString& entry : entries) {
         const qint64 index = LeadingWholeNumber(entry.trimmed());
         // A negative index names no column.
-        if (index >= 0 && index < columnCount())
+        if (index >= 0 && index < columns)
             m_colEdit[int(index)] = QStringLiteral("Y");
     }
 }
 
 QString SpecialListbox::HeadingText(int column) const
 {
-    const QTableWidgetItem* head = horizontalHeaderItem(column);
-    return head ? head->text() : QString();
+    return m_model->Heading(column);
 }
 
 // ---- rows and list-box settings ----
 
+int SpecialListbox::ListCount() const
+{
+    return m_model->Rows();
+}
+
+int SpecialListbox::ColumnCount() const
+{
+    return m_model->Columns();
+}
+
+void SpecialListbox::SetColumnCount(int count)
+{
+    m_model->SetColumns(count);
+}
+
+void SpecialListbox::setRowCount(int count)
+{
+    if (count <= 0) {
+        DeleteAllRows();
+        return;
+    }
+    while (ListCount() > count)
+        RemoveRow(ListCount() - 1);
+    while (ListCount() < count)
+        AddRow();
+}
+
 void SpecialListbox::AddRow(const QStringList& texts)
 {
-    const int row = rowCount();
-    insertRow(row);
+    m_model->AppendRow();
+    const int row = m_model->Rows() - 1;
     for (int c = 0; c < texts.size(); ++c) {
-        if (c >= columnCount())
-            setColumnCount(c + 1);
+        if (c >= ColumnCount())
+            SetColumnCount(c + 1);
         SetCell(row, c, texts[c]);
     }
     m_lastIndex = row;
@@ -384,7 +506,8 @@ int SpecialListbox::ListIndex() const
 
 void SpecialListbox::SetListIndex(int row)
 {
-    if (row < 0 || row >= rowCount()) {
+    m_model->ShowPendingRows();
+    if (row < 0 || row >= ListCount()) {
         clearSelection();
         return;
     }
@@ -394,32 +517,30 @@ void SpecialListbox::SetListIndex(int row)
 
 void SpecialListbox::RemoveRow(int row)
 {
-    if (row >= 0 && row < rowCount())
-        removeRow(row);
+    if (row >= 0 && row < ListCount())
+        m_model->RemoveRow(row);
 }
 
 void SpecialListbox::DeleteAllRows()
 {
-    setRowCount(0);
+    // The selection goes with the rows, and its listeners hear of it as before.
+    const bool hadSelection = selectionModel()->hasSelection();
+    m_model->Clear();
     m_lastIndex = -1;
+    if (hadSelection)
+        emit Change();
 }
 
 QVariant SpecialListbox::RowTag(int row) const
 {
-    const QTableWidgetItem* head = verticalHeaderItem(row);
-    return head ? head->data(kRowTagRole) : QVariant();
+    const TypedListGridModel::Row* r = m_model->RowAt(row);
+    return r ? r->tag : QVariant();
 }
 
 void SpecialListbox::SetRowTag(int row, const QVariant& tag)
 {
-    if (row < 0 || row >= rowCount())
-        return;
-    QTableWidgetItem* head = verticalHeaderItem(row);
-    if (!head) {
-        head = new QTableWidgetItem;
-        setVerticalHeaderItem(row, head);
-    }
-    head->setData(kRowTagRole, tag);
+    if (TypedListGridModel::Row* r = m_model->RowAt(row))
+        r->tag = tag;
 }
 
 int SpecialListbox::ColumnAlignment(int column) const
@@ -479,7 +600,7 @@ void SpecialListbox::SetColumnWidths(const QString& text)
 
 bool SpecialListbox::viewportEvent(QEvent* event)
 {
-    const bool handled = QTableWidget::viewportEvent(event);
+    const bool handled = QTableView::viewportEvent(event);
     // Shares of the width follow the list when it is resized.
     if (event->type() == QEvent::Resize && !m_applyingWidths && !m_columnWidths.isEmpty())
         SetColumnWidths(m_columnWidths);
@@ -488,9 +609,151 @@ bool SpecialListbox::viewportEvent(QEvent* event)
 
 // ---- column sizing ----
 
+namespace {
+
+// How wide a figure's text can be: its shape with every digit the font's widest.
+class FigureMeasure
+{
+public:
+    explicit FigureMeasure(const QFontMetrics& fm)
+        : m_fm(fm)
+    {
+        int widest = -1;
+        for (char d = '0'; d <= '9'; ++d) {
+            const int w = fm.horizontalAdvance(QChar(d));
+            if (w > widest) {
+                widest = w;
+                m_digit = QChar(d);
+            }
+        }
+    }
+
+    int Width(QString text)
+    {
+        for (QChar& c : text)
+            if (c.isDigit())
+                c = m_digit;
+        auto it = m_shapes.constFind(text);
+        if (it != m_shapes.constEnd())
+            return *it;
+        const int w = m_fm.horizontalAdvance(text);
+        m_shapes.insert(text, w);
+        return w;
+    }
+
+private:
+    const QFontMetrics& m_fm;
+    QChar m_digit = u'0';
+    QHash<QString, int> m_shapes;
+};
+
+int DigitsOf(quint64 value)
+{
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Up to this many cells a list measures every shown text as it is.
+constexpr qint64 kMeasureEveryCell = 20000;
+
+} // namespace
+
+QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
+{
+    const QString fontKey = font.key();
+    if (m_measuredGeneration == m_model->Generation() && m_measuredFont == fontKey)
+        return m_measured;
+
+    const int columns = ColumnCount();
+    const int rows = ListCount();
+    const QFontMetrics fm(font);
+    QVector<int> widest(columns, 0);
+    const bool byShape = qint64(rows) * columns > kMeasureEveryCell;
+    QHash<QString, int> texts;
+    FigureMeasure figures(fm);
+    auto textWidth = [&](const QString& text) {
+        if (text.isEmpty())
+            return 0;
+        auto it = texts.constFind(text);
+        if (it != texts.constEnd())
+            return *it;
+        const int w = fm.horizontalAdvance(text);
+        texts.insert(text, w);
+        return w;
+    };
+    // A figure's shape depends on its sign, on whether it is zero, and on its whole digits;
+    // one text of each shape is measured, with one digit to spare for rounding up.
+    QHash<qint64, int> shapes;
+    auto figureWidth = [&](const TypedListGridModel::Cell& cell) {
+        qint64 key = 0;
+        QString sample;
+        switch (cell.kind) {
+        case Kind::Integer: {
+            const bool negative = cell.raw < 0;
+            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
+            const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude);
+            key = (1LL << 40) | (negative ? 1LL << 20 : 0) | digits;
+            if (auto it = shapes.constFind(key); it != shapes.constEnd())
+                return *it;
+            const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 18)) - 1);
+            sample = ::NumberFormat::Format(negative ? -nines : nines, IntegerFormat);
+            break;
+        }
+        case Kind::Currency: {
+            const bool negative = cell.raw < 0;
+            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
+            const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude / Currency::Scale + 1);
+            key = (2LL << 40) | (negative ? 1LL << 20 : 0) | digits;
+            if (auto it = shapes.constFind(key); it != shapes.constEnd())
+                return *it;
+            const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 14)) - 1);
+            const Currency value = digits == 0 ? Currency() : Currency::FromRaw(nines * Currency::Scale + 9900);
+            sample = ::NumberFormat::Format(negative ? -value : value, CurrencyFormat, ::NumberFormat::Form::UserLocale);
+            break;
+        }
+        case Kind::Date:
+            key = (3LL << 40) | cell.raw;
+            if (auto it = shapes.constFind(key); it != shapes.constEnd())
+                return *it;
+            sample = kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell.raw), DateFormat);
+            break;
+        default:
+            return 0;
+        }
+        const int w = cell.kind == Kind::Date ? fm.horizontalAdvance(sample) : figures.Width(sample);
+        shapes.insert(key, w);
+        return w;
+    };
+
+    for (int r = 0; r < rows; ++r) {
+        const TypedListGridModel::Row* row = m_model->RowAt(r);
+        const int cells = std::min(int(row->cells.size()), columns);
+        for (int c = 0; c < cells; ++c) {
+            const TypedListGridModel::Cell& cell = row->cells[size_t(c)];
+            int w = 0;
+            if (cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty)
+                w = textWidth(cell.text);
+            else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency || cell.kind == Kind::Date))
+                w = figureWidth(cell);
+            else
+                w = textWidth(TextOf(r, c));
+            if (w > widest[c])
+                widest[c] = w;
+        }
+    }
+    m_measured = widest;
+    m_measuredFont = fontKey;
+    m_measuredGeneration = m_model->Generation();
+    return widest;
+}
+
 void SpecialListbox::ResizeCols(bool force)
 {
-    const int columns = columnCount();
+    const int columns = ColumnCount();
     QVector<qint64> need(columns, 0);
     QFont measuring = font();
     measuring.setBold(true);
@@ -507,11 +770,12 @@ void SpecialListbox::ResizeCols(bool force)
         const QString title = ColumnAlignment(i) == 3 ? titles[i] + u' ' : titles[i];
         need[i] = std::max(widthOf(title), static_cast<qint64>(headingMetrics.horizontalAdvance(title)));
     }
-    for (int r = 0; r < rowCount(); ++r) {
+    if (ListCount() > 0) {
+        const QVector<int> widest = WidestCellTexts(measuring);
         for (int c = 0; c < columns; ++c) {
             if (WidthActual(c) == 0)
                 continue;
-            qint64 w = widthOf(Cell(r, c));
+            qint64 w = widest[c];
             if (m_colType.value(c) == u"L")
                 w += 32;   // room for the two arrows
             need[c] = std::max(need[c], w);
@@ -561,10 +825,18 @@ void SpecialListbox::ResetRow(int row)
     m_resetRowTimer->start();
 }
 
+bool SpecialListbox::IsEditableCell(int column) const
+{
+    if (m_colEdit.value(column).compare(u"Y", Qt::CaseInsensitive) != 0)
+        return false;
+    const QString type = m_colType.value(column);
+    return type == u"S" || type == u"I" || type == u"N" || type == u"C" || type == u"D";
+}
+
 void SpecialListbox::mousePressEvent(QMouseEvent* event)
 {
     const QPersistentModelIndex pressed(indexAt(event->position().toPoint()));
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && pressed.isValid())
         CellClick(pressed.row(), pressed.column());
 }
@@ -587,20 +859,21 @@ QString SpecialListbox::EditText(int row, int column) const
 
 void SpecialListbox::ShowValue(int row, int column)
 {
-    QTableWidgetItem* cell = item(row, column);
-    if (!cell)
+    if (!m_model->CellAt(row, column))
         return;
     const QString type = m_colType.value(column);
     if (type == u"I")
-        cell->setText(::NumberFormat::Format(CellValueAsInteger(row, column), IntegerFormat));
+        SetShownText(row, column, ::NumberFormat::Format(CellValueAsInteger(row, column), IntegerFormat));
     else if (type == u"N")
-        cell->setText(::NumberFormat::Format(CellValueAsNumber(row, column), NumberFormat, ::NumberFormat::Form::UserLocale));
+        SetShownText(row, column,
+                     ::NumberFormat::Format(CellValueAsNumber(row, column), NumberFormat, ::NumberFormat::Form::UserLocale));
     else if (type == u"C")
-        cell->setText(::NumberFormat::Format(CellValueAsCurrency(row, column), CurrencyFormat, ::NumberFormat::Form::UserLocale));
+        SetShownText(row, column, ::NumberFormat::Format(CellValueAsCurrency(row, column), CurrencyFormat,
+                                                         ::NumberFormat::Form::UserLocale));
     else if (type == u"D") {
         const QDate date = CellValueAsDate(row, column);
         if (date.isValid())
-            cell->setText(kvExtendsDate::FormattedDate(date, DateFormat));
+            SetShownText(row, column, kvExtendsDate::FormattedDate(date, DateFormat));
     }
 }
 
@@ -610,20 +883,22 @@ bool SpecialListbox::CellClick(int row, int column)
         return false;
     const QString type = m_colType.value(column);
     if (type == u"S" || type == u"I" || type == u"N" || type == u"C" || type == u"D") {
-        QTableWidgetItem* cell = ItemAt(row, column);
-        if (!cell)
+        if (!m_model->MutableCell(row, column))
             return false;
-        if (type != u"S")
-            cell->setText(EditText(row, column));
-        cell->setFlags(cell->flags() | Qt::ItemIsEditable);
-        m_editIndex = QPersistentModelIndex(indexFromItem(cell));
+        m_model->ShowPendingRows();
+        const QModelIndex index = m_model->index(row, column);
+        m_editIndex = QPersistentModelIndex(index);
         m_editCommitted = false;
-        editItem(cell);
+        edit(index);
     } else if (type == u"B") {
         const bool value = !CellValueAsBoolean(row, column);
-        if (QTableWidgetItem* cell = ItemAt(row, column)) {
-            cell->setData(kTagRole, value);
-            cell->setText(BooleanText(value, cell->text()));
+        if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
+            const QString current = Cell(row, column);
+            cell->kind = Kind::Boolean;
+            cell->raw = value ? 1 : 0;
+            cell->text = BooleanText(value, current);
+            cell->shown = true;
+            m_model->CellChanged(row, column);
         }
         emit CellBooleanChanged(row, column, value);
     } else if (type == u"L") {
@@ -658,16 +933,20 @@ void SpecialListbox::PopUpCellChoices(int row, int column)
     QAction* chosen = ShowPopupMenu(menu);
     if (chosen && chosen->isCheckable()) {
         // The list may have been refilled while the menu was up.
-        if (QTableWidgetItem* cell = item(row, column)) {
-            cell->setText(chosen->text());
-            cell->setData(kTagRole, chosen->text());
+        if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
+            cell->kind = Kind::Text;
+            cell->text = chosen->text();
+            cell->shown = false;
+            if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
+                r->tags->remove(column);
+            m_model->CellChanged(row, column);
         }
     }
 }
 
 void SpecialListbox::commitData(QWidget* editor)
 {
-    QTableWidget::commitData(editor);
+    QTableView::commitData(editor);
     m_editCommitted = true;
 }
 
@@ -677,7 +956,7 @@ void SpecialListbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
     const bool committed = m_editCommitted;
     m_editIndex = QPersistentModelIndex();
     m_editCommitted = false;
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (edited.isValid())
         CellAction(edited.row(), edited.column(), committed);
 }
@@ -689,18 +968,17 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
     const QString type = m_colType.value(column);
     if (type != u"S" && type != u"I" && type != u"N" && type != u"C" && type != u"D")
         return;
-    QTableWidgetItem* cell = item(row, column);
-    if (!cell)
+    if (!m_model->CellAt(row, column))
         return;
     if (!committed) {
         // An abandoned edit leaves the stored value and shows it again.
         ShowValue(row, column);
         return;
     }
-    const QString text = cell->text().trimmed();
+    const QString edited = Cell(row, column);
+    const QString text = edited.trimmed();
     if (type == u"S") {
-        // Read before DidResize: its handler may refill the list and free the cell.
-        const QString edited = cell->text();
+        // Read before DidResize: its handler may refill the list.
         ResizeCols(false);
         emit DidResize();
         emit CellTextChanged(row, column, edited);
@@ -714,8 +992,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
             QApplication::beep();
             return;
         }
-        cell->setData(kTagRole, *value);
-        cell->setText(::NumberFormat::Format(*value, IntegerFormat));
+        SetTyped(row, column, int(Kind::Integer), *value);
         ResizeCols(false);
         emit DidResize();
         emit CellIntegerChanged(row, column, *value);
@@ -726,8 +1003,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
             QApplication::beep();
             return;
         }
-        cell->setData(kTagRole, *value);
-        cell->setText(::NumberFormat::Format(*value, NumberFormat, ::NumberFormat::Form::UserLocale));
+        SetTyped(row, column, int(Kind::Number), std::bit_cast<qint64>(*value));
         ResizeCols(false);
         emit DidResize();
         emit CellNumberChanged(row, column, *value);
@@ -738,8 +1014,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
             QApplication::beep();
             return;
         }
-        cell->setData(kTagRole, QVariant::fromValue(*value));
-        cell->setText(::NumberFormat::Format(*value, CurrencyFormat, ::NumberFormat::Form::UserLocale));
+        SetTyped(row, column, int(Kind::Currency), value->Raw());
         ResizeCols(false);
         emit DidResize();
         emit CellCurrencyChanged(row, column, *value);
@@ -750,8 +1025,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
             QApplication::beep();
             return;
         }
-        cell->setData(kTagRole, QDateTime(*value, QTime(0, 0)).toString(kSqlDateTime));
-        cell->setText(kvExtendsDate::FormattedDate(*value, DateFormat));
+        SetTyped(row, column, int(Kind::Date), value->toJulianDay());
         ResizeCols(false);
         emit DidResize();
         emit CellDateChanged(row, column, *value);
@@ -768,7 +1042,7 @@ QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) cons
         return (row % 2 == 0) ? BackgroundColor : AlternateColor;
     int first = rowAt(0);
     if (first < 0)
-        first = rowCount() > 0 ? 0 : 0;
+        first = 0;
     const int h = std::max(rowHeight, 1);
     const int top = (row - first) * h;
     const int y = top + 2 * ((h - 1) / 2);
@@ -780,20 +1054,51 @@ QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) cons
                   std::clamp(channel(a.blue(), b.blue()), 0, 255));
 }
 
+namespace {
+
+double Luminance(const QColor& c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor SpecialListbox::SelectedText(const QColor& colour) const
+{
+    const QColor opposite = kvExtendsGraphics::ColorOpposite(colour);
+    if (!ReadableSelectedText)
+        return opposite;
+    return Contrast(opposite, HighlightColor) >= Contrast(colour, HighlightColor) ? opposite : colour;
+}
+
 void SpecialListbox::paintEvent(QPaintEvent* event)
 {
-    QTableWidget::paintEvent(event);
+    // A list painted before the event loop turned (grabbed, printed) shows its new rows too.
+    m_model->ShowPendingRows();
+    QTableView::paintEvent(event);
     // The rows below the last one keep alternating down to the bottom of the list.
     QPainter painter(viewport());
     const int h = verticalHeader()->defaultSectionSize();
     if (h <= 0)
         return;
+    const int shownRows = m_model->rowCount();
     int y = 0;
-    if (rowCount() > 0) {
-        const int last = rowCount() - 1;
+    if (shownRows > 0) {
+        const int last = shownRows - 1;
         y = rowViewportPosition(last) + rowHeight(last);
     }
     const int right = viewport()->width();
-    for (int row = rowCount(); y < viewport()->height(); ++row, y += h)
+    for (int row = shownRows; y < viewport()->height(); ++row, y += h)
         painter.fillRect(QRect(0, y, right, h), RowBackground(row, false, h));
 }

@@ -6,18 +6,21 @@
 #include <QDate>
 #include <QPersistentModelIndex>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVariant>
 #include <QVector>
 
 class QMenu;
 class SpecialListboxResetRow;
+class TypedListGridModel;
 
 // The typed list grid behind every list. Each column has a type letter:
 // "S" text, "I" whole number, "N" number, "C" currency, "D" date, "L" pop-up choice,
 // "B" yes/no. A cell shows its value formatted by type and keeps the value in its tag.
 // Editable columns raise typed change signals named after the grid's events.
-class SpecialListbox : public QTableWidget
+// The rows live in a table model of the list's own (one record per row, values formatted
+// when shown), so a fill of any length costs one insert and the view paints what shows.
+class SpecialListbox : public QTableView
 {
     Q_OBJECT
     Q_PROPERTY(QString InitialValue MEMBER InitialValue)
@@ -60,6 +63,9 @@ public:
     bool GradientFill = false;
     QColor GradientBottomColor = QColor(QRgb(0xFFFFFF));
     int GridLinesVertical = 0;
+    // The selected row keeps each text in whichever of its colour and that colour's
+    // opposite reads better on the highlight (off: the opposite, always).
+    bool ReadableSelectedText = false;
 
     // Typed setters. The row must exist; a column past the last one is added.
     void CellValue(int row, int column, const QString& text);
@@ -84,13 +90,17 @@ public:
     // Measures titles and cells in bold and writes the column widths: shares of the
     // width when they fit (or when forced), otherwise pixels with a horizontal scroll bar.
     void ResizeCols(bool force);
+    // The width of the widest shown text of each column in the given font (0 for a column
+    // with no text). Lists of many rows measure figures by their shape, in the font's widest
+    // digit, so a figure is never given less than it needs.
+    QVector<int> WidestCellTexts(const QFont& font) const;
     // Selects the row again 50 ms later, after the handler that rebuilt the list returned.
     void ResetRow(int row);
 
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());
     int LastIndex() const { return m_lastIndex; }
-    int ListCount() const { return rowCount(); }
+    int ListCount() const;
     int ListIndex() const;          // the selected row, -1 for none
     void SetListIndex(int row);     // selects that row alone; -1 clears
     void RemoveRow(int row);
@@ -101,8 +111,13 @@ public:
     void SetCellTag(int row, int column, const QVariant& tag);
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
-    int ColumnCount() const { return columnCount(); }
-    void SetColumnCount(int count) { setColumnCount(count); }
+    int ColumnCount() const;
+    void SetColumnCount(int count);
+    // Table-style names for the same counts.
+    int rowCount() const { return ListCount(); }
+    int columnCount() const { return ColumnCount(); }
+    void setColumnCount(int count) { SetColumnCount(count); }
+    void setRowCount(int count);   // empties the list, or adds or removes rows at its end
     QString ColumnWidths() const { return m_columnWidths; }
     void SetColumnWidths(const QString& text);
     int ColumnAlignment(int column) const;   // 0 default, 1 left, 2 centre, 3 right, 4 decimal
@@ -143,6 +158,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
+    void showEvent(QShowEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -152,8 +168,11 @@ protected:
 
 private:
     friend class TypedListGridDelegate;
+    friend class TypedListGridModel;
 
-    QTableWidgetItem* ItemAt(int row, int column);
+    bool IsEditableCell(int column) const;
+    void SetTyped(int row, int column, int kind, qint64 raw);
+    void SetShownText(int row, int column, const QString& text);
     void Prepare(int column, const QString& letter, int alignCode);
     void Finish(int column);
     void RecalcHeaders();
@@ -165,7 +184,10 @@ private:
     void ShowValue(int row, int column);   // the formatted text of the tag again
     void MeasureRowHeight();
     QColor RowBackground(int row, bool selected, int rowHeight) const;
+    QColor SelectedText(const QColor& colour) const;
+    QString TextOf(int row, int column) const;
 
+    TypedListGridModel* m_model = nullptr;
     QStringList m_colType;
     QStringList m_colEdit;
     QVector<QStringList> m_dropList;
@@ -177,4 +199,13 @@ private:
     bool m_editCommitted = false;
     bool m_applyingWidths = false;
     bool m_hasHeading = false;
+    // Settings the heading line was last worked out from.
+    QString m_headedInitial;
+    QString m_headedEditable;
+    QStringList m_headedTypes;
+    int m_headedColumns = -1;
+    // The last measurement, kept until the contents or the font change.
+    mutable quint64 m_measuredGeneration = ~quint64(0);
+    mutable QString m_measuredFont;
+    mutable QVector<int> m_measured;
 };

@@ -1,6 +1,5 @@
 #include "controls/TypedListGridDelegate.h"
 
-#include "app/kvExtendsGraphics.h"
 #include "controls/TypedListGrid.h"
 
 #include <QPainter>
@@ -146,7 +145,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
             offset = w - 34 - textWidth;
         else if (lb->PopupListAlign == 2)
             offset = (w - 32 - textWidth) / 2;
-        p->setPen(selected ? kvExtendsGraphics::ColorOpposite(lb->ListColor) : lb->ListColor);
+        p->setPen(selected ? lb->SelectedText(lb->ListColor) : lb->ListColor);
         p->drawText(cell.left() + offset + 16, cell.top() + y,
                     fm.elidedText(text, Qt::ElideRight, std::max(w - 34, 0)));
         p->restore();
@@ -155,7 +154,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
 
     QColor colour = lb->TextColor;
     if (type == u"S")
-        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->TextColor) : lb->TextColor;
+        colour = selected ? lb->SelectedText(lb->TextColor) : lb->TextColor;
     else if (type == u"I")
         colour = lb->CellValueAsInteger(row, column) < 0 ? lb->NegativeIntegerColor : lb->IntegerColor;
     else if (type == u"N")
@@ -163,7 +162,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     else if (type == u"C")
         colour = lb->CellValueAsCurrency(row, column).IsNegative() ? lb->NegativeCurrencyColor : lb->CurrencyColor;
     else if (type == u"D")
-        colour = selected ? kvExtendsGraphics::ColorOpposite(lb->DateColor) : lb->DateColor;
+        colour = selected ? lb->SelectedText(lb->DateColor) : lb->DateColor;
 
     Qt::Alignment align = Qt::AlignLeft;
     switch (lb->ColumnAlignment(column)) {

@@ -4,7 +4,6 @@
 #include "app/KVUtils.h"
 #include "db/imDB.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +48,6 @@ QStringList TextColumn(RecordSetPtr rs, const QString& column)
     while (!rs->AtEnd()) {
         out.append(rs->Field(column).StringValue());
         rs->MoveNext();
-        QCoreApplication::processEvents();
     }
     return out;
 }
@@ -173,7 +171,6 @@ QList<qint64> TransactionsForAccountID(const QString& accountID)
     while (!rs->AtEnd()) {
         keys.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
         rs->MoveNext();
-        QCoreApplication::processEvents();
     }
     return keys;
 }

@@ -80,7 +80,6 @@ bool Upgrade(const QString& prefix)
     for (int level = stored + 1; level <= kSchemaLevel; ++level) {
         if (!RunScript(*db, prefix + QString::number(level), level))
             return false;
-        QCoreApplication::processEvents();
     }
     return true;
 }

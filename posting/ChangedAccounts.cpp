@@ -3,7 +3,6 @@
 #include "app/FixedText.h"
 #include "posting/JSONFields.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -43,7 +42,6 @@ void ChangedAccounts::Event_Process(const nlohmann::ordered_json* body)
             if (const auto* notes = JSONFields::Child(&element, "Notes"))
                 entry.Notes = FixedText(JSONFields::Text(*notes).replace(lineEnd, QStringLiteral("±")), 255);
             AddList.append(entry);
-            QCoreApplication::processEvents();
         }
     }
 
@@ -55,7 +53,6 @@ void ChangedAccounts::Event_Process(const nlohmann::ordered_json* body)
             struct_del entry;
             entry.AcctID = Text(element, "AcctID", 60);
             DeleteList.append(entry);
-            QCoreApplication::processEvents();
         }
     }
 }

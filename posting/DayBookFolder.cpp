@@ -3,7 +3,6 @@
 #include "app/FixedText.h"
 #include "posting/JSONFields.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 
@@ -61,6 +60,5 @@ void DayBookFolder::ReadBody(const nlohmann::ordered_json* body, QString& VATBas
         if (const auto* share = JSONFields::Child(&element, "Percentage"))
             entry.percentage = JSONFields::Number(*share) / 100.0;
         Posting.append(entry);
-        QCoreApplication::processEvents();
     }
 }

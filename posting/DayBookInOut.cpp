@@ -7,7 +7,6 @@
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 void DayBookInOut::Event_Process(const nlohmann::ordered_json* body)
@@ -40,7 +39,6 @@ bool DayBookInOut::SaveFile()
         share["Percentage"] =
             JSONFields::NumberNode(static_cast<double>(VATSplit::FractionToHundredths(entry.percentage)) / 100.0);
         postTo.push_back(share);
-        QCoreApplication::processEvents();
     }
     body["PostTo"] = postTo;
     root["Body"] = body;
@@ -66,7 +64,6 @@ bool DayBookInOut::Balanced()
     QVector<qint64> hundredths;
     for (const struct_postto& entry : Posting) {
         hundredths.append(VATSplit::PercentToHundredths(entry.percentage));
-        QCoreApplication::processEvents();
     }
     return VATSplit::SharesComplete(hundredths);
 }

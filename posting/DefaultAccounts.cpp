@@ -3,7 +3,6 @@
 #include "app/FixedText.h"
 #include "posting/JSONFields.h"
 
-#include <QCoreApplication>
 
 void DefaultAccounts::Event_Process(const nlohmann::ordered_json* body)
 {
@@ -22,6 +21,5 @@ void DefaultAccounts::Event_Process(const nlohmann::ordered_json* body)
         if (const auto* node = JSONFields::Child(&element, "Desc"))
             entry.desc = FixedText(JSONFields::Text(*node), 255);
         Account.append(entry);
-        QCoreApplication::processEvents();
     }
 }

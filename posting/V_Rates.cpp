@@ -6,7 +6,6 @@
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 void V_Rates::Event_Process(const nlohmann::ordered_json* body)
@@ -27,7 +26,6 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
         if (const auto* percentage = JSONFields::Child(&element, "Percentage"))
             rate.percentage = JSONFields::Number(*percentage);
         v_Rates.append(rate);
-        QCoreApplication::processEvents();
     }
 }
 
@@ -84,7 +82,6 @@ bool V_Rates::SaveData()
         element["Display"] = rate.display.toStdString();
         element["Percentage"] = JSONFields::NumberNode(rate.percentage);
         rates.push_back(element);
-        QCoreApplication::processEvents();
     }
     body["Rates"] = rates;
     root["Body"] = body;

@@ -160,8 +160,8 @@ TEST_F(FreshStart, EndsWithTheDefaultAccountsAndTheYears)
     EXPECT_EQ(Common::VATAccount, "VAT");
     EXPECT_DOUBLE_EQ(Common::VATPercent("standard"), 0.2);
     EXPECT_EQ(Common::SDBJson, QStringList{});
-    EXPECT_EQ(DBModule::AllAccounts(), (QStringList{"ACCRUEDPL", "BANK", "BANKCHARGES", "BANKINTEREST", "PANDL",
-                                                    "PURCHASES", "SALES", "VAT"}));
+    EXPECT_EQ(DBModule::AllAccounts(), (QStringList{"ACCRUEDPL", "BANK", "BANKCHARGES", "BANKINTEREST", "DEBTORS",
+                                                    "PANDL", "PURCHASES", "SALES", "VAT"}));
     EXPECT_EQ(PLYears(), QStringList{"2024-04-01 2025-03-31 2024 - 2025"});
 
     // A sale through the seeded template, then the next start lists its year too.
@@ -173,6 +173,6 @@ TEST_F(FreshStart, EndsWithTheDefaultAccountsAndTheYears)
     Common::AppSetup();
     EXPECT_EQ(Common::SDBJson, QStringList{"Shop"});
     EXPECT_EQ(PLYears(), (QStringList{"2023-04-01 2024-03-31 2023 - 2024", "2024-04-01 2025-03-31 2024 - 2025"}));
-    EXPECT_EQ(DBModule::AllAccounts().size(), 8);
+    EXPECT_EQ(DBModule::AllAccounts().size(), 9);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

@@ -37,6 +37,8 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QTest::mouseClick(window->btnStart, Qt::LeftButton);
+        // The work page is laid out and painted by the event loop, as after a real click.
+        QApplication::processEvents();
         work = window->AppMain;
     }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/daybooks/ccDaybook.h"
 
 // The bank daybook of one month, hosted on the Banking work area's "Daybook" tab.
-class ccBankDaybook : public QWidget
+class ccBankDaybook : public ccDaybook
 {
     Q_OBJECT
 
 public:
     explicit ccBankDaybook(QWidget* parent = nullptr);
 
-    // Rebuilds the page from the database; the page has nothing to show yet.
-    void Update();
+    PMButton* btnPlus() const { return m_btnPlusNormal; }
+
+    void btnPlus_Action();
 };

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/daybooks/ccDaybook.h"
 
 // The expenses daybook of one month, hosted on the Expenses work area's "Daybook" tab.
-class ccExpensesDaybook : public QWidget
+class ccExpensesDaybook : public ccDaybook
 {
     Q_OBJECT
 
 public:
     explicit ccExpensesDaybook(QWidget* parent = nullptr);
 
-    // Rebuilds the page from the database; the page has nothing to show yet.
-    void Update();
+    PMButton* btnPlusNormal() const { return m_btnPlusNormal; }
+    PMButton* btnPlusSpecial() const { return m_btnPlusSpecial; }
+    ListBoxHeading* lbTH() const { return ListBoxHeading1(); }
+
+    void btnPlusNormal_Action();
+    void btnPlusSpecial_Action();
 };

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/daybooks/ccDaybook.h"
 
 // The sales daybook of one month, hosted on the Sales work area's "Daybook" tab.
-class ccSalesDaybook : public QWidget
+class ccSalesDaybook : public ccDaybook
 {
     Q_OBJECT
 
 public:
     explicit ccSalesDaybook(QWidget* parent = nullptr);
 
-    // Rebuilds the page from the database; the page has nothing to show yet.
-    void Update();
+    PMButton* btnPlusNormal() const { return m_btnPlusNormal; }
+    PMButton* btnPlusSpecial() const { return m_btnPlusSpecial; }
+
+    void btnPlusNormal_Action();
+    void btnPlusSpecial_Action();
 };

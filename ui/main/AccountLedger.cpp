@@ -1,12 +1,12 @@
 #include "ui/main/AccountLedger.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccActData.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -89,6 +89,7 @@ void AccountLedger::Update()
     if (!rs)
         return;
 
+    WorkProgress progress(this, QStringLiteral("Listing accounts"));
     while (!rs->AtEnd()) {
         const int row = m_list->rowCount();
         m_list->insertRow(row);
@@ -96,9 +97,9 @@ void AccountLedger::Update()
         item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
         m_list->setItem(row, 0, item);
         rs->MoveNext();
-        QCoreApplication::processEvents();
+        progress.Tick();
         if (serial != m_fillSerial)
-            return;   // a newer refill ran while this one yielded
+            return;   // a newer refill ran while the progress was shown
     }
 }
 

@@ -145,10 +145,11 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
         need[c] = titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding;
     QFont cellFont = list->font();
     cellFont.setBold(true);
-    const QFontMetrics cellMetrics(cellFont);
-    for (int r = 0; r < list->rowCount(); ++r)
+    if (list->ListCount() > 0) {
+        const QVector<int> widest = list->WidestCellTexts(cellFont);
         for (int c = 0; c < columns; ++c)
-            need[c] = std::max(need[c], cellMetrics.horizontalAdvance(list->Cell(r, c)) + SpecialListbox::kColumnPadding);
+            need[c] = std::max(need[c], widest.value(c) + SpecialListbox::kColumnPadding);
+    }
 
     // Dates are centred and amounts right-aligned; texts keep to the left.
     QVector<bool> whole(columns, false);

@@ -5,12 +5,12 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/DBModule.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 const QString ccAccountList::kCaptions =
@@ -162,6 +162,7 @@ void ccAccountList::Refill()
     Currency total;
     bool added = false;
     if (rs) {
+        WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {
             added = true;
             grid->AddRow();
@@ -175,7 +176,7 @@ void ccAccountList::Refill()
             grid->CellValue(row, 5, CurrentValue(accountID, total));
             grid->CellValue(row, 6, rs->Field(QStringLiteral("CreditLimit")).CurrencyValue());
             rs->MoveNext();
-            QCoreApplication::processEvents();
+            progress.Tick();
         }
     }
     lblBal->setText(NumberFormat::Format(total, kTotalFormat));

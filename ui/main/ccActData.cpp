@@ -3,14 +3,14 @@
 #include "app/kvExtendsDate.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/DBModule.h"
+#include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
-#include "db/LedgerRows.h"
 #include "ui/main/ListLook.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +139,7 @@ void ccActData::Update(const QString& acct)
     const QVector<LedgerRow> rows =
         LedgerRows::MonthRows(first, last, opening, LedgerRows::AccountMovements(acct, first, last));
 
+    WorkProgress progress(this, QStringLiteral("Listing the month"), rows.size());
     for (const LedgerRow& r : rows) {
         m_lbDat->AddRow();
         const int row = m_lbDat->LastIndex();
@@ -158,11 +159,9 @@ void ccActData::Update(const QString& acct)
             break;
         }
         m_lbDat->CellValue(row, 5, r.balance);
-        if (r.kind == LedgerRow::Kind::Movement) {
-            QCoreApplication::processEvents();
-            if (serial != m_fillSerial)
-                return;   // a newer refill ran while this one yielded
-        }
+        progress.Tick();
+        if (serial != m_fillSerial)
+            return;   // a newer refill ran while the progress was shown
     }
     m_ListBoxHeading1->Resize();
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);

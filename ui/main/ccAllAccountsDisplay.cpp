@@ -2,11 +2,11 @@
 
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccMovements.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
@@ -53,6 +53,7 @@ void ccAllAccountsDisplay::Update()
     bool added = false;
     const RecordSetPtr rs = (imDB::db && !sql.isEmpty()) ? imDB::db->SQLSelect(sql) : RecordSetPtr();
     if (rs) {
+        WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {
             m_lbAc->AddRow();
             const int row = m_lbAc->LastIndex();
@@ -61,9 +62,9 @@ void ccAllAccountsDisplay::Update()
             m_lbAc->CellValue(row, 1, rs->Field("ActType").StringValue());
             added = true;
             rs->MoveNext();
-            QCoreApplication::processEvents();
+            progress.Tick();
             if (serial != m_fillSerial)
-                return;   // a newer refill ran while this one yielded
+                return;   // a newer refill ran while the progress was shown
         }
     }
     if (added) {

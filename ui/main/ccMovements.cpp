@@ -3,14 +3,14 @@
 #include "app/kvExtendsDate.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/DBModule.h"
+#include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"
-#include "db/LedgerRows.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/wTransfer.h"
 
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,6 +162,7 @@ void ccMovements::SetAccountID(const QString& value)
         from <= to ? LedgerRows::AccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
     const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, movements);
 
+    WorkProgress progress(this, QStringLiteral("Listing movements"), rows.size());
     for (const LedgerRow& r : rows) {
         m_lbM->AddRow();
         const int row = m_lbM->LastIndex();
@@ -179,11 +180,9 @@ void ccMovements::SetAccountID(const QString& value)
         m_lbM->CellValue(row, 6, r.debit);
         m_lbM->CellValue(row, 7, r.credit);
         m_lbM->CellValue(row, 8, r.balance);
-        if (r.kind == LedgerRow::Kind::Movement) {
-            QCoreApplication::processEvents();
-            if (serial != m_fillSerial)
-                return;   // a newer reload ran while this one yielded
-        }
+        progress.Tick();
+        if (serial != m_fillSerial)
+            return;   // a newer reload ran while the progress was shown
     }
 
     if (!rows.isEmpty()) {

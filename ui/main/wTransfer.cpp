@@ -9,7 +9,6 @@
 #include "db/DBTransaction.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,7 +137,6 @@ void wTransfer::Fill(const QString& acctID)
     for (const QString& id : ids) {
         if (id.compare(acid, Qt::CaseInsensitive) != 0)
             m_puAcc->addItem(id);
-        QCoreApplication::processEvents();
     }
     m_puAcc->setCurrentIndex(-1);
 

@@ -1,0 +1,1 @@
+SELECT Accounts.acName, Accounts.acctID FROM Accounts ORDER BY Accounts.acName, Accounts.acctID

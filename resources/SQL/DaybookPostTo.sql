@@ -1,0 +1,1 @@
+SELECT AcMov.TranID, AcMov.AcctID, Accounts.acName FROM Transactions INNER JOIN AcMov ON AcMov.TranID = Transactions.mKey LEFT JOIN Accounts ON Accounts.acctID = AcMov.AcctID WHERE Transactions.Origin = '[o]' AND substr(Transactions.DtPosted, 1, 10) BETWEEN '[s]' AND '[e]' ORDER BY AcMov.TranID, AcMov.mKey

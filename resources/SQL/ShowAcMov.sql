@@ -1,0 +1,1 @@
+SELECT AcMov.DtPosted, AcMov.Originator, AcMov.JSONRef, COALESCE(Accounts.acName, AcMov.AcctID) AS acName, AcMov.TrnType, AcMov.RefNum, AcMov.Payee, AcMov.TrnAmt FROM AcMov LEFT JOIN Accounts ON Accounts.acctID = AcMov.AcctID WHERE AcMov.TranID = [t] ORDER BY AcMov.mKey

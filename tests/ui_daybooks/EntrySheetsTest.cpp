@@ -1,0 +1,240 @@
+#include "DaybookFixture.h"
+
+#include "db/imDB.h"
+#include "ui/daybooks/EntrySheet.h"
+#include "ui/daybooks/wAddBankTransaction.h"
+#include "ui/daybooks/wAddExpensesTransaction.h"
+#include "ui/daybooks/wAddSalesTransaction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+void Choose(QComboBox* list, const QString& data)
+{
+    list->setCurrentIndex(list->findData(data));
+}
+
+struct Header
+{
+    QString account;
+    QString amount;
+    QString origin;
+};
+
+Header LastHeader()
+{
+    const RecordSetPtr rs = imDB::db->SQLSelect(
+        "SELECT AcctID, TrnAmount, Origin FROM Transactions ORDER BY mKey DESC");
+    if (!rs || rs->AtEnd())
+        return {};
+    return {rs->Field("AcctID").StringValue(), rs->Field("TrnAmount").CurrencyValue().ToText(),
+            rs->Field("Origin").StringValue()};
+}
+
+} // namespace
+
+using EntrySheets = DaybookBooks;
+
+TEST_P(EntrySheets, SalesChecksInOrderEachWithItsMessageAndFocus)
+{
+    wAddSalesTransaction sheet;
+    sheet.Update();
+    sheet.show();
+    EXPECT_EQ(sheet.trDate()->date(), QDate(2024, 2, 15));
+    EXPECT_EQ(sheet.puJSON()->count(), 1);
+    EXPECT_EQ(sheet.puJSON()->currentIndex(), -1);
+    EXPECT_EQ(sheet.puAccount()->count(), 1);   // the asset accounts
+    EXPECT_EQ(sheet.puAccount()->currentIndex(), -1);
+
+    struct Step
+    {
+        std::function<void()> before;
+        QString message;
+        QWidget* focus;
+    };
+    const std::vector<Step> steps = {
+        {[] {}, "No Posting Basis selected.", sheet.puJSON()},
+        {[&] { sheet.puJSON()->setCurrentIndex(0); }, "No Account selected.", sheet.puAccount()},
+        {[&] { Choose(sheet.puAccount(), "CUST"); }, "No Payee entered.", sheet.txtPayee()},
+        {[&] { sheet.txtPayee()->setText("   "); }, "No Payee entered.", sheet.txtPayee()},
+        {[&] { sheet.txtPayee()->setText(" Acme "); }, "No Amount entered.", sheet.txtAmt()},
+        {[&] { sheet.txtAmt()->setText("   "); }, "No Amount entered.", sheet.txtAmt()},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        dialogs->messages.clear();
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages, QStringList{step.message});
+        EXPECT_EQ(sheet.focusWidget(), step.focus) << step.message.toStdString();
+    }
+    for (const char* refused : {"12,50", "1e3", "1.2.3", "12-5", "abc", "0.00", "."}) {
+        sheet.txtAmt()->setText(refused);
+        dialogs->messages.clear();
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages, QStringList{"No Amount entered or unreadable."}) << refused;
+        EXPECT_EQ(sheet.focusWidget(), sheet.txtAmt());
+    }
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 0);
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+}
+
+TEST_P(EntrySheets, AmountsAreReadAsTypedAndPostedWithTheirSign)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* posted;
+    };
+    for (const Case& c : std::vector<Case>{{"£1,234.50", "1234.50"}, {"(25.00)", "-25.00"}, {"-25", "-25.00"}}) {
+        wAddSalesTransaction sheet;
+        sheet.Update();
+        sheet.puJSON()->setCurrentIndex(0);
+        Choose(sheet.puAccount(), "CUST");
+        sheet.txtPayee()->setText(" Acme ");
+        sheet.txtAmt()->setText(c.typed);
+        sheet.trDate()->setDate(QDate(2024, 2, 3));
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(LastHeader().amount, c.posted) << c.typed;
+        EXPECT_EQ(MovementsOf(LastHeaderKey()).value(0), QString("CUST %1 2024-02-03").arg(c.posted));
+    }
+    const RecordSetPtr rs = imDB::db->SQLSelect("SELECT Payee, RefNum FROM AcMov ORDER BY mKey");
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("Payee").StringValue(), " Acme ");   // as typed
+    EXPECT_EQ(rs->Field("RefNum").StringValue(), "");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
+TEST_P(EntrySheets, AnExpenseCreditsItsAccount)
+{
+    wAddExpensesTransaction sheet;
+    sheet.Update();
+    EXPECT_EQ(sheet.windowTitle(), "Add Expenses Transaction");
+    EXPECT_EQ(sheet.puAccount()->count(), 4);   // assets, banks and liabilities
+    sheet.puJSON()->setCurrentIndex(0);
+    Choose(sheet.puAccount(), "BANK");
+    sheet.txtPayee()->setText("Stationer");
+    sheet.txtRef()->setText("INV 7");
+    sheet.txtAmt()->setText("100");
+    sheet.btnOKCancel_OKClick();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(LastHeader().amount, "-100.00");
+    EXPECT_EQ(LastHeader().origin, "EDB");
+    EXPECT_EQ(MovementsOf(LastHeaderKey()),
+              (QStringList{"BANK -100.00 2024-02-15", "VAT 16.67 2024-02-15", "PURCH 83.33 2024-02-15"}));
+}
+
+TEST_P(EntrySheets, BankSheetSignsByDebitAndRefusesOneAccountTwice)
+{
+    auto fill = [](wAddBankTransaction& sheet, const char* amount, bool debit) {
+        sheet.Update();
+        Choose(sheet.puBank(), "BANK");
+        Choose(sheet.puPost(), "SAVE");
+        sheet.txtPayee()->setText("Move");
+        sheet.txtAmt()->setText(amount);
+        sheet.cbDebit()->setChecked(debit);
+    };
+    {
+        wAddBankTransaction sheet;
+        sheet.Update();
+        sheet.show();
+        EXPECT_TRUE(sheet.cbDebit()->isChecked());
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages.last(), "No Bank Account selected.");
+        EXPECT_EQ(sheet.focusWidget(), sheet.puBank());
+        Choose(sheet.puBank(), "BANK");
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages.last(), "No Posting Account selected.");
+        EXPECT_EQ(sheet.focusWidget(), sheet.puPost());
+        // The same account whatever the letter case of its id, before payee and amount.
+        sheet.puPost()->addItem("Same again", "bank");
+        sheet.puPost()->setCurrentIndex(sheet.puPost()->count() - 1);
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages.last(), "Bank Account and Posting Account are the same.");
+        EXPECT_EQ(sheet.focusWidget(), sheet.puBank());
+        EXPECT_EQ(Count("AcMov"), 0);
+    }
+    struct Case
+    {
+        const char* amount;
+        bool debit;
+        QStringList movements;
+    };
+    const std::vector<Case> cases = {{"100", true, {"BANK -100.00 2024-02-15", "SAVE 100.00 2024-02-15"}},
+                                     {"100", false, {"BANK 100.00 2024-02-15", "SAVE -100.00 2024-02-15"}},
+                                     {"-50", true, {"BANK 50.00 2024-02-15", "SAVE -50.00 2024-02-15"}}};
+    for (const Case& c : cases) {
+        wAddBankTransaction sheet;
+        fill(sheet, c.amount, c.debit);
+        sheet.btnOKCancel_OKClick();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(MovementsOf(LastHeaderKey()), c.movements) << c.amount;
+        EXPECT_EQ(LastHeader().amount, c.movements.first().section(' ', 1, 1));
+        EXPECT_EQ(LastHeader().account, "BANK");
+    }
+    const RecordSetPtr rs = imDB::db->SQLSelect("SELECT DISTINCT TrnType, Originator FROM AcMov");
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("TrnType").StringValue(), "BANK");
+    EXPECT_EQ(rs->Field("Originator").StringValue(), "BNK");
+}
+
+TEST_P(EntrySheets, ReopeningAfterCancelIsFresh)
+{
+    WhenShown([] { return wAddBankTransaction::Instance(); },
+              [](QDialog* shown) {
+                  auto* sheet = static_cast<wAddBankTransaction*>(shown);
+                  sheet->txtPayee()->setText("Typed");
+                  sheet->txtAmt()->setText("12");
+                  sheet->cbDebit()->setChecked(false);
+                  sheet->puBank()->setCurrentIndex(0);
+                  sheet->btnOKCancel_CancelClick();
+              });
+    wAddBankTransaction::Instance()->ShowWindow(nullptr);
+
+    QString payee = "unset", amount = "unset";
+    bool debit = false;
+    int bank = 0;
+    WhenShown([] { return wAddBankTransaction::Instance(); },
+              [&](QDialog* shown) {
+                  auto* sheet = static_cast<wAddBankTransaction*>(shown);
+                  payee = sheet->txtPayee()->text();
+                  amount = sheet->txtAmt()->text();
+                  debit = sheet->cbDebit()->isChecked();
+                  bank = sheet->puBank()->currentIndex();
+                  sheet->btnOKCancel_CancelClick();
+              });
+    wAddBankTransaction::Instance()->ShowWindow(nullptr);
+    EXPECT_EQ(payee, "");
+    EXPECT_EQ(amount, "");
+    EXPECT_TRUE(debit);
+    EXPECT_EQ(bank, -1);
+    EXPECT_EQ(Count("Transactions"), 0);
+}
+
+TEST_P(EntrySheets, APostingTheDatabaseRefusesKeepsTheSheetOpenWithOneMessage)
+{
+    imDB::db->SQLExecute("CREATE TRIGGER NoPurch BEFORE INSERT ON AcMov WHEN NEW.AcctID = 'SALES1' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    wAddSalesTransaction sheet;
+    sheet.Update();
+    sheet.puJSON()->setCurrentIndex(0);
+    Choose(sheet.puAccount(), "CUST");
+    sheet.txtPayee()->setText("Acme");
+    sheet.txtAmt()->setText("120");
+    sheet.btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.txtAmt()->text(), "120");
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, EntrySheets, ::testing::Values(1));

@@ -1,0 +1,94 @@
+#include "ui/daybooks/EntrySheet.h"
+
+#include "app/AmountText.h"
+#include "app/KVUtils.h"
+#include "app/kvExtendsDate.h"
+#include "controls/TypedListGrid.h"
+#include "db/imDB.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+QString EntrySheet::SalesAccountsSQL()
+{
+    return QStringLiteral("Select Accounts.acName, Accounts.acctID FROM Accounts WHERE upper(trim(Accounts.acType)) = "
+                          "'A' ORDER BY Accounts.acName");
+}
+
+QLabel* EntrySheet::NewHeading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    return label;
+}
+
+QDateEdit* EntrySheet::NewDatePicker(QWidget* parent)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    picker->setFont(SpecialListbox::LayoutFont(QStringLiteral("Gill Sans"), 14));
+    picker->setDate(kvExtendsDate::Today());
+    return picker;
+}
+
+QLineEdit* EntrySheet::NewField(QWidget* parent, bool amount)
+{
+    auto* field = new QLineEdit(parent);
+    if (amount)
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return field;
+}
+
+void EntrySheet::FillAccounts(QComboBox* list, const QString& sql)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    // An empty text (a missing query file, already reported) lists nothing.
+    const RecordSetPtr rs = sql.trimmed().isEmpty() || !imDB::db ? nullptr : imDB::db->SQLSelect(sql);
+    for (; rs && !rs->AtEnd(); rs->MoveNext())
+        list->addItem(rs->Field(QStringLiteral("acName")).StringValue(),
+                      rs->Field(QStringLiteral("acctID")).StringValue());
+    list->setCurrentIndex(-1);
+}
+
+void EntrySheet::FillNames(QComboBox* list, const QStringList& names)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(names);
+    list->setCurrentIndex(-1);
+}
+
+bool EntrySheet::ReadAmount(QLineEdit* field, Currency& amount)
+{
+    const AmountText::Result read = AmountText::Read(field->text());
+    if (read.outcome == AmountText::Outcome::Empty) {
+        Refuse(QString::fromLatin1(kNoAmount), field);
+        return false;
+    }
+    if (!read.IsAmount() || read.value.IsZero()) {
+        Refuse(QString::fromLatin1(kUnreadableAmount), field);
+        return false;
+    }
+    amount = read.value;
+    return true;
+}
+
+Currency EntrySheet::AmountOrZero(const QString& text)
+{
+    const AmountText::Result read = AmountText::Read(text);
+    return read.IsAmount() ? read.value : Currency();
+}
+
+void EntrySheet::Refuse(const QString& message, QWidget* focus)
+{
+    KVUtils::MsgBox(message);
+    focus->setFocus();
+}

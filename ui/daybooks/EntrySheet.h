@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// What the entry sheets and wizards share: their controls' looks, the account lists,
+// and the reading of a typed amount with its two messages.
+class EntrySheet
+{
+public:
+    static constexpr const char* kNoAmount = "No Amount entered.";
+    static constexpr const char* kUnreadableAmount = "No Amount entered or unreadable.";
+
+    // The asset accounts by name: the sales sheets' choice of account.
+    static QString SalesAccountsSQL();
+
+    // The bold blue heading at the sheet's top left.
+    static QLabel* NewHeading(const QString& text, QWidget* parent);
+    // A drop-down date picker in Gill Sans 14, showing today.
+    static QDateEdit* NewDatePicker(QWidget* parent);
+    // A one-line field; the amount field is right-aligned.
+    static QLineEdit* NewField(QWidget* parent, bool amount = false);
+    // Rows of acName with acctID as their data, in the query's order; none chosen.
+    static void FillAccounts(QComboBox* list, const QString& sql);
+    // The names as rows without data; none chosen.
+    static void FillNames(QComboBox* list, const QStringList& names);
+    // The typed amount, or none after its message (focus on the field) when it is empty,
+    // unreadable or zero.
+    static bool ReadAmount(QLineEdit* field, Currency& amount);
+    // The amount as far as it can be read: 0 when empty or unreadable.
+    static Currency AmountOrZero(const QString& text);
+    // The message, then the focus on the control.
+    static void Refuse(const QString& message, QWidget* focus);
+};

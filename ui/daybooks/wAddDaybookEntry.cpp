@@ -1,0 +1,118 @@
+#include "ui/daybooks/wAddDaybookEntry.h"
+
+#include "controls/OKCancel.h"
+#include "ui/daybooks/EntrySheet.h"
+#include "ui/main/SheetModal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/kvExtendsDate.h"
+
+wAddDaybookEntry::wAddDaybookEntry(const Variant& variant, QWidget* parent)
+    : QDialog(parent), m_variant(variant)
+{
+    setWindowTitle(variant.title);
+    setSizeGripEnabled(true);
+
+    m_Label1 = EntrySheet::NewHeading(variant.heading, this);
+    auto* Label2 = new QLabel(QStringLiteral("Date"), this);
+    m_trDate = EntrySheet::NewDatePicker(this);
+    auto* Label3 = new QLabel(QStringLiteral("Transaction Basis"), this);
+    m_puJSON = new QComboBox(this);
+    m_puJSON->setMinimumWidth(200);
+    auto* Label4 = new QLabel(QStringLiteral("Account"), this);
+    m_puAccount = new QComboBox(this);
+    m_puAccount->setMinimumWidth(240);
+    auto* Label5 = new QLabel(QStringLiteral("Payee"), this);
+    m_txtPayee = EntrySheet::NewField(this);
+    auto* Label6 = new QLabel(QStringLiteral("Reference"), this);
+    m_txtRef = EntrySheet::NewField(this);
+    auto* Label7 = new QLabel(QStringLiteral("Amount (inc. VAT)"), this);
+    m_txtAmt = EntrySheet::NewField(this, true);
+    m_txtAmt->setFixedWidth(110);
+    m_btnOKCancel = new OKCancel(this);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(Label2, 0, 0);
+    grid->addWidget(m_trDate, 0, 1, Qt::AlignLeft);
+    grid->addWidget(Label3, 0, 2, Qt::AlignRight);
+    grid->addWidget(m_puJSON, 0, 3);
+    grid->addWidget(Label4, 1, 0);
+    grid->addWidget(m_puAccount, 1, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(Label5, 2, 0);
+    grid->addWidget(m_txtPayee, 2, 1, 1, 3);
+    grid->addWidget(Label6, 3, 0);
+    grid->addWidget(m_txtRef, 3, 1);
+    grid->addWidget(Label7, 3, 2, Qt::AlignRight);
+    grid->addWidget(m_txtAmt, 3, 3, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(m_btnOKCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setSpacing(14);
+    layout->addWidget(m_Label1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+
+    setTabOrder(m_trDate, m_puJSON);
+    setTabOrder(m_puJSON, m_puAccount);
+    setTabOrder(m_puAccount, m_txtPayee);
+    setTabOrder(m_txtPayee, m_txtRef);
+    setTabOrder(m_txtRef, m_txtAmt);
+    resize(600, 250);
+
+    connect(m_btnOKCancel, &OKCancel::OKClick, this, [this] { btnOKCancel_OKClick(); });
+    connect(m_btnOKCancel, &OKCancel::CancelClick, this, [this] { btnOKCancel_CancelClick(); });
+}
+
+void wAddDaybookEntry::ShowWindow(QWidget* parent)
+{
+    Update();
+    SheetModal::Run(this, parent);
+    m_finished = true;   // every opening starts from the design: the sheet goes when it closes
+    deleteLater();
+}
+
+void wAddDaybookEntry::Update()
+{
+    m_trDate->setDate(kvExtendsDate::Today());
+    EntrySheet::FillNames(m_puJSON, m_variant.definitions());
+    EntrySheet::FillAccounts(m_puAccount, m_variant.accountQuery());
+}
+
+void wAddDaybookEntry::btnOKCancel_OKClick()
+{
+    if (m_puJSON->currentIndex() < 0)
+        return EntrySheet::Refuse(QStringLiteral("No Posting Basis selected."), m_puJSON);
+    if (m_puAccount->currentIndex() < 0)
+        return EntrySheet::Refuse(QStringLiteral("No Account selected."), m_puAccount);
+    if (m_txtPayee->text().trimmed().isEmpty())
+        return EntrySheet::Refuse(QStringLiteral("No Payee entered."), m_txtPayee);
+    Currency amount;
+    if (!EntrySheet::ReadAmount(m_txtAmt, amount))
+        return;
+
+    // A posting the database refuses has been reported; the entries stay for another try.
+    if (!m_variant.post(m_puJSON->currentText(), m_puAccount->currentData().toString(), amount, m_trDate->date(),
+                        m_txtPayee->text(), m_txtRef->text()))
+        return;
+    accept();
+}
+
+void wAddDaybookEntry::btnOKCancel_CancelClick()
+{
+    reject();
+}
