@@ -94,6 +94,9 @@ void AppSetup()
     Run(QStringLiteral("loadEDBJSON"), loadEDBJSON);
     Run(QStringLiteral("SetYearStart"), SetYearStart);
     Run(QStringLiteral("OpenTheDatabase"), OpenTheDatabase);
+    // Without books at the current level nothing below may run: start-up has said why.
+    if (!DatabaseIsOpen())
+        return;
     Run(QStringLiteral("loadDefaultAccounts"), loadDefaultAccounts);
     Run(QStringLiteral("doChangedAccounts"), doChangedAccounts);
     Run(QStringLiteral("UpdatePLYears"), DBModule::UpdatePLYears);

@@ -6,6 +6,9 @@ QString FixedText(const QString& text, int bytes)
 {
     if (bytes <= 0)
         return QString();
+    // Most texts fit: a character takes at most three bytes per UTF-16 unit.
+    if (text.size() * 3 <= bytes)
+        return text;
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() <= bytes)
         return text;

@@ -177,7 +177,8 @@ QList<qint64> TransactionsForAccountID(const QString& accountID)
 
 bool TransactionExists(const QString& accountID, const QString& fitID)
 {
-    if (!imDB::db)
+    // Every manual movement has an empty FITID: an empty one never makes a line known.
+    if (!imDB::db || fitID.isEmpty())
         return false;
     auto bound = BindPlaceholders(
         QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"),

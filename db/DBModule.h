@@ -39,6 +39,7 @@ QStringList AllAccounts();
 bool AccountIDExists(const QString& accountID);
 qint64 AccountKeyFromID(const QString& accountID);
 QList<qint64> TransactionsForAccountID(const QString& accountID);
+// True when the line (account id and FITID) is posted or waiting; never for an empty FITID.
 bool TransactionExists(const QString& accountID, const QString& fitID);
 QStringList AllERAccounts();
 QStringList AllALAccounts();

@@ -24,29 +24,43 @@ QString ApplicationName()
     return name;
 }
 
-// Runs one script inside a transaction. A level of 0 or more is written into DBInfo
-// within the same transaction, so a level is recorded only when its script succeeded.
-bool RunScript(imDBInterface& engine, const QString& scriptName, int level)
+HeldReports* g_held = nullptr;
+QStringList g_reports;                   // reasons reported during the opening under way
+const imDBInterface* g_atLevel = nullptr; // the engine whose books reached the current level
+QString g_failureReason;
+QString g_failureLocation;
+
+// The text of a script; a missing or unreadable one is reported.
+bool ReadScript(const QString& scriptName, QString& text)
 {
     const QString path = QDir(fSQL()).filePath(scriptName + QStringLiteral(".sql"));
     if (!QFileInfo::exists(path)) {
-        KVUtils::MsgBox(scriptName + QStringLiteral(" Script missing."));
+        Report(scriptName + QStringLiteral(" Script missing."));
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        KVUtils::MsgBox(scriptName + QStringLiteral(" Script could not be read."));
+        Report(scriptName + QStringLiteral(" Script could not be read."));
         return false;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    text = QString::fromUtf8(file.readAll());
+    return true;
+}
 
+// Runs the scripts inside one transaction. A level of 0 or more is written into DBInfo
+// within the same transaction, so a level is recorded only when its scripts succeeded.
+bool RunInTransaction(imDBInterface& engine, const QStringList& texts, int level)
+{
     engine.SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
     if (engine.Error()) {
-        KVUtils::MsgBox(engine.ErrorMessage());
+        Report(engine.ErrorMessage());
         return false;
     }
-    engine.SQLExecute(text);
+    for (const QString& text : texts) {
+        engine.SQLExecute(text);
+        if (engine.Error())
+            break;
+    }
     if (!engine.Error() && level >= 0)
         engine.SQLExecute(QStringLiteral("update DBInfo set GNumber = ? where mKey = 1"), {level});
     if (!engine.Error())
@@ -54,30 +68,67 @@ bool RunScript(imDBInterface& engine, const QString& scriptName, int level)
     if (engine.Error()) {
         const QString message = engine.ErrorMessage();
         engine.SQLExecute(QStringLiteral("ROLLBACK"));
-        KVUtils::MsgBox(message);
+        Report(message);
         return false;
     }
     return true;
 }
 
-int ReadLevel(imDBInterface& engine)
+bool RunScript(imDBInterface& engine, const QString& scriptName, int level)
 {
+    QString text;
+    if (!ReadScript(scriptName, text))
+        return false;
+    return RunInTransaction(engine, {text}, level);
+}
+
+// The stored level as it stands: -1 with a problem when it is no whole number of 0 or
+// more (never cut into another level), and a level above ours as it is.
+struct StoredLevel
+{
+    qint64 value = -1;
+    QString problem;
+};
+
+StoredLevel ReadLevel(imDBInterface& engine)
+{
+    StoredLevel level;
+    const QString unreadable = QStringLiteral("The schema level of the database could not be read.");
     RecordSetPtr rs = engine.SQLSelect(QStringLiteral("SELECT DBInfo.GNumber FROM DBInfo WHERE DBInfo.mKey = 1"));
-    if (!rs || rs->AtEnd())
-        return -1;
-    return static_cast<int>(rs->Field(QStringLiteral("GNumber")).IntegerValue());
+    if (!rs || rs->AtEnd()) {
+        level.problem = engine.Error() ? unreadable + u' ' + engine.ErrorMessage() : unreadable;
+        return level;
+    }
+    const QVariant stored = rs->Field(QStringLiteral("GNumber")).Value();
+    bool ok = false;
+    qint64 n = -1;
+    if (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int)
+        n = stored.toLongLong(&ok);
+    else if (stored.typeId() == QMetaType::QString)
+        n = stored.toString().toLongLong(&ok);   // PostgreSQL's bigint arrives as digits
+    if (!ok || n < 0) {
+        level.problem = unreadable + QStringLiteral(" It holds \"%1\".").arg(stored.toString().left(40));
+        return level;
+    }
+    level.value = n;
+    return level;
 }
 
 bool Upgrade(const QString& prefix)
 {
     if (!db)
         return false;
-    const int stored = ReadLevel(*db);
-    if (stored < 0) {
-        KVUtils::MsgBox(QStringLiteral("The schema level of the database could not be read."));
+    const StoredLevel stored = ReadLevel(*db);
+    if (stored.value < 0) {
+        Report(stored.problem);
         return false;
     }
-    for (int level = stored + 1; level <= kSchemaLevel; ++level) {
+    if (stored.value > kSchemaLevel) {
+        Report(QStringLiteral("The books were made by a newer version of Kelvora (schema level %1; "
+                              "this version reads up to level %2).").arg(stored.value).arg(kSchemaLevel));
+        return false;
+    }
+    for (int level = int(stored.value) + 1; level <= kSchemaLevel; ++level) {
         if (!RunScript(*db, prefix + QString::number(level), level))
             return false;
     }
@@ -126,14 +177,15 @@ bool OpenEngine(int engine)
     case 2:
         db = std::make_shared<imDB_PostgreSQLDatabase>();
         if (!db->Connect()) {
-            KVUtils::MsgBox(QStringLiteral("Could not connect to PostGreSQL database."));
+            Report(QStringLiteral("Could not connect to PostGreSQL database."),
+                   QStringLiteral("%1: %2").arg(Location(2), db->ErrorMessage()));
             return false;
         }
         return CheckPostGres();
     case 3: {
         db = std::make_shared<imDB_CubeSQL>();
         if (!IsPlainName(DBName)) {
-            KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(DBName));
+            Report(QStringLiteral("The database name \"%1\" is not allowed.").arg(DBName));
             return false;
         }
         if (!db->Connect())
@@ -142,8 +194,21 @@ bool OpenEngine(int engine)
         if (db->Error()) {
             db->SQLExecute(QStringLiteral("CREATE DATABASE ") + DBName);
             db->SQLExecute(QStringLiteral("USE DATABASE ") + DBName);
-            if (!NewDatabase())
+        }
+        // The server keeps SQLite files: one with no tables at all (a creation that
+        // was cut short) becomes new books; one with other tables is left alone.
+        RecordSetPtr rs = db->SQLSelect(QStringLiteral(
+            "SELECT COUNT(*) AS n, COALESCE(SUM(lower(name) = 'dbinfo'), 0) AS d FROM sqlite_master"));
+        if (rs && !rs->AtEnd() && rs->Field(QStringLiteral("n")).IntegerValue() == 0) {
+            if (!CreateBook(*db, QStringLiteral("CreateDB"), QStringLiteral("Update")))
                 return false;
+        } else if (rs && !rs->AtEnd() && rs->Field(QStringLiteral("d")).IntegerValue() == 0) {
+            Report(QStringLiteral("The database %1 holds tables of another program and no books of Kelvora; "
+                                  "nothing in it was changed.").arg(Location(3)));
+            return false;
+        } else if (!rs) {
+            Report(db->ErrorMessage());
+            return false;
         }
         return CheckForUpdates();
     }
@@ -154,27 +219,64 @@ bool OpenEngine(int engine)
 
 } // namespace
 
+namespace {
+
+int g_engine = 0;
+
+// Settles the outcome of an opening: the engine counts as open only when its books
+// reached the current level; a failure keeps its reason and, when nothing was said
+// yet, says it with the engine's own text.
+bool Settle(bool opened, int engine)
+{
+    if (opened) {
+        g_atLevel = db.get();
+        g_failureReason.clear();
+        g_failureLocation.clear();
+        return true;
+    }
+    g_atLevel = nullptr;
+    g_failureLocation = Location(engine);
+    if (g_reports.isEmpty()) {
+        QString reason = db ? db->ErrorMessage() : QString();
+        if (reason.isEmpty())
+            reason = QStringLiteral("No engine of that kind is known.");
+        Report(QStringLiteral("The books %1 could not be opened.").arg(g_failureLocation), reason);
+        g_reports = {reason};
+    }
+    g_failureReason = g_reports.join(u'\n');
+    return false;
+}
+
+} // namespace
+
 bool OpenDatabase(int engine, const QString& name, const QString& host, qint64 port,
                   const QString& userName, const QString& password)
 {
     if (db)
         db->Close();
+    g_atLevel = nullptr;
+    g_reports.clear();
+    g_engine = engine;
     SetConnection(name, host, port, userName, password);
-    return OpenEngine(engine);
+    return Settle(OpenEngine(engine), engine);
 }
 
 bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64 port,
                     const QString& userName, const QString& password)
 {
     const std::shared_ptr<imDBInterface> previous = db;
+    const imDBInterface* previousAtLevel = g_atLevel;
+    const int previousEngine = g_engine;
     const QString previousName = DBName;
     const QString previousHost = Host;
     const qint64 previousPort = Port;
     const QString previousUser = UserName;
     const QString previousPassword = Password;
 
+    g_reports.clear();
+    g_engine = engine;
     SetConnection(name, host, port, userName, password);
-    if (OpenEngine(engine)) {
+    if (Settle(OpenEngine(engine), engine)) {
         if (previous && previous != db)
             previous->Close();
         return true;
@@ -183,6 +285,8 @@ bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64
     if (db && db != previous)
         db->Close();
     db = previous;
+    g_atLevel = previousAtLevel;
+    g_engine = previousEngine;
     DBName = previousName;
     Host = previousHost;
     Port = previousPort;
@@ -193,7 +297,53 @@ bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64
 
 bool IsOpen()
 {
-    return db && db->IsConnected();
+    return db && db.get() == g_atLevel && db->IsConnected();
+}
+
+void Report(const QString& message, const QString& explanation)
+{
+    const QString reason = explanation.isEmpty() ? message : message + u' ' + explanation;
+    g_reports.append(reason);
+    if (g_held)
+        g_held->m_reasons.append(reason);
+    else
+        KVUtils::MsgBox(message, explanation);
+}
+
+HeldReports::HeldReports() : m_previous(g_held)
+{
+    g_held = this;
+}
+
+HeldReports::~HeldReports()
+{
+    g_held = m_previous;
+}
+
+QString FailureReason()
+{
+    return g_failureReason;
+}
+
+QString FailureLocation()
+{
+    return g_failureLocation;
+}
+
+QString Location(int engine)
+{
+    QString onServer = DBName;
+    onServer.remove(QStringLiteral(".db"), Qt::CaseInsensitive);
+    switch (engine) {
+    case 1:
+        return QStringLiteral("\"%1\"").arg(QDir(fData()).filePath(DBName));
+    case 2:
+        return QStringLiteral("\"%1\" on the PostgreSQL server %2:%3").arg(onServer, Host).arg(Port);
+    case 3:
+        return QStringLiteral("\"%1\" on the cubeSQL server %2:%3").arg(DBName, Host).arg(Port);
+    default:
+        return QStringLiteral("\"%1\"").arg(DBName);
+    }
 }
 
 // The folders are those of the folder locator, so that the whole program agrees on them.
@@ -224,9 +374,20 @@ bool ExecuteScriptFromFile(const QString& scriptName)
     return RunScript(*db, scriptName, -1);
 }
 
-bool RunCreationScript(imDBInterface& engine, const QString& scriptName)
+bool CreateBook(imDBInterface& engine, const QString& createScript, const QString& updatePrefix)
 {
-    return RunScript(engine, scriptName, -1);
+    // Every script is read first, so that a missing one changes nothing.
+    QStringList texts;
+    QStringList names{createScript};
+    for (int level = 1; level <= kSchemaLevel; ++level)
+        names.append(updatePrefix + QString::number(level));
+    for (const QString& name : names) {
+        QString text;
+        if (!ReadScript(name, text))
+            return false;
+        texts.append(text);
+    }
+    return RunInTransaction(engine, texts, kSchemaLevel);
 }
 
 bool NewDatabase()
@@ -244,8 +405,23 @@ bool CheckPostGres()
     if (!db)
         return false;
     RecordSetPtr rs = db->SQLSelect(QStringLiteral("Select * from DBInfo"));
+    if (!rs) {
+        // Without DBInfo only a database with no tables at all becomes new books;
+        // another program's tables are left as they are.
+        RecordSetPtr tables = db->SQLSelect(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = current_schema()"));
+        if (!tables || tables->AtEnd()) {
+            Report(QStringLiteral("The schema level of the database could not be read."), db->ErrorMessage());
+            return false;
+        }
+        if (tables->Field(QStringLiteral("n")).IntegerValue() > 0) {
+            Report(QStringLiteral("The database %1 holds tables of another program and no books of Kelvora; "
+                                  "nothing in it was changed.").arg(Location(2)));
+            return false;
+        }
+    }
     if (!rs || rs->AtEnd()) {
-        if (!NewPGDatabase())
+        if (!CreateBook(*db, QStringLiteral("CreatePGDB"), QStringLiteral("UpdatePG")))
             return false;
     }
     return CheckForPGUpdates();
@@ -263,7 +439,10 @@ bool CheckForPGUpdates()
 
 int SchemaLevel()
 {
-    return db ? ReadLevel(*db) : -1;
+    if (!db)
+        return -1;
+    const qint64 level = ReadLevel(*db).value;
+    return level > 0x7fffffff ? -1 : int(level);
 }
 
 } // namespace imDB

@@ -1,6 +1,5 @@
 #include "db/imDB_CubeSQL.h"
 
-#include "app/KVUtils.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -42,7 +41,7 @@ bool imDB_CubeSQL::Connect()
         return false;
     myDB->SQLExecute(QStringLiteral("SET AUTOCOMMIT TO ON"));
     if (Error()) {
-        KVUtils::MsgBox(myDB->ErrorMessage());
+        imDB::Report(myDB->ErrorMessage());
         return false;
     }
     return true;

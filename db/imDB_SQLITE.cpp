@@ -1,6 +1,5 @@
 #include "db/imDB_SQLITE.h"
 
-#include "app/KVUtils.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -57,7 +56,7 @@ bool imDB_SQLITE::Connect()
     const QString name = imDB::DBName;
     // The name is a file name inside the data folder, never a path.
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))) {
-        KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(name));
+        imDB::Report(QStringLiteral("The database name \"%1\" is not allowed.").arg(name));
         SetError(SQLITE_MISUSE, QStringLiteral("The database name is not allowed."));
         return false;
     }
@@ -68,7 +67,14 @@ bool imDB_SQLITE::Connect()
     }
     Close();
     dbFile = QDir(folder).filePath(name);
-    const bool exists = QFileInfo::exists(dbFile);
+    const QFileInfo info(dbFile);
+    const bool exists = info.exists();
+    // A file marked read-only would open and then fail at the first posting: refuse it
+    // now. The mode is read as well as the access test, which passes for root.
+    if (exists && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
+        SetError(SQLITE_READONLY, QStringLiteral("%1 is read-only.").arg(dbFile));
+        return false;
+    }
     const QByteArray path = QFile::encodeName(dbFile);
     const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
     sqlite3* handle = nullptr;
@@ -79,28 +85,49 @@ bool imDB_SQLITE::Connect()
             sqlite3_close_v2(handle);
         if (!exists) {
             QFile::remove(dbFile);
-            KVUtils::MsgBox(QStringLiteral("Database could not be created."));
+            imDB::Report(QStringLiteral("Database could not be created."), ErrorMessage());
         }
         return false;
     }
     myDB = handle;
     sqlite3_busy_timeout(myDB, 5000);
     sqlite3_extended_result_codes(myDB, 1);
-    // Opening reads nothing yet: a damaged file or one that is no database shows itself
-    // only on the first read, so read now and leave such a file closed and untouched.
-    if (exists && sqlite3_exec(myDB, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        SetEngineError();
-        const qint64 code = ErrorCode();
-        const QString message = ErrorMessage();
+    if (sqlite3_db_readonly(myDB, "main") == 1) {
         Close();
-        SetError(code, message);
+        SetError(SQLITE_READONLY, QStringLiteral("%1 is read-only.").arg(dbFile));
         return false;
     }
-    if (!exists) {
-        // A new file gets its schema at once; a failed creation leaves no half-made file behind.
-        if (!imDB::RunCreationScript(*this, QStringLiteral("CreateDB"))) {
+    // Opening reads nothing yet: a damaged file or one that is no database shows itself
+    // only on the first read, so read now and leave such a file closed and untouched.
+    // The read also rolls back what an interrupted write left in a journal.
+    qint64 tables = 0;
+    bool ours = false;
+    {
+        RecordSetPtr rs = SQLSelect(QStringLiteral(
+            "SELECT COUNT(*) AS n, COALESCE(SUM(lower(name) = 'dbinfo'), 0) AS d FROM sqlite_master"));
+        if (!rs || rs->AtEnd()) {
+            const qint64 code = ErrorCode();
+            const QString message = ErrorMessage();
             Close();
-            QFile::remove(dbFile);
+            SetError(code, message);
+            return false;
+        }
+        tables = rs->Field(QStringLiteral("n")).IntegerValue();
+        ours = rs->Field(QStringLiteral("d")).IntegerValue() > 0;
+    }
+    if (tables > 0 && !ours) {
+        Close();
+        SetError(SQLITE_ERROR, QStringLiteral("%1 holds tables of another program and no books of Kelvora; "
+                                              "nothing in it was changed.").arg(dbFile));
+        return false;
+    }
+    if (tables == 0) {
+        // A new file, or one with nothing in it (an interrupted first start), gets the
+        // whole schema at once; a failed creation leaves no half-made file behind.
+        if (!imDB::CreateBook(*this, QStringLiteral("CreateDB"), QStringLiteral("Update"))) {
+            Close();
+            if (!exists)
+                QFile::remove(dbFile);
             SetError(SQLITE_ERROR, QStringLiteral("The database could not be created."));
             return false;
         }

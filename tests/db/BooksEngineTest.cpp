@@ -71,6 +71,19 @@ protected:
         return (GetParam() == 2 ? QStringLiteral("UpdatePG") : QStringLiteral("Update")) + QString::number(level);
     }
 
+    // Books that went through the creation script and the upgrades up to the level only.
+    void MakeBookAtLevel(int level)
+    {
+        for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
+            folders.WriteScript(UpdateScript(later), "SELECT 1;\n");
+        ASSERT_TRUE(Open());
+        imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = ? WHERE mKey = 1", {level});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
+            folders.RestoreScript(UpdateScript(later));
+        imDB::db->Close();
+    }
+
     qint64 Count(const QString& sql, const QVariantList& values = {})
     {
         RecordSetPtr rs = imDB::db->SQLSelect(sql, values);
@@ -137,11 +150,13 @@ TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
         SetUp();
         if (GetParam() == 1)
             name = QStringLiteral("Books%1").arg(level);
+        MakeBookAtLevel(level);
         dialogs.messages.clear();
         const QString missing = UpdateScript(level + 1);
         folders.RemoveScript(missing);
         EXPECT_FALSE(Open());
         ASSERT_EQ(dialogs.messages, QStringList{missing + " Script missing."});
+        EXPECT_FALSE(imDB::IsOpen());
         EXPECT_EQ(imDB::SchemaLevel(), level);
         // What the later levels add is not there yet.
         if (level < 2) {
@@ -160,13 +175,49 @@ TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
     }
 }
 
+TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)
+{
+    // A missing upgrade script: the creation changes nothing, and says which script.
+    folders.RemoveScript(UpdateScript(3));
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(dialogs.messages, QStringList{UpdateScript(3) + " Script missing."});
+    EXPECT_FALSE(imDB::IsOpen());
+    if (GetParam() == 1) {
+        EXPECT_FALSE(QFileInfo::exists(QDir(folders.DataFolder()).filePath("Books.db")));
+    } else {
+        EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM Accounts"), nullptr);
+    }
+
+    // A failing one: rolled back with the rest, and the engine's reason shown.
+    folders.RestoreScript(UpdateScript(3));
+    folders.WriteScript(UpdateScript(4), "CREATE TABLE HalfDone (a INTEGER);\nSELECT * FROM NoSuchTable;\n");
+    dialogs.messages.clear();
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains("NoSuchTable", Qt::CaseInsensitive)) << dialogs.messages.first().toStdString();
+    EXPECT_FALSE(imDB::IsOpen());
+    if (GetParam() != 1) {
+        EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM Accounts"), nullptr);
+        EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM HalfDone"), nullptr);
+    }
+
+    folders.RestoreScript(UpdateScript(4));
+    dialogs.messages.clear();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), 4);
+}
+
 TEST_P(BooksEngineTest, AFailingUpgradeScriptIsRolledBackAndLeavesItsLevelUnwritten)
 {
+    MakeBookAtLevel(3);
     folders.WriteScript(UpdateScript(4), "CREATE TABLE HalfDone (a INTEGER);\nSELECT * FROM NoSuchTable;\n");
+    dialogs.messages.clear();
     EXPECT_FALSE(Open());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().contains("NoSuchTable", Qt::CaseInsensitive)) << dialogs.messages.first().toStdString();
     EXPECT_EQ(imDB::SchemaLevel(), 3);
+    EXPECT_FALSE(imDB::IsOpen());
     EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM HalfDone"), nullptr);
 
     folders.RestoreScript(UpdateScript(4));
@@ -365,6 +416,18 @@ TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
     EXPECT_TRUE(DBModule::TransactionExists("bank1", "f-100"));   // text equality ignores case
     EXPECT_FALSE(DBModule::TransactionExists("BANK1", "F-300"));
     EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
+}
+
+TEST_P(BooksEngineTest, AnEmptyFITIDNeverMakesALineKnown)
+{
+    ASSERT_TRUE(Open());
+    AddMovement("BANK1", QDate(2024, 1, 2), Money("5"), "");   // a manual movement
+    DBImpTrans line;
+    line.AcctID = "BANK1";
+    ASSERT_TRUE(line.SaveData());
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'BANK1' AND FITID = ''"), 1);
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE AcctID = 'BANK1' AND FITID = ''"), 1);
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", ""));
 }
 
 TEST_P(BooksEngineTest, BalancesOnASmallBook)

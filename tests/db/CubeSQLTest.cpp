@@ -81,12 +81,14 @@ TEST_F(CubeSQLTest, AMissingDatabaseIsCreatedSelectedAndGivenTheSchemaOneStateme
         EXPECT_TRUE(SQLText::IsSingleStatement(statement)) << statement.toStdString();
     EXPECT_TRUE(sent.contains("BEGIN TRANSACTION"));
 
-    // An existing database is selected with one command and nothing is created.
+    // An existing database is selected with one command, its tables are looked at,
+    // and nothing is created.
     imDB::db->Close();
     EXPECT_FALSE(imDB::db->IsConnected());
     server->ClearCounters();
     ASSERT_TRUE(Open("Books"));
     EXPECT_EQ(Sent(), (QStringList{"SET AUTOCOMMIT TO ON", "USE DATABASE Books.db",
+                                   "SELECT COUNT(*) AS n, COALESCE(SUM(lower(name) = 'dbinfo'), 0) AS d FROM sqlite_master",
                                    "SELECT DBInfo.GNumber FROM DBInfo WHERE DBInfo.mKey = 1"}));
     EXPECT_TRUE(ConnectionsSettleAt(1));
 
@@ -167,9 +169,17 @@ TEST_F(CubeSQLTest, TheServersErrorReachesErrorCodeAndErrorMessage)
 
 TEST_F(CubeSQLTest, FailuresOnConnecting)
 {
-    // A refused login: nothing shown here, nothing open, the engine stays unconnected.
+    // A refused login: one message naming the server and database with the server's
+    // reason, never the password; nothing open, the engine stays unconnected.
     EXPECT_FALSE(Open("Books", "wrong"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("The books \"Books.db\" on the cubeSQL server 127.0.0.1:%1 could not be opened.").arg(server->Port()));
+    EXPECT_EQ(dialogs.explanations.first(), imDB::db->ErrorMessage());
+    EXPECT_FALSE(dialogs.explanations.first().isEmpty());
+    EXPECT_FALSE(dialogs.explanations.first().contains("wrong"));
+    EXPECT_EQ(imDB::FailureReason(), imDB::db->ErrorMessage());
+    dialogs.messages.clear();
     EXPECT_FALSE(imDB::db->IsConnected());
     EXPECT_EQ(imDB::db->ErrorCode(), FakeCubeSQLServer::LoginFailed);
     EXPECT_FALSE(imDB::db->ErrorMessage().contains("wrong"));
@@ -189,11 +199,15 @@ TEST_F(CubeSQLTest, FailuresOnConnecting)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().contains("is not allowed"));
 
-    // No server at all.
+    // No server at all: said once, with the reason.
     server->Stop();
     dialogs.messages.clear();
+    dialogs.explanations.clear();
     EXPECT_FALSE(Open("Books"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().startsWith("The books \"Books.db\" on the cubeSQL server 127.0.0.1:"));
+    EXPECT_FALSE(dialogs.explanations.first().isEmpty());
+    EXPECT_FALSE(imDB::IsOpen());
 }
 
 TEST_F(CubeSQLTest, SwitchingKeepsTheOpenDatabaseWhenTheOtherFails)

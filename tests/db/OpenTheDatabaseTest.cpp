@@ -207,7 +207,9 @@ TEST(OpenDatabaseFailures, AFileThatIsNoDatabaseStaysClosedAndUntouched)
         file.write(junk);
     }
     EXPECT_FALSE(imDB::OpenDatabase(1, "Books", "", 0, "", ""));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    // Said once, naming the file, with SQLite's own reason.
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("The books \"%1\" could not be opened.").arg(path)});
+    EXPECT_EQ(dialogs.explanations, QStringList{"file is not a database"});
     EXPECT_FALSE(imDB::IsOpen());
     EXPECT_TRUE(imDB::db->Error());
     EXPECT_EQ(imDB::db->SQLSelect("SELECT 1"), nullptr);

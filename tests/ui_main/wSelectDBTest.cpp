@@ -199,9 +199,13 @@ TEST_F(wSelectDBTest, AFailedOpeningKeepsTheOpenDatabase)
     server->FailStatement("CREATE DATABASE Broken.db", 7300, "Disk full.");
     sheet->TextField1->setText("Broken");
     sheet->OC_OKClick();
-    ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "The database \"Broken\" could not be opened.");
-    EXPECT_EQ(dialogs.explanations.last(), "The database Kelvora stays open.");
+    // One message: the books, the server, its reason, and what stays open.
+    EXPECT_EQ(dialogs.messages, QStringList{"The database \"Broken\" could not be opened."});
+    ASSERT_EQ(dialogs.explanations.size(), 1);
+    EXPECT_TRUE(dialogs.explanations.last().startsWith(
+        QStringLiteral("\"Broken.db\" on the cubeSQL server 127.0.0.1:%1 ").arg(server->Port())))
+        << dialogs.explanations.last().toStdString();
+    EXPECT_TRUE(dialogs.explanations.last().endsWith("\nThe database Kelvora stays open."));
     EXPECT_TRUE(sheet->isVisible());
     ExpectUnchanged();
 
@@ -211,6 +215,7 @@ TEST_F(wSelectDBTest, AFailedOpeningKeepsTheOpenDatabase)
     sheet->TextField1->setText("Books");
     sheet->OC_OKClick();
     EXPECT_EQ(dialogs.messages, QStringList{"The database \"Books\" could not be opened."});
+    EXPECT_FALSE(dialogs.explanations.last().contains("wrong"));
     EXPECT_EQ(server->RefusedLogins(), 1);
     ExpectUnchanged();
 

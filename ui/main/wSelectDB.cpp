@@ -161,11 +161,18 @@ void wSelectDB::OpenName(const QString& name)
         return;
     }
     const DBHandling::struct_db login = DBHandling::LocalCubeSQLLogin();
-    if (!imDB::SwitchDatabase(3, name, login.dbHost, login.dbPort, login.dbUserName, login.dbPassword)) {
+    bool switched = false;
+    {
+        // One message says it all: the server's reason and what stays open.
+        const imDB::HeldReports held;
+        switched = imDB::SwitchDatabase(3, name, login.dbHost, login.dbPort, login.dbUserName, login.dbPassword);
+    }
+    if (!switched) {
         QString open = imDB::DBName;
         open.remove(QStringLiteral(".db"), Qt::CaseInsensitive);
         KVUtils::MsgBox(QStringLiteral("The database \"%1\" could not be opened.").arg(name),
-                        QStringLiteral("The database %1 stays open.").arg(open));
+                        QStringLiteral("%1 %2\nThe database %3 stays open.")
+                            .arg(imDB::FailureLocation(), imDB::FailureReason(), open));
         return;
     }
     QString shown = imDB::DBName;

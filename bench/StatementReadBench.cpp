@@ -1,0 +1,132 @@
+// Times the OFX and QIF readers on generated statements of 10,000 to 300,000 lines,
+// beside the time to read the same file into memory. Goals: 100 MB/s or more, and
+// linear in size (the 300,000-line statement at most 3.3 times the 100,000-line one).
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRounds = 3;
+const char* kTypes[] = {"DEBIT", "CREDIT", "POS", "ATM", "FEE", "INT", "XFER", "DIRECTDEBIT"};
+const char* kPayees[] = {"TESCO STORES 2231", "ACME LTD SALARY", "CAFE MUELLER", "HMRC VAT", "BRITISH GAS",
+                         "AMAZON MARKETPLACE", "SHELL 4471", "COUNCIL TAX", "WATER BOARD", "RENT PAYMENT"};
+
+double BestOf(const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QString WriteOFX(const QDir& dir, int lines)
+{
+    QByteArray text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+                      "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+                      "<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<TRNUID>1\r\n<STMTRS>\r\n<CURDEF>GBP\r\n"
+                      "<BANKACCTFROM>\r\n<BANKID>123456\r\n<ACCTID>12345678\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n"
+                      "<BANKTRANLIST>\r\n<DTSTART>20240101\r\n<DTEND>20241231\r\n";
+    text.reserve(lines * 230);
+    for (int i = 0; i < lines; ++i) {
+        const int day = i % 28 + 1;
+        const int month = (i / 28) % 12 + 1;
+        text += "<STMTTRN>\r\n<TRNTYPE>" + QByteArray(kTypes[i % 8]) + "\r\n<DTPOSTED>"
+                + QByteArray::number(2024 * 10000 + month * 100 + day) + "120000[0:GMT]\r\n<TRNAMT>"
+                + (i % 3 ? "-" : "") + QByteArray::number(1 + i % 997) + "." + QByteArray::number(10 + i % 90)
+                + "\r\n<FITID>" + QByteArray::number(90000000 + i) + "\r\n<NAME>" + kPayees[i % 10]
+                + "\r\n<MEMO>REF " + QByteArray::number(i * 7) + "\r\n</STMTTRN>\r\n";
+    }
+    text += "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>100.00\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n"
+            "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    const QString path = dir.filePath(QStringLiteral("statement-%1.ofx").arg(lines));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+QString WriteQIF(const QDir& dir, int records)
+{
+    QByteArray text = "!Type:Bank\r\n";
+    text.reserve(records * 60);
+    for (int i = 0; i < records; ++i) {
+        text += "D" + QByteArray::number(i % 28 + 1) + "/" + QByteArray::number((i / 28) % 12 + 1) + "/2024\r\nT"
+                + (i % 3 ? "-" : "") + QByteArray::number(1 + i % 997) + "." + QByteArray::number(10 + i % 90)
+                + "\r\nP" + kPayees[i % 10] + "\r\nMREF " + QByteArray::number(i) + "\r\n^\r\n";
+    }
+    const QString path = dir.filePath(QStringLiteral("statement-%1.qif").arg(records));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+double ReadIntoMemory(const QString& path)
+{
+    return BestOf([&] {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            (void)file.readAll();
+    });
+}
+
+void Report(const char* reader, int lines, const QString& path, double ms, qsizetype got)
+{
+    const double mb = QFileInfo(path).size() / 1e6;
+    std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n",
+                reader, lines, mb, ms, lines / (ms / 1000), mb / (ms / 1000), ReadIntoMemory(path),
+                got == lines ? "" : "  WRONG LINE COUNT");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    std::printf("Statement readers (best of %d)\n", kRounds);
+    double ms100k = 0;
+    double ms300k = 0;
+    for (int lines : {10000, 100000, 300000}) {
+        const QString path = WriteOFX(dir, lines);
+        qsizetype got = 0;
+        const double ms = BestOf([&] {
+            TOFXIn reader;
+            reader.Filename(path);
+            got = reader.FinancialTransactions.size();
+        });
+        Report("OFX", lines, path, ms, got);
+        if (lines == 100000)
+            ms100k = ms;
+        else if (lines == 300000)
+            ms300k = ms;
+        QFile::remove(path);
+    }
+    {
+        const QString path = WriteQIF(dir, 100000);
+        qsizetype got = 0;
+        const double ms = BestOf([&] {
+            TQIFIn reader;
+            reader.FileName(path);
+            got = reader.FinancialTrans.size();
+        });
+        Report("QIF", 100000, path, ms, got);
+    }
+    const double ratio = ms300k / ms100k;
+    std::printf("OFX 300,000 / 100,000 lines: %.2f x (goal at most 3.3 x)%s\n", ratio, ratio <= 3.3 ? "" : "  MISSED");
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "import/StatementText.h"
+
+#include <QStringDecoder>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Code page 1252 from 0x80 to 0x9F; the five unassigned bytes keep their own value,
+// as the system's converters do. From 0xA0 on the page equals Latin-1.
+constexpr std::array<char16_t, 32> kHigh1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool AllAscii(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] & 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StatementText::TakeByteOrderMark(QByteArray& bytes)
+{
+    auto starts = [&bytes](std::initializer_list<unsigned char> mark) {
+        if (bytes.size() < static_cast<qsizetype>(mark.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char c : mark) {
+            if (static_cast<unsigned char>(bytes[i++]) != c)
+                return false;
+        }
+        return true;
+    };
+    auto convert = [&bytes](QStringConverter::Encoding encoding, qsizetype markLength) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        const QString text = decoder(QByteArrayView(bytes).sliced(markLength));
+        bytes = text.toUtf8();
+    };
+    if (starts({0xEF, 0xBB, 0xBF})) {
+        bytes.remove(0, 3);
+        return true;
+    }
+    // The UTF-32 marks first: the little-endian one begins like UTF-16's.
+    if (starts({0xFF, 0xFE, 0x00, 0x00})) {
+        convert(QStringConverter::Utf32LE, 4);
+        return true;
+    }
+    if (starts({0x00, 0x00, 0xFE, 0xFF})) {
+        convert(QStringConverter::Utf32BE, 4);
+        return true;
+    }
+    if (starts({0xFF, 0xFE})) {
+        convert(QStringConverter::Utf16LE, 2);
+        return true;
+    }
+    if (starts({0xFE, 0xFF})) {
+        convert(QStringConverter::Utf16BE, 2);
+        return true;
+    }
+    return false;
+}
+
+bool StatementText::IsValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t minimum;
+        char32_t value;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, minimum = 0x80, value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, minimum = 0x800, value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, minimum = 0x10000, value = c & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (p[i + k] & 0x3F);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+StatementText::Codec StatementText::Guess(QByteArrayView bytes)
+{
+    return IsValidUtf8(bytes) ? Codec::Utf8 : Codec::Windows1252;
+}
+
+QString StatementText::Decode(QByteArrayView bytes, Codec codec)
+{
+    if (codec == Codec::Utf8)
+        return QString::fromUtf8(bytes);
+    if (AllAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = (c >= 0x80 && c < 0xA0) ? QChar(kHigh1252[c - 0x80]) : QChar(c);
+    }
+    return text;
+}
+
+QString StatementText::DecodeReferences(const QString& text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != u'&') {
+            out.append(text[i]);
+            continue;
+        }
+        const qsizetype semi = text.indexOf(u';', i + 1);
+        if (semi < 0 || semi - i > 12) {
+            out.append(text[i]);
+            continue;
+        }
+        const QStringView name = QStringView(text).sliced(i + 1, semi - i - 1);
+        std::optional<char32_t> ch;
+        if (name == u"amp")
+            ch = U'&';
+        else if (name == u"lt")
+            ch = U'<';
+        else if (name == u"gt")
+            ch = U'>';
+        else if (name == u"quot")
+            ch = U'"';
+        else if (name == u"apos")
+            ch = U'\'';
+        else if (name.size() > 1 && name[0] == u'#') {
+            bool ok = false;
+            uint code = 0;
+            if (name[1] == u'x' || name[1] == u'X')
+                code = name.sliced(2).toUInt(&ok, 16);
+            else
+                code = name.sliced(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+                ch = static_cast<char32_t>(code);
+        }
+        if (!ch) {
+            out.append(text[i]);
+            continue;
+        }
+        out.append(QString::fromUcs4(&*ch, 1));
+        i = semi;
+    }
+    return out;
+}
+
+std::optional<Currency> StatementText::LeadingAmount(QStringView text, bool commaIsPoint)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / Currency::Scale / 10;
+    qint64 whole = 0;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (whole > limit)
+            return std::nullopt;
+        whole = whole * 10 + (text[i].unicode() - u'0');
+        digits = true;
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < text.size() && (text[i] == u'.' || (commaIsPoint && text[i] == u','))) {
+        ++i;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            const int d = text[i].unicode() - u'0';
+            if (fractionDigits < 4)
+                fraction = fraction * 10 + d;
+            else if (fractionDigits == 4)
+                roundUp = d >= 5;
+            ++fractionDigits;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return Currency();
+    for (int d = fractionDigits; d < 4; ++d)
+        fraction *= 10;
+    qint64 raw = whole * Currency::Scale + fraction + (roundUp ? 1 : 0);
+    return Currency::FromRaw(negative ? -raw : raw);
+}

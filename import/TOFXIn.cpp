@@ -1,0 +1,606 @@
+#include "import/TOFXIn.h"
+
+#include "app/FixedText.h"
+#include "import/LineKeys.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kWidth = 30;
+constexpr int kPayeeWidth = 120;
+constexpr int kWhole = 0;   // identities are never cut
+
+inline char16_t Fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : char16_t(static_cast<unsigned char>(c));
+}
+inline char16_t Fold(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+}
+
+qsizetype NextChar(QByteArrayView text, qsizetype from, char c)
+{
+    if (from >= text.size())
+        return -1;
+    const void* hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+}
+qsizetype NextChar(QStringView text, qsizetype from, char c)
+{
+    return from >= text.size() ? -1 : text.indexOf(QChar(c), from);
+}
+
+// The first "<tag>" or "</tag>" at or after `from`; `tag` is lower case, brackets included.
+template <typename View>
+qsizetype FindTag(View text, qsizetype from, std::string_view tag)
+{
+    const qsizetype m = qsizetype(tag.size());
+    qsizetype i = from;
+    while (true) {
+        i = NextChar(text, i, '<');
+        if (i < 0 || i + m > text.size())
+            return -1;
+        qsizetype k = 1;
+        while (k < m && Fold(text[i + k]) == char16_t(tag[size_t(k)]))
+            ++k;
+        if (k == m)
+            return i;
+        ++i;
+    }
+}
+
+// Where an element stands: its opening tag, its value, and the end of the cut (the value
+// and a closing tag that directly follows it).
+struct Span
+{
+    qsizetype open = -1;
+    qsizetype valueBegin = 0;
+    qsizetype valueEnd = 0;
+    qsizetype cutEnd = 0;
+};
+
+template <typename View>
+Span FindElement(View text, std::string_view openTag)
+{
+    Span s;
+    s.open = FindTag(text, 0, openTag);
+    if (s.open < 0)
+        return s;
+    s.valueBegin = s.open + qsizetype(openTag.size());
+    const qsizetype next = NextChar(text, s.valueBegin, '<');
+    s.valueEnd = next < 0 ? text.size() : next;
+    s.cutEnd = s.valueEnd;
+    if (next >= 0 && next + 1 < text.size() && text[next + 1] == '/') {
+        const qsizetype close = NextChar(text, next, '>');
+        if (close >= 0)
+            s.cutEnd = close + 1;
+    }
+    return s;
+}
+
+template <typename View>
+View Section(View text, std::string_view openTag, std::string_view closeTag)
+{
+    const qsizetype open = FindTag(text, 0, openTag);
+    if (open < 0)
+        return View();
+    const qsizetype close = FindTag(text, open, closeTag);
+    if (close < 0)
+        return text.sliced(open, qsizetype(openTag.size()));
+    return text.sliced(open, close + qsizetype(closeTag.size()) - open);
+}
+
+template <typename View>
+QDate DateOf(View text)
+{
+    text = text.trimmed();
+    if (text.size() < 8)
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    qsizetype i = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < widths[p]; ++k, ++i) {
+            const char16_t c = Fold(text[i]);
+            if (c < u'0' || c > u'9')
+                return QDate();
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);   // invalid when no calendar date
+}
+
+std::string OpenTagOf(const QString& tag)
+{
+    return "<" + tag.toLower().toStdString() + ">";
+}
+
+// The body's text without line structure: tabs and line ends go, a run of blanks
+// directly before "<" or after ">" goes, any other run of blanks becomes one blank.
+// A value broken over two lines has its pieces joined without a blank.
+QByteArray Normalised(QByteArrayView body)
+{
+    QByteArray out;
+    out.resize(body.size());
+    char* o = out.data();
+    qsizetype n = 0;
+    bool blank = false;
+    for (const char c : body) {
+        switch (c) {
+        case '\t':
+        case '\r':
+        case '\n':
+            continue;
+        case ' ':
+            blank = true;
+            continue;
+        default:
+            if (blank) {
+                if (c != '<' && n > 0 && o[n - 1] != '>')
+                    o[n++] = ' ';
+                blank = false;
+            }
+            o[n++] = c;
+        }
+    }
+    out.truncate(n);
+    return out;
+}
+
+qsizetype IndexOfCaseless(QByteArrayView text, QByteArrayView lowerNeedle, qsizetype from = 0)
+{
+    const qsizetype m = lowerNeedle.size();
+    for (qsizetype i = from; i + m <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < m && Fold(text[i + k]) == char16_t(lowerNeedle[k]))
+            ++k;
+        if (k == m)
+            return i;
+    }
+    return -1;
+}
+
+constexpr std::array<const char*, 9> kHeaderKeys = {
+    "ofxheader", "data", "version", "security", "encoding", "charset", "compression", "oldfileuid", "newfileuid"};
+
+// The header: a key may stand anywhere; its value ends at a line end, at the next
+// header key or at "<", and is what follows the first ":" (all of it without one).
+OFXModule::OFXHeaderRec ReadHeader(QByteArrayView header)
+{
+    QString values[kHeaderKeys.size()];
+    const QByteArray text = header.trimmed().toByteArray() + '\r';
+    for (size_t k = 0; k < kHeaderKeys.size(); ++k) {
+        const QByteArrayView key(kHeaderKeys[k]);
+        const qsizetype at = IndexOfCaseless(text, key);
+        if (at < 0)
+            continue;
+        qsizetype end = at + key.size();
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '<')
+            ++end;
+        for (const char* other : kHeaderKeys) {
+            const qsizetype next = IndexOfCaseless(QByteArrayView(text).first(end), QByteArrayView(other), at + key.size());
+            if (next >= 0 && next < end)
+                end = next;
+        }
+        QByteArrayView line = QByteArrayView(text).sliced(at, end - at);
+        const qsizetype colon = line.indexOf(':');
+        if (colon >= 0)
+            line = line.sliced(colon + 1);
+        values[k] = FixedText(QString::fromLatin1(line.trimmed()), kWidth);
+    }
+    OFXModule::OFXHeaderRec h;
+    h.OFXHEADER = values[0];
+    h.DATA = values[1];
+    h.VERSION = values[2];
+    h.SECURITY = values[3];
+    h.ENCODING = values[4];
+    h.CHARSET = values[5];
+    h.COMPRESSION = values[6];
+    h.OLDFILEUID = values[7];
+    h.NEWFILEUID = values[8];
+    return h;
+}
+
+// The code page of the body: an XML file's declaration, an SGML file's header.
+StatementText::Codec BodyCodec(QByteArrayView header, const OFXModule::OFXHeaderRec& h, QByteArrayView body)
+{
+    const QByteArrayView trimmed = header.trimmed();
+    if (trimmed.startsWith("<?")) {
+        static const QRegularExpression declared(QStringLiteral(R"(<\?xml[^>]*?encoding\s*=\s*["']([^"']+)["'])"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const auto match = declared.match(QString::fromLatin1(trimmed));
+        if (!match.hasMatch())
+            return StatementText::Codec::Utf8;
+        const QString name = match.captured(1).trimmed().toUpper();
+        if (name == u"UTF-8" || name == u"UTF8")
+            return StatementText::Codec::Utf8;
+        if (name == u"WINDOWS-1252" || name == u"CP1252" || name == u"ISO-8859-1" || name == u"LATIN1"
+            || name == u"US-ASCII")
+            return StatementText::Codec::Windows1252;
+        return StatementText::Guess(body);
+    }
+    const QString encoding = h.ENCODING.toUpper();
+    if (encoding == u"UTF-8" || encoding == u"UNICODE")
+        return StatementText::Codec::Utf8;
+    const QString charset = h.CHARSET.toUpper();
+    if (charset == u"1252" || charset == u"WINDOWS-1252" || charset == u"ISO-8859-1")
+        return StatementText::Codec::Windows1252;
+    return StatementText::Guess(body);
+}
+
+// The elements a line reads; a line takes each from its first occurrence in its block.
+enum LineField { fFITID, fTRNTYPE, fREFNUM, fSIC, fPAYEEID, fNAME, fPAYEE, fEXTDNAME, fBANKACCTTO, fCCACCTTO,
+                 fMEMO, fCURRENCY, fORIGCURRENCY, fDTPOSTED, fTRNAMT, kLineFields };
+constexpr std::array<std::string_view, kLineFields> kLineTags = {
+    "fitid", "trntype", "refnum", "sic", "payeeid", "name", "payee", "extdname", "bankacctto", "ccacctto",
+    "memo", "currency", "origcurrency", "dtposted", "trnamt"};
+
+int LineFieldOf(QByteArrayView name)
+{
+    for (int f = 0; f < kLineFields; ++f) {
+        const std::string_view tag = kLineTags[size_t(f)];
+        if (qsizetype(tag.size()) != name.size())
+            continue;
+        qsizetype k = 0;
+        while (k < name.size() && Fold(name[k]) == char16_t(tag[size_t(k)]))
+            ++k;
+        if (k == name.size())
+            return f;
+    }
+    return -1;
+}
+
+class BodyReader
+{
+public:
+    BodyReader(QByteArrayView body, StatementText::Codec codec, TOFXIn& reader)
+        : m_body(body), m_codec(codec), m_reader(reader) {}
+
+    // Empty when the body was read; otherwise why not.
+    QString Read();
+
+private:
+    QString Text(QByteArrayView value, int width) const
+    {
+        QString text = StatementText::DecodeReferences(StatementText::Decode(value, m_codec));
+        return width == kWhole ? text : FixedText(text, width);
+    }
+    QByteArrayView Value(QByteArrayView text, std::string_view openTag) const
+    {
+        const Span s = FindElement(text, openTag);
+        return s.open < 0 ? QByteArrayView() : text.sliced(s.valueBegin, s.valueEnd - s.valueBegin);
+    }
+    QString Statements(QByteArrayView block, std::string_view open, std::string_view close,
+                       QList<QByteArrayView>& statements) const;
+    OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
+    QString Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card);
+    QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line) const;
+
+    QByteArrayView m_body;
+    StatementText::Codec m_codec;
+    TOFXIn& m_reader;
+    qint64 m_linesSinceProgress = 0;
+};
+
+// A statement without its closing tag runs to the end of its block; the read still
+// fails, with the most particular reason found.
+QString BodyReader::Statements(QByteArrayView block, std::string_view open, std::string_view close,
+                               QList<QByteArrayView>& statements) const
+{
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype p = FindTag(block, pos, open);
+        if (p < 0)
+            return QString();
+        const qsizetype e = FindTag(block, p, close);
+        if (e < 0) {
+            statements.append(block.sliced(p));
+            return QStringLiteral("a statement has no closing tag: the file is cut short");
+        }
+        pos = e + qsizetype(close.size());
+        statements.append(block.sliced(p, pos - p));
+    }
+}
+
+OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64 number, bool card) const
+{
+    OFXModule::OFXBankHeaderRec h;
+    h.STMTNO = number;
+    h.CURR = Text(Value(statement, "<curdef>"), kWidth);
+    h.BANKID = Text(Value(statement, "<bankid>"), kWhole);
+    h.ACCTID = Text(Value(statement, "<acctid>"), kWhole);
+    h.ACCTTYPE = Text(Value(statement, "<accttype>"), kWidth);
+    if (card && h.ACCTTYPE.isEmpty())
+        h.ACCTTYPE = QStringLiteral("CCARD");
+    h.DTSTART = DateOf(Value(statement, "<dtstart>"));
+    h.DTEND = DateOf(Value(statement, "<dtend>"));
+    auto amount = [](QByteArrayView v) {
+        return StatementText::LeadingAmount(QString::fromLatin1(v), true).value_or(Currency());
+    };
+    const QByteArrayView ledger = Section(statement, "<ledgerbal>", "</ledgerbal>");
+    h.LEDGERDTASOF = DateOf(Value(ledger, "<dtasof>"));
+    h.LEDGERBAL = amount(Value(ledger, "<balamt>"));
+    const QByteArrayView available = Section(statement, "<availbal>", "</availbal>");
+    h.AVAILDTASOF = DateOf(Value(available, "<dtasof>"));
+    h.AVAILBAL = amount(Value(available, "<balamt>"));
+    return h;
+}
+
+QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line) const
+{
+    // One scan over the block's tags, keeping each element's first occurrence.
+    std::array<QByteArrayView, kLineFields> values;
+    std::array<bool, kLineFields> seen{};
+    qsizetype i = NextChar(block, 0, '<');
+    while (i >= 0) {
+        const qsizetype next = NextChar(block, i + 1, '<');
+        const qsizetype close = NextChar(block, i + 1, '>');
+        if (close < 0)
+            break;
+        if (next >= 0 && next < close) {   // a "<" that opens no tag
+            i = next;
+            continue;
+        }
+        const int f = LineFieldOf(block.sliced(i + 1, close - i - 1));
+        if (f >= 0 && !seen[size_t(f)]) {
+            seen[size_t(f)] = true;
+            const qsizetype end = next < 0 ? block.size() : next;
+            values[size_t(f)] = block.sliced(close + 1, end - close - 1);
+        }
+        i = next;
+    }
+    line.FITID = Text(values[fFITID], kWhole);
+    line.TRNTYPE = Text(values[fTRNTYPE], kWidth);
+    line.REFNUM = Text(values[fREFNUM], kWidth);
+    line.SIC = Text(values[fSIC], kWidth);
+    line.PAYEEID = Text(values[fPAYEEID], kWidth);
+    line.NAME = Text(values[fNAME], kWidth);
+    line.PAYEE = Text(values[fPAYEE], kWidth);
+    line.EXTDNAME = Text(values[fEXTDNAME], kWidth);
+    line.BANKACCTTO = Text(values[fBANKACCTTO], kWidth);
+    line.CCACCTTO = Text(values[fCCACCTTO], kWidth);
+    line.MEMO = Text(values[fMEMO], kWidth);
+    line.CURR = Text(values[fCURRENCY], kWidth);
+    line.ORIGCURR = Text(values[fORIGCURRENCY], kWidth);
+    line.DTPOSTED = DateOf(values[fDTPOSTED]);
+    const auto amount = StatementText::LeadingAmount(QString::fromLatin1(values[fTRNAMT]), true);
+    if (!amount)
+        return QStringLiteral("the amount \"%1\" is too large").arg(QString::fromLatin1(values[fTRNAMT].trimmed()));
+    line.TRNAMT = *amount;
+    if (!line.TRNAMT.IsZero() && !line.DTPOSTED.isValid()) {
+        const QByteArrayView written = values[fDTPOSTED].trimmed();
+        return written.isEmpty()
+            ? QStringLiteral("a line of %1 has no date").arg(line.TRNAMT.ToText(2))
+            : QStringLiteral("a line of %1 has no calendar date (\"%2\")")
+                  .arg(line.TRNAMT.ToText(2), QString::fromLatin1(written));
+    }
+    return QString();
+}
+
+QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card)
+{
+    const QString account = card ? heading.ACCTID : heading.BANKID + heading.ACCTID;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype p = FindTag(statement, pos, "<stmttrn>");
+        if (p < 0)
+            return QString();
+        const qsizetype e = FindTag(statement, pos, "</stmttrn>");
+        if (e < 0)
+            return QStringLiteral("a transaction line has no closing tag: the file is cut short");
+        if (e < p)
+            return QStringLiteral("a transaction line's closing tag stands without its line");
+        pos = e + 10;
+        OFXModule::TTransaction line;
+        line.STMTNO = heading.STMTNO;
+        line.BankOrCredit = card ? QStringLiteral("C") : QStringLiteral("B");
+        line.ACCTID = account;
+        const QString failed = ReadLine(statement.sliced(p, pos - p), line);
+        if (!failed.isEmpty())
+            return failed;
+        m_reader.Transactions.append(line);
+        if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
+            m_linesSinceProgress = 0;
+            if (!m_reader.Progress(statement.data() - m_body.data() + pos, m_body.size()))
+                return QStringLiteral("the read was cancelled");
+        }
+    }
+}
+
+QString BodyReader::Read()
+{
+    // The first message block of each kind; a second one is not read. A block without
+    // its closing tag runs to the end of the text, so that the reason given for a file
+    // cut short is the most particular one.
+    QString blockFailed;
+    QByteArrayView bank;
+    const qsizetype bankBegin = FindTag(m_body, 0, "<bankmsgsrsv1>");
+    qsizetype bankEnd = -1;
+    if (bankBegin >= 0) {
+        const qsizetype close = FindTag(m_body, bankBegin, "</bankmsgsrsv1>");
+        if (close < 0)
+            blockFailed = QStringLiteral("the bank message block has no closing tag: the file is cut short");
+        bankEnd = close < 0 ? m_body.size() : close + 15;
+        bank = m_body.sliced(bankBegin, bankEnd - bankBegin);
+    }
+    QByteArrayView card;
+    qsizetype cardBegin = FindTag(m_body, 0, "<creditcardmsgsrsv1>");
+    if (cardBegin >= 0 && bankBegin >= 0 && cardBegin > bankBegin && cardBegin < bankEnd)
+        cardBegin = FindTag(m_body, bankEnd, "<creditcardmsgsrsv1>");
+    if (cardBegin >= 0) {
+        const qsizetype close = FindTag(m_body, cardBegin, "</creditcardmsgsrsv1>");
+        if (close < 0 && blockFailed.isEmpty())
+            blockFailed = QStringLiteral("the credit card message block has no closing tag: the file is cut short");
+        card = close < 0 ? m_body.sliced(cardBegin) : m_body.sliced(cardBegin, close + 21 - cardBegin);
+    }
+
+    QList<QByteArrayView> bankStatements;
+    QList<QByteArrayView> cardStatements;
+    QString statementFailed = Statements(bank, "<stmtrs>", "</stmtrs>", bankStatements);
+    const QString cardFailed = Statements(card, "<ccstmtrs>", "</ccstmtrs>", cardStatements);
+    if (statementFailed.isEmpty())
+        statementFailed = cardFailed;
+
+    for (qsizetype i = 0; i < bankStatements.size(); ++i)
+        m_reader.BankStatement.append(Heading(bankStatements[i], i, false));
+    for (qsizetype i = 0; i < cardStatements.size(); ++i)
+        m_reader.CCStatement.append(Heading(cardStatements[i], i, true));
+    QString failed;
+    for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
+        failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
+    for (qsizetype i = 0; i < cardStatements.size() && failed.isEmpty(); ++i)
+        failed = Lines(cardStatements[i], m_reader.CCStatement[i], true);
+    if (failed.isEmpty())
+        failed = statementFailed;
+    if (failed.isEmpty())
+        failed = blockFailed;
+    return failed;
+}
+
+} // namespace
+
+TOFXIn::TOFXIn()
+{
+    Reset();
+}
+
+void TOFXIn::Reset()
+{
+    mError.clear();
+    Header = OFXModule::OFXHeaderRec();
+    Transactions.clear();
+    FinancialTransactions.clear();
+    BankStatement.clear();
+    CCStatement.clear();
+    BodyCodec = StatementText::Codec::Utf8;
+}
+
+void TOFXIn::Fail(QString reason)
+{
+    Reset();
+    mError = reason;
+}
+
+void TOFXIn::Filename(const QString& path)
+{
+    fFName = path;
+    Reset();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Fail(QStringLiteral("the file cannot be opened"));
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Fail(QStringLiteral("the file cannot be read"));
+        return;
+    }
+    file.close();
+    ReadText(std::move(bytes));
+}
+
+void TOFXIn::ReadText(QByteArray bytes)
+{
+    Reset();
+    const bool marked = StatementText::TakeByteOrderMark(bytes);
+    const qsizetype start = FindTag(QByteArrayView(bytes), 0, "<ofx>");
+    if (start < 0) {
+        Fail(QStringLiteral("it holds no <OFX> element, so it is no OFX statement"));
+        return;
+    }
+    const QByteArrayView header = QByteArrayView(bytes).first(start);
+    Header = ReadHeader(header);
+    const QByteArray body = Normalised(QByteArrayView(bytes).sliced(start).trimmed());
+    BodyCodec = marked ? StatementText::Codec::Utf8 : ::BodyCodec(header, Header, body);
+    bytes = QByteArray();   // the raw text is no longer needed
+
+    BodyReader reader(body, BodyCodec, *this);
+    const QString failed = reader.Read();
+    if (!failed.isEmpty()) {
+        Fail(failed);
+        return;
+    }
+
+    // The flat lines: the payee joins name, payee and memo; a line without an
+    // identifier of its own gets a key made from its date, amount and payee.
+    LineKeys keys;
+    FinancialTransactions.reserve(Transactions.size());
+    for (const OFXModule::TTransaction& t : std::as_const(Transactions)) {
+        OFXModule::TFinTran f;
+        f.BankOrCredit = t.BankOrCredit;
+        f.ACCTID = t.ACCTID;
+        f.FITID = t.FITID;
+        f.TRNTYPE = t.TRNTYPE;
+        f.DTPOSTED = t.DTPOSTED;
+        f.REFNUM = t.REFNUM;
+        f.TRNAMT = t.TRNAMT;
+        QString payee = t.NAME.trimmed();
+        for (const QString& part : {t.PAYEE.trimmed(), t.MEMO.trimmed()}) {
+            if (!part.isEmpty())
+                payee += QLatin1Char(' ') + part;
+        }
+        f.PAYEE = FixedText(payee.trimmed(), kPayeeWidth);
+        if (f.FITID.isEmpty())
+            f.FITID = keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
+        FinancialTransactions.append(f);
+    }
+}
+
+qint64 TOFXIn::NumBankTransByStatement(qint64 s) const
+{
+    if (s <= 0 || s > BankStatement.size())
+        return 0;
+    qint64 count = 0;
+    for (const OFXModule::TTransaction& t : Transactions)
+        count += (t.BankOrCredit == u"B" && t.STMTNO == s - 1) ? 1 : 0;
+    return count;
+}
+
+qint64 TOFXIn::NumCCTransByStatement(qint64 s) const
+{
+    if (s <= 0 || s > CCStatement.size())
+        return 0;
+    qint64 count = 0;
+    for (const OFXModule::TTransaction& t : Transactions)
+        count += (t.BankOrCredit == u"C" && t.STMTNO == s - 1) ? 1 : 0;
+    return count;
+}
+
+QString TOFXIn::GetSection(const QString& text, const QString& tag)
+{
+    const std::string open = OpenTagOf(tag);
+    const std::string close = "</" + open.substr(1);
+    return Section(QStringView(text), open, close).toString();
+}
+
+QString TOFXIn::GetString(QString& text, const QString& tag)
+{
+    const Span s = FindElement(QStringView(text), OpenTagOf(tag));
+    if (s.open < 0)
+        return QString();
+    const QString value = text.mid(s.valueBegin, s.valueEnd - s.valueBegin);
+    text.remove(s.open, s.cutEnd - s.open);
+    return value;
+}
+
+Currency TOFXIn::GetNumber(QString& text, const QString& tag)
+{
+    return StatementText::LeadingAmount(GetString(text, tag), true).value_or(Currency());
+}
+
+QDate TOFXIn::GetDate(QString& text, const QString& tag)
+{
+    return OFXDateOut(GetString(text, tag));
+}
+
+QDate TOFXIn::OFXDateOut(const QString& text)
+{
+    return DateOf(QStringView(text));
+}

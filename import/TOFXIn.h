@@ -1,0 +1,73 @@
+#pragma once
+
+#include "import/OFXModule.h"
+#include "import/StatementText.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Reads one OFX statement file, SGML (version 1) or XML (version 2), into flat lines.
+// Opens no database, no widget and no message: a read that fails says why (Error,
+// ErrorMessage) and holds no lines.
+//
+// The text is read in one forward pass: the header from the raw bytes, the body
+// decoded by the charset it declares, each element's value taken from its first
+// occurrence within its own statement or line block. Nothing is rebuilt per
+// element, so the time grows linearly with the file.
+//
+// Usage: TOFXIn reader; reader.Filename(path); if (!reader.Error()) use FinancialTransactions.
+class TOFXIn
+{
+public:
+    TOFXIn();
+
+    QString Filename() const { return fFName; }
+    // Reads and parses the whole file.
+    void Filename(const QString& path);
+    // Parses a statement already in memory (the bytes of a file).
+    void ReadText(QByteArray bytes);
+
+    bool Error() const { return !mError.isEmpty(); }
+    // Why the read failed, as a clause ("the file cannot be opened"); empty when it did not.
+    QString ErrorMessage() const { return mError; }
+
+    QList<OFXModule::TFinTran> FinancialTransactions;
+    QList<OFXModule::TTransaction> Transactions;
+    QList<OFXModule::OFXBankHeaderRec> BankStatement;
+    QList<OFXModule::OFXBankHeaderRec> CCStatement;
+    OFXModule::OFXHeaderRec Header;
+    // The code page the body was read in.
+    StatementText::Codec BodyCodec = StatementText::Codec::Utf8;
+
+    // The index of the last entry (-1 when there is none).
+    qint64 NumBankStatements() const { return BankStatement.size() - 1; }
+    qint64 NumTransactions() const { return Transactions.size() - 1; }
+    qint64 NumCreditCardStatements() const { return CCStatement.size() - 1; }
+    // Lines of statement s, counted from 1; 0 for a statement that does not exist.
+    qint64 NumBankTransByStatement(qint64 s) const;
+    qint64 NumCCTransByStatement(qint64 s) const;
+
+    // Called now and then while reading with the bytes read so far and the body's size;
+    // returning false cancels the read, which then fails.
+    std::function<bool(qint64 done, qint64 total)> Progress;
+
+    // The element readers over a normalised text. Tags are found without regard to
+    // letter case, brackets included ("NAME" never matches "<EXTDNAME>"), at their
+    // first occurrence. GetString, GetNumber and GetDate cut the element they read out
+    // of the text, with a closing tag that directly follows its value.
+    static QString GetSection(const QString& text, const QString& tag);
+    static QString GetString(QString& text, const QString& tag);      // the value as written
+    static Currency GetNumber(QString& text, const QString& tag);     // "." or "," as the point; 0 for none
+    static QDate GetDate(QString& text, const QString& tag);
+    // The first eight digits as year, month and day; null when they are missing or no calendar date.
+    static QDate OFXDateOut(const QString& text);
+
+private:
+    void Reset();
+    void Fail(QString reason);
+
+    QString fFName;
+    QString mError;
+};

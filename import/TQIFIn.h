@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Reads one QIF statement file: a type line ("!Type:Bank"), then records of field
+// lines closed by "^". Of the fields it reads the date "D" (day first), the payee "P",
+// the amount "T" and the memo "M"; "£" is removed from every line. QIF carries no
+// identifier, so every record gets a key made from its date, amount and payee.
+// Opens no database, no widget and no message: a read that fails says why (Error,
+// ErrorMessage) and holds no records.
+//
+// Usage: TQIFIn reader; reader.FileName(path); if (!reader.Error()) use FinancialTrans.
+class TQIFIn
+{
+public:
+    struct TFinTran
+    {
+        QString ACCTID;     // the reader's AcctID, whole
+        QString FITID;      // the made key, whole
+        QString TRNTYPE;    // always empty
+        QDate DTPOSTED;     // null when the record has no "D" line
+        QString REFNUM;     // always empty
+        QString PAYEE;      // at most 119 characters and 120 bytes
+        Currency TRNAMT;
+        QString MEMO;       // at most 59 characters and 60 bytes
+    };
+
+    QList<TFinTran> FinancialTrans;
+    QString FileType;
+
+    QString FileName() const { return mFileName; }
+    // Empties the reader and reads the file.
+    void FileName(const QString& path);
+    // Reads a statement already in memory (the bytes of a file).
+    void ReadText(QByteArray bytes);
+
+    QString AcctID() const { return mAcctID; }
+    // Also rewrites ACCTID of every record already read.
+    void AcctID(const QString& id);
+
+    bool Error() const { return !mError.isEmpty(); }
+    QString ErrorMessage() const { return mError; }
+
+    // Called now and then with the lines read so far and the number of lines; false cancels the read.
+    std::function<bool(qint64 done, qint64 total)> Progress;
+
+    // A "D" value: day, month (one or two digits each) and year (four digits, or two
+    // meaning 20yy), separated by "/", "-", "." or "'". Null when it is no calendar date.
+    static QDate ReadDate(QStringView value);
+    // A "T" value: commas group digits, except that a comma followed by one or two final
+    // digits is the decimal point ("1.234,56" is 1234.56). None when it does not fit.
+    static std::optional<Currency> ReadAmount(QStringView value);
+
+private:
+    void Reset();
+    void Fail(QString reason);
+    void DoIt(const QStringList& lines);
+
+    QString mFileName;
+    QString mAcctID;
+    QString mError;
+};

@@ -1,0 +1,85 @@
+// The transaction-type map "TransTypes.json".
+#include "import/OFXFilters.h"
+
+#include "app/JSONIn.h"
+#include "support/DialogRecorder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteMap(const QTemporaryDir& dir, const std::string& body, const char* copyright = "Copyright © Aldric Software 2025")
+{
+    const QString path = dir.filePath("TransTypes.json");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const std::string text = std::string(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": ")") + copyright + "\"}"
+                             + (body.empty() ? std::string() : ", \"Body\": " + body) + "}";
+    file.write(text.c_str());
+    return path;
+}
+
+TEST(OFXFilters, TypesAndAccounts)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    OFXFilters map;
+    map.InFile(WriteMap(dir, R"({"Transfers": [
+        {"TranType": "DEBIT", "ToAccount": "bank charges"},
+        {"TranType": "debit", "ToAccount": "OTHER"},
+        {"ToAccount": "qif lines"},
+        {"TranType": "FEE"},
+        {"TranType": "FEE", "ToAccount": "HIDDEN"},
+        {"TranType": "INT", "ToAccount": "Interest", "Note": "ignored"}]})"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_EQ(map.Transfers.size(), 6);
+    struct Case { const char* type; const char* account; };
+    const Case cases[] = {
+        {"DEBIT", "BANK CHARGES"}, {"Debit", "BANK CHARGES"}, {"debit", "BANK CHARGES"},
+        {"DEBIT ", ""},            // blanks count
+        {"XFER", ""},
+        {"", "QIF LINES"},         // an entry without a type matches the empty type
+        {"FEE", ""},               // no account: hides the later entry of that type
+        {"int", "INTEREST"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.GetPostAccount(QString::fromLatin1(c.type)), QString::fromLatin1(c.account)) << c.type;
+
+    // Setting InFile again re-reads the file and replaces the entries.
+    map.InFile(WriteMap(dir, R"({"Transfers": [{"TranType": "CREDIT", "ToAccount": "sales"}]})"));
+    ASSERT_EQ(map.Transfers.size(), 1);
+    EXPECT_EQ(map.GetPostAccount("DEBIT"), "");
+    EXPECT_EQ(map.GetPostAccount("credit"), "SALES");
+}
+
+TEST(OFXFilters, EmptyMaps)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    struct Case { std::string body; const char* copyright; bool message; };
+    const Case cases[] = {
+        {R"({})", "Copyright © Aldric Software 2025", false},                 // no "Transfers"
+        {R"({"Transfers": []})", "Copyright © Aldric Software 2025", false},
+        {"", "Copyright © Aldric Software 2025", false},                        // no body at all
+        {R"({"Transfers": [{"TranType": "DEBIT", "ToAccount": "X"}]})", "Someone Else", true},   // rejected
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(WriteMap(dir, c.body, c.copyright));
+        EXPECT_TRUE(map.Transfers.isEmpty()) << c.body;
+        EXPECT_EQ(map.GetPostAccount("DEBIT"), "") << c.body;
+        EXPECT_EQ(!dialogs.messages.isEmpty(), c.message) << c.body;
+    }
+    EXPECT_TRUE(dialogs.messages.value(0).startsWith(JSONIn::kInvalidCopyrightMessage));
+
+    dialogs.messages.clear();
+    OFXFilters unreadable;
+    unreadable.InFile(dir.filePath("missing.json"));
+    EXPECT_TRUE(unreadable.Transfers.isEmpty());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The QIF reader: records, dates, amounts, the made keys, and the fixture file.
+#include "import/LineKeys.h"
+#include "import/TQIFIn.h"
+
+#include "SourcePaths.h"
+
+#include <QDir>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
+
+TQIFIn Read(const QByteArray& text)
+{
+    TQIFIn reader;
+    reader.ReadText(text);
+    return reader;
+}
+
+TEST(QIFReader, RecordsAndFields)
+{
+    const TQIFIn r = Read("!Type:Bank\nD01/02/2024\nPACME LTD\nT-1,234.56\nMRent for\nNCHQ1\nLExpenses\n^\n"
+                          "d02/02/2024\npacme\nt1,000\nPfirst\nPsecond\n^\n^\n");
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    EXPECT_EQ(r.FileType, "Bank");
+    ASSERT_EQ(r.FinancialTrans.size(), 3);
+    const auto& a = r.FinancialTrans[0];
+    EXPECT_EQ(a.DTPOSTED, QDate(2024, 2, 1));
+    EXPECT_EQ(a.PAYEE, "ACME LTD");
+    EXPECT_EQ(a.TRNAMT, Money("-1234.56"));
+    EXPECT_EQ(a.MEMO, "Rent for");
+    EXPECT_EQ(a.REFNUM, "");          // an N line does not fill REFNUM
+    EXPECT_EQ(a.TRNTYPE, "");
+    EXPECT_EQ(a.FITID, LineKeys::Key(QDate(2024, 2, 1), Money("-1234.56"), "ACME LTD", 1));
+    EXPECT_EQ(r.FinancialTrans[1].PAYEE, "second");   // the later line of a code wins
+    EXPECT_EQ(r.FinancialTrans[1].TRNAMT, Money("1000"));
+    EXPECT_EQ(r.FinancialTrans[2].PAYEE, "");          // "^" twice: a record without fields
+    EXPECT_FALSE(r.FinancialTrans[2].DTPOSTED.isValid());
+
+    const TQIFIn longTexts = Read("!Type:Bank\nD01/02/2024\nP" + QByteArray(200, 'p') + "\nM" + QByteArray(100, 'm') + "\n^\n");
+    EXPECT_EQ(longTexts.FinancialTrans[0].PAYEE, QString(119, u'p'));
+    EXPECT_EQ(longTexts.FinancialTrans[0].MEMO, QString(59, u'm'));
+
+    const TQIFIn typeOnly = Read("!Type:Bank\n");
+    EXPECT_FALSE(typeOnly.Error());
+    EXPECT_TRUE(typeOnly.FinancialTrans.isEmpty());
+    const TQIFIn empty = Read("");
+    EXPECT_TRUE(empty.FinancialTrans.isEmpty());
+    EXPECT_EQ(empty.FileType, "");
+}
+
+TEST(QIFReader, TheLastRecordWithoutCaretIsKept)
+{
+    const TQIFIn r = Read("!Type:Bank\r\nD01/02/2024\r\nT5\r\n^\r\nD03/02/2024\r\nPLAST\r\nT7\r\n");
+    ASSERT_EQ(r.FinancialTrans.size(), 2);
+    EXPECT_EQ(r.FinancialTrans[1].PAYEE, "LAST");
+    const TQIFIn trailingBlank = Read("!Type:Bank\nD01/02/2024\nT5\n^\n\n!Option:x\n");
+    EXPECT_EQ(trailingBlank.FinancialTrans.size(), 1);
+}
+
+TEST(QIFReader, Amounts)
+{
+    struct Case { const char* written; const char* amount; };
+    const Case cases[] = {
+        {"\xc2\xa3" "12.50", "12.50"}, {" 1,000", "1000"}, {"-1,234.56", "-1234.56"}, {"1.234,56", "1234.56"},
+        {"-12,5", "-12.5"}, {"1,234,567.89", "1234567.89"}, {"1.234", "1.234"}, {"abc", "0"}, {"", "0"},
+        {"+7", "7"}, {"12.345678", "12.3457"},
+    };
+    for (const Case& c : cases) {
+        const TQIFIn r = Read(QByteArray("!Type:Bank\nD01/02/2024\nT") + c.written + "\n^\n");
+        ASSERT_EQ(r.FinancialTrans.size(), 1) << c.written;
+        EXPECT_EQ(r.FinancialTrans[0].TRNAMT, Money(c.amount)) << c.written;
+    }
+    const TQIFIn tooLarge = Read("!Type:Bank\nD01/02/2024\nT99999999999999999999\n^\n");
+    EXPECT_TRUE(tooLarge.Error());
+}
+
+TEST(QIFReader, DateForms)
+{
+    struct Case { const char* written; QDate date; };
+    const Case cases[] = {
+        {"01/02/2024", QDate(2024, 2, 1)},
+        {"1/2/2024", QDate(2024, 2, 1)},
+        {"1/2'24", QDate(2024, 2, 1)},
+        {"31-12-2023", QDate(2023, 12, 31)},
+        {"29.02.2024", QDate(2024, 2, 29)},
+        {" 5/3/24 ", QDate(2024, 3, 5)},
+        {"31/02/2024", QDate()},      // no calendar date
+        {"29/02/2023", QDate()},
+        {"2024-02-01", QDate()},      // year first
+        {"01/02/124", QDate()},
+        {"01022024", QDate()},
+        {"1/2", QDate()},
+        {"01/13/2024", QDate()},
+        {"01 02 2024", QDate()},
+        {"", QDate()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TQIFIn::ReadDate(QString::fromLatin1(c.written)), c.date) << c.written;
+        // Read in a record: a refused date with an amount is bad input that ends the read.
+        const TQIFIn r = Read(QByteArray("!Type:Bank\nD") + c.written + "\nT5\n^\n");
+        EXPECT_EQ(r.Error(), !c.date.isValid()) << c.written;
+        EXPECT_EQ(r.FinancialTrans.size(), c.date.isValid() ? 1 : 0) << c.written;
+    }
+    const TQIFIn undated = Read("!Type:Bank\nD01/02/2024\nT1\n^\nPNO DATE\nT-3\n^\n");
+    EXPECT_EQ(undated.ErrorMessage(), "a record of -3.00 has no date");
+    EXPECT_TRUE(undated.FinancialTrans.isEmpty());
+    const TQIFIn zeroUndated = Read("!Type:Bank\nPNO DATE\nT0\n^\n");
+    EXPECT_FALSE(zeroUndated.Error());
+    EXPECT_EQ(zeroUndated.FinancialTrans.size(), 1);
+}
+
+TEST(QIFReader, Keys)
+{
+    const QByteArray file = "!Type:Bank\nD01/02/2024\nPCOFFEE\nT-2.80\n^\nD01/02/2024\nPCOFFEE\nT-2.80\n^\n"
+                            "D02/02/2024\nPTEA\nT-1.5\n^\nD01/02/2024\nPCAKE\nT-3\n^\n";
+    const TQIFIn first = Read(file);
+    const TQIFIn second = Read(file);
+    ASSERT_EQ(first.FinancialTrans.size(), 4);
+    QSet<QString> keys;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(first.FinancialTrans[i].FITID, second.FinancialTrans[i].FITID);   // the same file twice
+        keys.insert(first.FinancialTrans[i].FITID);
+    }
+    EXPECT_EQ(keys.size(), 4);   // "01/02, 02/02, 01/02": no key repeats
+    // Two identical coffees in one file: n = 1 and n = 2.
+    EXPECT_TRUE(first.FinancialTrans[0].FITID.endsWith("-1"));
+    EXPECT_TRUE(first.FinancialTrans[1].FITID.endsWith("-2"));
+    EXPECT_EQ(first.FinancialTrans[0].FITID.left(first.FinancialTrans[0].FITID.size() - 2),
+              first.FinancialTrans[1].FITID.left(first.FinancialTrans[1].FITID.size() - 2));
+    EXPECT_TRUE(first.FinancialTrans[0].FITID.startsWith("20240201--280-"));
+
+    // Two files of one record each, same date, different payees: different keys.
+    const TQIFIn a = Read("!Type:Bank\nD01/02/2024\nPACME\nT-5\n^\n");
+    const TQIFIn b = Read("!Type:Bank\nD01/02/2024\nPOTHER\nT-5\n^\n");
+    EXPECT_NE(a.FinancialTrans[0].FITID, b.FinancialTrans[0].FITID);
+    // An overlapping file gives the same transaction the same key, whatever stands before it.
+    const TQIFIn c = Read("!Type:Bank\nD01/02/2024\nPOTHER\nT-9\n^\nD01/02/2024\nPACME\nT-5\n^\n");
+    EXPECT_EQ(c.FinancialTrans[1].FITID, a.FinancialTrans[0].FITID);
+}
+
+TEST(QIFReader, AccountIdIsWrittenIntoEveryRecord)
+{
+    TQIFIn r;
+    r.ReadText("!Type:Bank\nD01/02/2024\nT1\n^\nD02/02/2024\nT2\n^\n");
+    r.AcctID("BANK-WITH-A-VERY-LONG-ACCOUNT-IDENTIFIER");
+    for (const auto& t : r.FinancialTrans)
+        EXPECT_EQ(t.ACCTID, "BANK-WITH-A-VERY-LONG-ACCOUNT-IDENTIFIER");
+    r.ReadText("!Type:Bank\nD03/02/2024\nT1\n^\n");
+    EXPECT_EQ(r.FinancialTrans[0].ACCTID, "BANK-WITH-A-VERY-LONG-ACCOUNT-IDENTIFIER");
+}
+
+TEST(QIFReader, FixtureInCodePage1252)
+{
+    TQIFIn r;
+    r.FileName(QDir(QStringLiteral(KELVORA_TEST_FIXTURES "/import")).filePath("cp1252.qif"));
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    ASSERT_EQ(r.FinancialTrans.size(), 3);   // the last record has no "^"
+    EXPECT_EQ(r.FinancialTrans[0].PAYEE, QString::fromUtf8("Caf\u00e9 M\u00fcller"));
+    EXPECT_EQ(r.FinancialTrans[0].TRNAMT, Money("12.50"));
+    EXPECT_EQ(r.FinancialTrans[1].TRNAMT, Money("-1234.56"));
+    EXPECT_EQ(r.FinancialTrans[2].PAYEE, "COFFEE SHOP");
+    EXPECT_EQ(r.FinancialTrans[2].DTPOSTED, QDate(2024, 1, 17));
+
+    TQIFIn missing;
+    missing.FileName(QStringLiteral("/nonexistent/folder/file.qif"));
+    EXPECT_EQ(missing.ErrorMessage(), "the file cannot be opened");
+}
+
+} // namespace
