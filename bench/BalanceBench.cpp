@@ -1,5 +1,6 @@
 // Times the balance and ledger reads of a large SQLite book against the same result
 // computed by one raw SQL statement on the same file in the same run.
+#include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
 #include "app/mavaFolders.h"
@@ -22,23 +23,9 @@ namespace {
 
 constexpr int kAccounts = 200;
 constexpr int kMovements = 1000000;
-constexpr int kRounds = 5;
 constexpr double kGoal = 1.5;
 
 QString AccountID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
-
-// Best of several rounds, in milliseconds.
-double BestOf(const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 bool BuildBook(const QString& file)
 {
@@ -79,13 +66,6 @@ bool BuildBook(const QString& file)
     return ok;
 }
 
-void Report(const char* what, double ours, double raw)
-{
-    const double ratio = raw > 0 ? ours / raw : 0.0;
-    std::printf("%-52s kelvora %9.2f ms   raw %9.2f ms   ratio %5.2f  %s\n", what, ours, raw, ratio,
-                ratio <= kGoal ? "(within goal 1.5)" : "(ABOVE GOAL 1.5)");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,12 +96,12 @@ int main(int argc, char** argv)
 
     // Every account's current balance.
     QVector<Currency> ours(kAccounts);
-    const double oursBalances = BestOf([&] {
+    const double oursBalances = BenchTiming::BestOf([&] {
         for (int i = 0; i < kAccounts; ++i)
             ours[i] = DBModule::CurrentBalance(AccountID(i));
     });
     QVector<Currency> theirs(kAccounts);
-    const double rawBalances = BestOf([&] {
+    const double rawBalances = BenchTiming::BestOf([&] {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw,
                            "SELECT Accounts.acctID, Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov "
@@ -134,7 +114,7 @@ int main(int argc, char** argv)
         sqlite3_finalize(stmt);
     });
     const bool sameBalances = ours == theirs;
-    Report("CurrentBalance of every account (200)", oursBalances, rawBalances);
+    BenchTiming::Report("CurrentBalance of every account (200)", oursBalances, rawBalances, kGoal);
 
     // One month of one account's movements, for every account in turn.
     const QDate from(2022, 6, 1);
@@ -142,7 +122,7 @@ int main(int argc, char** argv)
     const QString ledger = QStringLiteral(
         "Select * FROM AllMovements WHERE AllMovements.AcctID = '[a]' AND AllMovements.DtPosted BETWEEN '[d1]' AND '[d2]'");
     qint64 oursRows = 0;
-    const double oursMonth = BestOf([&] {
+    const double oursMonth = BenchTiming::BestOf([&] {
         oursRows = 0;
         for (int i = 0; i < kAccounts; ++i) {
             RecordSetPtr rs = DBModule::SQLSelect(ledger, {{QStringLiteral("[a]"), AccountID(i)},
@@ -153,7 +133,7 @@ int main(int argc, char** argv)
         }
     });
     qint64 rawRows = 0;
-    const double rawMonth = BestOf([&] {
+    const double rawMonth = BenchTiming::BestOf([&] {
         rawRows = 0;
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw,
@@ -173,7 +153,7 @@ int main(int argc, char** argv)
         }
         sqlite3_finalize(stmt);
     });
-    Report("One month of one account's movements (x200)", oursMonth, rawMonth);
+    BenchTiming::Report("One month of one account's movements (x200)", oursMonth, rawMonth, kGoal);
     sqlite3_close(raw);
 
     std::printf("Results agree: balances %s, movement rows %lld / %lld\n", sameBalances ? "yes" : "NO",

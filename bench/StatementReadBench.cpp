@@ -1,6 +1,7 @@
 // Times the OFX and QIF readers on generated statements of 10,000 to 300,000 lines,
 // beside the time to read the same file into memory. Goals: 100 MB/s or more, and
 // linear in size (the 300,000-line statement at most 3.3 times the 100,000-line one).
+#include "BenchTiming.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
 
@@ -19,18 +20,6 @@ constexpr int kRounds = 3;
 const char* kTypes[] = {"DEBIT", "CREDIT", "POS", "ATM", "FEE", "INT", "XFER", "DIRECTDEBIT"};
 const char* kPayees[] = {"TESCO STORES 2231", "ACME LTD SALARY", "CAFE MUELLER", "HMRC VAT", "BRITISH GAS",
                          "AMAZON MARKETPLACE", "SHELL 4471", "COUNCIL TAX", "WATER BOARD", "RENT PAYMENT"};
-
-double BestOf(const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 QString WriteOFX(const QDir& dir, int lines)
 {
@@ -76,11 +65,11 @@ QString WriteQIF(const QDir& dir, int records)
 
 double ReadIntoMemory(const QString& path)
 {
-    return BestOf([&] {
+    return BenchTiming::BestOf([&] {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             (void)file.readAll();
-    });
+    }, kRounds);
 }
 
 void Report(const char* reader, int lines, const QString& path, double ms, qsizetype got)
@@ -104,11 +93,11 @@ int main(int argc, char** argv)
     for (int lines : {10000, 100000, 300000}) {
         const QString path = WriteOFX(dir, lines);
         qsizetype got = 0;
-        const double ms = BestOf([&] {
+        const double ms = BenchTiming::BestOf([&] {
             TOFXIn reader;
             reader.Filename(path);
             got = reader.FinancialTransactions.size();
-        });
+        }, kRounds);
         Report("OFX", lines, path, ms, got);
         if (lines == 100000)
             ms100k = ms;
@@ -119,11 +108,11 @@ int main(int argc, char** argv)
     {
         const QString path = WriteQIF(dir, 100000);
         qsizetype got = 0;
-        const double ms = BestOf([&] {
+        const double ms = BenchTiming::BestOf([&] {
             TQIFIn reader;
             reader.FileName(path);
             got = reader.FinancialTrans.size();
-        });
+        }, kRounds);
         Report("QIF", 100000, path, ms, got);
     }
     const double ratio = ms300k / ms100k;

@@ -6,7 +6,11 @@
 namespace ExcelOutput {
 
 void ExcelAccount(const QString&, qint64, qint64) {}
-void ExcelDaybook(qint64, qint64, const QString&) {}
+void ExcelDaybook(qint64 month, qint64 year, const QString& type)
+{
+    if (OutputRecorder::Take(QStringLiteral("ExcelDaybook"), {month, year, type}))
+        return;
+}
 void ExcelLedger(const QString&, const QDate&, const QDate&) {}
 void ExcelBalSheet(const QDate& upTo)
 {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QtGlobal>
 
 // The records of the OFX statement reader. Text fields hold at most their width in
 // bytes of UTF-8 (FixedText), except the identities (FITID and account ids), which
@@ -78,3 +79,8 @@ struct TFinTran
 };
 
 } // namespace OFXModule
+
+// Every member moves by a plain copy of its bytes, so lists of records grow without copying them one by one.
+Q_DECLARE_TYPEINFO(OFXModule::OFXBankHeaderRec, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(OFXModule::TTransaction, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(OFXModule::TFinTran, Q_RELOCATABLE_TYPE);

@@ -119,39 +119,47 @@ QDate DateOf(View text)
 
 std::string OpenTagOf(const QString& tag)
 {
-    return "<" + tag.toLower().toStdString() + ">";
+    std::string open(1, '<');
+    open.append(tag.toLower().toStdString());
+    open.push_back('>');
+    return open;
 }
 
-// The body's text without line structure: tabs and line ends go, a run of blanks
-// directly before "<" or after ">" goes, any other run of blanks becomes one blank.
-// A value broken over two lines has its pieces joined without a blank.
-QByteArray Normalised(QByteArrayView body)
+// A value as the text without line structure holds it: tabs and line ends go, the
+// blanks next to its tags go, any other run of blanks becomes one blank. A value broken
+// over two lines has its pieces joined without a blank. Most values are clean already
+// and are returned as they stand; otherwise the cleaned bytes go into `storage`.
+QByteArrayView Clean(QByteArrayView value, QByteArray& storage)
 {
-    QByteArray out;
-    out.resize(body.size());
-    char* o = out.data();
-    qsizetype n = 0;
+    const qsizetype n = value.size();
+    bool clean = true;
+    for (qsizetype i = 0; i < n && clean; ++i) {
+        const char c = value[i];
+        if (c == '\t' || c == '\r' || c == '\n')
+            clean = false;
+        else if (c == ' ' && (i == 0 || i == n - 1 || value[i - 1] == ' '))
+            clean = false;
+    }
+    if (clean)
+        return value;
+    storage.resize(n);
+    char* o = storage.data();
+    qsizetype out = 0;
     bool blank = false;
-    for (const char c : body) {
-        switch (c) {
-        case '\t':
-        case '\r':
-        case '\n':
+    for (const char c : value) {
+        if (c == '\t' || c == '\r' || c == '\n')
             continue;
-        case ' ':
+        if (c == ' ') {
             blank = true;
             continue;
-        default:
-            if (blank) {
-                if (c != '<' && n > 0 && o[n - 1] != '>')
-                    o[n++] = ' ';
-                blank = false;
-            }
-            o[n++] = c;
         }
+        if (blank && out > 0)
+            o[out++] = ' ';
+        blank = false;
+        o[out++] = c;
     }
-    out.truncate(n);
-    return out;
+    storage.truncate(out);
+    return storage;
 }
 
 qsizetype IndexOfCaseless(QByteArrayView text, QByteArrayView lowerNeedle, qsizetype from = 0)
@@ -269,13 +277,24 @@ public:
 private:
     QString Text(QByteArrayView value, int width) const
     {
-        QString text = StatementText::DecodeReferences(StatementText::Decode(value, m_codec));
+        QByteArray storage;
+        QString text = StatementText::DecodeReferences(StatementText::Decode(Clean(value, storage), m_codec));
         return width == kWhole ? text : FixedText(text, width);
     }
     QByteArrayView Value(QByteArrayView text, std::string_view openTag) const
     {
         const Span s = FindElement(text, openTag);
         return s.open < 0 ? QByteArrayView() : text.sliced(s.valueBegin, s.valueEnd - s.valueBegin);
+    }
+    static QDate Date(QByteArrayView value)
+    {
+        QByteArray storage;
+        return DateOf(Clean(value, storage));
+    }
+    static std::optional<Currency> Amount(QByteArrayView value)
+    {
+        QByteArray storage;
+        return StatementText::LeadingAmount(QString::fromLatin1(Clean(value, storage)), true);
     }
     QString Statements(QByteArrayView block, std::string_view open, std::string_view close,
                        QList<QByteArrayView>& statements) const;
@@ -319,16 +338,14 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
     h.ACCTTYPE = Text(Value(statement, "<accttype>"), kWidth);
     if (card && h.ACCTTYPE.isEmpty())
         h.ACCTTYPE = QStringLiteral("CCARD");
-    h.DTSTART = DateOf(Value(statement, "<dtstart>"));
-    h.DTEND = DateOf(Value(statement, "<dtend>"));
-    auto amount = [](QByteArrayView v) {
-        return StatementText::LeadingAmount(QString::fromLatin1(v), true).value_or(Currency());
-    };
+    h.DTSTART = Date(Value(statement, "<dtstart>"));
+    h.DTEND = Date(Value(statement, "<dtend>"));
+    auto amount = [](QByteArrayView v) { return Amount(v).value_or(Currency()); };
     const QByteArrayView ledger = Section(statement, "<ledgerbal>", "</ledgerbal>");
-    h.LEDGERDTASOF = DateOf(Value(ledger, "<dtasof>"));
+    h.LEDGERDTASOF = Date(Value(ledger, "<dtasof>"));
     h.LEDGERBAL = amount(Value(ledger, "<balamt>"));
     const QByteArrayView available = Section(statement, "<availbal>", "</availbal>");
-    h.AVAILDTASOF = DateOf(Value(available, "<dtasof>"));
+    h.AVAILDTASOF = Date(Value(available, "<dtasof>"));
     h.AVAILBAL = amount(Value(available, "<balamt>"));
     return h;
 }
@@ -369,8 +386,8 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line
     line.MEMO = Text(values[fMEMO], kWidth);
     line.CURR = Text(values[fCURRENCY], kWidth);
     line.ORIGCURR = Text(values[fORIGCURRENCY], kWidth);
-    line.DTPOSTED = DateOf(values[fDTPOSTED]);
-    const auto amount = StatementText::LeadingAmount(QString::fromLatin1(values[fTRNAMT]), true);
+    line.DTPOSTED = Date(values[fDTPOSTED]);
+    const auto amount = Amount(values[fTRNAMT]);
     if (!amount)
         return QStringLiteral("the amount \"%1\" is too large").arg(QString::fromLatin1(values[fTRNAMT].trimmed()));
     line.TRNAMT = *amount;
@@ -405,7 +422,7 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
         const QString failed = ReadLine(statement.sliced(p, pos - p), line);
         if (!failed.isEmpty())
             return failed;
-        m_reader.Transactions.append(line);
+        m_reader.Transactions.append(std::move(line));
         if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
             if (!m_reader.Progress(statement.data() - m_body.data() + pos, m_body.size()))
@@ -452,6 +469,13 @@ QString BodyReader::Read()
         m_reader.BankStatement.append(Heading(bankStatements[i], i, false));
     for (qsizetype i = 0; i < cardStatements.size(); ++i)
         m_reader.CCStatement.append(Heading(cardStatements[i], i, true));
+    // The lines are counted first, so that the list of records never moves as it grows.
+    qsizetype lines = 0;
+    for (const QByteArrayView statements : {bank, card}) {
+        for (qsizetype at = FindTag(statements, 0, "<stmttrn>"); at >= 0; at = FindTag(statements, at + 9, "<stmttrn>"))
+            ++lines;
+    }
+    m_reader.Transactions.reserve(lines);
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
@@ -497,12 +521,17 @@ void TOFXIn::Filename(const QString& path)
         Fail(QStringLiteral("the file cannot be opened"));
         return;
     }
+    // A mapped file is read where it lies, without a copy.
+    const qint64 size = file.size();
+    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
+        return;
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Fail(QStringLiteral("the file cannot be read"));
         return;
     }
-    file.close();
     ReadText(std::move(bytes));
 }
 
@@ -517,9 +546,9 @@ void TOFXIn::ReadText(QByteArray bytes)
     }
     const QByteArrayView header = QByteArrayView(bytes).first(start);
     Header = ReadHeader(header);
-    const QByteArray body = Normalised(QByteArrayView(bytes).sliced(start).trimmed());
+    // The body is read where it stands; each value is cleaned of line structure as it is taken.
+    const QByteArrayView body = QByteArrayView(bytes).sliced(start).trimmed();
     BodyCodec = marked ? StatementText::Codec::Utf8 : ::BodyCodec(header, Header, body);
-    bytes = QByteArray();   // the raw text is no longer needed
 
     BodyReader reader(body, BodyCodec, *this);
     const QString failed = reader.Read();
@@ -549,7 +578,7 @@ void TOFXIn::ReadText(QByteArray bytes)
         f.PAYEE = FixedText(payee.trimmed(), kPayeeWidth);
         if (f.FITID.isEmpty())
             f.FITID = keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
-        FinancialTransactions.append(f);
+        FinancialTransactions.append(std::move(f));
     }
 }
 
@@ -576,7 +605,8 @@ qint64 TOFXIn::NumCCTransByStatement(qint64 s) const
 QString TOFXIn::GetSection(const QString& text, const QString& tag)
 {
     const std::string open = OpenTagOf(tag);
-    const std::string close = "</" + open.substr(1);
+    std::string close = open;
+    close.insert(close.begin() + 1, '/');
     return Section(QStringView(text), open, close).toString();
 }
 

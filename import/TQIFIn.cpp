@@ -12,24 +12,18 @@ namespace {
 constexpr int kPayeeWidth = 120;
 constexpr int kMemoWidth = 60;
 
-// The lines of a text, split at CR, LF or CRLF.
-QStringList LinesOf(const QString& text)
+// The next line of a text from `pos`, without its line end (CR, LF or CRLF); `pos` moves past it.
+QStringView NextLine(QStringView text, qsizetype& pos)
 {
-    QStringList lines;
-    qsizetype start = 0;
+    const qsizetype start = pos;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
+    qsizetype i = start;
+    while (i < n && text[i] != u'\r' && text[i] != u'\n')
+        ++i;
+    pos = i + 1;
+    if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+        ++pos;
+    return text.sliced(start, i - start);
 }
 
 } // namespace
@@ -71,10 +65,10 @@ void TQIFIn::ReadText(QByteArray bytes)
     // QIF declares no charset: UTF-8 when the bytes are valid UTF-8, otherwise code page 1252.
     const bool marked = StatementText::TakeByteOrderMark(bytes);
     const auto codec = marked ? StatementText::Codec::Utf8 : StatementText::Guess(bytes);
-    const QStringList lines = LinesOf(StatementText::Decode(bytes, codec));
+    const QString text = StatementText::Decode(bytes, codec);
     bytes = QByteArray();
-    if (!lines.isEmpty())
-        DoIt(lines);
+    if (!text.isEmpty())
+        DoIt(text);
 }
 
 void TQIFIn::AcctID(const QString& id)
@@ -110,9 +104,10 @@ std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
     return StatementText::LeadingAmount(text, false);
 }
 
-void TQIFIn::DoIt(const QStringList& lines)
+void TQIFIn::DoIt(const QString& text)
 {
-    FileType = lines.first().mid(6);
+    qsizetype pos = 0;
+    FileType = NextLine(text, pos).mid(6).toString();
     TFinTran record;
     bool fields = false;          // the open record has field lines
     QString writtenDate;          // the open record's "D" value as written
@@ -123,7 +118,7 @@ void TQIFIn::DoIt(const QStringList& lines)
                 : QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.TRNAMT.ToText(2), writtenDate);
             return false;
         }
-        FinancialTrans.append(record);
+        FinancialTrans.append(std::move(record));
         record = TFinTran();
         record.ACCTID = mAcctID;
         fields = false;
@@ -132,13 +127,15 @@ void TQIFIn::DoIt(const QStringList& lines)
     };
     record.ACCTID = mAcctID;
 
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (Progress && (i & 1023) == 0 && !Progress(i, lines.size())) {
+    for (qsizetype i = 1; pos < text.size(); ++i) {
+        if (Progress && (i & 1023) == 0 && !Progress(pos, text.size())) {
             Fail(QStringLiteral("the read was cancelled"));
             return;
         }
-        QString s = lines[i].trimmed();
-        s.remove(QChar(0x00A3));   // the pound sign
+        const QStringView line = NextLine(text, pos).trimmed();
+        QString s = line.contains(QChar(0x00A3)) ? line.toString().remove(QChar(0x00A3)) : QString();   // the pound sign
+        if (s.isNull())
+            s = line.toString();
         if (s.isEmpty())
             continue;
         const QStringView value = QStringView(s).sliced(1).trimmed();

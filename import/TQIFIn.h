@@ -48,7 +48,7 @@ public:
     bool Error() const { return !mError.isEmpty(); }
     QString ErrorMessage() const { return mError; }
 
-    // Called now and then with the lines read so far and the number of lines; false cancels the read.
+    // Called now and then with the characters read so far and their number; false cancels the read.
     std::function<bool(qint64 done, qint64 total)> Progress;
 
     // A "D" value: day, month (one or two digits each) and year (four digits, or two
@@ -61,9 +61,11 @@ public:
 private:
     void Reset();
     void Fail(QString reason);
-    void DoIt(const QStringList& lines);
+    void DoIt(const QString& text);
 
     QString mFileName;
     QString mAcctID;
     QString mError;
 };
+
+Q_DECLARE_TYPEINFO(TQIFIn::TFinTran, Q_RELOCATABLE_TYPE);

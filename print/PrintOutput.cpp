@@ -6,7 +6,11 @@
 namespace PrintOutput {
 
 void PrintAccount(const QString&, qint64, qint64) {}
-void PrintDaybook(qint64, qint64, const QString&) {}
+void PrintDaybook(qint64 month, qint64 year, const QString& type)
+{
+    if (OutputRecorder::Take(QStringLiteral("PrintDaybook"), {month, year, type}))
+        return;
+}
 void PrintLedger(const QString&, const QDate&, const QDate&) {}
 void PrintBalSheet(const QDate& upTo)
 {

@@ -1,6 +1,7 @@
 #include "DaybookFixture.h"
 
 #include "app/Common.h"
+#include "app/OutputRecorder.h"
 #include "app/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
@@ -230,11 +231,22 @@ TEST_P(DaybookPage, ACancelledSheetStillRefillsAndPrintAndExportPassTheControls)
     page.btnPlusNormal_Action();
     EXPECT_EQ(page.lbT()->ListCount(), 1);
 
-    page.txtYear()->setText("20x4");
-    EXPECT_EQ(page.MonthShown(), 2);
-    EXPECT_EQ(page.YearShown(), 20);
+    OutputRecorder outputs;
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("5.00"), QDate(2024, 2, 13), "Later", ""));
+    page.txtYear()->setText("20x4");   // typed, the field not left: passed as it reads
+    page.btnPrint_Action();
     page.txtYear()->setText("abc");
-    EXPECT_EQ(page.YearShown(), 0);
+    page.btnExcel_Action();
+    ccBankDaybook bank;
+    bank.btnPrint_Action();
+    ccExpensesDaybook expenses;
+    expenses.btnExcel_Action();
+    using Call = QPair<QString, QVariantList>;
+    EXPECT_EQ(outputs.calls, (QList<Call>{{"PrintDaybook", {qint64(2), qint64(20), QString("Sales")}},
+                                          {"ExcelDaybook", {qint64(2), qint64(0), QString("Sales")}},
+                                          {"PrintDaybook", {qint64(2), qint64(2024), QString("Bank")}},
+                                          {"ExcelDaybook", {qint64(2), qint64(2024), QString("Expenses")}}}));
+    EXPECT_EQ(page.lbT()->ListCount(), 1);   // neither refills the list: the later entry is not shown
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, DaybookPage, ::testing::Values(1));

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QStackedWidget>
 
@@ -152,6 +153,18 @@ TEST_P(SplitWizard, ExpensesReverseEverySign)
     PostTo(wizard);
     EXPECT_EQ(Column(wizard.lbT(), 5), (QStringList{"(120.00)", "20.00 ", "100.00 "}));
     EXPECT_EQ(Column(wizard.lbT(), 4).value(0), "EXPENSE");
+    // An account cell shows its id whole between the pop-up's arrows.
+    Account("OFFICEEQUIPMENT", "Office equipment", "E");
+    Definition("Kit", "STANDARD", {{"OFFICEEQUIPMENT", 100}}, true);
+    Common::EDBJson = {"Supplies", "Kit"};
+    wizard.Update();
+    FillFirstPage(wizard, "Kit", "BANK", "120");
+    wizard.show();
+    QFont bold = wizard.lbT()->font();
+    bold.setBold(true);
+    EXPECT_EQ(wizard.lbT()->Cell(2, 1), "OFFICEEQUIPMENT");
+    EXPECT_GE(wizard.lbT()->WidthActual(1), QFontMetrics(bold).horizontalAdvance("OFFICEEQUIPMENT") + 34);
+    FillFirstPage(wizard, "Supplies", "BANK", "120");
     wizard.btnOKCancel_OKClick();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     const RecordSetPtr rs = imDB::db->SQLSelect("SELECT AcctID, TrnAmount, Origin FROM Transactions");

@@ -6,7 +6,13 @@
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 
+#include "controls/OKCancel.h"
+
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,4 +97,46 @@ void EntrySheet::Refuse(const QString& message, QWidget* focus)
 {
     KVUtils::MsgBox(message);
     focus->setFocus();
+}
+
+bool EntrySheet::CheckEntry(QComboBox* basis, QComboBox* account, QLineEdit* payee, QLineEdit* amountField,
+                            Currency& amount)
+{
+    if (basis->currentIndex() < 0) {
+        Refuse(QStringLiteral("No Posting Basis selected."), basis);
+        return false;
+    }
+    if (account->currentIndex() < 0) {
+        Refuse(QStringLiteral("No Account selected."), account);
+        return false;
+    }
+    if (payee->text().trimmed().isEmpty()) {
+        Refuse(QStringLiteral("No Payee entered."), payee);
+        return false;
+    }
+    return ReadAmount(amountField, amount);
+}
+
+QGridLayout* EntrySheet::NewGrid()
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return grid;
+}
+
+void EntrySheet::Arrange(QDialog* sheet, QLabel* heading, QGridLayout* fields, OKCancel* buttons)
+{
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setSpacing(14);
+    layout->addWidget(heading);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
 }

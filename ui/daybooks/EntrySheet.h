@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class OKCancel;
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QDialog;
 class QLabel;
@@ -38,6 +40,14 @@ public:
     static bool ReadAmount(QLineEdit* field, Currency& amount);
     // The amount as far as it can be read: 0 when empty or unreadable.
     static Currency AmountOrZero(const QString& text);
+    // The checks of a daybook entry in their order: basis, account, payee, amount; false after
+    // the first failure's message, with the focus on its control.
+    static bool CheckEntry(QComboBox* basis, QComboBox* account, QLineEdit* payee, QLineEdit* amountField,
+                           Currency& amount);
+    // The sheet's form: the heading, the fields' grid, and the OK/Cancel pair at the bottom right.
+    static void Arrange(QDialog* sheet, QLabel* heading, QGridLayout* fields, OKCancel* buttons);
+    // A grid of labels and fields with the sheets' spacing.
+    static QGridLayout* NewGrid();
     // The message, then the focus on the control.
     static void Refuse(const QString& message, QWidget* focus);
 };

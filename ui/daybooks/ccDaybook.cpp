@@ -172,7 +172,8 @@ void ccDaybook::Update()
     const int month = static_cast<int>(std::clamp<qint64>(MonthShown(), 0, 13));
     const QVector<DaybookRow> rows = DaybookRows::Month(m_variant.kind, LedgerRows::MonthFirstDay(month, year),
                                                         LedgerRows::MonthLastDay(month, year));
-    // No yield per row: a shown list would repaint at every one.
+    // No yield per row: a shown list would repaint at every one; it repaints once at the end.
+    m_lbT->setUpdatesEnabled(false);
     for (const DaybookRow& entry : rows) {
         m_lbT->AddRow();
         const int row = m_lbT->LastIndex();
@@ -183,6 +184,7 @@ void ccDaybook::Update()
         m_lbT->CellValue(row, 3, Common::VATDisplay(entry.VATBasis));
         m_lbT->CellValue(row, 4, entry.PostedTo);
     }
+    m_lbT->setUpdatesEnabled(true);
     if (rows.isEmpty())
         return;   // the heading and the widths stay as the last fill left them
     m_heading->Resize();

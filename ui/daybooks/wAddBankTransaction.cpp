@@ -11,11 +11,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 QPointer<wAddBankTransaction> instance;
@@ -47,9 +45,7 @@ wAddBankTransaction::wAddBankTransaction(QWidget* parent)
     m_cbDebit->setChecked(true);
     m_btnOKCancel = new OKCancel(this);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
+    QGridLayout* grid = EntrySheet::NewGrid();
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(m_trDate, 0, 1, Qt::AlignLeft);
     grid->addWidget(Label3, 0, 2, Qt::AlignRight);
@@ -63,19 +59,7 @@ wAddBankTransaction::wAddBankTransaction(QWidget* parent)
     grid->addWidget(Label7, 3, 2, Qt::AlignRight);
     grid->addWidget(m_txtAmt, 3, 3, Qt::AlignRight);
     grid->addWidget(m_cbDebit, 4, 3, Qt::AlignRight);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_btnOKCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 12);
-    layout->setSpacing(14);
-    layout->addWidget(m_Label1);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(bottom);
+    EntrySheet::Arrange(this, m_Label1, grid, m_btnOKCancel);
 
     // The posting account comes after the amount, though it stands under the bank account.
     setTabOrder(m_trDate, m_puBank);

@@ -7,10 +7,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "app/kvExtendsDate.h"
 
@@ -38,9 +36,7 @@ wAddDaybookEntry::wAddDaybookEntry(const Variant& variant, QWidget* parent)
     m_txtAmt->setFixedWidth(110);
     m_btnOKCancel = new OKCancel(this);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
+    QGridLayout* grid = EntrySheet::NewGrid();
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(m_trDate, 0, 1, Qt::AlignLeft);
     grid->addWidget(Label3, 0, 2, Qt::AlignRight);
@@ -53,19 +49,7 @@ wAddDaybookEntry::wAddDaybookEntry(const Variant& variant, QWidget* parent)
     grid->addWidget(m_txtRef, 3, 1);
     grid->addWidget(Label7, 3, 2, Qt::AlignRight);
     grid->addWidget(m_txtAmt, 3, 3, Qt::AlignRight);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_btnOKCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 12);
-    layout->setSpacing(14);
-    layout->addWidget(m_Label1);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(bottom);
+    EntrySheet::Arrange(this, m_Label1, grid, m_btnOKCancel);
 
     setTabOrder(m_trDate, m_puJSON);
     setTabOrder(m_puJSON, m_puAccount);
@@ -95,14 +79,8 @@ void wAddDaybookEntry::Update()
 
 void wAddDaybookEntry::btnOKCancel_OKClick()
 {
-    if (m_puJSON->currentIndex() < 0)
-        return EntrySheet::Refuse(QStringLiteral("No Posting Basis selected."), m_puJSON);
-    if (m_puAccount->currentIndex() < 0)
-        return EntrySheet::Refuse(QStringLiteral("No Account selected."), m_puAccount);
-    if (m_txtPayee->text().trimmed().isEmpty())
-        return EntrySheet::Refuse(QStringLiteral("No Payee entered."), m_txtPayee);
     Currency amount;
-    if (!EntrySheet::ReadAmount(m_txtAmt, amount))
+    if (!EntrySheet::CheckEntry(m_puJSON, m_puAccount, m_txtPayee, m_txtAmt, amount))
         return;
 
     // A posting the database refuses has been reported; the entries stay for another try.

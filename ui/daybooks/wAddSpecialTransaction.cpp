@@ -99,9 +99,7 @@ QWidget* wAddSpecialTransaction::MakeFirstPage()
     m_btnCancel1->setMinimumWidth(83);
     m_btnCancel1->setAutoDefault(false);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(12);
+    QGridLayout* grid = EntrySheet::NewGrid();
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(m_trDate, 0, 1, Qt::AlignLeft);
     grid->addWidget(Label3, 1, 0);
@@ -114,7 +112,6 @@ QWidget* wAddSpecialTransaction::MakeFirstPage()
     grid->addWidget(m_txtRef, 4, 1);
     grid->addWidget(Label7, 4, 2, Qt::AlignRight);
     grid->addWidget(m_txtAmt, 4, 3, Qt::AlignRight);
-    grid->setColumnStretch(1, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -284,14 +281,8 @@ void wAddSpecialTransaction::StepBar_Action(qint64 step)
 
 void wAddSpecialTransaction::btnOKCancel_OKClick()
 {
-    if (m_puJSON->currentIndex() < 0)
-        return EntrySheet::Refuse(QStringLiteral("No Posting Basis selected."), m_puJSON);
-    if (m_puAccount->currentIndex() < 0)
-        return EntrySheet::Refuse(QStringLiteral("No Account selected."), m_puAccount);
-    if (m_txtPayee->text().trimmed().isEmpty())
-        return EntrySheet::Refuse(QStringLiteral("No Payee entered."), m_txtPayee);
     Currency amount;
-    if (!EntrySheet::ReadAmount(m_txtAmt, amount))
+    if (!EntrySheet::CheckEntry(m_puJSON, m_puAccount, m_txtPayee, m_txtAmt, amount))
         return;
     if (!intTran)
         return;

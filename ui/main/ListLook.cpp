@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
+
 // Keeps a list's columns fitted to the widths its contents need as the list is resized.
 class ColumnFitter : public QObject
 {
@@ -156,6 +158,9 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
     for (int c = 0; c < columns; ++c) {
         const int alignment = list->ColumnAlignment(c);
         whole[c] = (alignment == 2 || alignment == 3 || alignment == 4 || wholeTexts.contains(c)) && c != flexColumn;
+        // A pop-up cell draws its arrows on both sides of the text.
+        if (list->ColumnType(c) == QLatin1String("L"))
+            need[c] += kPopupArrows;
     }
 
     auto* fitter = list->findChild<ColumnFitter*>(QStringLiteral("ColumnFitter"), Qt::FindDirectChildrenOnly);

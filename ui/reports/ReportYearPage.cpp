@@ -1,8 +1,7 @@
 #include "ui/reports/ReportYearPage.h"
 
-#include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
-#include "ui/main/ListLook.h"
+#include "ui/reports/ReportListLook.h"
 #include "ui/reports/ReportPictures.h"
 
 #include <QComboBox>
@@ -26,20 +25,7 @@ ReportYearPage::ReportYearPage(const QString& headings, QWidget* parent)
 
     m_list = new SpecialListbox(this);
     m_list->InitialValue = headings;
-    ListLook::LedgerColumns(m_list);
-    m_list->SetTextFont(QStringLiteral("Gill Sans"), 14);
-    m_list->NumberFormat = m_list->CurrencyFormat;
-    m_list->IntegerFormat = QStringLiteral("#,###,###,###\\ ;(#,###,###,###);\\ ");
-    m_list->CurrencyColor = QColor(0x00, 0x80, 0x40);
-    m_list->NumberColor = QColor(0x00, 0x80, 0x40);
-    m_list->AlternateColor = QColor(0xDF, 0xFF, 0xC2);
-    m_list->HighlightColor = QColor(0xFF, 0xCC, 0x66);
-    m_list->SetScrollBarVertical(true);
-    m_list->SetScrollBarHorizontal(false);
-
-    m_heading = ListLook::NewHeading(m_list, 14, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x66),
-                                     QColor(0xFF, 0xFF, 0xD1), QColor(0xCC, 0xCC, 0xCC));
-    m_heading->Resize();   // the titles show before the first fill
+    m_heading = ReportListLook::Apply(m_list);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);

@@ -3,8 +3,8 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
-#include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
+#include "ui/reports/ReportListLook.h"
 #include "ui/reports/wDoPandL.h"
 
 #include <QHBoxLayout>
@@ -20,18 +20,7 @@ ccPandLList::ccPandLList(QWidget* parent)
 
     m_lbP = new SpecialListbox(this);
     m_lbP->InitialValue = QStringLiteral("Year\tExpenses\tRevenue\tProfit(Loss)\tAccumulated P&L");
-    ListLook::LedgerColumns(m_lbP);
-    m_lbP->SetTextFont(QStringLiteral("Gill Sans"), 14);
-    m_lbP->NumberFormat = m_lbP->CurrencyFormat;
-    m_lbP->CurrencyColor = QColor(0x00, 0x80, 0x40);
-    m_lbP->NumberColor = QColor(0x00, 0x80, 0x40);
-    m_lbP->AlternateColor = QColor(0xDF, 0xFF, 0xC2);
-    m_lbP->SetScrollBarVertical(true);
-    m_lbP->SetScrollBarHorizontal(false);
-
-    m_lbPH = ListLook::NewHeading(m_lbP, 14, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x66),
-                                  QColor(0xFF, 0xFF, 0xD1), QColor(0xCC, 0xCC, 0xCC));
-    m_lbPH->Resize();   // the titles show before the first fill
+    m_lbPH = ReportListLook::Apply(m_lbP);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 8);

@@ -1,0 +1,258 @@
+// Times the refill of the shown Sales and Bank daybooks on a large SQLite book beside, in the
+// same run, the page's SQL alone and a bare QTableWidget filled with the same texts.
+#include "SourcePaths.h"
+#include "app/Common.h"
+#include "app/mavaFolders.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/DaybookRows.h"
+#include "db/imDB.h"
+#include "ui/daybooks/ccBankDaybook.h"
+#include "ui/daybooks/ccSalesDaybook.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kMovements = 1000000;
+constexpr int kMonthEntries = 3000;   // of each daybook, in the month shown
+constexpr int kRounds = 5;
+constexpr double kGoal = 2.0;
+const QDate kMonthFirst(2022, 6, 1);
+const QDate kMonthLast(2022, 6, 30);
+
+double BestOf(const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+struct Writer
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* header = nullptr;
+    sqlite3_stmt* movement = nullptr;
+    qint64 key = 0;
+    qint64 movements = 0;
+
+    void Header(const QByteArray& date, const char* origin, const char* account, double amount, const char* json)
+    {
+        ++key;
+        sqlite3_bind_int64(header, 1, key);
+        sqlite3_bind_text(header, 2, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(header, 3, json, -1, SQLITE_STATIC);
+        sqlite3_bind_text(header, 4, account, -1, SQLITE_STATIC);
+        sqlite3_bind_double(header, 5, amount);
+        sqlite3_bind_text(header, 6, json[0] ? "STANDARD" : "", -1, SQLITE_STATIC);
+        sqlite3_bind_text(header, 7, origin, -1, SQLITE_STATIC);
+        sqlite3_step(header);
+        sqlite3_reset(header);
+    }
+    void Movement(const QByteArray& date, const char* origin, const char* account, double amount, const char* type)
+    {
+        ++movements;
+        sqlite3_bind_text(movement, 1, origin, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(movement, 2, key);
+        sqlite3_bind_text(movement, 3, account, -1, SQLITE_STATIC);
+        sqlite3_bind_text(movement, 4, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(movement, 5, type, -1, SQLITE_STATIC);
+        sqlite3_bind_double(movement, 6, amount);
+        sqlite3_step(movement);
+        sqlite3_reset(movement);
+    }
+    // A sale of 120.00 split 100 / 20, or a bank payment of 35.00.
+    void Sale(const QByteArray& date)
+    {
+        Header(date, "SDB", "DEBTORS", 120.0, "Retail Sales");
+        Movement(date, "SDB", "DEBTORS", 120.0, "SALES");
+        Movement(date, "SDB", "VAT", -20.0, "SALES");
+        Movement(date, "SDB", "SALES", -100.0, "SALES");
+    }
+    void Payment(const QByteArray& date)
+    {
+        Header(date, "BNK", "BANK", -35.0, "");
+        Movement(date, "BNK", "BANK", -35.0, "BANK");
+        Movement(date, "BNK", "BANKCHARGES", 35.0, "BANK");
+    }
+};
+
+bool BuildBook(const QString& file)
+{
+    const std::vector<std::tuple<const char*, const char*, const char*>> accounts = {
+        {"DEBTORS", "Trade Debtors", "A"}, {"BANK", "Business Current Account", "B"},
+        {"VAT", "VAT Control Account", "L"}, {"SALES", "Sales", "R"}, {"BANKCHARGES", "Bank Charges", "E"}};
+    for (const auto& [id, name, type] : accounts) {
+        DBAccounts a;
+        a.acctID = QString::fromLatin1(id);
+        a.acName = QString::fromLatin1(name);
+        a.acType = QString::fromLatin1(type);
+        if (!a.SaveData())
+            return false;
+    }
+    Writer w;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &w.db) != SQLITE_OK)
+        return false;
+    sqlite3_exec(w.db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(w.db,
+                       "insert into Transactions(mKey, DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
+                       "values (?, ?, ?, ?, ?, 'Y', ?, ?)",
+                       -1, &w.header, nullptr);
+    sqlite3_prepare_v2(w.db,
+                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, "
+                       "TrnAmt) values (?1, '', ?2, ?3, ?4, '', ?5, 'REF', 'A payee of the bench', ?6)",
+                       -1, &w.movement, nullptr);
+    for (int i = 0; i < kMonthEntries; ++i) {
+        const QByteArray day = kMonthFirst.addDays(i % 30).toString(Qt::ISODate).toUtf8();
+        w.Sale(day);
+        w.Payment(day);
+    }
+    // The rest of the book lies in other months of five years.
+    QRandomGenerator random(20240101);
+    const QDate first(2020, 1, 1);
+    while (w.movements < kMovements) {
+        QDate date = first.addDays(random.bounded(5 * 365));
+        if (date >= kMonthFirst && date <= kMonthLast)
+            date = date.addMonths(1);
+        const QByteArray day = date.toString(Qt::ISODate).toUtf8();
+        if (random.bounded(2) == 0)
+            w.Sale(day);
+        else
+            w.Payment(day);
+    }
+    sqlite3_finalize(w.header);
+    sqlite3_finalize(w.movement);
+    const bool ok = sqlite3_exec(w.db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(w.db);
+    return ok;
+}
+
+// The page's two statements, stepped through every column of every row.
+qint64 RunPageSQL(sqlite3* raw, const QString& query, const QString& origin)
+{
+    qint64 rows = 0;
+    const std::vector<std::pair<QString, DBModule::Placeholders>> statements = {
+        {query, {{"[s]", kMonthFirst.toString(Qt::ISODate)}, {"[e]", kMonthLast.toString(Qt::ISODate)}}},
+        {QStringLiteral("DaybookPostTo"),
+         {{"[o]", origin}, {"[s]", kMonthFirst.toString(Qt::ISODate)}, {"[e]", kMonthLast.toString(Qt::ISODate)}}}};
+    for (const auto& [name, values] : statements) {
+        const auto bound = DBModule::BindPlaceholders(DBModule::GetSQL(name), values);
+        const QByteArray sql = bound.first.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
+        for (int i = 0; i < bound.second.size(); ++i) {
+            const QByteArray text = bound.second[i].toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), -1, SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                sqlite3_column_text(stmt, c);
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+    }
+    return rows;
+}
+
+bool Measure(const char* what, ccDaybook& page, sqlite3* raw, const QString& query, const QString& origin)
+{
+    page.resize(1000, 700);
+    page.show();
+    QApplication::processEvents();
+    page.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
+    page.txtYear()->setText(QString::number(kMonthFirst.year()));
+
+    const double ours = BestOf([&] {
+        page.Update();
+        QApplication::processEvents();   // the repaint the user waits for
+    });
+    SpecialListbox* list = page.lbT();
+    const int rows = list->ListCount();
+    qint64 sqlRows = 0;
+    const double sql = BestOf([&] { sqlRows = RunPageSQL(raw, query, origin); });
+
+    QVector<QStringList> texts(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 5; ++c)
+            texts[r] << list->Cell(r, c);
+    QTableWidget bare;
+    bare.resize(1000, 700);
+    bare.setColumnCount(5);
+    bare.show();
+    const double fill = BestOf([&] {
+        bare.setRowCount(0);
+        bare.setRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 5; ++c)
+                bare.setItem(r, c, new QTableWidgetItem(texts[r][c]));
+        QApplication::processEvents();
+    });
+
+    const DaybookRows::Kind kind = origin == QLatin1String("SDB") ? DaybookRows::Kind::Sales : DaybookRows::Kind::Bank;
+    const double read = BestOf([&] { DaybookRows::Month(kind, kMonthFirst, kMonthLast); });
+
+    const double ratio = ours / (sql + fill);
+    std::printf("%-15s rows %5d  Update %7.2f ms (rows read %7.2f)  SQL %7.2f ms (%lld rows)  bare fill %6.2f ms  "
+                "ratio %4.2f %s\n",
+                what, rows, ours, read, sql, static_cast<long long>(sqlRows), fill, ratio,
+                ratio <= kGoal ? "(within goal 2.0)" : "(ABOVE GOAL 2.0)");
+    return rows == kMonthEntries;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
+    Common::folderSQL = mavaFolders().folderSQL();
+    Common::VATAccount = QStringLiteral("VAT");
+    Common::VATRates = {{"STANDARD", "Standard 20%", 20}};
+
+    if (!imDB::OpenDatabase(1, QStringLiteral("DaybookBench"), QString(), 0, QString(), QString())) {
+        std::fprintf(stderr, "the benchmark book could not be opened\n");
+        return 1;
+    }
+    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
+    QElapsedTimer build;
+    build.start();
+    if (!BuildBook(file)) {
+        std::fprintf(stderr, "the benchmark book could not be built\n");
+        return 1;
+    }
+    std::printf("Book of %d movements, %d sales and %d bank entries in June 2022, built in %.1f s\n", kMovements,
+                kMonthEntries, kMonthEntries, build.elapsed() / 1000.0);
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    ccSalesDaybook sales;
+    ccBankDaybook bank;
+    const bool ok = Measure("Sales daybook", sales, raw, QStringLiteral("ShowSDB"), QStringLiteral("SDB"))
+                    && Measure("Bank daybook", bank, raw, QStringLiteral("ShowBDB"), QStringLiteral("BNK"));
+    sqlite3_close(raw);
+    imDB::db->Close();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,205 @@
+// Times the filling of the balance-sheet and profit-and-loss pages on a large SQLite
+// book against one raw SQL aggregate statement on the same file that gives the same
+// numbers, and prints the filling of the list of yearly results.
+#include "BenchTiming.h"
+#include "SourcePaths.h"
+#include "app/Common.h"
+#include "app/kvExtendsDate.h"
+#include "app/mavaFolders.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "ui/reports/ccBalSht.h"
+#include "ui/reports/ccPandLList.h"
+#include "ui/reports/ccProfLoss.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kAccounts = 200;
+constexpr int kMovements = 1000000;
+constexpr double kGoal = 1.5;
+const char* const kTypes = "ALBER";   // account i has type kTypes[i % 5]
+
+QString AccountID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+// Entries of two movements that cancel out, each on an account of a random type,
+// dated over the five financial years from 1 April 2020.
+bool BuildBook(const QString& file)
+{
+    for (int i = 0; i < kAccounts; ++i) {
+        DBAccounts a;
+        a.acctID = AccountID(i);
+        a.acName = QStringLiteral("Account %1").arg(i);
+        a.acType = QString(QLatin1Char(kTypes[i % 5]));
+        a.opBal = Currency::FromUnits(i * 1234);
+        if (!a.SaveData())
+            return false;
+    }
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK)
+        return false;
+    // A scratch book: nothing is lost if the machine stops while it is written.
+    sqlite3_exec(raw, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* header = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "insert into Transactions(mKey, DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
+                       "values (?, ?, '', ?, ?, 'Y', '', 'BNK')",
+                       -1, &header, nullptr);
+    sqlite3_stmt* leg = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+                       "values ('BNK', '', ?, ?, ?, '', 'BANK', '', 'Payee', ?)",
+                       -1, &leg, nullptr);
+    QRandomGenerator random(20200401);
+    const QDate first(2020, 4, 1);
+    const int days = first.daysTo(QDate(2025, 3, 31)) + 1;
+    for (int e = 0; e < kMovements / 2; ++e) {
+        const QByteArray date = first.addDays(random.bounded(days)).toString(Qt::ISODate).toUtf8();
+        const double amount = (static_cast<qint64>(random.bounded(200000)) - 100000) / 100.0;
+        const QByteArray debit = AccountID(static_cast<int>(random.bounded(kAccounts))).toUtf8();
+        const QByteArray credit = AccountID(static_cast<int>(random.bounded(kAccounts))).toUtf8();
+        sqlite3_bind_int64(header, 1, e + 1);
+        sqlite3_bind_text(header, 2, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(header, 3, debit.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(header, 4, amount);
+        sqlite3_step(header);
+        sqlite3_reset(header);
+        const std::pair<const QByteArray*, double> legs[] = {{&debit, amount}, {&credit, -amount}};
+        for (const auto& [account, value] : legs) {
+            sqlite3_bind_int64(leg, 1, e + 1);
+            sqlite3_bind_text(leg, 2, account->constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(leg, 3, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(leg, 4, value);
+            sqlite3_step(leg);
+            sqlite3_reset(leg);
+        }
+    }
+    sqlite3_finalize(header);
+    sqlite3_finalize(leg);
+    const bool ok = sqlite3_exec(raw, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
+
+// Account id -> amount, as one raw statement gives them.
+QHash<QString, Currency> RawAmounts(sqlite3* raw, const char* sql, const QByteArray& from, const QByteArray& to)
+{
+    QHash<QString, Currency> amounts;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
+    int bound = 0;
+    if (sqlite3_bind_parameter_count(stmt) == 2)
+        sqlite3_bind_text(stmt, ++bound, from.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, ++bound, to.constData(), -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        amounts.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                       Currency::FromDouble(sqlite3_column_double(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return amounts;
+}
+
+// Account id -> the signed amount a page shows (the total row left out).
+QHash<QString, Currency> PageAmounts(SpecialListbox* list, bool profitLoss)
+{
+    QHash<QString, Currency> amounts;
+    for (int r = 0; r + 1 < list->ListCount(); ++r)
+        amounts.insert(list->CellValueAsString(r, 1),
+                       profitLoss ? list->CellValueAsCurrency(r, 4) - list->CellValueAsCurrency(r, 3)
+                                  : list->CellValueAsCurrency(r, 3));
+    return amounts;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
+    Common::folderSQL = mavaFolders().folderSQL();
+    Common::YearStart = QDate(2024, 4, 1);
+    kvExtendsDate::SetToday(QDate(2024, 6, 15));
+
+    if (!imDB::OpenDatabase(1, QStringLiteral("ReportsBench"), QString(), 0, QString(), QString())) {
+        std::fprintf(stderr, "the benchmark book could not be opened\n");
+        return 1;
+    }
+    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
+    QElapsedTimer build;
+    build.start();
+    if (!BuildBook(file)) {
+        std::fprintf(stderr, "the benchmark book could not be built\n");
+        return 1;
+    }
+    std::printf("Book of %d movements in balanced entries over %d accounts of five types built in %.1f s\n",
+                kMovements, kAccounts, build.elapsed() / 1000.0);
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const QString year = QStringLiteral("2022 - 2023");
+    const QByteArray from = "2022-04-01";
+    const QByteArray to = "2023-03-31";
+
+    ccBalSht balance;
+    balance.resize(900, 600);
+    balance.show();
+    balance.Update();
+    balance.puYear()->setCurrentIndex(balance.puYear()->findText(year));
+    QHash<QString, Currency> rawBalances;
+    const auto [oursBalance, rawBalance] = BenchTiming::BestOfBoth([&] { balance.UpdatelbB(); }, [&] {
+        rawBalances = RawAmounts(raw,
+                                 "SELECT Accounts.acctID, Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov "
+                                 "WHERE AcMov.AcctID = Accounts.acctID AND AcMov.DtPosted < ? || '~') "
+                                 "FROM Accounts WHERE Accounts.acType IN ('A', 'L', 'B')",
+                                 from, to);
+    });
+    const bool sameBalances = PageAmounts(balance.lbB(), false) == rawBalances && !rawBalances.isEmpty();
+    BenchTiming::Report("Balance sheet page fill at 31 March 2023", oursBalance, rawBalance, kGoal);
+
+    ccProfLoss profitLoss;
+    profitLoss.resize(900, 600);
+    profitLoss.show();
+    profitLoss.Update();
+    profitLoss.puYear()->setCurrentIndex(profitLoss.puYear()->findText(year));
+    QHash<QString, Currency> rawProfits;
+    const auto [oursProfit, rawProfit] = BenchTiming::BestOfBoth([&] { profitLoss.UpdatelbA(); }, [&] {
+        rawProfits = RawAmounts(raw,
+                                "SELECT Accounts.acctID, -SUM(AcMov.TrnAmt) FROM Accounts "
+                                "JOIN AcMov ON AcMov.AcctID = Accounts.acctID "
+                                "WHERE Accounts.acType IN ('E', 'R') AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? || '~' "
+                                "GROUP BY Accounts.mKey",
+                                from, to);
+    });
+    const bool sameProfits = PageAmounts(profitLoss.lbA(), true) == rawProfits && !rawProfits.isEmpty();
+    BenchTiming::Report("Profit and loss page fill, 2022 - 2023", oursProfit, rawProfit, kGoal);
+
+    ccPandLList list;
+    list.resize(900, 600);
+    list.show();
+    const double oursList = BenchTiming::BestOf([&] { list.Update(); });
+    std::printf("%-52s kelvora %9.2f ms   (%d years, no goal)\n", "List of yearly results fill", oursList,
+                list.lbP()->ListCount());
+    sqlite3_close(raw);
+
+    std::printf("Results agree: balance sheet %s, profit and loss %s\n", sameBalances ? "yes" : "NO",
+                sameProfits ? "yes" : "NO");
+    imDB::db->Close();
+    return sameBalances && sameProfits ? 0 : 1;
+}

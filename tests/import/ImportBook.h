@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/AppTestEnv.h"
+#include "support/DBTestSupport.h"
+#include "support/DialogRecorder.h"
+
+#include "app/Currency.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Books on each engine (1 SQLite, 2 PostgreSQL) in a temporary home, with a small chart:
+// BANK and CARD (the statements' accounts), CHARGES, SALES and RENT.
+class ImportBook : public AppTestEnv, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void AddAccount(const QString& id, const QString& type);
+    qint64 Count(const QString& sql);
+
+    std::unique_ptr<DialogRecorder> dialogs;
+    std::unique_ptr<PgScratchDatabase> scratch;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<int>& info);
