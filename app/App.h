@@ -34,6 +34,8 @@ public:
     int MajorVersion = KELVORA_VERSION_MAJOR;
     int MinorVersion = KELVORA_VERSION_MINOR;
     int BugVersion = KELVORA_VERSION_BUG;
+    int StageCode = KELVORA_VERSION_STAGE;   // 0 development, 1 alpha, 2 beta, 3 final
+    int NonReleaseVersion = KELVORA_VERSION_NONRELEASE;
 
     // An accepted update's installer, started when this object is released at the end of the run.
     std::unique_ptr<Kvup::UpdateInitiater> UpdateInitiater;

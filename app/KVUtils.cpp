@@ -45,6 +45,25 @@ public:
         return QString();
     }
 
+    QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                      const QString& secondCaption) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QApplication::applicationName());
+        box.setText(message);
+        box.setInformativeText(explanation);
+        QPushButton* first = box.addButton(firstCaption, QMessageBox::AcceptRole);
+        QPushButton* second = box.addButton(secondCaption, QMessageBox::RejectRole);
+        box.setDefaultButton(first);
+        box.setEscapeButton(second);
+        box.exec();
+        if (box.clickedButton() == first)
+            return firstCaption;
+        if (box.clickedButton() == second)
+            return secondCaption;
+        return QString();
+    }
+
     QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
                      const QString& suggestedName, const QString& initialFolder) override
     {
@@ -101,6 +120,12 @@ void KVUtils::MsgBox(const QString& message, const QString& explanation)
 QString KVUtils::YesNoDialog(const QString& message, const QString& explanation)
 {
     return CurrentDialogHandler()->YesNo(message, explanation);
+}
+
+QString KVUtils::TwoChoiceDialog(const QString& message, const QString& explanation, const QString& firstCaption,
+                                 const QString& secondCaption)
+{
+    return CurrentDialogHandler()->TwoChoice(message, explanation, firstCaption, secondCaption);
 }
 
 QString KVUtils::GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,

@@ -27,6 +27,13 @@ public:
                                       const QString& initialFolder) = 0;
         // The printer dialog on the run's printer; false when cancelled. Qt's dialog by default.
         virtual bool PrinterDialog(QPrinter& printer);
+        // A question with two buttons of the given captions: the caption chosen, or "".
+        virtual QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                                  const QString& secondCaption)
+        {
+            Q_UNUSED(message); Q_UNUSED(explanation); Q_UNUSED(firstCaption); Q_UNUSED(secondCaption);
+            return QString();
+        }
     };
 
     // nullptr restores the real Qt dialogs. The handler is not owned.
@@ -36,6 +43,9 @@ public:
     // A modal message box with the given text (and an optional explanation below it).
     static void MsgBox(const QString& message, const QString& explanation = QString());
     static QString YesNoDialog(const QString& message, const QString& explanation);
+    // The first caption is the default button; "&" marks an accelerator. The caption chosen, or "".
+    static QString TwoChoiceDialog(const QString& message, const QString& explanation, const QString& firstCaption,
+                                   const QString& secondCaption);
     static QString GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                      const QString& suggestedName, const QString& initialFolder = QString());
     static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,

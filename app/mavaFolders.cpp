@@ -6,11 +6,24 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 // Shared by every instance for the whole run.
 QString g_resourcesFolder;
 QString g_fixedResources;
+QString g_frameworksFolder;
+QString g_bundlePath;
+QString g_bundleIdentifier;
+
+// A cached folder is looked up again as soon as it no longer exists.
+QString Cached(QString& cache, const QString& folder)
+{
+    if (cache.isEmpty() || !QFileInfo(cache).isDir())
+        cache = folder;
+    return cache;
+}
 
 QString Created(const QString& folder)
 {
@@ -98,4 +111,48 @@ QString mavaFolders::folderJSON() const { return ResourcesChild(QStringLiteral("
 QString mavaFolders::folderParent() const
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString mavaFolders::folderApplication() const
+{
+    return QFileInfo(QCoreApplication::applicationDirPath()).absolutePath();
+}
+
+QString mavaFolders::folderContents() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString mavaFolders::folderMacOS() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString mavaFolders::folderFrameworks() const
+{
+    return Cached(g_frameworksFolder, QCoreApplication::applicationDirPath());
+}
+
+QString mavaFolders::folderSupport() const
+{
+    const QDir home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return Created(home.absoluteFilePath(BundleIdentifier()));
+}
+
+QString mavaFolders::BundleIdentifier() const
+{
+    if (g_bundleIdentifier.isEmpty()) {
+        QStringList domain = QCoreApplication::organizationDomain().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (domain.isEmpty())
+            domain = {QStringLiteral("kelvora"), QStringLiteral("org")};
+        std::reverse(domain.begin(), domain.end());
+        if (!QCoreApplication::applicationName().isEmpty())
+            g_bundleIdentifier = domain.join(QLatin1Char('.')) + QLatin1Char('.') + QCoreApplication::applicationName();
+    }
+    return g_bundleIdentifier;
+}
+
+QString mavaFolders::BundleParent() const
+{
+    return Cached(g_bundlePath, QCoreApplication::applicationDirPath());
 }

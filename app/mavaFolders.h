@@ -24,6 +24,16 @@ public:
     QString folderJSON() const;        // resources/JSON, created when missing
     QString folderParent() const;      // the folder of the executable
 
+    // The bundle accessors on the installed layout: the program's own folder (the
+    // executable's) stands for the bundle, its "Contents" and "MacOS" folders alike.
+    QString folderApplication() const; // the folder that holds the program's folder
+    QString folderContents() const;    // the program's folder
+    QString folderMacOS() const;       // the program's folder
+    QString folderFrameworks() const;  // the program's folder (its private libraries), cached
+    QString folderSupport() const;     // <data home>/<BundleIdentifier>, created when missing
+    QString BundleIdentifier() const;  // reverse domain + program name, cached once not empty
+    QString BundleParent() const;      // the program's folder, cached
+
     // The per-user application folder: <data home>/<ProgName>, created when missing.
     QString folderApplicationData() const;
 

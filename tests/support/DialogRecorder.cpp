@@ -70,3 +70,17 @@ bool DialogRecorder::PrinterDialog(QPrinter& printer)
     printer.setCopyCount(printCopies);
     return true;
 }
+
+QString DialogRecorder::TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                                  const QString& secondCaption)
+{
+    messages << message;
+    explanations << explanation;
+    choiceCaptions << QStringList{firstCaption, secondCaption};
+    if (choiceAnswers.empty())
+        return QString();
+    QString answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    // Answered by caption: a caption the question does not offer presses nothing.
+    return answer == firstCaption || answer == secondCaption ? answer : QString();
+}

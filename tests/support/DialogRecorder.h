@@ -24,6 +24,8 @@ public:
                           const QString& initialFolder) override;
     // Answers with the next PDF file of printAnswers (A4, printCopies copies), or Cancel.
     bool PrinterDialog(QPrinter& printer) override;
+    QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                      const QString& secondCaption) override;
 
     QStringList messages;      // every message and question, in order
     QStringList explanations;  // their explanations, same order
@@ -36,6 +38,8 @@ public:
     int printCopies = 1;
     QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
     QList<bool> landscapeShown;              // its orientation when the dialog opened
+    std::deque<QString> choiceAnswers;       // captions to press in two-choice questions; default ""
+    QList<QStringList> choiceCaptions;       // the two captions of each two-choice question
 
 private:
     KVUtils::DialogHandler* m_previous;

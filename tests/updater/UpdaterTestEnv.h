@@ -1,0 +1,67 @@
+#pragma once
+
+#include "support/AppTestEnv.h"
+#include "support/DialogRecorder.h"
+#include "updater/Kvup.h"
+#include "updater/UpdateInformation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Temporary per-user folders, a recorder for every dialog, a sandbox "program" whose
+// folder the updater may replace, and the offers of a check caught on their way to the window.
+class UpdaterTestEnv : public AppTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        AppTestEnv::SetUp();
+        ASSERT_TRUE(sandbox.isValid());
+        programFolder = QDir(sandbox.path()).filePath("app");
+        QDir().mkpath(programFolder);
+        QFile program(QDir(programFolder).filePath("Kelvora"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        Kvup::SetCurrentProgram({4242, program.fileName()});
+        Kvup::SetOfferHandler([this](const std::shared_ptr<Kvup::UpdateChecker>&,
+                                     const QList<std::shared_ptr<Kvup::UpdateInformation>>& offers) -> QWidget* {
+            QStringList versions;
+            for (const auto& offer : offers)
+                versions << offer->Version;
+            offered << versions;
+            return nullptr;
+        });
+    }
+
+    void TearDown() override
+    {
+        Kvup::SetOfferHandler(nullptr);
+        Kvup::SetCurrentProgram({});
+        AppTestEnv::TearDown();
+    }
+
+    // Runs body in a child process as the unprivileged user "nobody" (tests run as root,
+    // who may write anything) and gives its exit status.
+    static int RunAsNobody(const std::function<int()>& body)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+            _exit(body());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    }
+
+    QTemporaryDir sandbox;
+    QString programFolder;
+    DialogRecorder dialogs;
+    QList<QStringList> offered;
+};
