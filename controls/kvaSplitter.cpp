@@ -34,6 +34,9 @@ kvaSplitter::kvaSplitter(QWidget* parent)
 void kvaSplitter::AddControl(QWidget* control, bool before)
 {
     (before ? mBeforeLayout : mAfterLayout)->addWidget(control);
+    // An area keeps at least 35 pixels, and the room its controls need to lie side by side.
+    QWidget* area = before ? mBefore : mAfter;
+    area->setMinimumWidth(std::max(kMinArea, area->layout()->minimumSize().width()));
 }
 
 int kvaSplitter::Position() const
