@@ -1,11 +1,573 @@
 #include "import/ccImportOFX.h"
 
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "app/NumberFormat.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
+#include "db/DBAcMov.h"
+#include "db/DBImpFilters.h"
+#include "db/DBImpTrans.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
+#include "db/imDB.h"
+#include "import/OFXFilters.h"
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
+#include "import/ccFilters.h"
+#include "import/wGetAccount.h"
+#include "posting/EntryWriter.h"
+#include "ui/main/ListLook.h"
+#include "ui/main/Main.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
+const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
+const QString ccImportOFX::kListQuery = QStringLiteral(
+    "Select\n ImpTrans.mKey, ImpTrans.DtPosted, ImpTrans.AcctID, ImpTrans.FITID,\n"
+    " ImpTrans.BankOrCredit, ImpTrans.TrnType, ImpTrans.RefNum,\n"
+    " ImpTrans.Payee, ImpTrans.TrnAmt, ImpTrans.PostTo \nFROM ImpTrans \nORDER BY\n"
+    " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted");
+
+namespace {
+
+const QString kHeadings = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting");
+
+// Our own pictures: a statement page with an arrow into it, and two turning wheels.
+QIcon Picture(bool import)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter g(&pixmap);
+        g.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        g.scale(u, u);
+        if (import) {
+            g.setPen(QPen(QColor(80, 80, 80), 1));
+            g.setBrush(Qt::white);
+            g.drawRect(QRectF(4.5, 1.5, 10, 13));
+            g.setPen(QPen(QColor(160, 160, 160), 1));
+            for (int y = 5; y <= 11; y += 2)
+                g.drawLine(QPointF(7, y), QPointF(13, y));
+            g.setPen(QPen(QColor(0, 128, 0), 2));
+            g.drawLine(QPointF(0.5, 8), QPointF(6, 8));
+            g.drawLine(QPointF(4, 5.5), QPointF(6.5, 8));
+            g.drawLine(QPointF(4, 10.5), QPointF(6.5, 8));
+        } else {
+            g.setPen(QPen(QColor(0, 0, 160), 1.5));
+            g.setBrush(QColor(102, 204, 255));
+            g.drawEllipse(QPointF(6, 6), 4.5, 4.5);
+            g.setBrush(QColor(204, 255, 102));
+            g.drawEllipse(QPointF(11, 11), 3.8, 3.8);
+        }
+        g.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(QStringLiteral("Number in View"), parent);
+    label->setObjectName(name);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(pal);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QString FileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+SpecialListbox* ccImportOFX::NewList(QWidget* parent, const QString& name, int columns)
+{
+    auto* list = new SpecialListbox(parent);
+    list->setObjectName(name);
+    list->InitialValue = columns == 10 ? kHeadings + QStringLiteral("\tFilter") : kHeadings;
+    list->SetHasHeading(false);
+    list->SetColumnCount(columns);
+    list->SetScrollBarVertical(true);
+    list->SetScrollBarHorizontal(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    list->AlternateColor = QColor(255, 255, 206);
+    list->HighlightColor = QColor(255, 204, 102);
+    list->DateColor = QColor(0, 128, 64);
+    list->NegativeCurrencyColor = QColor(255, 0, 0);
+    list->DateFormat = QStringLiteral("dd-mmm-yyyy");
+    list->DateAlign = 2;
+    list->CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    list->CurrencyAlign = 1;
+    list->StringAlign = 0;
+    list->PopupListAlign = 2;
+    list->BooleanAlign = 2;
+    list->TrueText = QStringLiteral("Yes");
+    list->FalseText = QStringLiteral("No");
+    list->EditableColumns = columns == 10 ? QStringLiteral("8,9") : QString();
+    return list;
+}
+
 ccImportOFX::ccImportOFX(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ccImportOFX"));
+    btnOFX = new QPushButton(Picture(true), QStringLiteral("Import OFX file(s)"), this);
+    btnOFX->setObjectName(QStringLiteral("btnOFX"));
+    btnQIF = new QPushButton(Picture(true), QStringLiteral("Import QIF file(s)"), this);
+    btnQIF->setObjectName(QStringLiteral("btnQIF"));
+    TabPanel1 = new QTabWidget(this);
+    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+
+    auto* unknown = new QWidget;
+    Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft);
+    lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
+    lbI = NewList(unknown, QStringLiteral("lbI"), 9);
+    lbIH = ListLook::NewHeading(lbI, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
+                                QColor(204, 204, 204));
+    auto* unknownBar = new QHBoxLayout;
+    unknownBar->addWidget(Label1);
+    unknownBar->addWidget(lblNum1);
+    unknownBar->addStretch();
+    auto* unknownLayout = new QVBoxLayout(unknown);
+    unknownLayout->addLayout(unknownBar);
+    unknownLayout->addWidget(lbI, 1);
+
+    auto* known = new QWidget;
+    Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
+    lblNum2 = CountLabel(known, QStringLiteral("lblNum2"), Qt::AlignLeft);
+    btnProcessKnown = new QPushButton(Picture(false), QStringLiteral("Process Known"), known);
+    btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
+    lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
+    lbIH1 = ListLook::NewHeading(lbI1, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
+                                 QColor(204, 204, 204));
+    auto* knownBar = new QHBoxLayout;
+    knownBar->addWidget(Label2);
+    knownBar->addWidget(lblNum2);
+    knownBar->addStretch();
+    knownBar->addWidget(btnProcessKnown);
+    auto* knownLayout = new QVBoxLayout(known);
+    knownLayout->addLayout(knownBar);
+    knownLayout->addWidget(lbI1, 1);
+
+    auto* filters = new QWidget;
+    btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);
+    btnProcess->setObjectName(QStringLiteral("btnProcess"));
+    Filters = new ccFilters(filters);
+    auto* filtersBar = new QHBoxLayout;
+    filtersBar->addStretch();
+    filtersBar->addWidget(btnProcess);
+    auto* filtersLayout = new QVBoxLayout(filters);
+    filtersLayout->addLayout(filtersBar);
+    filtersLayout->addWidget(Filters, 1);
+
+    TabPanel1->addTab(unknown, QStringLiteral("Unknown"));
+    TabPanel1->addTab(known, QStringLiteral("Known"));
+    TabPanel1->addTab(filters, QStringLiteral("Filters"));
+
+    auto* buttons = new QHBoxLayout;
+    btnOFX->setMinimumSize(140, 22);
+    btnQIF->setMinimumSize(140, 22);
+    buttons->addWidget(btnOFX);
+    buttons->addWidget(btnQIF);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(TabPanel1, 1);
+
+    connect(btnOFX, &QPushButton::clicked, this, &ccImportOFX::btnOFX_Action);
+    connect(btnQIF, &QPushButton::clicked, this, &ccImportOFX::btnQIF_Action);
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &ccImportOFX::TabPanel1_Change);
+    connect(lbI1, &SpecialListbox::CellPopUpChanged, this, &ccImportOFX::lbI1_CellPopUpChanged);
+    connect(btnProcessKnown, &QPushButton::clicked, this, &ccImportOFX::btnProcessKnown_Action);
+    connect(btnProcess, &QPushButton::clicked, this, &ccImportOFX::btnProcess_Action);
+    ChooseAccount = [](QWidget* parent) {
+        wGetAccount sheet;
+        return sheet.ShowWindow(parent);
+    };
+    resize(584, 370);
+}
+
+QSet<QString> ccImportOFX::ChartAccounts() const
+{
+    // Account ids are compared without regard to letter case, as the database does.
+    QSet<QString> ids;
+    for (const QString& id : DBModule::AllAccounts())
+        ids.insert(id.toUpper());
+    return ids;
 }
 
 void ccImportOFX::Update()
 {
+    lbI->DeleteAllRows();
+    lbI1->DeleteAllRows();
+    qint64 unknown = 0;
+    qint64 known = 0;
+    RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(kListQuery) : RecordSetPtr();
+    if (rs) {
+        const QStringList accounts = DBModule::AllAccounts();
+        QSet<QString> chart;
+        for (const QString& id : accounts)
+            chart.insert(id.toUpper());
+        auto fill = [&rs](SpecialListbox* list, int row) {
+            list->SetRowTag(row, rs->Field(QStringLiteral("mKey")).IntegerValue());
+            list->CellValue(row, 0, rs->Field(QStringLiteral("DtPosted")).DateValue());
+            int column = 1;
+            for (const char* name : {"AcctID", "FITID", "BankOrCredit", "TrnType", "RefNum", "Payee"})
+                list->CellValue(row, column++, rs->Field(QString::fromLatin1(name)).StringValue());
+            list->CellValue(row, 7, rs->Field(QStringLiteral("TrnAmt")).CurrencyValue());
+        };
+        // One walk of the record set fills both lists: each line stands in exactly one.
+        while (!rs->AtEnd()) {
+            const QString account = rs->Field(QStringLiteral("AcctID")).StringValue();
+            if (!chart.contains(account.toUpper())) {
+                ++unknown;
+                lbI->AddRow();
+                const int row = lbI->LastIndex();
+                fill(lbI, row);
+                lbI->CellValue(row, 8, rs->Field(QStringLiteral("PostTo")).StringValue());
+            } else {
+                ++known;
+                lbI1->AddRow();
+                const int row = lbI1->LastIndex();
+                fill(lbI1, row);
+                lbI1->CellValue(row, 8, accounts);
+                lbI1->CellPopupValue(row, 8, rs->Field(QStringLiteral("PostTo")).StringValue());
+                lbI1->CellValue(row, 9, false);
+            }
+            rs->MoveNext();
+        }
+        if (unknown > 0)
+            lbIH->Resize();
+        if (known > 0)
+            lbIH1->Resize();
+    }
+    lblNum1->setText(NumberFormat::Format(unknown, QStringLiteral("###,##0")));
+    lblNum2->setText(NumberFormat::Format(known, QStringLiteral("###,##0")));
+}
+
+void ccImportOFX::btnOFX_Action()
+{
+    const QStringList files = KVUtils::GetOpenTextDialogMulti(QStringLiteral("ofx"), QStringLiteral("Import OFX File(s)"),
+                                                              QStringLiteral("Import OFX"));
+    if (!files.isEmpty())
+        ImportOFX(files);
+}
+
+void ccImportOFX::btnQIF_Action()
+{
+    const QStringList files = KVUtils::GetOpenTextDialogMulti(QStringLiteral("qif"), QStringLiteral("Import QIF File(s)"),
+                                                              QStringLiteral("Import QIF"));
+    if (!files.isEmpty())
+        ImportQIF(files);
+}
+
+void ccImportOFX::TabPanel1_Change(int index)
+{
+    if (index == 0)
+        Update();
+    else if (index == 2)
+        Filters->Update();
+}
+
+void ccImportOFX::lbI1_CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText)
+{
+    DBImpTrans line;
+    // A line gone from the table meanwhile is neither stored again nor inserted anew.
+    if (!line.mKey(lbI1->RowTag(row).toLongLong())) {
+        Update();
+        return;
+    }
+    if (newText.compare(line.AcctID, Qt::CaseInsensitive) == 0) {
+        KVUtils::MsgBox(kSameAccount);
+        lbI1->CellPopupValue(row, column, oldText);
+        return;
+    }
+    line.PostTo = newText;
+    line.SaveData();
+    lbIH1->Resize();
+}
+
+void ccImportOFX::btnProcessKnown_Action()
+{
+    ProcessKnown();
+}
+
+void ccImportOFX::btnProcess_Action()
+{
+    UpdateFilters();
+}
+
+bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines)
+{
+    WorkProgress progress(this, QStringLiteral("Reading statements…"), files.size() * 1000, true);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        auto tick = [&progress, i](qint64 done, qint64 total) {
+            progress.Tick(i * 1000 + (total > 0 ? done * 1000 / total : 0));
+            return !progress.Canceled();
+        };
+        QString reason;
+        if (qif) {
+            TQIFIn reader;
+            reader.Progress = tick;
+            reader.FileName(files[i]);
+            reason = reader.ErrorMessage();
+            for (const TQIFIn::TFinTran& t : std::as_const(reader.FinancialTrans)) {
+                DBImpTrans line;
+                line.AcctID = account;
+                line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
+                line.FITID = t.FITID;
+                line.Payee = t.PAYEE;
+                line.RefNum = t.REFNUM;
+                line.TrnAmt = t.TRNAMT;
+                line.TrnType = t.TRNTYPE;
+                lines.append(line);
+            }
+        } else {
+            TOFXIn reader;
+            reader.Progress = tick;
+            reader.Filename(files[i]);
+            reason = reader.ErrorMessage();
+            for (const OFXModule::TFinTran& t : std::as_const(reader.FinancialTransactions)) {
+                DBImpTrans line;
+                line.AcctID = t.ACCTID;
+                line.BankOrCredit = t.BankOrCredit;
+                line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
+                line.FITID = t.FITID;
+                line.Payee = t.PAYEE;
+                line.RefNum = t.REFNUM;
+                line.TrnAmt = t.TRNAMT;
+                line.TrnType = t.TRNTYPE;
+                lines.append(line);
+            }
+        }
+        if (!reason.isEmpty()) {
+            KVUtils::MsgBox(QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ccImportOFX::ImportOFX(const QStringList& files)
+{
+    if (files.isEmpty() || m_busy)
+        return;
+    QList<DBImpTrans> lines;
+    if (!ReadStatements(files, false, QString(), lines))
+        return;
+    RunImport(lines);
+}
+
+void ccImportOFX::ImportQIF(const QStringList& files)
+{
+    if (files.isEmpty() || m_busy)
+        return;
+    const QString account = ChooseAccount(Main::Existing() ? static_cast<QWidget*>(Main::Existing()) : window());
+    if (account.isEmpty()) {
+        KVUtils::MsgBox(kNoQIFAccount);
+        return;
+    }
+    QList<DBImpTrans> lines;
+    if (!ReadStatements(files, true, account, lines))
+        return;
+    RunImport(lines);
+}
+
+void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
+{
+    OFXFilters map;
+    map.InFile(QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")));
+    const QSet<QString> chart = ChartAccounts();
+    bool written = false;
+    m_busy = true;
+    {
+        DBTransaction run;
+        if (!run.IsOpen()) {
+            KVUtils::MsgBox(QStringLiteral("Database Error.\n") + (imDB::db ? imDB::db->ErrorMessage() : QString()));
+            m_busy = false;
+            return;
+        }
+        WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
+        bool failed = false;
+        for (DBImpTrans line : lines) {
+            progress.Tick();
+            if (progress.Canceled()) {
+                failed = true;
+                break;
+            }
+            if (line.TrnAmt.IsZero() || DBModule::TransactionExists(line.AcctID, line.FITID))
+                continue;
+            // A line mapped by type is posted at once, when both its accounts are in the chart;
+            // otherwise, or when its posting fails, it is parked.
+            const QString postTo = map.GetPostAccount(line.TrnType);
+            if (!postTo.isEmpty() && chart.contains(line.AcctID.toUpper()) && chart.contains(postTo.toUpper())
+                && ProcessCurrent(line, postTo))
+                continue;
+            if (!line.SaveData()) {
+                failed = true;
+                break;
+            }
+        }
+        if (!failed) {
+            written = run.Commit();
+            if (!written)
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+        }
+    }
+    m_busy = false;
+    if (written)
+        UpdateFilters();
+}
+
+bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
+{
+    DBTransaction step;
+    if (!step.IsOpen())
+        return false;
+    DBTransactions header;
+    header.AcctID = line.AcctID;
+    header.DtPosted = line.DtPosted;
+    header.Origin = QStringLiteral("BNK");
+    header.Posted = QStringLiteral("Y");
+    header.TrnAmount = line.TrnAmt;
+    std::vector<DBAcMov> movements(2);
+    for (int i = 0; i < 2; ++i) {
+        DBAcMov& m = movements[size_t(i)];
+        m.AcctID = i == 0 ? line.AcctID : postTo;
+        m.DtPosted = line.DtPosted;
+        m.FITID = line.FITID;
+        m.Originator = originator;
+        m.Payee = line.Payee;
+        m.RefNum = line.RefNum;
+        m.TrnAmt = i == 0 ? line.TrnAmt : -line.TrnAmt;
+        m.TrnType = line.TrnType;
+    }
+    if (!EntryWriter::SaveEntry(header, movements))
+        return false;
+    if (removeParked && !line.Delete())
+        return false;
+    return step.Commit();
+}
+
+bool ccImportOFX::ProcessCurrent(const DBImpTrans& line, const QString& postTo)
+{
+    DBImpTrans copy = line;
+    return Post(copy, postTo, QStringLiteral("IMPORT"), false);
+}
+
+void ccImportOFX::UpdateFilters()
+{
+    if (m_busy)
+        return;
+    QList<qint64> keys;
+    // In the order the rules were made, the same on every engine.
+    if (RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(QStringLiteral("Select mkey FROM ImpFilters ORDER BY mkey"))
+                                   : RecordSetPtr()) {
+        for (; !rs->AtEnd(); rs->MoveNext())
+            keys.append(rs->Field(QStringLiteral("mkey")).IntegerValue());
+    }
+    for (qint64 key : keys)
+        UpdateProcess(key);
+    Update();
+}
+
+void ccImportOFX::UpdateProcess(qint64 key)
+{
+    if (m_busy || !imDB::db)
+        return;
+    DBImpFilters rule;
+    if (!rule.mKey(key))
+        return;
+    const QSet<QString> chart = ChartAccounts();
+    // A rule without two accounts of the chart (the plus button's placeholder) is skipped.
+    if (rule.OriginAcct.isEmpty() || rule.PostTo.isEmpty() || !chart.contains(rule.OriginAcct.toUpper())
+        || !chart.contains(rule.PostTo.toUpper()))
+        return;
+    m_busy = true;
+    {
+        DBTransaction bracket;
+        if (bracket.IsOpen()) {
+            imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
+                                                "UPPER(Payee) LIKE '%' || UPPER(?) || '%'"),
+                                 {rule.PostTo, rule.OriginAcct, rule.FilterText});
+            QList<qint64> lines;
+            if (!imDB::db->Error()) {
+                if (RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"),
+                                                          {rule.PostTo})) {
+                    for (; !rs->AtEnd(); rs->MoveNext())
+                        lines.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
+                }
+            }
+            // Each line is posted and removed in a savepoint of its own: a line whose
+            // posting fails stays parked, and only the lines posted leave ImpTrans.
+            for (qint64 lineKey : lines) {
+                DBImpTrans line;
+                if (line.mKey(lineKey) && chart.contains(line.AcctID.toUpper()))
+                    Post(line, line.PostTo, QStringLiteral("BNK"), true);
+            }
+            if (!bracket.Commit())
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+        }
+    }
+    m_busy = false;
+}
+
+void ccImportOFX::ProcessKnown()
+{
+    if (m_busy || !imDB::db)
+        return;
+    const QSet<QString> chart = ChartAccounts();
+    QList<qint64> worklist;
+    for (SpecialListbox* list : {lbI, lbI1}) {
+        for (int row = 0; row < list->ListCount(); ++row) {
+            const QString account = list->CellValueAsString(row, 1);
+            const QString postTo = list->CellValueAsString(row, 8);
+            if (!chart.contains(account.toUpper()) || postTo.isEmpty())
+                continue;
+            worklist.append(list->RowTag(row).toLongLong());
+            if (list == lbI1 && list->CellValueAsBoolean(row, 9)) {
+                DBImpFilters rule;
+                rule.FilterText = list->CellValueAsString(row, 6);
+                rule.OriginAcct = account;
+                rule.PostTo = postTo;
+                rule.SaveData();
+            }
+        }
+    }
+    m_busy = true;
+    {
+        DBTransaction press;
+        if (press.IsOpen()) {
+            for (qint64 key : worklist) {
+                DBImpTrans line;
+                if (!line.mKey(key))
+                    continue;   // gone meanwhile: nothing to post
+                if (!chart.contains(line.PostTo.toUpper())) {
+                    KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.").arg(line.PostTo));
+                    continue;
+                }
+                Post(line, line.PostTo, QStringLiteral("BNK"), true);
+            }
+            if (!press.Commit())
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+        }
+    }
+    m_busy = false;
+    Update();
 }

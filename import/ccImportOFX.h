@@ -1,8 +1,25 @@
 #pragma once
 
+#include <QSet>
+#include <functional>
+#include <QStringList>
 #include <QWidget>
 
-// The page of imported statement lines waiting to be posted (Banking, "Import Data" tab).
+class ccFilters;
+class DBImpTrans;
+class ListBoxHeading;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class SpecialListbox;
+
+// The page of imported statement lines (Banking, "Import Data" tab): the OFX and QIF
+// import runs, the lines parked in ImpTrans on the "Unknown" and "Known" lists, the
+// posting picks, "Process Known", and the payee rules on the "Filters" tab.
+//
+// A run reads and checks every chosen file before its transaction opens; each posting
+// is a savepoint inside the run's transaction, written whole or not at all; nothing is
+// posted to an account that is not in the chart.
 class ccImportOFX : public QWidget
 {
     Q_OBJECT
@@ -10,6 +27,55 @@ class ccImportOFX : public QWidget
 public:
     explicit ccImportOFX(QWidget* parent = nullptr);
 
-    // Rebuilds the page from the database; the page has nothing to show yet.
+    static const QString kSameAccount;          // "Cannot use same account!"
+    static const QString kNoQIFAccount;         // "No QIF Account selected."
+    static const QString kListQuery;
+
+    // Rebuilds both lists and both counts from ImpTrans.
     void Update();
+
+    void btnOFX_Action();
+    void btnQIF_Action();
+    void TabPanel1_Change(int index);
+    void lbI1_CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText);
+    void btnProcessKnown_Action();
+    void btnProcess_Action();
+
+    void ImportOFX(const QStringList& files);
+    void ImportQIF(const QStringList& files);
+    // Posts a line at once to the given account ("IMPORT"); false when it was not written.
+    bool ProcessCurrent(const DBImpTrans& line, const QString& postTo);
+    void UpdateFilters();
+    void UpdateProcess(qint64 key);
+    void ProcessKnown();
+
+    // True while a run, a rule run or "Process Known" holds a transaction open.
+    bool Busy() const { return m_busy; }
+
+    QPushButton* btnOFX = nullptr;
+    QPushButton* btnQIF = nullptr;
+    QTabWidget* TabPanel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblNum1 = nullptr;
+    SpecialListbox* lbI = nullptr;
+    ListBoxHeading* lbIH = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblNum2 = nullptr;
+    QPushButton* btnProcessKnown = nullptr;
+    SpecialListbox* lbI1 = nullptr;
+    ListBoxHeading* lbIH1 = nullptr;
+    QPushButton* btnProcess = nullptr;
+    ccFilters* Filters = nullptr;
+
+    // The account chooser of the QIF run; tests replace it.
+    std::function<QString(QWidget* parent)> ChooseAccount;
+
+private:
+    bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines);
+    void RunImport(const QList<DBImpTrans>& lines);
+    bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
+    QSet<QString> ChartAccounts() const;
+    static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
+
+    bool m_busy = false;
 };

@@ -26,6 +26,7 @@ public:
     std::deque<QString> saveAnswers;         // default "" (cancelled)
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
+    QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
 
 private:
     KVUtils::DialogHandler* m_previous;

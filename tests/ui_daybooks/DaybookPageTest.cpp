@@ -172,6 +172,15 @@ TEST_P(DaybookPage, DeletionByReversalAsksFirst)
     dialogs->yesNoAnswers = {"N"};
     page.btnMinus_Action();
     EXPECT_EQ(dialogs->explanations.last(), "CUST, , 120.00");
+
+    // Deleted elsewhere since the list was filled: no question, one message, the list refilled.
+    imDB::db->SQLExecute("DELETE FROM Transactions");
+    page.lbT()->SetListIndex(0);
+    dialogs->messages.clear();
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"The transaction could not be found. Nothing was changed."});
+    EXPECT_EQ(page.lbT()->ListCount(), 0);
+    EXPECT_EQ(Count("AcMov"), 9);   // nothing written
 }
 
 TEST_P(DaybookPage, ExpensesAndBankEntriesAreReversedToo)

@@ -10,6 +10,7 @@
 #include "controls/TypedListGrid.h"
 #include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"
+#include "posting/PostingMessages.h"
 #include "posting/baseTran.h"
 #include "print/PrintOutput.h"
 #include "ui/daybooks/wShowAcMov.h"
@@ -205,7 +206,12 @@ void ccDaybook::btnMinus_Action()
     if (row < 0)
         return;
     baseTran entry;
-    entry.TranID(m_lbT->RowTag(row).toLongLong());
+    if (!entry.TranID(m_lbT->RowTag(row).toLongLong())) {
+        // Gone since the list was filled (another user, another window): nothing to ask about.
+        KVUtils::MsgBox(PostingMessages::NotFound());
+        Update();
+        return;
+    }
     const QString detail = entry.AcctID() + QStringLiteral(", ") + entry.Payee + QStringLiteral(", ")
                            + NumberFormat::Format(entry.GrossAmount(), QStringLiteral("-#,##0.00"));
     const QString answer =

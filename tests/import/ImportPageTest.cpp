@@ -1,0 +1,369 @@
+// The import page on real books, offscreen, with the dialogs recorded.
+#include "ImportBook.h"
+
+#include "app/Common.h"
+#include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
+#include "db/DBImpFilters.h"
+#include "db/DBTransaction.h"
+#include "db/imDB.h"
+#include "import/ccImportOFX.h"
+
+#include "SourcePaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
+#include <QFile>
+#include <QLabel>
+#include <array>
+#include <map>
+#include <vector>
+
+namespace {
+
+const QByteArray kLines =
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>0.00<FITID>Z1<NAME>NOTHING</STMTTRN>"
+    "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>F1<NAME>BANK FEE</STMTTRN>"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240107<TRNAMT>250.00<FITID>A1<NAME>acme ltd<MEMO>invoice 7</STMTTRN>"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240108<TRNAMT>-40.00<FITID>P1<NAME>TESCO</STMTTRN>"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240108<TRNAMT>-40.00<FITID>P1<NAME>TESCO AGAIN</STMTTRN>"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240109<TRNAMT>-12.00<FITID>P2<NAME>CORNER SHOP</STMTTRN>";
+
+QByteArray Statement(const QByteArray& account, const QByteArray& lines)
+{
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM><BANKID><ACCTID>"
+           + account + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + lines
+           + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+}
+
+class ImportPage : public ImportBook
+{
+protected:
+    void SetUp() override
+    {
+        ImportBook::SetUp();
+        if (IsSkipped())
+            return;
+        Common::folderJSON = QDir(home.path()).filePath("json");
+        QDir().mkpath(Common::folderJSON);
+        WriteFile(QDir(Common::folderJSON).filePath("TransTypes.json"),
+                  R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                      "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "charges"},
+                                             {"TranType": "INT", "ToAccount": "NOT IN CHART"}]}})");
+    }
+    void TearDown() override
+    {
+        Common::folderJSON.clear();
+        ImportBook::TearDown();
+    }
+
+    QString WriteFile(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+    QString File(const QString& name, const QByteArray& text) { return WriteFile(QDir(home.path()).filePath(name), text); }
+
+    void AddRule(const QString& origin, const QString& text, const QString& postTo)
+    {
+        DBImpFilters rule;
+        rule.OriginAcct = origin;
+        rule.FilterText = text;
+        rule.PostTo = postTo;
+        ASSERT_TRUE(rule.SaveData());
+    }
+
+    std::map<QString, qint64> Counts()
+    {
+        std::map<QString, qint64> counts;
+        for (const char* table : {"Transactions", "AcMov", "ImpTrans", "ImpFilters", "Accounts"})
+            counts[table] = Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        return counts;
+    }
+
+    // Every posting sums to zero and names only accounts of the chart.
+    void ExpectSoundBooks()
+    {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM (SELECT TranID FROM AcMov GROUP BY TranID "
+                        "HAVING ROUND(SUM(TrnAmt), 2) <> 0) AS unbalanced"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE UPPER(AcctID) NOT IN (SELECT UPPER(acctID) FROM Accounts)"), 0);
+    }
+
+    QString Movements(const QString& fitid)
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect(
+            "SELECT AcctID, TrnAmt, Originator FROM AcMov WHERE FITID = ? ORDER BY mKey", {fitid});
+        QStringList out;
+        for (; rs && !rs->AtEnd(); rs->MoveNext())
+            out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
+                       + rs->Field("Originator").StringValue();
+        return out.join(", ");
+    }
+};
+
+TEST_P(ImportPage, EachLineEndsInOneState)
+{
+    AddRule("BANK", "ACME", "SALES");
+    AddRule("untitled", "new text", "post to account");   // the plus button's placeholder: skipped
+    ccImportOFX page;
+    const QString file = File("bank.ofx", Statement("BANK", kLines));
+    page.ImportOFX({file});
+
+    EXPECT_EQ(Movements("Z1"), "");                                        // zero: skipped
+    EXPECT_EQ(Movements("F1"), "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT");   // mapped by type
+    EXPECT_EQ(Movements("A1"), "BANK 250.00 BNK, SALES -250.00 BNK");       // by a payee rule
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 2);                  // P1 once (repeat dropped), P2
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'P1' AND Payee = 'TESCO'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions WHERE Origin = 'BNK' AND Posted = 'Y'"), 2);
+    EXPECT_EQ(page.lbI1->ListCount(), 2);
+    EXPECT_EQ(page.lblNum2->text(), "2");
+    EXPECT_EQ(page.lblNum1->text(), "0");
+    EXPECT_EQ(page.lbI1->CellValueAsString(0, 6), "CORNER SHOP");          // ordered by payee
+    ExpectSoundBooks();
+
+    const auto before = Counts();
+    page.ImportOFX({file});
+    EXPECT_EQ(Counts(), before);                                           // again: nothing new
+
+    // A statement of an account not in the chart, with a line mapped to an account that is not either.
+    page.ImportOFX({File("other.ofx", Statement("ELSEWHERE", "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-1<FITID>X1</STMTTRN>"
+                                                            "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240106<TRNAMT>1<FITID>X2</STMTTRN>"))});
+    page.ImportOFX({File("int.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240106<TRNAMT>1<FITID>X3</STMTTRN>"))});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID IN ('X1', 'X2', 'X3')"), 3);   // parked
+    EXPECT_EQ(page.lbI->ListCount(), 2);
+    EXPECT_EQ(page.lblNum1->text(), "2");
+    ExpectSoundBooks();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+TEST_P(ImportPage, FailuresLeaveTheBooksAsTheyWere)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("first.ofx", Statement("BANK", kLines))});
+    const auto before = Counts();
+    struct Case { QStringList files; QString message; };
+    const QString good = File("good.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240201<TRNAMT>-1<FITID>N1</STMTTRN>"));
+    const Case cases[] = {
+        {{good, QDir(home.path()).filePath("missing.ofx")}, "missing.ofx: the file cannot be opened. Nothing was imported."},
+        {{good, QStringLiteral(KELVORA_TEST_FIXTURES "/import/cut_inside_line.ofx")},
+         "cut_inside_line.ofx: a transaction line has no closing tag: the file is cut short. Nothing was imported."},
+        {{File("undated.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>-1<FITID>U1</STMTTRN>"))},
+         "undated.ofx: a line of -1.00 has no date. Nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        dialogs->messages.clear();
+        page.ImportOFX(c.files);
+        EXPECT_EQ(dialogs->messages, QStringList{c.message});
+        EXPECT_EQ(Counts(), before) << c.message.toStdString();
+    }
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, ARefusedMovementParksOnlyItsLine)
+{
+    if (GetParam() == 1) {
+        imDB::db->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON AcMov WHEN NEW.Payee LIKE '%REFUSE%' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    } else {
+        imDB::db->SQLExecute("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.Payee LIKE '%REFUSE%' THEN "
+                             "RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        imDB::db->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON AcMov FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    AddRule("BANK", "RULE", "RENT");
+    ccImportOFX page;
+    page.ImportOFX({File("mixed.ofx", Statement("BANK",
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-1<FITID>M1<NAME>FEE ONE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-2<FITID>M2<NAME>REFUSE FEE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3<FITID>M3<NAME>FEE THREE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240106<TRNAMT>-4<FITID>M4<NAME>RULE FOUR</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240106<TRNAMT>-5<FITID>M5<NAME>RULE REFUSE</STMTTRN>"))});
+    EXPECT_EQ(Movements("M1"), "BANK -1.00 IMPORT, CHARGES 1.00 IMPORT");
+    EXPECT_EQ(Movements("M2"), "");
+    EXPECT_EQ(Movements("M3"), "BANK -3.00 IMPORT, CHARGES 3.00 IMPORT");
+    EXPECT_EQ(Movements("M4"), "BANK -4.00 BNK, RENT 4.00 BNK");
+    EXPECT_EQ(Movements("M5"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID IN ('M2', 'M5')"), 2);   // parked, or still parked
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 3);
+    // Shown once each transaction has ended: one for the run, one for the rule's bracket.
+    EXPECT_EQ(dialogs->messages.size(), 2) << dialogs->messages.join("\n").toStdString();
+    for (const QString& message : std::as_const(dialogs->messages))
+        EXPECT_TRUE(message.contains("refused by the test")) << message.toStdString();
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, KnownListPicksAndProcessKnown)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))});
+    ASSERT_EQ(page.lbI1->ListCount(), 3);   // no rules: acme, tesco and the corner shop parked
+    int tesco = -1;
+    for (int row = 0; row < page.lbI1->ListCount(); ++row) {
+        if (page.lbI1->CellValueAsString(row, 6) == "TESCO")
+            tesco = row;
+    }
+    ASSERT_GE(tesco, 0);
+    page.lbI1_CellPopUpChanged(tesco, 8, "bank", "");
+    EXPECT_EQ(dialogs->messages, QStringList{ccImportOFX::kSameAccount});
+    EXPECT_EQ(page.lbI1->CellValueAsString(tesco, 8), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE PostTo <> ''"), 0);
+
+    page.lbI1->CellPopupValue(tesco, 8, "RENT");
+    page.lbI1_CellPopUpChanged(tesco, 8, "RENT", "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE PostTo = 'RENT'"), 1);
+    page.lbI1->CellValue(tesco, 9, true);
+    page.ProcessKnown();
+    EXPECT_EQ(Movements("P1"), "BANK -40.00 BNK, RENT 40.00 BNK");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE OriginAcct = 'BANK' AND FilterText = 'TESCO' AND PostTo = 'RENT'"), 1);
+    EXPECT_EQ(page.lbI1->ListCount(), 2);
+    ExpectSoundBooks();
+
+    // Ticks are lost when the page is rebuilt.
+    page.lbI1->CellValue(0, 9, true);
+    page.TabPanel1_Change(0);
+    EXPECT_FALSE(page.lbI1->CellValueAsBoolean(0, 9));
+}
+
+TEST_P(ImportPage, QIFThroughTheChooser)
+{
+    ccImportOFX page;
+    const QString file = QStringLiteral(KELVORA_TEST_FIXTURES "/import/cp1252.qif");
+    page.ChooseAccount = [](QWidget*) { return QString(); };
+    page.ImportQIF({file});
+    EXPECT_EQ(dialogs->messages, QStringList{ccImportOFX::kNoQIFAccount});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+
+    page.ChooseAccount = [](QWidget*) { return QStringLiteral("CARD"); };
+    page.ImportQIF({file});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE AcctID = 'CARD'"), 3);
+    const auto before = Counts();
+    page.ImportQIF({file});
+    EXPECT_EQ(Counts(), before);
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, ASavepointInsideATransactionUndoesOnlyItsOwnWork)
+{
+    {
+        DBTransaction outer;
+        ASSERT_TRUE(outer.IsOpen());
+        imDB::db->SQLExecute("INSERT INTO ImpFilters (OriginAcct, FilterText, PostTo) VALUES ('A', 'kept', 'B')");
+        {
+            DBTransaction inner;
+            ASSERT_TRUE(inner.IsNested());
+            imDB::db->SQLExecute("INSERT INTO ImpFilters (OriginAcct, FilterText, PostTo) VALUES ('A', 'undone', 'B')");
+        }
+        {
+            DBTransaction inner;
+            imDB::db->SQLExecute("INSERT INTO ImpFilters (OriginAcct, FilterText, PostTo) VALUES ('A', 'released', 'B')");
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText IN ('kept', 'released')"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText = 'undone'"), 0);
+}
+
+TEST_P(ImportPage, PayeeRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::array<const char*, 3>> rules;   // origin, text, post to
+        QByteArray payee;
+        QString pick;          // a Posting picked by hand before the rules run
+        QString postedTo;      // empty: stays parked
+    };
+    const Case cases[] = {
+        {"a quote in the filter text", {{"BANK", "O'BRIEN", "RENT"}}, "MR O'BRIEN", "", "RENT"},
+        {"a payee in lower case", {{"BANK", "TESCO", "RENT"}}, "tesco metro", "", "RENT"},
+        {"two rules that both match: the first made wins", {{"BANK", "TESCO", "RENT"}, {"BANK", "METRO", "CHARGES"}},
+         "TESCO METRO", "", "RENT"},
+        {"a Posting picked by hand is re-pointed", {{"BANK", "TESCO", "RENT"}}, "TESCO", "CHARGES", "RENT"},
+        {"a Posting picked by hand is posted by a rule of that account", {{"CARD", "NOTHING", "CHARGES"}}, "ANY", "CHARGES",
+         "CHARGES"},
+        {"an empty filter text matches every line", {{"BANK", "", "RENT"}}, "WHATEVER", "", "RENT"},
+        {"a rule to an account outside the chart is skipped", {{"BANK", "TESCO", "GONE"}}, "TESCO", "", ""},
+        {"no rule matches", {{"BANK", "SHELL", "RENT"}}, "TESCO", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
+        ccImportOFX page;
+        const QByteArray fitid = "R" + QByteArray::number(++n);
+        page.ImportOFX({File("rules.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>"
+                                                                + fitid + "<NAME>" + c.payee + "</STMTTRN>"))});
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), 1) << c.name;
+        if (!c.pick.isEmpty())
+            imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = ? WHERE FITID = ?", {c.pick, QString::fromLatin1(fitid)});
+        for (const auto& r : c.rules)
+            AddRule(r[0], r[1], r[2]);
+        page.UpdateFilters();
+        const QString expected = c.postedTo.isEmpty() ? QString() : "BANK -9.00 BNK, " + c.postedTo + " 9.00 BNK";
+        EXPECT_EQ(Movements(QString::fromLatin1(fitid)), expected) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.postedTo.isEmpty() ? 1 : 0)
+            << c.name;
+        const auto before = Counts();
+        page.UpdateFilters();   // a second run posts nothing
+        EXPECT_EQ(Counts(), before) << c.name;
+    }
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, ProcessKnownLeavesALineWhosePostingIsNoAccount)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>K1"
+                                                       "<NAME>SHOP</STMTTRN>"))});
+    ASSERT_EQ(page.lbI1->ListCount(), 1);
+    page.lbI1->CellPopupValue(0, 8, "RENT");
+    page.lbI1_CellPopUpChanged(0, 8, "RENT", "");
+    imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = 'NO SUCH ACCOUNT'");
+    dialogs->messages.clear();
+    page.ProcessKnown();
+    EXPECT_EQ(dialogs->messages, QStringList{"NO SUCH ACCOUNT is not an account: the line stays parked."});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
+
+    // A row whose line is gone meanwhile stores and posts nothing, and the page is rebuilt.
+    imDB::db->SQLExecute("DELETE FROM ImpTrans");
+    page.lbI1_CellPopUpChanged(0, 8, "RENT", "NO SUCH ACCOUNT");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    EXPECT_EQ(page.lbI1->ListCount(), 0);
+}
+
+TEST_P(ImportPage, CancelRollsTheRunBack)
+{
+    ccImportOFX page;
+    QByteArray lines;
+    for (int i = 0; i < 50; ++i)
+        lines += "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240301<TRNAMT>-1<FITID>C" + QByteArray::number(i) + "</STMTTRN>";
+    const QString file = File("long.ofx", Statement("BANK", lines));
+    const auto before = Counts();
+    qint64 now = 0;
+    // A slow clock shows the dialog; Cancel is pressed once it shows the run's work.
+    WorkProgress::SetClockForTests([&now] {
+        now += 100;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->labelText().startsWith("Importing"))
+                dialog->cancel();
+        }
+        return now;
+    });
+    page.ImportOFX({file});
+    WorkProgress::SetClockForTests({});
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+    EXPECT_FALSE(page.Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);
+
+} // namespace
