@@ -10,6 +10,7 @@
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"
 #include "import/TOFXIn.h"
+#include "controls/TypedListGrid.h"
 #include "import/ccImportOFX.h"
 
 #include <QApplication>
