@@ -170,6 +170,21 @@ void SpecialListbox::SetTyped(int row, int column, int kind, qint64 raw)
     m_model->CellChanged(row, column);
 }
 
+void SpecialListbox::SetText(int row, int column, const QString& text)
+{
+    TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
+    if (!cell) {
+        qWarning("SpecialListbox: no cell %d, %d", row, column);
+        return;
+    }
+    cell->kind = Kind::Text;
+    cell->text = text;
+    cell->shown = false;
+    if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
+        r->tags->remove(column);
+    m_model->CellChanged(row, column);
+}
+
 void SpecialListbox::SetShownText(int row, int column, const QString& text)
 {
     TypedListGridModel::Cell* cell = m_model->MutableCell(row, column);
@@ -240,16 +255,7 @@ void SpecialListbox::CellValue(int row, int column, Currency value)
 void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
-    if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
-        cell->kind = Kind::Text;
-        cell->text = QString();
-        cell->shown = false;
-        if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
-            r->tags->remove(column);
-        m_model->CellChanged(row, column);
-    } else {
-        qWarning("SpecialListbox: no cell %d, %d", row, column);
-    }
+    SetText(row, column, QString());
     if (row >= 0 && column >= 0) {
         if (m_dropList.size() <= row)
             m_dropList.resize(row + 1);
@@ -265,16 +271,7 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 void SpecialListbox::CellPopupValue(int row, int column, const QString& text)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
-    if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
-        cell->kind = Kind::Text;
-        cell->text = text;
-        cell->shown = false;
-        if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
-            r->tags->remove(column);
-        m_model->CellChanged(row, column);
-    } else {
-        qWarning("SpecialListbox: no cell %d, %d", row, column);
-    }
+    SetText(row, column, text);
     Finish(column);
 }
 
@@ -943,14 +940,8 @@ void SpecialListbox::PopUpCellChoices(int row, int column)
     QAction* chosen = ShowPopupMenu(menu);
     if (chosen && chosen->isCheckable()) {
         // The list may have been refilled while the menu was up.
-        if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
-            cell->kind = Kind::Text;
-            cell->text = chosen->text();
-            cell->shown = false;
-            if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
-                r->tags->remove(column);
-            m_model->CellChanged(row, column);
-        }
+        if (row < ListCount() && column < ColumnCount())
+            SetText(row, column, chosen->text());
     }
 }
 

@@ -172,6 +172,7 @@ private:
 
     bool IsEditableCell(int column) const;
     void SetTyped(int row, int column, int kind, qint64 raw);
+    void SetText(int row, int column, const QString& text);        // a text value, shown as it is
     void SetShownText(int row, int column, const QString& text);
     void Prepare(int column, const QString& letter, int alignCode);
     void Finish(int column);
