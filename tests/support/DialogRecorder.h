@@ -35,6 +35,7 @@ public:
     int printCopies = 1;
     QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
     QList<bool> landscapeShown;              // its orientation when the dialog opened
+    QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
 
 private:
     KVUtils::DialogHandler* m_previous;
