@@ -241,4 +241,28 @@ Currency BalanceAsAt(const QString& accountID, const QDate& date)
     return total;
 }
 
+std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& date)
+{
+    if (!imDB::db)
+        return std::nullopt;
+    const QString opening = GetSQL(QStringLiteral("BalAt1"));
+    if (opening.isEmpty())
+        return std::nullopt;
+    RecordSetPtr rs = SQLSelect(opening, {{QStringLiteral("[a]"), accountID}});
+    if (!rs)
+        return std::nullopt;
+    Currency total;
+    if (!rs->AtEnd())
+        total = rs->Field(QStringLiteral("opBal")).CurrencyValue();
+    const QString movements = GetSQL(QStringLiteral("BalAt2"));
+    if (movements.isEmpty())
+        return std::nullopt;
+    rs = SQLSelect(movements, {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), date}});
+    if (!rs)
+        return std::nullopt;
+    if (!rs->AtEnd())
+        total += rs->Field(QStringLiteral("Amt")).CurrencyValue();
+    return total;
+}
+
 } // namespace DBModule

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 #include <utility>
 
 // Named SQL text, look-ups and balances over the open database.
@@ -49,5 +50,8 @@ void UpdatePLYears();
 Currency CurrentBalance(const QString& accountID);
 Currency CurrentProfLoss(const QString& accountID);
 Currency BalanceAsAt(const QString& accountID, const QDate& date);
+// The same balance, or none when a query file is missing or a query fails, for callers
+// that must not take a part they could not read for zero.
+std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& date);
 
 } // namespace DBModule

@@ -101,12 +101,15 @@ QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)
 {
     QVector<LedgerMovement> movements;
     const bool hasKey = rs.ColumnIndex("mKey") >= 0;
+    const bool hasJSONRef = rs.ColumnIndex("JSONRef") >= 0;
     while (!rs.AtEnd()) {
         LedgerMovement m;
         if (hasKey)
             m.Key = rs.Field("mKey").IntegerValue();
         m.AcctID = rs.Field("AcctID").StringValue();
         m.Originator = rs.Field("Originator").StringValue();
+        if (hasJSONRef)
+            m.JSONRef = rs.Field("JSONRef").StringValue();
         m.TrnType = rs.Field("TrnType").StringValue();
         m.RefNum = rs.Field("RefNum").StringValue();
         m.Payee = rs.Field("Payee").StringValue();
@@ -120,8 +123,14 @@ QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)
 
 QVector<LedgerMovement> LedgerRows::AccountMovements(const QString& acctID, const QDate& from, const QDate& to)
 {
+    return ReadAccountMovements(acctID, from, to).value_or(QVector<LedgerMovement>());
+}
+
+std::optional<QVector<LedgerMovement>> LedgerRows::ReadAccountMovements(const QString& acctID, const QDate& from,
+                                                                        const QDate& to)
+{
     if (!imDB::db || !from.isValid() || !to.isValid())
-        return {};
+        return std::nullopt;
     // The day after the last one bounds the period, so a movement stored with a
     // time of day on the last day is still listed (a stored date compares as text).
     const RecordSetPtr rs = imDB::db->SQLSelect(
@@ -129,7 +138,7 @@ QVector<LedgerMovement> LedgerRows::AccountMovements(const QString& acctID, cons
         "ORDER BY AcMov.DtPosted, AcMov.mKey",
         {acctID, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
     if (!rs)
-        return {};
+        return std::nullopt;
     QVector<LedgerMovement> movements = ReadMovements(*rs);
     SortByDateThenKey(movements);
     return movements;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 // One account movement as the ledger panels list it.
 struct LedgerMovement
@@ -13,6 +14,7 @@ struct LedgerMovement
     qint64 Key = 0;            // the row's key; orders movements of the same day
     QString AcctID;
     QString Originator;
+    QString JSONRef;
     QString TrnType;
     QString RefNum;
     QString Payee;
@@ -61,6 +63,9 @@ public:
     // The movements of one account dated from `from` to `to`, both days whole, in ledger order.
     // An empty list when the database gives no record set.
     static QVector<LedgerMovement> AccountMovements(const QString& acctID, const QDate& from, const QDate& to);
+    // The same, or none when the database gives no record set.
+    static std::optional<QVector<LedgerMovement>> ReadAccountMovements(const QString& acctID, const QDate& from,
+                                                                       const QDate& to);
 
     // The leading number of a text, its fraction dropped; 0 when the text begins with no number.
     static qint64 WholeNumber(const QString& text);

@@ -28,9 +28,11 @@ QString DialogRecorder::YesNo(const QString& message, const QString& explanation
     return answer;
 }
 
-QString DialogRecorder::SaveFile(const QString&, const QString& title, const QString&, const QString&, const QString&)
+QString DialogRecorder::SaveFile(const QString& extension, const QString& title, const QString& prompt,
+                                 const QString& suggestedName, const QString&)
 {
     dialogTitles << title;
+    saveRequests << QStringList{extension, title, prompt, suggestedName}.join(QLatin1Char('|'));
     if (saveAnswers.empty())
         return QString();
     QString answer = saveAnswers.front();

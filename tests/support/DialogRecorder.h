@@ -28,6 +28,7 @@ public:
     std::deque<QString> saveAnswers;         // default "" (cancelled)
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
+    QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
     std::deque<QString> choiceAnswers;       // captions to press in two-choice questions; default ""
     QList<QStringList> choiceCaptions;       // the two captions of each two-choice question
 
