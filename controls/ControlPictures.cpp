@@ -49,6 +49,19 @@ QImage DrawCancel(int size)
     });
 }
 
+// Two arrows passing each other: money moved from one account to another.
+QImage DrawTransfer(int size)
+{
+    return OnGrid16(size, [](QPainter& g) {
+        g.setPen(QPen(QColor(0x10, 0x60, 0xC0), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawLine(QPointF(2, 5), QPointF(13, 5));
+        g.drawPolyline(QPolygonF{QPointF(10, 2), QPointF(13.5, 5), QPointF(10, 8)});
+        g.setPen(QPen(QColor(0x00, 0x90, 0x30), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawLine(QPointF(14, 11), QPointF(3, 11));
+        g.drawPolyline(QPolygonF{QPointF(6, 8), QPointF(2.5, 11), QPointF(6, 14)});
+    });
+}
+
 // A printer: grey body, white sheet fed in at the top and out at the front.
 QImage DrawPrint(int size)
 {
@@ -130,6 +143,8 @@ QImage Draw(const QString& name)
     if (name == QLatin1String("Print32")) return DrawPrint(32);
     if (name == QLatin1String("Excel16")) return DrawExcel(16);
     if (name == QLatin1String("Excel32")) return DrawExcel(32);
+    if (name == QLatin1String("Transfer16")) return DrawTransfer(16);
+    if (name == QLatin1String("Transfer32")) return DrawTransfer(32);
     if (name == QLatin1String("ModifyGlyph")) return DrawModify();
     if (name == QLatin1String("InactiveOverlay")) return DrawInactive();
     return {};

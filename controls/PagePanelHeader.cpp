@@ -63,8 +63,9 @@ void PagePanelHeader::doHeader()
 
 void PagePanelHeader::FollowPanel()
 {
-    if (!linkedPP) return;
-    const QRect panel = linkedPP->geometry();
+    const QStackedWidget* pp = LinkedPagePanel();
+    if (!pp) return;
+    const QRect panel = pp->geometry();
     setGeometry(panel.x(), panel.y() - (height() - 1), panel.width(), height());
 }
 
@@ -129,7 +130,7 @@ void PagePanelHeader::mouseReleaseEvent(QMouseEvent* event)
     for (int i = 0; i < mColPos.size(); ++i) {
         if (mColPos.at(i).TabLeft <= x && x <= mColPos.at(i).TabRight) {
             AssignedPanel = i;
-            if (linkedPP) linkedPP->setCurrentIndex(i);
+            if (QStackedWidget* pp = LinkedPagePanel()) pp->setCurrentIndex(i);
             update();
             emit Clicked(i);
             return;

@@ -44,7 +44,8 @@ public:
     void Event_Open();
     void doHeader();
 
-    QStackedWidget* LinkedPagePanel() const { return linkedPP; }
+    // Checked by type at each use, so that a panel being destroyed is never cast to what it no longer is.
+    QStackedWidget* LinkedPagePanel() const { return qobject_cast<QStackedWidget*>(linkedPP.data()); }
     const QVector<struct_col_pos>& ColPos() const { return mColPos; }
 
 signals:
@@ -61,7 +62,7 @@ protected:
 private:
     void FollowPanel();
 
-    QPointer<QStackedWidget> linkedPP;
+    QPointer<QObject> linkedPP;
     QVector<struct_col_pos> mColPos;
     bool mOpened = false;
 };

@@ -358,6 +358,15 @@ QString SpecialListbox::TextOf(int row, int column) const
     }
 }
 
+QString SpecialListbox::CutText(int row, int column) const
+{
+    const QString text = TextOf(row, column);
+    // The cell draws its text 6 pixels in from the left and 4 from the right at most.
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + 10 <= columnWidth(column))
+        return QString();
+    return text;
+}
+
 QString SpecialListbox::Cell(int row, int column) const
 {
     return TextOf(row, column);

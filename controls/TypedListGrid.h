@@ -186,6 +186,7 @@ private:
     QColor RowBackground(int row, bool selected, int rowHeight) const;
     QColor SelectedText(const QColor& colour) const;
     QString TextOf(int row, int column) const;
+    QString CutText(int row, int column) const;   // the whole text of a cell too narrow for it
 
     TypedListGridModel* m_model = nullptr;
     QStringList m_colType;

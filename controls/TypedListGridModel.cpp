@@ -26,6 +26,8 @@ QVariant TypedListGridModel::data(const QModelIndex& index, int role) const
         return m_list->Cell(index.row(), index.column());
     if (role == Qt::EditRole)
         return m_list->EditText(index.row(), index.column());
+    if (role == Qt::ToolTipRole)
+        return m_list->CutText(index.row(), index.column());
     return QVariant();
 }
 

@@ -41,7 +41,7 @@ void kvStepBar::SetCurrentStep(qint64 value)
     if (value < 0 || value > mSteps.size() - 1) return;
     mSteps[int(value)].Current = 1;
     update();
-    if (mPagePanel) mPagePanel->setCurrentIndex(int(value));
+    if (QStackedWidget* pp = AssociatedPagePanel()) pp->setCurrentIndex(int(value));
 }
 
 qint64 kvStepBar::CurrentStep() const
@@ -53,8 +53,9 @@ qint64 kvStepBar::CurrentStep() const
 
 void kvStepBar::Update()
 {
-    if (!mPagePanel) return;
-    resize(mPagePanel->width(), height());
+    const QStackedWidget* pp = AssociatedPagePanel();
+    if (!pp) return;
+    resize(pp->width(), height());
     update();
 }
 
@@ -85,8 +86,9 @@ void kvStepBar::Event_Open()
 
 void kvStepBar::FollowPanel()
 {
-    if (!mPagePanel) return;
-    const QRect panel = mPagePanel->geometry();
+    const QStackedWidget* pp = AssociatedPagePanel();
+    if (!pp) return;
+    const QRect panel = pp->geometry();
     setGeometry(panel.x(), panel.y() - height(), panel.width(), height());
 }
 

@@ -33,7 +33,8 @@ public:
     // Runs once, by itself when first shown; owners may call it earlier.
     void Event_Open();
 
-    QStackedWidget* AssociatedPagePanel() const { return mPagePanel; }
+    // Checked by type at each use, so that a panel being destroyed is never cast to what it no longer is.
+    QStackedWidget* AssociatedPagePanel() const { return qobject_cast<QStackedWidget*>(mPagePanel.data()); }
     const QVector<struct_Steps>& Steps() const { return mSteps; }
     const QVector<qint64>& RHS() const { return mRHS; }
 
@@ -57,6 +58,6 @@ private:
 
     QVector<struct_Steps> mSteps;
     QVector<qint64> mRHS;
-    QPointer<QStackedWidget> mPagePanel;
+    QPointer<QObject> mPagePanel;
     bool mOpened = false;
 };

@@ -15,6 +15,8 @@ QVBoxLayout* StackLayout(QWidget* area)
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // An area keeps at least 35 pixels, and the room its controls need to lie side by side.
+    layout->addStrut(kMinArea);
     return layout;
 }
 }
@@ -23,8 +25,6 @@ kvaSplitter::kvaSplitter(QWidget* parent)
     : QSplitter(Qt::Horizontal, parent), mBefore(new QWidget), mAfter(new QWidget),
       mBeforeLayout(StackLayout(mBefore)), mAfterLayout(StackLayout(mAfter))
 {
-    mBefore->setMinimumWidth(kMinArea);
-    mAfter->setMinimumWidth(kMinArea);
     addWidget(mBefore);
     addWidget(mAfter);
     setChildrenCollapsible(false);   // no docking: each area keeps at least 35 pixels

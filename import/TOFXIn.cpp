@@ -582,24 +582,24 @@ void TOFXIn::ReadText(QByteArray bytes)
     }
 }
 
-qint64 TOFXIn::NumBankTransByStatement(qint64 s) const
+qint64 TOFXIn::LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const
 {
-    if (s <= 0 || s > BankStatement.size())
+    if (s <= 0 || s > statements)
         return 0;
     qint64 count = 0;
     for (const OFXModule::TTransaction& t : Transactions)
-        count += (t.BankOrCredit == u"B" && t.STMTNO == s - 1) ? 1 : 0;
+        count += (t.BankOrCredit == kind && t.STMTNO == s - 1) ? 1 : 0;
     return count;
+}
+
+qint64 TOFXIn::NumBankTransByStatement(qint64 s) const
+{
+    return LinesOfStatement(QStringLiteral("B"), s, BankStatement.size());
 }
 
 qint64 TOFXIn::NumCCTransByStatement(qint64 s) const
 {
-    if (s <= 0 || s > CCStatement.size())
-        return 0;
-    qint64 count = 0;
-    for (const OFXModule::TTransaction& t : Transactions)
-        count += (t.BankOrCredit == u"C" && t.STMTNO == s - 1) ? 1 : 0;
-    return count;
+    return LinesOfStatement(QStringLiteral("C"), s, CCStatement.size());
 }
 
 QString TOFXIn::GetSection(const QString& text, const QString& tag)

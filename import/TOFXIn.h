@@ -67,6 +67,7 @@ public:
 private:
     void Reset();
     void Fail(QString reason);
+    qint64 LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const;
 
     QString fFName;
     QString mError;

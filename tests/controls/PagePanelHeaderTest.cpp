@@ -171,3 +171,16 @@ TEST(PagePanelHeader, WideCaptionStartsAtTheTabsLeftEdge)
     EXPECT_LE(ink.left(), 2);
     EXPECT_LE(ink.right(), 98);
 }
+
+TEST(PagePanelHeader, APanelDestroyedFirstLeavesTheHeaderWithNone)
+{
+    HeaderFixture f(2, "One\tTwo");
+    f.container.show();
+    ASSERT_EQ(f.header->LinkedPagePanel(), f.pp);
+    // The panel's own destruction sends the header events while it is no panel any more.
+    delete f.pp;
+    EXPECT_EQ(f.header->LinkedPagePanel(), nullptr);
+    f.container.resize(500, 300);
+    Release(f.header, 5);   // a click with no panel changes nothing
+    EXPECT_EQ(f.header->AssignedPanel, 0);
+}

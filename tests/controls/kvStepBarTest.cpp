@@ -195,3 +195,14 @@ TEST(kvStepBar, CaptionsAreCutTo100BytesAndWideLinesShortened)
     ASSERT_TRUE(ink.isValid());
     EXPECT_LE(ink.right(), 226 + 30 + 59 - 1);
 }
+
+TEST(kvStepBar, APanelDestroyedFirstLeavesTheBarWithNone)
+{
+    Wizard w;
+    ASSERT_EQ(w.StepBar->AssociatedPagePanel(), w.ppTran);
+    // The panel's own destruction sends the bar events while it is no panel any more.
+    delete w.ppTran;
+    EXPECT_EQ(w.StepBar->AssociatedPagePanel(), nullptr);
+    w.StepBar->SetCurrentStep(1);   // no panel to turn
+    EXPECT_EQ(w.StepBar->CurrentStep(), 1);
+}

@@ -3,6 +3,7 @@
 
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/DBImpFilters.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
@@ -10,10 +11,14 @@
 
 #include "SourcePaths.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QFile>
 #include <QLabel>
+#include <array>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -263,6 +268,100 @@ TEST_P(ImportPage, ASavepointInsideATransactionUndoesOnlyItsOwnWork)
     EXPECT_EQ(DBTransaction::Depth(), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText IN ('kept', 'released')"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText = 'undone'"), 0);
+}
+
+TEST_P(ImportPage, PayeeRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::array<const char*, 3>> rules;   // origin, text, post to
+        QByteArray payee;
+        QString pick;          // a Posting picked by hand before the rules run
+        QString postedTo;      // empty: stays parked
+    };
+    const Case cases[] = {
+        {"a quote in the filter text", {{"BANK", "O'BRIEN", "RENT"}}, "MR O'BRIEN", "", "RENT"},
+        {"a payee in lower case", {{"BANK", "TESCO", "RENT"}}, "tesco metro", "", "RENT"},
+        {"two rules that both match: the first made wins", {{"BANK", "TESCO", "RENT"}, {"BANK", "METRO", "CHARGES"}},
+         "TESCO METRO", "", "RENT"},
+        {"a Posting picked by hand is re-pointed", {{"BANK", "TESCO", "RENT"}}, "TESCO", "CHARGES", "RENT"},
+        {"a Posting picked by hand is posted by a rule of that account", {{"CARD", "NOTHING", "CHARGES"}}, "ANY", "CHARGES",
+         "CHARGES"},
+        {"an empty filter text matches every line", {{"BANK", "", "RENT"}}, "WHATEVER", "", "RENT"},
+        {"a rule to an account outside the chart is skipped", {{"BANK", "TESCO", "GONE"}}, "TESCO", "", ""},
+        {"no rule matches", {{"BANK", "SHELL", "RENT"}}, "TESCO", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
+        ccImportOFX page;
+        const QByteArray fitid = "R" + QByteArray::number(++n);
+        page.ImportOFX({File("rules.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>"
+                                                                + fitid + "<NAME>" + c.payee + "</STMTTRN>"))});
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), 1) << c.name;
+        if (!c.pick.isEmpty())
+            imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = ? WHERE FITID = ?", {c.pick, QString::fromLatin1(fitid)});
+        for (const auto& r : c.rules)
+            AddRule(r[0], r[1], r[2]);
+        page.UpdateFilters();
+        const QString expected = c.postedTo.isEmpty() ? QString() : "BANK -9.00 BNK, " + c.postedTo + " 9.00 BNK";
+        EXPECT_EQ(Movements(QString::fromLatin1(fitid)), expected) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.postedTo.isEmpty() ? 1 : 0)
+            << c.name;
+        const auto before = Counts();
+        page.UpdateFilters();   // a second run posts nothing
+        EXPECT_EQ(Counts(), before) << c.name;
+    }
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, ProcessKnownLeavesALineWhosePostingIsNoAccount)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>K1"
+                                                       "<NAME>SHOP</STMTTRN>"))});
+    ASSERT_EQ(page.lbI1->ListCount(), 1);
+    page.lbI1->CellPopupValue(0, 8, "RENT");
+    page.lbI1_CellPopUpChanged(0, 8, "RENT", "");
+    imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = 'NO SUCH ACCOUNT'");
+    dialogs->messages.clear();
+    page.ProcessKnown();
+    EXPECT_EQ(dialogs->messages, QStringList{"NO SUCH ACCOUNT is not an account: the line stays parked."});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
+
+    // A row whose line is gone meanwhile stores and posts nothing, and the page is rebuilt.
+    imDB::db->SQLExecute("DELETE FROM ImpTrans");
+    page.lbI1_CellPopUpChanged(0, 8, "RENT", "NO SUCH ACCOUNT");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    EXPECT_EQ(page.lbI1->ListCount(), 0);
+}
+
+TEST_P(ImportPage, CancelRollsTheRunBack)
+{
+    ccImportOFX page;
+    QByteArray lines;
+    for (int i = 0; i < 50; ++i)
+        lines += "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240301<TRNAMT>-1<FITID>C" + QByteArray::number(i) + "</STMTTRN>";
+    const QString file = File("long.ofx", Statement("BANK", lines));
+    const auto before = Counts();
+    qint64 now = 0;
+    // A slow clock shows the dialog; Cancel is pressed once it shows the run's work.
+    WorkProgress::SetClockForTests([&now] {
+        now += 100;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->labelText().startsWith("Importing"))
+                dialog->cancel();
+        }
+        return now;
+    });
+    page.ImportOFX({file});
+    WorkProgress::SetClockForTests({});
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+    EXPECT_FALSE(page.Busy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);

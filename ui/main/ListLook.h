@@ -16,14 +16,15 @@ public:
                                       const QColor& bottom, const QColor& outline);
     // A ledger list: no heading row of its own, dates centred, amounts right, negatives in red.
     static void LedgerColumns(SpecialListbox* list);
-    // Sizes the columns after a refill: dates and amounts show whole, short texts too, and
-    // the long texts share what is left, `flexColumn` taking any room to spare; the list
-    // keeps doing so when it is resized.
-    // `wholeTexts` names text columns that show whole as well.
+    // Sizes the columns after a refill: dates, amounts (room for at least "(99,999,999.99)")
+    // and `wholeTexts` (codes, types) show whole; the other texts share what is left, never
+    // narrower than a word and their title, `flexColumn` taking any room to spare. When that
+    // is wider than the list, the list scrolls sideways. The list keeps doing so when resized.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                            const QVector<int>& wholeTexts = {});
-    // The widths `FitColumns` gives to columns needing `need` pixels in `available` pixels;
-    // `whole` columns are served first.
+    // The widths `FitColumns` gives to columns needing `need` pixels in `available` pixels:
+    // `whole` columns get their need; the others an even share, at least their `minimum`.
+    // The sum exceeds `available` when the whole columns and minimums do.
     static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
-                                   int flexColumn);
+                                   int flexColumn, const QVector<int>& minimum = {});
 };

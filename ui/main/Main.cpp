@@ -34,6 +34,8 @@ namespace {
 // columns unclipped in the wider Linux fonts.
 constexpr int kDesignWidth = 1120;
 constexpr int kDesignHeight = 720;
+constexpr int kMinimumWidth = 788;
+constexpr int kMinimumHeight = 564;
 constexpr int kStatusHeight = 15;     // below the page panel; the status bar overlaps it
 constexpr int kRectWidth = 539;
 constexpr int kRectHeight = 439;
@@ -112,7 +114,8 @@ void Main::Layout()
     setMenuBar(MainMenuBar::Instance());
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Kelvora"));
-    setMinimumSize(64, 64);
+    // Every page is usable from here on; smaller, the pages would overlap (they scroll instead).
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setMaximumSize(32000, 32000);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -1,5 +1,7 @@
 #include "ui/main/StackPage.h"
 
+#include <QFrame>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -8,7 +10,15 @@ void StackPage::Add(QStackedWidget* stack, QWidget* panel, int margin)
     auto* page = new QWidget(stack);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(margin, margin, margin, margin);
-    panel->setParent(page);
-    layout->addWidget(panel);
+    // A page smaller than its panel needs scrolls, so that controls never overlap.
+    auto* scroller = new QScrollArea(page);
+    scroller->setObjectName(QStringLiteral("PageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setAttribute(Qt::WA_TranslucentBackground);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(panel);
+    panel->setAutoFillBackground(false);
+    layout->addWidget(scroller);
     stack->addWidget(page);
 }

@@ -3,7 +3,8 @@
 class QStackedWidget;
 class QWidget;
 
-// Pages of a page panel: each holds one panel inside an even margin.
+// Pages of a page panel: each holds one panel inside an even margin, scrolled when the
+// page is smaller than the panel needs.
 class StackPage
 {
 public:

@@ -81,6 +81,7 @@ void ccAccountList::CreateControls(const QString& gridName, const QString& total
     grid->AlternateColor = QColor(246, 255, 198);
     grid->HighlightColor = QColor(255, 204, 102);
     grid->GradientFill = false;
+    grid->ReadableSelectedText = true;
     grid->EditableColumns.clear();
     grid->SetScrollBarVertical(true);
     grid->SetScrollBarHorizontal(false);
@@ -93,6 +94,7 @@ void ccAccountList::CreateControls(const QString& gridName, const QString& total
     lbH1->setObjectName(QStringLiteral("lbH1"));
     // Columns sized from their captions until the first refill sizes them from the rows.
     lbH1->Resize();
+    FitColumns();
 
     btnPlus = new PMButton(this);
     btnPlus->setObjectName(QStringLiteral("btnPlus"));
@@ -180,8 +182,16 @@ void ccAccountList::Refill()
         }
     }
     lblBal->setText(NumberFormat::Format(total, kTotalFormat));
-    if (added)
+    if (added) {
         lbH1->Resize();
+        FitColumns();
+    }
+}
+
+void ccAccountList::FitColumns()
+{
+    // The name takes spare room; the id, the type and the amounts show whole.
+    ListLook::FitColumns(grid, lbH1, 0, {2, 3});
 }
 
 void ccAccountList::btnPlus_Action(PMButton*)

@@ -45,6 +45,7 @@ protected:
 private:
     void CreateControls(const QString& gridName, const QString& totalCaption);
     void PlaceControls();
+    void FitColumns();
     void Refill();
 
     SpecialListbox* grid = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/main/ccActData.h"
 
 #include "app/kvExtendsDate.h"
+#include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
@@ -35,8 +36,8 @@ ccActData::ccActData(QWidget* parent)
     m_txtYear = new QLineEdit("8888", this);
     m_txtYear->setAlignment(Qt::AlignCenter);
     m_txtYear->setFixedWidth(59);
-    m_btnPrint = new QPushButton("Print", this);
-    m_btnExcel = new QPushButton("Export to Excel", this);
+    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", this);
+    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", this);
 
     m_lbDat = new SpecialListbox(this);
     m_lbDat->InitialValue = "Date\tType\tReference\tPayee\tTransaction\tBalance";
@@ -53,7 +54,7 @@ ccActData::ccActData(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
                                              QColor(102, 255, 255), QColor(153, 153, 153));
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1});   // the payee takes spare room; the type shows whole
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);   // the list below sits flush; the controls above need room between them
@@ -164,5 +165,5 @@ void ccActData::Update(const QString& acct)
             return;   // a newer refill ran while the progress was shown
     }
     m_ListBoxHeading1->Resize();
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3);
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1});   // the payee takes spare room; the type shows whole
 }

@@ -1,6 +1,7 @@
 #include "ui/main/ccMovements.h"
 
 #include "app/kvExtendsDate.h"
+#include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
@@ -45,9 +46,9 @@ ccMovements::ccMovements(QWidget* parent)
     m_fromDate = NewDatePicker(this);
     m_Label2 = new QLabel("To date", this);
     m_toDate = NewDatePicker(this);
-    m_btnTransfer = new QPushButton("Transfer", this);
-    m_btnPrint = new QPushButton("Print", this);
-    m_btnExcel = new QPushButton("Export to Excel", this);
+    m_btnTransfer = new QPushButton(ControlPictures::Icon("Transfer"), "Transfer", this);
+    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", this);
+    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", this);
 
     m_lbM = new SpecialListbox(this);
     m_lbM->InitialValue = "Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance";
@@ -64,7 +65,7 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH = ListLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbMH->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbM, m_lbMH, 5);
+    ListLook::FitColumns(m_lbM, m_lbMH, 5, {0, 1, 2});   // the payee takes spare room; ids and types show whole
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);   // the list below sits flush; the controls above need room between them
@@ -187,7 +188,7 @@ void ccMovements::SetAccountID(const QString& value)
 
     if (!rows.isEmpty()) {
         m_lbMH->Resize();
-        ListLook::FitColumns(m_lbM, m_lbMH, 5);
+        ListLook::FitColumns(m_lbM, m_lbMH, 5, {0, 1, 2});   // the payee takes spare room; ids and types show whole
         m_btnTransfer->setEnabled(true);
     }
 }

@@ -1,0 +1,200 @@
+#include "UiMainTestEnv.h"
+
+#include "controls/PagePanelHeader.h"
+#include "controls/SideBarControl.h"
+#include "controls/TypedListGrid.h"
+#include "ui/main/AccountLedger.h"
+#include "ui/main/ccActData.h"
+#include "ui/main/ccAcounts.h"
+#include "ui/main/ccAllAccountsDisplay.h"
+#include "ui/main/ccBankingTab.h"
+#include "ui/main/ccBanks.h"
+#include "ui/main/ccLedgerAssets.h"
+#include "ui/main/ccLedgerTab.h"
+#include "ui/main/ccMain.h"
+#include "ui/main/ccMovements.h"
+#include "ui/main/ccSalesLedger.h"
+#include "ui/main/ccSalesTab.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+// The room a cell's text takes as the grid draws it: 6 pixels in when left-aligned (4
+// otherwise) and 4 pixels clear of the right edge.
+int DrawnWidth(const SpecialListbox* list, int row, int column)
+{
+    const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
+    return left + QFontMetrics(list->font()).horizontalAdvance(list->Cell(row, column)) + 4;
+}
+
+// The least a text column may be given: a word, or its widest text when that is shorter.
+int WordRoom(const SpecialListbox* list)
+{
+    return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Wholesale")) + 10;
+}
+
+// Every figure and code shows whole, and no column is narrower than its minimum.
+void ExpectWhole(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns)
+{
+    SCOPED_TRACE(name);
+    ASSERT_GT(list->ListCount(), 0);
+    ASSERT_TRUE(list->isVisible());
+    for (int c : wholeColumns) {
+        for (int r = 0; r < list->ListCount(); ++r) {
+            EXPECT_LE(DrawnWidth(list, r, c), list->columnWidth(c))
+                << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
+        }
+    }
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < list->ListCount(); ++r)
+            widest = std::max(widest, DrawnWidth(list, r, c));
+        EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
+        EXPECT_GE(list->columnWidth(c), std::min(widest, WordRoom(list))) << "column " << c;
+    }
+}
+
+// The controls above a list lie side by side, none cut below what it needs.
+void ExpectNoOverlap(const char* name, QWidget* panel, const QList<QWidget*>& controls)
+{
+    SCOPED_TRACE(name);
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect a = controls[i]->geometry();
+        EXPECT_GE(a.width(), controls[i]->minimumSizeHint().width()) << controls[i]->metaObject()->className();
+        EXPECT_LE(a.right(), panel->width()) << controls[i]->metaObject()->className();
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(a.intersects(controls[j]->geometry()))
+                << controls[i]->metaObject()->className() << " overlaps " << controls[j]->metaObject()->className();
+    }
+}
+
+} // namespace
+
+class ListLayoutTest : public UiMainTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        UiMainTest::SetUp();
+        // Long names and large amounts, as a real book has them.
+        AddAccount("BANK", "Business Current Account", "B", Money("-99999999.99"), Money("-99999999.99"));
+        AddAccount("SAVE", "Business Savings Account", "B", Money("12345678.90"));
+        AddAccount("DEBTORS", "Debtors of the Northern Wholesale Region", "A", Money("99999999.99"),
+                   Money("99999999.99"));
+        AddAccount("OFFICE", "Office Supplies and Stationery Expenses", "E", Money("-7885.50"));
+        AddAccount("SALES", "Sales of Goods to Trade Customers", "R", Money("0"));
+        const QDate first(2026, 12, 1);
+        const char* amounts[] = {"-99999999.99", "99999999.99", "-12345.67", "7885.5", "0.01"};
+        const char* payees[] = {"Northern Wholesale Stationery Supplies Limited", "Opening transfer from savings",
+                                "Landlord", "Cash", "HM Revenue and Customs VAT quarterly return"};
+        for (int i = 0; i < 5; ++i) {
+            imDB::db->SQLExecute(
+                QStringLiteral("INSERT INTO AcMov (Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, "
+                               "RefNum, Payee, TrnAmt) VALUES ('BNK', '', 0, 'BANK', ?, '', 'DIRECTDEBIT', ?, ?, ?)"),
+                {first.addDays(i * 3), QStringLiteral("INV-2026-%1").arg(1000 + i), QString::fromLatin1(payees[i]),
+                 QVariant::fromValue(Money(amounts[i]))});
+            ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        }
+
+        window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (GetParam())
+            window->resize(window->minimumSize());
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
+        QApplication::processEvents();
+        work = window->AppMain;
+    }
+
+    void Choose(int area)
+    {
+        work->sBar->SetItemIndex(area);
+        work->sBar->repaint();
+        QApplication::processEvents();
+    }
+
+    static void ShowPage(PagePanelHeader* header, QStackedWidget* panel, int page)
+    {
+        header->AssignedPanel = page;
+        panel->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+
+    // A picture of the window, for looking at by eye, when a folder is named for them.
+    void Shot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KELVORA_LIST_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QApplication::processEvents();
+        window->grab().save(QDir(folder).filePath(
+            QStringLiteral("%1-%2.png").arg(name, GetParam() ? QStringLiteral("minimum") : QStringLiteral("default"))));
+    }
+
+    Main* window = nullptr;
+    ccMain* work = nullptr;
+};
+
+TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
+{
+    EXPECT_GE(window->minimumSize().width(), 788);
+    EXPECT_GE(window->minimumSize().height(), 564);
+
+    // Account lists: the name takes spare room; id, type and amounts show whole.
+    ccSalesTab* sales = work->SalesTab;
+    Choose(0);
+    ExpectWhole("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6});
+    Shot("accounts");
+    ccBankingTab* banking = work->BankingTab;
+    Choose(2);
+    ExpectWhole("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6});
+    Shot("banks");
+
+    // The month ledger.
+    Choose(0);
+    ShowPage(sales->pnlSalesHead, sales->pnlSales, 1);
+    ccActData* month = sales->SalesLedger->ActData();
+    month->Update("BANK");
+    QApplication::processEvents();
+    ExpectWhole("month ledger", month->lbDat(), {0, 1, 4, 5});
+    ExpectNoOverlap("month ledger controls", month,
+                    {month->findChildren<QLabel*>().value(0), month->findChildren<QLabel*>().value(1),
+                     month->findChildren<QPushButton*>().value(0), month->findChildren<QPushButton*>().value(1)});
+    Shot("month");
+
+    // The ledger page: the chooser tells its accounts apart, the movements show whole.
+    Choose(3);
+    ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
+    SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+    ExpectWhole("chooser", chooser, {1});
+    int bank = -1;
+    for (int r = 0; r < chooser->ListCount(); ++r) {
+        if (chooser->RowTag(r).toString() == u"BANK")
+            bank = r;
+        // A name shows whole, or whole in its tool tip.
+        const bool cut = DrawnWidth(chooser, r, 0) > chooser->columnWidth(0);
+        EXPECT_EQ(chooser->model()->index(r, 0).data(Qt::ToolTipRole).toString(),
+                  cut ? chooser->Cell(r, 0) : QString());
+    }
+    ASSERT_GE(bank, 0);
+    chooser->SetListIndex(bank);
+    QApplication::processEvents();
+    ccMovements* movements = assets->Movements();
+    ExpectWhole("movements", movements->lbM(), {0, 1, 2, 3, 6, 7, 8});
+    ExpectNoOverlap("movements controls", movements,
+                    {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
+                     movements->btnExcel()});
+    Shot("ledger");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListLayoutTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Minimum" : "Default");
+                         });
