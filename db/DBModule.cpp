@@ -175,6 +175,22 @@ QList<qint64> TransactionsForAccountID(const QString& accountID)
     return keys;
 }
 
+std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& accountID)
+{
+    const QString sql = GetSQL(QStringLiteral("TransFromID"));
+    if (sql.trimmed().isEmpty())
+        return std::nullopt;
+    RecordSetPtr rs = SQLSelect(sql, {{QStringLiteral("[a]"), accountID}});
+    if (!rs)
+        return std::nullopt;
+    QList<qint64> keys;
+    while (!rs->AtEnd()) {
+        keys.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
+        rs->MoveNext();
+    }
+    return keys;
+}
+
 bool TransactionExists(const QString& accountID, const QString& fitID)
 {
     // Every manual movement has an empty FITID: an empty one never makes a line known.

@@ -40,6 +40,9 @@ QStringList AllAccounts();
 bool AccountIDExists(const QString& accountID);
 qint64 AccountKeyFromID(const QString& accountID);
 QList<qint64> TransactionsForAccountID(const QString& accountID);
+// The same keys, or none when the look-up could not run (no query file, an engine error),
+// so that a failed look-up is never taken for an account without movements.
+std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& accountID);
 // True when the line (account id and FITID) is posted or waiting; never for an empty FITID.
 bool TransactionExists(const QString& accountID, const QString& fitID);
 QStringList AllERAccounts();

@@ -181,6 +181,12 @@ void wAddAccount::ShowWindow(QWidget* parent, const QString& type, const QString
     deleteLater();
 }
 
+void wAddAccount::ShowWindowForKey(QWidget* parent, const QString& type, qint64 key)
+{
+    actKey = key;
+    ShowWindow(parent, type, QString());
+}
+
 void wAddAccount::Setup()
 {
     // The record first, so that the change handlers always have one to write into.
@@ -202,11 +208,11 @@ void wAddAccount::Setup()
     puType->setCurrentIndex(0);
     puType_Change();
 
-    if (actid.isEmpty())
+    if (actid.isEmpty() && actKey == -1)
         return;
 
     // An id that names no account leaves the sheet as for a new one.
-    const qint64 key = DBModule::AccountKeyFromID(actid);
+    const qint64 key = actKey != -1 ? actKey : DBModule::AccountKeyFromID(actid);
     if (key == -1 || !iAct->mKey(key))
         return;
     // Loaded texts are shown as they are stored; the stored id stays as it is.

@@ -30,6 +30,7 @@ public:
 
     QString wType;
     QString actid;
+    qint64 actKey = -1;   // when not -1, the account to load, whatever its id
     std::unique_ptr<DBAccounts> iAct;
 
     QLabel* lblAdd = nullptr;
@@ -50,6 +51,8 @@ public:
     // Fills the sheet for the mode and the account, shows it modally within parent and
     // returns when it has closed; the sheet is then gone.
     void ShowWindow(QWidget* parent, const QString& type, const QString& acctID);
+    // The same for the account of that key, which need not have an id yet.
+    void ShowWindowForKey(QWidget* parent, const QString& type, qint64 key);
     void Setup();
 
     void txtName_TextChange();

@@ -1,0 +1,289 @@
+// The daybook definition list and the definition editor on real folders.
+#include "MaintBook.h"
+
+#include "app/Common.h"
+#include "controls/TypedListGrid.h"
+#include "posting/DayBookFolder.h"
+#include "posting/DayBookInOut.h"
+#include "ui/maintenance/ccJSONTab.h"
+#include "ui/maintenance/wDaybook.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+class Definitions : public MaintBook
+{
+protected:
+    void SetUp() override
+    {
+        MaintBook::SetUp();
+        Common::folderExpensesDayBook = QDir(Common::folderJSON).filePath("ExpensesDayBook");
+        Common::folderSalesDayBook = QDir(Common::folderJSON).filePath("SalesDayBook");
+        ASSERT_TRUE(QDir().mkpath(Common::folderExpensesDayBook));
+        ASSERT_TRUE(QDir().mkpath(Common::folderSalesDayBook));
+        struct_vat standard;
+        standard.Desc = "STD";
+        standard.display = "Standard 20%";
+        standard.percentage = 20;
+        struct_vat zero;
+        zero.Desc = "ZERO";
+        zero.display = "Zero";
+        Common::VATRates = {standard, zero};
+        AddAccount("RENT", "Rent", "E");
+        AddAccount("RATES", "Rates", "E");
+    }
+    void TearDown() override
+    {
+        Common::folderExpensesDayBook.clear();
+        Common::folderSalesDayBook.clear();
+        Common::VATRates.clear();
+        Common::EDBJson.clear();
+        Common::SDBJson.clear();
+        MaintBook::TearDown();
+    }
+    static void WriteDefinition(const QString& folder, const QString& file, const QByteArray& postTo,
+                                const QByteArray& basis = "STD", const QByteArray& envelope = "Rent")
+    {
+        const QByteArray text = "{\"FileInfo\": {\"FileName\": \"" + envelope + "\", \"FileType\": \"Daybook Control File\", "
+                                "\"FileAuthor\": \"Aldric Software\", \"FileDate\": \"2018-01-01\", "
+                                "\"Copyright\": \"Copyright Aldric Software 2018\"}, "
+                                "\"Body\": {\"VATBasis\": \"" + basis + "\", \"PostTo\": " + postTo + "}}";
+        QFile out(QDir(folder).filePath(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+    }
+    static QJsonObject Read(const QString& path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object() : QJsonObject();
+    }
+    static QStringList Rows(const ccJSONTab& page)
+    {
+        QStringList rows;
+        for (int row = 0; row < page.lbD->ListCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < 4; ++column)
+                cells << page.lbD->CellValueAsString(row, column);
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    static QString Expenses(const QString& file) { return QDir(Common::folderExpensesDayBook).filePath(file); }
+    static QString Sales(const QString& file) { return QDir(Common::folderSalesDayBook).filePath(file); }
+};
+
+const QByteArray kRentPosting = R"([{"AccountID": "RENT", "Percentage": 100}])";
+
+TEST_F(Definitions, TheListShowsEveryDefinitionFileOfBothFolders)
+{
+    for (const char* file : {"SKEL.JSON", "oldskel.json", "rent.json", "rent.json.bak", "skel.json"})
+        WriteDefinition(Common::folderExpensesDayBook, file, kRentPosting);
+    WriteDefinition(Common::folderExpensesDayBook, "empty.json", "[]", "");
+    QFile other(Expenses("notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    WriteDefinition(Common::folderSalesDayBook, "rent.json", R"([{"AccountID": "SALES", "Percentage": 100}])", "ZERO");
+
+    ccJSONTab page;
+    page.Update();
+    EXPECT_EQ(Rows(page), QStringList({"Expense|empty.json||", "Expense|rent.json|S|RENT",
+                                       "Expense|rent.json.bak|S|RENT", "Sales|rent.json|Z|SALES"}));
+    ASSERT_EQ(page.intDB.size(), 4);
+    EXPECT_EQ(page.intDB.at(3).dbook, "Sales");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
+TEST_F(Definitions, MinusDeletesTheRowsOwnFileAndReloadsTheNameLists)
+{
+    WriteDefinition(Common::folderExpensesDayBook, "rent.json", kRentPosting);
+    WriteDefinition(Common::folderSalesDayBook, "rent.json", kRentPosting);
+    const QString longName = QString(120, 'a') + ".json";
+    WriteDefinition(Common::folderSalesDayBook, longName, kRentPosting);
+    Common::loadEDBJSON();
+    Common::loadSDBJSON();
+    ASSERT_TRUE(Common::SDBJson.contains("rent"));
+    ccJSONTab page;
+    page.Update();
+    ASSERT_EQ(page.lbD->ListCount(), 3);
+    EXPECT_EQ(page.lbD->CellValueAsString(1, 1), QString(100, 'a'));   // cut for the list
+
+    page.lbD->SetListIndex(-1);
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"No Basis selected.\n\nNo file will be deleted."});
+
+    dialogs->messages.clear();
+    page.lbD->SetListIndex(2);   // the sales rent.json: the expenses file stays
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"File rent.json deleted."});
+    EXPECT_FALSE(QFile::exists(Sales("rent.json")));
+    EXPECT_TRUE(QFile::exists(Expenses("rent.json")));
+    EXPECT_FALSE(Common::SDBJson.contains("rent"));
+    EXPECT_TRUE(Common::EDBJson.contains("rent"));
+    ASSERT_EQ(page.lbD->ListCount(), 2);
+
+    dialogs->messages.clear();
+    page.lbD->SetListIndex(1);   // the long name, deleted by its full name
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"File " + longName + " deleted."});
+    EXPECT_FALSE(QFile::exists(Sales(longName)));
+
+    // A file gone since the list was built.
+    ASSERT_EQ(page.lbD->ListCount(), 1);
+    ASSERT_TRUE(QFile::remove(Expenses("rent.json")));
+    dialogs->messages.clear();
+    page.lbD->SetListIndex(0);
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"File does not exist.\n\nrent.json"});
+    EXPECT_FALSE(Common::EDBJson.contains("rent"));
+}
+
+class Editor : public Definitions
+{
+protected:
+    void TearDown() override
+    {
+        delete wDaybook::Existing();
+        Definitions::TearDown();
+    }
+    // A new definition with these shares, named as typed.
+    wDaybook* NewDefinition(const QString& typedName, const std::vector<double>& shares, const QString& kind = "E")
+    {
+        wDaybook* sheet = wDaybook::Instance();
+        sheet->Prepare(nullptr, kind);
+        sheet->txtFileName->setText(typedName);
+        for (size_t i = 0; i < shares.size(); ++i) {
+            sheet->btnPlus_Action();
+            sheet->lbA_CellNumberChanged(int(i), 1, shares[i]);
+        }
+        return sheet;
+    }
+    static std::vector<double> Percentages(const QJsonObject& root)
+    {
+        std::vector<double> out;
+        for (const auto& share : root.value("Body").toObject().value("PostTo").toArray())
+            out.push_back(share.toObject().value("Percentage").toDouble());
+        return out;
+    }
+};
+
+TEST_F(Editor, SharesMustAddUpToExactlyOneHundred)
+{
+    struct Case { std::vector<double> shares; bool balanced; };
+    const Case cases[] = {
+        {{60, 40}, true},
+        {{33.33, 33.33, 33.34}, true},
+        {{33.34, 33.34, 33.34}, false},
+        {{120, -20}, true},
+        {{100}, true},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shares.size());
+        dialogs->messages.clear();
+        QFile::remove(Expenses("Split.json"));
+        wDaybook* sheet = NewDefinition("Split", c.shares);
+        sheet->btnOKCancel_OKClick();
+        EXPECT_EQ(QFile::exists(Expenses("Split.json")), c.balanced);
+        EXPECT_EQ(dialogs->messages, c.balanced ? QStringList() : QStringList{"Values do not balance."});
+        // 120 stays 120, never 1.2; nothing at all when refused.
+        EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), c.balanced ? c.shares : std::vector<double>());
+        delete wDaybook::Existing();
+    }
+}
+
+TEST_F(Editor, TheNameIsCheckedFirstThenTheBalance)
+{
+    wDaybook* sheet = NewDefinition("   ", {50});
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages, QStringList{"No file name entered"});
+    sheet->txtFileName->setText("Half");
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages, QStringList({"No file name entered", "Values do not balance."}));
+    EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 50.0);   // nothing divided by a refusal
+    EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Editor, OKWritesTheDefinitionIntoTheFolderOfItsKind)
+{
+    wDaybook* sheet = NewDefinition("  Rent  ", {100}, "S");
+    EXPECT_TRUE(sheet->rbSales->isChecked());
+    sheet->lbA_CellPopUpChanged(0, 0, "RENT", "UNTITLED");
+    const int standard = sheet->puVAT->findText("Standard 20%");
+    sheet->puVAT->setCurrentIndex(standard);
+    emit sheet->puVAT->activated(standard);
+    sheet->btnOKCancel_OKClick();
+    const QJsonObject root = Read(Sales("  Rent  .json"));
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(root.value("FileInfo").toObject().value("FileName").toString(), "Rent");
+    EXPECT_EQ(root.value("FileInfo").toObject().value("FileType").toString(), "Daybook Control File");
+    EXPECT_EQ(root.value("Body").toObject().value("VATBasis").toString(), "STD");
+    EXPECT_EQ(root.value("Body").toObject().value("PostTo").toArray().at(0).toObject().value("AccountID").toString(),
+              "RENT");
+    EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Common::SDBJson.contains("  Rent  "));
+}
+
+TEST_F(Editor, AReadThenASaveGivesTheSameBody)
+{
+    WriteDefinition(Common::folderExpensesDayBook, "Shared.json",
+                    R"([{"AccountID": "RENT", "Percentage": 16.1}, {"AccountID": "RATES", "Percentage": 48.2},
+                        {"AccountID": "RENT", "Percentage": 35.7}])", "ZERO", "Shared");
+    const QJsonObject before = Read(Expenses("Shared.json"));
+    auto definition = std::make_unique<DayBookInOut>();
+    definition->InFile(Expenses("Shared.json"));
+    wDaybook* sheet = wDaybook::Instance();
+    sheet->Prepare(std::move(definition), "E");
+    EXPECT_EQ(sheet->txtFileName->text(), "Shared");
+    EXPECT_EQ(sheet->puVAT->currentText(), "Zero");
+    ASSERT_EQ(sheet->lbA->ListCount(), 3);
+    EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), "16.10 ");
+    EXPECT_EQ(sheet->lbA->CellValueAsString(1, 0), "RATES");
+    sheet->btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    const QJsonObject after = Read(Expenses("Shared.json"));
+    EXPECT_EQ(after.value("Body"), before.value("Body"));
+    EXPECT_EQ(Percentages(after), std::vector<double>({16.1, 48.2, 35.7}));
+}
+
+TEST_F(Editor, CancelAndRefusedNamesWriteNothing)
+{
+    wDaybook* sheet = NewDefinition("Rent", {100});
+    sheet->btnOKCancel_CancelClick();
+    EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
+    delete wDaybook::Existing();
+
+    for (const char* name : {"../Rent", "sub/Rent", ".."}) {
+        SCOPED_TRACE(name);
+        dialogs->messages.clear();
+        sheet = NewDefinition(name, {120, -20});
+        sheet->btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages, QStringList{DayBookFolder::InvalidNameMessage(name)});
+        EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 120.0);
+        delete wDaybook::Existing();
+    }
+    EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(Common::folderJSON).filePath("Rent.json")));
+}
+
+TEST_F(Editor, AFailedWriteKeepsTheSharesAsTyped)
+{
+    const QString folder = Common::folderExpensesDayBook;
+    Common::folderExpensesDayBook = QDir(Common::folderJSON).filePath("missing");
+    wDaybook* sheet = NewDefinition("Split", {120, -20});
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 120.0);
+    EXPECT_EQ(sheet->intDB->Posting.at(1).percentage, -20.0);
+    Common::folderExpensesDayBook = folder;
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), std::vector<double>({120, -20}));
+}
+
+}   // namespace

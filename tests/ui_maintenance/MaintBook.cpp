@@ -1,0 +1,94 @@
+#include "MaintBook.h"
+
+#include "app/AldricPrefs.h"
+#include "app/Common.h"
+#include "app/kvExtendsDate.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+void MaintBook::SetUp()
+{
+    AppTestEnv::SetUp();
+    dialogs = std::make_unique<DialogRecorder>();
+    kvExtendsDate::SetToday(QDate(2018, 6, 15));
+    Common::Prefs = new AldricPrefs;
+    Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
+    ASSERT_TRUE(jsonFolder.isValid());
+    Common::folderJSON = jsonFolder.path();
+    ASSERT_TRUE(imDB::OpenDatabase(1, "Maint", QString(), 0, QString(), QString()))
+        << dialogs->messages.join("\n").toStdString();
+}
+
+void MaintBook::TearDown()
+{
+    if (imDB::db) {
+        imDB::db->Close();
+        imDB::db.reset();
+    }
+    Common::folderSQL.clear();
+    Common::folderJSON.clear();
+    delete Common::Prefs;
+    Common::Prefs = nullptr;
+    dialogs.reset();
+    kvExtendsDate::SetToday(QDate());
+    AppTestEnv::TearDown();
+}
+
+qint64 MaintBook::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
+{
+    DBAccounts account;
+    account.acName = name;
+    account.acDesc = name;
+    account.acctID = id;
+    account.acType = type;
+    account.opBal = *Currency::FromText(QString::fromLatin1(opBal));
+    EXPECT_TRUE(account.SaveData()) << id.toStdString();
+    return account.mKey();
+}
+
+void MaintBook::AddMovement(const QString& acctID)
+{
+    EXPECT_TRUE(DBModule::SQLExecute(
+        QStringLiteral("INSERT INTO AcMov (AcctID, TrnAmt, DtPosted) VALUES ('[a]', 10, '2018-06-01')"),
+        {{QStringLiteral("[a]"), acctID}}));
+}
+
+qint64 MaintBook::Count(const QString& sql)
+{
+    RecordSetPtr rs = imDB::db->SQLSelect(sql);
+    return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+}
+
+QString MaintBook::Text(const QString& sql)
+{
+    RecordSetPtr rs = imDB::db->SQLSelect(sql);
+    return rs && !rs->AtEnd() ? rs->IdxField(1).StringValue() : QStringLiteral("<none>");
+}
+
+void MaintBook::WriteControlFile(const QString& name, const QByteArray& bodyJson, bool valid)
+{
+    const QByteArray notice = valid ? "Copyright \u00a9 Aldric Software 2018" : "Somebody else 2018";
+    const QByteArray text = "{\n  \"FileInfo\": {\"FileName\": \"" + name.section('.', 0, 0).toUtf8()
+                            + "\", \"FileType\": \"Control File\", \"FileAuthor\": \"Aldric Software\", "
+                              "\"FileDate\": \"2018-01-01\", \"Copyright\": \"" + notice + "\"},\n  \"Body\": "
+                            + bodyJson + "\n}\n";
+    QFile file(QDir(Common::folderJSON).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+QByteArray MaintBook::FileBytes(const QString& name)
+{
+    QFile file(QDir(Common::folderJSON).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QJsonObject MaintBook::Body(const QString& name)
+{
+    return QJsonDocument::fromJson(FileBytes(name)).object().value("Body").toObject();
+}

@@ -1,0 +1,232 @@
+// The VAT-rate and year-start editors on their control files.
+#include "MaintBook.h"
+
+#include "app/Common.h"
+#include "controls/PMButton.h"
+#include "controls/TypedListGrid.h"
+#include "ui/maintenance/ccVATRates.h"
+#include "ui/maintenance/ccYearStart.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+
+namespace {
+
+const QByteArray kRates = R"({"VATAccount": "vat", "Rates": [
+    {"RateDesc": "S", "Display": "Standard", "Percentage": 20},
+    {"RateDesc": "Z", "Display": "Zero", "Percentage": 0}]})";
+
+class VATEditor : public MaintBook
+{
+protected:
+    void SetUp() override
+    {
+        MaintBook::SetUp();
+        AddAccount("BANK", "Bank", "B");
+        AddAccount("VAT", "VAT", "L");
+        AddAccount("ZED", "Zed", "L");
+    }
+    QJsonArray Rates() { return Body("VATRates.json").value("Rates").toArray(); }
+    // The user picks an entry of a pop-up.
+    static void Choose(QComboBox* popup, const QString& text)
+    {
+        const int i = popup->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        popup->setCurrentIndex(i);
+        emit popup->activated(i);
+    }
+};
+
+TEST_F(VATEditor, ShowingThePageWritesNothing)
+{
+    WriteControlFile("VATRates.json", kRates);
+    const QByteArray before = FileBytes("VATRates.json");
+    ccVATRates page;
+    page.Update();
+    page.Update();
+    EXPECT_EQ(FileBytes("VATRates.json"), before);
+    EXPECT_EQ(page.puVAT->currentText(), "VAT");   // the stored "vat", in any case
+    EXPECT_EQ(page.puVAT->count(), 3);
+    ASSERT_EQ(page.lbVR->ListCount(), 2);
+    EXPECT_EQ(page.lbVR->CellValueAsString(0, 0), "S");
+    EXPECT_EQ(page.lbVR->CellValueAsString(0, 1), "Standard");
+    EXPECT_EQ(page.lbVR->CellValueAsString(0, 2), "20.0 ");
+    EXPECT_EQ(page.lbVR->CellValueAsString(1, 2), " ");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
+TEST_F(VATEditor, EveryEditIsWrittenAtOnce)
+{
+    WriteControlFile("VATRates.json", kRates);
+    ccVATRates page;
+    page.Update();
+
+    page.btnPlus_Action();
+    ASSERT_EQ(page.lbVR->ListCount(), 3);
+    EXPECT_EQ(page.lbVR->CellValueAsString(2, 0), "?");
+    EXPECT_EQ(page.lbVR->CellValueAsString(2, 1), "Untitled");
+    EXPECT_EQ(page.lbVR->CellValueAsString(2, 2), " ");
+    EXPECT_EQ(page.lbVR->ListIndex(), 2);
+    ASSERT_EQ(Rates().size(), 3);
+    EXPECT_EQ(Rates().at(2).toObject().value("RateDesc").toString(), "?");
+    EXPECT_EQ(Rates().at(2).toObject().value("Display").toString(), "Untitled");
+
+    page.lbVR_CellTextChanged(2, 0, "zr");
+    EXPECT_EQ(Rates().at(2).toObject().value("RateDesc").toString(), "ZR");
+    EXPECT_EQ(page.lbVR->CellValueAsString(2, 0), "ZR");
+    page.lbVR_CellTextChanged(2, 1, "Zero rated ");
+    EXPECT_EQ(Rates().at(2).toObject().value("Display").toString(), "Zero rated ");
+    page.lbVR->CellValue(2, 2, 17.5);   // as the grid shows a typed number before it reports it
+    page.lbVR_CellNumberChanged(2, 2, 17.5);
+    EXPECT_EQ(Rates().at(2).toObject().value("Percentage").toDouble(), 17.5);
+    EXPECT_EQ(page.lbVR->CellValueAsString(2, 2), "17.5 ");
+
+    // An earlier "untitled" row is the one selected by the next plus.
+    page.lbVR_CellTextChanged(0, 1, "untitled");
+    page.btnPlus_Action();
+    EXPECT_EQ(page.lbVR->ListIndex(), 0);
+    EXPECT_EQ(Rates().size(), 4);
+
+    Choose(page.puVAT, "ZED");
+    EXPECT_EQ(Body("VATRates.json").value("VATAccount").toString(), "ZED");
+    EXPECT_EQ(page.lbVR->ListCount(), 4);
+
+    page.lbVR->SetListIndex(-1);
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"No rate selected."});
+    EXPECT_EQ(Rates().size(), 4);
+    page.lbVR->SetListIndex(1);
+    page.btnMinus_Action();
+    ASSERT_EQ(Rates().size(), 3);
+    EXPECT_EQ(Rates().at(1).toObject().value("RateDesc").toString(), "ZR");
+    EXPECT_EQ(page.lbVR->ListIndex(), -1);
+    // The running program keeps what it read at start-up.
+    EXPECT_TRUE(Common::VATAccount.isEmpty());
+}
+
+TEST_F(VATEditor, ARefusedRateReloadsThePageFromTheFile)
+{
+    WriteControlFile("VATRates.json", kRates);
+    ccVATRates page;
+    page.Update();
+    const QByteArray before = FileBytes("VATRates.json");
+    page.lbVR->CellValue(0, 2, -100.0);
+    page.lbVR_CellNumberChanged(0, 2, -100.0);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(FileBytes("VATRates.json"), before);
+    EXPECT_EQ(page.lbVR->CellValueAsString(0, 2), "20.0 ");   // what is stored
+}
+
+TEST_F(VATEditor, ARejectedFileIsNeitherShownNorWritten)
+{
+    WriteControlFile("VATRates.json", kRates, false);
+    const QByteArray before = FileBytes("VATRates.json");
+    ccVATRates page;
+    page.Update();
+    EXPECT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(page.lbVR->ListCount(), 0);
+    EXPECT_EQ(page.puVAT->currentIndex(), -1);
+    EXPECT_FALSE(page.btnPlus->isEnabled());
+    page.btnPlus_Action();
+    page.lbVR_CellTextChanged(0, 0, "x");
+    page.puVAT_Change();
+    EXPECT_EQ(page.lbVR->ListCount(), 0);
+    EXPECT_EQ(FileBytes("VATRates.json"), before);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+class YearStartEditor : public VATEditor
+{
+protected:
+    void SetUp() override
+    {
+        VATEditor::SetUp();
+        AddAccount("ACCRUED", "Accrued P&L", "L");
+        AddAccount("PANDL", "Profit and loss", "E");
+        AddAccount("SALES", "Sales", "R");
+    }
+    void WriteYear(int month, int day)
+    {
+        WriteControlFile("YearStart.json", QStringLiteral(R"({"AccruedPLAccount": "accrued", "PandLAccount": "PANDL",
+            "StartMonth": %1, "StartDay": %2})").arg(month).arg(day).toUtf8());
+    }
+    std::pair<int, int> FileMonthDay()
+    {
+        const QJsonObject body = Body("YearStart.json");
+        return {body.value("StartMonth").toInt(), body.value("StartDay").toInt()};
+    }
+};
+
+TEST_F(YearStartEditor, MonthChangesOnTheFifteenthOfJune)
+{
+    struct Case { int month, day; const char* shown; int chosen; std::pair<int, int> written; QDate now; };
+    const Case cases[] = {
+        {7, 1, "2017-07-01", 1, {1, 1}, QDate(2018, 1, 1)},
+        {4, 6, "2018-04-06", 9, {9, 6}, QDate(2017, 9, 6)},
+        {1, 31, "2018-01-31", 4, {4, 30}, QDate(2018, 4, 30)},   // the day is clamped to the month
+        {6, 15, "2018-06-15", 6, {6, 15}, QDate(2018, 6, 15)},   // a start on today is current
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        WriteYear(c.month, c.day);
+        ccYearStart page;
+        const QByteArray before = FileBytes("YearStart.json");
+        page.Update();
+        EXPECT_EQ(FileBytes("YearStart.json"), before);   // showing writes nothing
+        EXPECT_EQ(page.lblCurr->text(), c.shown);
+        EXPECT_EQ(page.puSM->currentText(), QString::number(c.month));
+        EXPECT_EQ(page.puSD->currentText(), QString::number(c.day));
+        EXPECT_EQ(page.puAPL->currentText(), "ACCRUED");
+        EXPECT_EQ(page.puPLY->currentText(), "PANDL");
+        EXPECT_EQ(page.puPLY->count(), 2);
+
+        Choose(page.puSM, QString::number(c.chosen));
+        EXPECT_EQ(FileMonthDay(), c.written);
+        EXPECT_EQ(Common::YearStart, c.now);
+        EXPECT_EQ(page.lblCurr->text(), c.now.toString(Qt::ISODate));   // the start the program uses
+        EXPECT_EQ(page.puSD->currentText(), QString::number(c.written.second));
+
+        page.Update();
+        EXPECT_EQ(page.lblCurr->text(), c.now.toString(Qt::ISODate));
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
+TEST_F(YearStartEditor, DayAndAccountChoicesReachTheProgramAtOnce)
+{
+    WriteYear(4, 1);
+    ccYearStart page;
+    page.Update();
+    Choose(page.puSD, "31");   // April has 30 days
+    EXPECT_EQ(FileMonthDay(), std::make_pair(4, 30));
+    EXPECT_EQ(page.puSD->currentText(), "30");
+    EXPECT_EQ(page.lblCurr->text(), "2018-04-30");
+
+    Choose(page.puAPL, "ZED");
+    EXPECT_EQ(Body("YearStart.json").value("AccruedPLAccount").toString(), "ZED");
+    EXPECT_EQ(Common::AccruedProfitLossAccount, "ZED");
+    Choose(page.puPLY, "SALES");
+    EXPECT_EQ(Body("YearStart.json").value("PandLAccount").toString(), "SALES");
+    EXPECT_EQ(Common::ProfitLossAccount, "SALES");
+    EXPECT_EQ(page.lblCurr->text(), "2018-04-30");
+    EXPECT_EQ(FileMonthDay(), std::make_pair(4, 30));
+}
+
+TEST_F(YearStartEditor, ARejectedFileIsNeverWritten)
+{
+    WriteControlFile("YearStart.json", R"({"StartMonth": 7, "StartDay": 1})", false);
+    const QByteArray before = FileBytes("YearStart.json");
+    ccYearStart page;
+    page.Update();
+    EXPECT_EQ(dialogs->messages.size(), 1);
+    for (QComboBox* popup : {page.puAPL, page.puPLY, page.puSM, page.puSD})
+        EXPECT_FALSE(popup->isEnabled());
+    page.puSM_Change();
+    page.puSD_Change();
+    page.puAPL_Change();
+    EXPECT_EQ(FileBytes("YearStart.json"), before);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+}   // namespace

@@ -1,0 +1,213 @@
+#include "ui/maintenance/ccVATRates.h"
+
+#include "app/Common.h"
+#include "app/FixedText.h"
+#include "app/KVUtils.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/PMButton.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
+#include "posting/V_Rates.h"
+#include "ui/main/ListLook.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFont>
+#include <QLabel>
+
+const QString ccVATRates::kNoRateSelected = QStringLiteral("No rate selected.");
+
+namespace {
+constexpr int kButtonSize = 20;
+constexpr int kMargin = 20;
+}
+
+ccVATRates::ccVATRates(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ccVATRates"));
+    Label1 = new QLabel(QStringLiteral("VAT Rates"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title = Label1->font();
+    title.setPointSize(16);
+    Label1->setFont(title);
+    Label2 = new QLabel(QStringLiteral("VAT Account"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    puVAT = new QComboBox(this);
+    puVAT->setObjectName(QStringLiteral("puVAT"));
+
+    lbVR = new SpecialListbox(this);
+    lbVR->setObjectName(QStringLiteral("lbVR"));
+    lbVR->InitialValue = QStringLiteral("Reference\tDisplay Text\tPercentage");
+    lbVR->EditableColumns = QStringLiteral("0,1,2");
+    lbVR->NumberFormat = QStringLiteral("#,###,###,##0.0\\ ;(#,###,###,##0.0);\\ ");
+    lbVR->SetHasHeading(false);
+    lbVR->SetColumnCount(3);
+    lbVR->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lbVR->SetScrollBarVertical(true);
+    lbVR->SetScrollBarHorizontal(false);
+    lbVR->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbVATHeading = ListLook::NewHeading(lbVR, 16, QColor(QRgb(0x800040)), QColor(QRgb(0x66CCFF)),
+                                        QColor(QRgb(0xE4FEFF)), QColor(QRgb(0xCCCCCC)));
+    lbVATHeading->setObjectName(QStringLiteral("lbVATHeading"));
+    lbVATHeading->Resize();
+
+    btnPlus = new PMButton(this);
+    btnPlus->setObjectName(QStringLiteral("btnPlus"));
+    btnPlus->PlusMinus = 0;
+    btnMinus = new PMButton(this);
+    btnMinus->setObjectName(QStringLiteral("btnMinus"));
+    btnMinus->PlusMinus = 1;
+    for (PMButton* button : {btnPlus, btnMinus})
+        button->resize(kButtonSize, kButtonSize);
+
+    // The user's own choice only: filling and selecting by code runs no handler.
+    connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });
+    connect(lbVR, &SpecialListbox::CellTextChanged, this, &ccVATRates::lbVR_CellTextChanged);
+    connect(lbVR, &SpecialListbox::CellNumberChanged, this, &ccVATRates::lbVR_CellNumberChanged);
+    connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
+    connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });
+    resize(376, 300);
+}
+
+ccVATRates::~ccVATRates() = default;
+
+void ccVATRates::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int inner = qMax(0, width() - 2 * kMargin);
+    Label1->setGeometry(kMargin, 20, inner, 20);
+    Label2->setGeometry(39, 68, 100, 20);
+    puVAT->setGeometry(159, 67, qMax(60, width() - 159 - kMargin), 22);
+    const int listBottom = qMax(100 + kButtonSize, height() - 32);
+    lbVR->setGeometry(kMargin, 100, inner, listBottom - 100);
+    btnPlus->move(kMargin, listBottom);
+    btnMinus->move(kMargin + kButtonSize - 1, listBottom);
+}
+
+bool ccVATRates::Editable() const
+{
+    return vr && vr->Loaded();
+}
+
+void ccVATRates::Update()
+{
+    vr = std::make_unique<V_Rates>();
+    vr->InFile(QDir(Common::folderJSON).filePath(QStringLiteral("VATRates.json")));
+    if (!vr->Loaded()) {
+        // What could not be read is never shown, edited or written over.
+        vr->VatAccount.clear();
+        vr->v_Rates.clear();
+    }
+    Setup();
+    const bool editable = Editable();
+    puVAT->setEnabled(editable);
+    lbVR->setEnabled(editable);
+    btnPlus->setEnabled(editable);
+    btnMinus->setEnabled(editable);
+}
+
+void ccVATRates::Setup()
+{
+    puVAT->clear();
+    if (Editable())
+        puVAT->addItems(DBModule::AllAccounts());
+    puVAT->setCurrentIndex(-1);
+    for (int i = 0; vr && i < puVAT->count(); ++i) {
+        if (puVAT->itemText(i).compare(vr->VatAccount, Qt::CaseInsensitive) == 0) {
+            puVAT->setCurrentIndex(i);
+            break;
+        }
+    }
+    PopVR();
+}
+
+void ccVATRates::PopVR()
+{
+    lbVR->DeleteAllRows();
+    if (!vr)
+        return;
+    for (const struct_vat& rate : vr->v_Rates) {
+        lbVR->AddRow();
+        const int row = lbVR->LastIndex();
+        lbVR->CellValue(row, 0, rate.Desc);
+        lbVR->CellValue(row, 1, rate.display);
+        lbVR->CellValue(row, 2, rate.percentage);
+    }
+    if (lbVR->ListCount() > 0)
+        lbVATHeading->Resize();
+}
+
+void ccVATRates::Save()
+{
+    if (!vr->SaveData())
+        Update();   // the page shows what is stored, never an edit that was not written
+}
+
+void ccVATRates::puVAT_Change()
+{
+    if (!Editable() || puVAT->currentIndex() < 0)
+        return;
+    vr->VatAccount = puVAT->currentText();
+    Save();
+}
+
+void ccVATRates::lbVR_CellTextChanged(int row, int column, const QString& text)
+{
+    if (!Editable() || row < 0 || row >= vr->v_Rates.size())
+        return;
+    struct_vat& rate = vr->v_Rates[row];
+    if (column == 0)
+        rate.Desc = FixedText(text.toUpper(), V_Rates::DescBytes);
+    else if (column == 1)
+        rate.display = FixedText(text, V_Rates::DisplayBytes);
+    if (!vr->SaveData()) {
+        Update();
+        return;
+    }
+    PopVR();
+}
+
+void ccVATRates::lbVR_CellNumberChanged(int row, int, double value)
+{
+    if (!Editable() || row < 0 || row >= vr->v_Rates.size())
+        return;
+    vr->v_Rates[row].percentage = value;
+    Save();
+}
+
+void ccVATRates::btnPlus_Action()
+{
+    if (!Editable())
+        return;
+    vr->AddRate(QStringLiteral("?"), QStringLiteral("Untitled"), 0);
+    if (!vr->SaveData()) {
+        Update();
+        return;
+    }
+    PopVR();
+    for (int row = 0; row < lbVR->ListCount(); ++row) {
+        if (lbVR->CellValueAsString(row, 1).compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) == 0) {
+            lbVR->SetListIndex(row);
+            break;
+        }
+    }
+}
+
+void ccVATRates::btnMinus_Action()
+{
+    const int row = lbVR->ListIndex();
+    if (row < 0) {
+        KVUtils::MsgBox(kNoRateSelected);
+        return;
+    }
+    if (!Editable())
+        return;
+    vr->RemoveRate(row);
+    if (!vr->SaveData()) {
+        Update();
+        return;
+    }
+    PopVR();
+}

@@ -1,0 +1,256 @@
+#include "ui/maintenance/wDaybook.h"
+
+#include "app/Common.h"
+#include "app/KVUtils.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/OKCancel.h"
+#include "controls/PMButton.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
+#include "posting/DayBookFolder.h"
+#include "posting/DayBookInOut.h"
+#include "ui/main/ListLook.h"
+#include "ui/main/Main.h"
+#include "ui/main/SheetModal.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+const QString wDaybook::kNoFileName = QStringLiteral("No file name entered");
+const QString wDaybook::kNotBalanced = QStringLiteral("Values do not balance.");
+
+QPointer<wDaybook> wDaybook::instance;
+
+namespace {
+constexpr int kButtonSize = 20;
+}
+
+wDaybook* wDaybook::Instance()
+{
+    if (!instance)
+        instance = new wDaybook;
+    return instance.data();
+}
+
+wDaybook* wDaybook::Existing()
+{
+    return instance.data();
+}
+
+wDaybook::wDaybook()
+{
+    setObjectName(QStringLiteral("wDaybook"));
+    setWindowTitle(QStringLiteral("Daybook Maintenance"));
+    setMinimumSize(64, 64);
+    Label1 = new QLabel(QStringLiteral("Filename"), this);
+    Label1->setGeometry(20, 20, 66, 20);
+    txtFileName = new QLineEdit(this);
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName->setGeometry(98, 19, 195, 22);
+    GroupBox1 = new QGroupBox(QStringLiteral("Daybook"), this);
+    GroupBox1->setGeometry(20, 63, 116, 100);
+    rbExpense = new QRadioButton(QStringLiteral("Expense"), GroupBox1);
+    rbExpense->setObjectName(QStringLiteral("rbExpense"));
+    rbExpense->setGeometry(20, 36, 90, 20);
+    rbExpense->setChecked(true);
+    rbSales = new QRadioButton(QStringLiteral("Sales"), GroupBox1);
+    rbSales->setObjectName(QStringLiteral("rbSales"));
+    rbSales->setGeometry(20, 68, 90, 20);
+    Label2 = new QLabel(QStringLiteral("VAT Basis"), this);
+    puVAT = new QComboBox(this);
+    puVAT->setObjectName(QStringLiteral("puVAT"));
+
+    lbA = new SpecialListbox(this);
+    lbA->setObjectName(QStringLiteral("lbA"));
+    lbA->InitialValue = QStringLiteral("Account ID\tPercentage");
+    lbA->EditableColumns = QStringLiteral("0,1");
+    lbA->NumberFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    lbA->SetHasHeading(false);
+    lbA->SetColumnCount(2);
+    lbA->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lbA->AlternateColor = QColor(QRgb(0xE6E6E6));
+    lbA->HighlightColor = QColor(QRgb(0xFFCC66));
+    lbA->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbAHeading = ListLook::NewHeading(lbA, 16, QColor(QRgb(0x0000FF)), QColor(QRgb(0xCCFF66)),
+                                      QColor(QRgb(0xF4FFDC)), QColor(QRgb(0x999999)));
+    lbAHeading->Resize();
+
+    btnPlus = new PMButton(this);
+    btnPlus->setObjectName(QStringLiteral("btnPlus"));
+    btnPlus->PlusMinus = 0;
+    btnMinus = new PMButton(this);
+    btnMinus->setObjectName(QStringLiteral("btnMinus"));
+    btnMinus->PlusMinus = 1;
+    for (PMButton* button : {btnPlus, btnMinus})
+        button->resize(kButtonSize, kButtonSize);
+    btnOKCancel = new OKCancel(this);
+    btnOKCancel->setObjectName(QStringLiteral("btnOKCancel"));
+    btnOKCancel->resize(224, 32);
+
+    // The user's own choice only: filling and selecting by code runs no handler.
+    connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });
+    connect(lbA, &SpecialListbox::CellNumberChanged, this, &wDaybook::lbA_CellNumberChanged);
+    connect(lbA, &SpecialListbox::CellPopUpChanged, this, &wDaybook::lbA_CellPopUpChanged);
+    connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
+    connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });
+    connect(btnOKCancel, &OKCancel::OKClick, this, [this] { btnOKCancel_OKClick(); });
+    connect(btnOKCancel, &OKCancel::CancelClick, this, [this] { btnOKCancel_CancelClick(); });
+    resize(441, 400);
+}
+
+wDaybook::~wDaybook()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void wDaybook::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    Label2->setGeometry(w - 272, 78, 66, 20);
+    puVAT->setGeometry(w - 194, 77, 174, 22);
+    lbA->setGeometry(20, 175, qMax(40, w - 40), qMax(40, h - 229));
+    btnPlus->move(20, h - 54);
+    btnMinus->move(39, h - 54);
+    btnOKCancel->move(w - 244, h - 42);
+}
+
+void wDaybook::ShowWindow(std::unique_ptr<DayBookInOut> definition, const QString& kind)
+{
+    Prepare(std::move(definition), kind);
+    SheetModal::Run(this, Main::Existing());
+    // Every showing starts from the design: the sheet goes when it closes.
+    if (instance == this)
+        instance = nullptr;
+    deleteLater();
+}
+
+void wDaybook::Prepare(std::unique_ptr<DayBookInOut> definition, const QString& kind)
+{
+    intDB = std::move(definition);
+    if (kind.compare(QStringLiteral("S"), Qt::CaseInsensitive) == 0)
+        rbSales->setChecked(true);
+    else
+        rbExpense->setChecked(true);
+    Setup();
+}
+
+void wDaybook::Setup()
+{
+    if (!intDB)
+        intDB = std::make_unique<DayBookInOut>();
+    txtFileName->setText(intDB->FileName);
+    puVAT->clear();
+    for (const struct_vat& rate : Common::VATRates)
+        puVAT->addItem(rate.display, rate.Desc);
+    puVAT->setCurrentIndex(-1);
+    if (!intDB->VATBasis.isEmpty()) {
+        for (int i = 0; i < puVAT->count(); ++i) {
+            if (puVAT->itemData(i).toString().compare(intDB->VATBasis, Qt::CaseInsensitive) == 0) {
+                puVAT->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    // Shares are edited and added in percent while the sheet is open.
+    for (struct_postto& posting : intDB->Posting)
+        posting.percentage *= 100.0;
+    UpdateLB();
+}
+
+void wDaybook::UpdateLB()
+{
+    lbA->DeleteAllRows();
+    for (const struct_postto& posting : intDB->Posting) {
+        lbA->AddRow();
+        const int row = lbA->LastIndex();
+        lbA->CellValue(row, 0, DBModule::AllAccounts());
+        lbA->CellPopupValue(row, 0, posting.acctid);
+        lbA->CellValue(row, 1, posting.percentage);
+    }
+    if (!intDB->Posting.isEmpty())
+        lbAHeading->Resize();
+}
+
+void wDaybook::puVAT_Change()
+{
+    if (puVAT->currentIndex() >= 0)
+        intDB->VATBasis = puVAT->currentData().toString();
+}
+
+void wDaybook::lbA_CellNumberChanged(int row, int, double value)
+{
+    if (row >= 0 && row < intDB->Posting.size())
+        intDB->Posting[row].percentage = value;
+}
+
+void wDaybook::lbA_CellPopUpChanged(int row, int, const QString& newText, const QString&)
+{
+    if (row >= 0 && row < intDB->Posting.size())
+        intDB->Posting[row].acctid = newText;
+}
+
+void wDaybook::btnPlus_Action()
+{
+    intDB->AddPosting(QStringLiteral("Untitled"), 0);
+    UpdateLB();
+}
+
+void wDaybook::btnMinus_Action()
+{
+    intDB->RemovePosting(lbA->ListIndex());
+    UpdateLB();
+}
+
+void wDaybook::btnOKCancel_CancelClick()
+{
+    reject();
+}
+
+void wDaybook::btnOKCancel_OKClick()
+{
+    const QString typed = txtFileName->text();
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) {
+        KVUtils::MsgBox(kNoFileName);
+        txtFileName->setFocus();
+        return;
+    }
+    if (!intDB->Balanced()) {
+        KVUtils::MsgBox(kNotBalanced);
+        return;
+    }
+    const QString folder = rbSales->isChecked() ? Common::folderSalesDayBook : Common::folderExpensesDayBook;
+    // The name becomes a file of the chosen folder and never leaves it.
+    const QString path = DayBookFolder::FilePath(folder, typed);
+    if (path.isEmpty()) {
+        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(typed));
+        return;
+    }
+    intDB->FileName = name;
+    intDB->FileType = QStringLiteral("Daybook Control File");
+    intDB->outFile = path;
+    // The writer takes fractions; the percentages typed come back if the write fails,
+    // so they are never divided twice.
+    QVector<double> typedShares;
+    for (struct_postto& posting : intDB->Posting) {
+        typedShares.append(posting.percentage);
+        posting.percentage /= 100.0;
+    }
+    if (!intDB->SaveFile()) {
+        for (qsizetype i = 0; i < typedShares.size(); ++i)
+            intDB->Posting[i].percentage = typedShares.at(i);
+        return;
+    }
+    if (rbExpense->isChecked())
+        Common::loadEDBJSON();
+    else
+        Common::loadSDBJSON();
+    accept();
+}
