@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace ExcelOutput {
 
@@ -193,6 +194,36 @@ bool WriteBlocks(ExcelWriterWorksheet& sheet, const BlockFormats& f, RecordSet& 
     return true;
 }
 
+// The month's first day and the day after its last, in SQL form; none when the month and
+// year name no calendar month. The period ends before the day after the last one, so a
+// movement stored with a time of day on the last day is listed, as the screen's ledger lists it.
+std::optional<std::pair<QString, QString>> MonthPeriod(qint64 month, qint64 year)
+{
+    const QDate first = LedgerRows::MonthFirstDay(static_cast<int>(month), static_cast<int>(year));
+    const QDate last = LedgerRows::MonthLastDay(static_cast<int>(month), static_cast<int>(year));
+    if (!first.isValid() || !last.isValid() || month != first.month() || year != first.year())
+        return std::nullopt;
+    return std::make_pair(SQLDate(first), SQLDate(last.addDays(1)));
+}
+
+// Runs a query of transaction headers and writes one block per header; false once the
+// file has been told why it failed.
+bool WriteBlocksOf(ExcelWriterWorksheet& sheet, const BlockFormats& f, ExportFile& file, const QString& sql,
+                   const QVariantList& values, qint64& row)
+{
+    const RecordSetPtr headers = imDB::db ? imDB::db->SQLSelect(sql, values) : nullptr;
+    if (!headers) {
+        file.Fail(DatabaseReason());
+        return false;
+    }
+    QString reason;
+    if (!WriteBlocks(sheet, f, *headers, row, reason)) {
+        file.Fail(reason);
+        return false;
+    }
+    return true;
+}
+
 QString MonthFileName(const QString& prefix, qint64 month, qint64 year)
 {
     return QStringLiteral("%1%2-%3.xlsx").arg(prefix).arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
@@ -305,9 +336,8 @@ void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
     if (OutputRecorder::Take(QStringLiteral("ExcelAccount"), {acctID, month, year}))
         return;
     // A month and year that name no calendar month ask for no file.
-    const QDate first = LedgerRows::MonthFirstDay(static_cast<int>(month), static_cast<int>(year));
-    const QDate last = LedgerRows::MonthLastDay(static_cast<int>(month), static_cast<int>(year));
-    if (!first.isValid() || !last.isValid() || month != first.month() || year != first.year())
+    const auto period = MonthPeriod(month, year);
+    if (!period)
         return;
     ExportFile file;
     if (!file.Ask(MonthFileName(acctID + QLatin1Char(' '), month, year)))
@@ -317,28 +347,15 @@ void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
     qint64 row = 0;
     ExcelWriterWorksheet sheet = MonthSheet(book, f.boldText, QStringLiteral("Output for ") + acctID, month, year,
                                             15, 25, row);
-    if (!imDB::db) {
-        file.Fail(DatabaseReason());
-        return;
-    }
     // One block per movement of the account that belongs to a transaction, in ledger order.
-    // The period ends before the day after the last one, so a movement stored with a time
-    // of day on the last day is listed, as the screen's ledger lists it.
-    const RecordSetPtr headers = imDB::db->SQLSelect(
-        QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, Transactions.Origin "
-                       "FROM AcMov INNER JOIN Transactions ON (Transactions.mKey = AcMov.TranID) "
-                       "WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
-                       "ORDER BY AcMov.DtPosted, AcMov.mKey"),
-        {acctID, SQLDate(first), SQLDate(last.addDays(1))});
-    if (!headers) {
-        file.Fail(DatabaseReason());
+    if (!WriteBlocksOf(sheet, f, file,
+                       QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, "
+                                      "Transactions.Origin FROM AcMov INNER JOIN Transactions "
+                                      "ON (Transactions.mKey = AcMov.TranID) "
+                                      "WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+                                      "ORDER BY AcMov.DtPosted, AcMov.mKey"),
+                       {acctID, period->first, period->second}, row))
         return;
-    }
-    QString reason;
-    if (!WriteBlocks(sheet, f, *headers, row, reason)) {
-        file.Fail(reason);
-        return;
-    }
     file.Finish();
 }
 
@@ -346,9 +363,8 @@ void ExcelDaybook(qint64 month, qint64 year, const QString& type)
 {
     if (OutputRecorder::Take(QStringLiteral("ExcelDaybook"), {month, year, type}))
         return;
-    const QDate first = LedgerRows::MonthFirstDay(static_cast<int>(month), static_cast<int>(year));
-    const QDate last = LedgerRows::MonthLastDay(static_cast<int>(month), static_cast<int>(year));
-    if (!first.isValid() || !last.isValid() || month != first.month() || year != first.year())
+    const auto dates = MonthPeriod(month, year);
+    if (!dates)
         return;
     ExportFile file;
     if (!file.Ask(MonthFileName(type + QStringLiteral("Daybook "), month, year)))
@@ -360,25 +376,14 @@ void ExcelDaybook(qint64 month, qint64 year, const QString& type)
     MakeTitleFormat(title);
     qint64 row = 0;
     ExcelWriterWorksheet sheet = MonthSheet(book, title, type + QStringLiteral(" Daybook"), month, year, 11, 20, row);
-    if (!imDB::db) {
-        file.Fail(DatabaseReason());
+    const QVariantList period{origin, dates->first, dates->second};
+    if (!WriteBlocksOf(sheet, f, file,
+                       QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, "
+                                      "Transactions.Origin FROM Transactions WHERE Transactions.Origin = ? "
+                                      "AND Transactions.DtPosted >= ? AND Transactions.DtPosted < ? "
+                                      "ORDER BY Transactions.DtPosted, Transactions.mKey"),
+                       period, row))
         return;
-    }
-    const QVariantList period{origin, SQLDate(first), SQLDate(last.addDays(1))};
-    const RecordSetPtr headers = imDB::db->SQLSelect(
-        QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, Transactions.Origin "
-                       "FROM Transactions WHERE Transactions.Origin = ? AND Transactions.DtPosted >= ? "
-                       "AND Transactions.DtPosted < ? ORDER BY Transactions.DtPosted, Transactions.mKey"),
-        period);
-    if (!headers) {
-        file.Fail(DatabaseReason());
-        return;
-    }
-    QString reason;
-    if (!WriteBlocks(sheet, f, *headers, row, reason)) {
-        file.Fail(reason);
-        return;
-    }
 
     KVUtils::Inc(row, 1);
     sheet.MergeCells(0, row, 1, row, QStringLiteral("Daybook Summary"), title);

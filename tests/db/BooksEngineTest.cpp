@@ -28,11 +28,7 @@ protected:
     {
         ASSERT_TRUE(folders.IsValid());
         if (GetParam() == 2) {
-            const auto settings = TestPgSettings();
-            if (!settings) {
-                GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";
-            }
-            pg = *settings;
+            KELVORA_PG_SETTINGS_OR_SKIP(pg);
             scratch = std::make_unique<PgScratchDatabase>(pg);
             ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
             name = scratch->Name();
@@ -640,7 +636,9 @@ TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
     // SQLite (and the cubeSQL server, SQLite underneath) keeps a transaction going past
     // a failed statement and commits the rest; PostgreSQL aborts it and answers the
     // COMMIT with a rollback, which must read as a failure.
-    const bool commitsTheRest = GetParam() != 2;
+    struct EngineAnswer { bool commitsTheRest; qint64 accountsKept; };
+    const EngineAnswer answer = GetParam() == 2 ? EngineAnswer{false, 0} : EngineAnswer{true, 1};
+    const bool commitsTheRest = answer.commitsTheRest;
     bool committed = false;
     {
         DBTransaction tx;
@@ -653,7 +651,7 @@ TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
         // A failed commit leaves its reason readable until the transaction ends.
         EXPECT_EQ(imDB::db->Error(), !commitsTheRest);
     }
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), commitsTheRest ? 1 : 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), answer.accountsKept);
 
     // The same through the statements themselves.
     imDB::db->SQLExecute("BEGIN TRANSACTION");
@@ -666,7 +664,7 @@ TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)
         EXPECT_EQ(imDB::db->ErrorMessage(), "The transaction was rolled back because a statement in it failed.");
     }
     imDB::db->SQLExecute("ROLLBACK");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"HALF2"}), commitsTheRest ? 1 : 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"HALF2"}), answer.accountsKept);
     // A plain rollback is no failure.
     imDB::db->SQLExecute("BEGIN TRANSACTION");
     imDB::db->SQLExecute("ROLLBACK");

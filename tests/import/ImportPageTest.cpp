@@ -279,18 +279,19 @@ TEST_P(ImportPage, PayeeRules)
         QByteArray payee;
         QString pick;          // a Posting picked by hand before the rules run
         QString postedTo;      // empty: stays parked
+        qint64 parked;         // lines of the statement left on the page
     };
     const Case cases[] = {
-        {"a quote in the filter text", {{"BANK", "O'BRIEN", "RENT"}}, "MR O'BRIEN", "", "RENT"},
-        {"a payee in lower case", {{"BANK", "TESCO", "RENT"}}, "tesco metro", "", "RENT"},
+        {"a quote in the filter text", {{"BANK", "O'BRIEN", "RENT"}}, "MR O'BRIEN", "", "RENT", 0},
+        {"a payee in lower case", {{"BANK", "TESCO", "RENT"}}, "tesco metro", "", "RENT", 0},
         {"two rules that both match: the first made wins", {{"BANK", "TESCO", "RENT"}, {"BANK", "METRO", "CHARGES"}},
-         "TESCO METRO", "", "RENT"},
-        {"a Posting picked by hand is re-pointed", {{"BANK", "TESCO", "RENT"}}, "TESCO", "CHARGES", "RENT"},
+         "TESCO METRO", "", "RENT", 0},
+        {"a Posting picked by hand is re-pointed", {{"BANK", "TESCO", "RENT"}}, "TESCO", "CHARGES", "RENT", 0},
         {"a Posting picked by hand is posted by a rule of that account", {{"CARD", "NOTHING", "CHARGES"}}, "ANY", "CHARGES",
-         "CHARGES"},
-        {"an empty filter text matches every line", {{"BANK", "", "RENT"}}, "WHATEVER", "", "RENT"},
-        {"a rule to an account outside the chart is skipped", {{"BANK", "TESCO", "GONE"}}, "TESCO", "", ""},
-        {"no rule matches", {{"BANK", "SHELL", "RENT"}}, "TESCO", "", ""},
+         "CHARGES", 0},
+        {"an empty filter text matches every line", {{"BANK", "", "RENT"}}, "WHATEVER", "", "RENT", 0},
+        {"a rule to an account outside the chart is skipped", {{"BANK", "TESCO", "GONE"}}, "TESCO", "", "", 1},
+        {"no rule matches", {{"BANK", "SHELL", "RENT"}}, "TESCO", "", "", 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -307,7 +308,7 @@ TEST_P(ImportPage, PayeeRules)
         page.UpdateFilters();
         const QString expected = c.postedTo.isEmpty() ? QString() : "BANK -9.00 BNK, " + c.postedTo + " 9.00 BNK";
         EXPECT_EQ(Movements(QString::fromLatin1(fitid)), expected) << c.name;
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.postedTo.isEmpty() ? 1 : 0)
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.parked)
             << c.name;
         const auto before = Counts();
         page.UpdateFilters();   // a second run posts nothing

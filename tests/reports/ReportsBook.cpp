@@ -43,10 +43,7 @@ void ReportsBook::SetUp()
     QString name = QStringLiteral("Reports");
     PgSettings pg;
     if (GetParam() == 2) {
-        const auto settings = TestPgSettings();
-        if (!settings)
-            GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";
-        pg = *settings;
+        KELVORA_PG_SETTINGS_OR_SKIP(pg);
         scratch = std::make_unique<PgScratchDatabase>(pg);
         ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
         name = scratch->Name();

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include <gtest/gtest.h>
+
 // Connection settings of the private PostgreSQL server that the test script starts.
 struct PgSettings
 {
@@ -16,6 +18,17 @@ struct PgSettings
 // The server's settings from the environment; none when no server was started. When
 // the test script started one (KELVORA_TEST_PG_REQUIRED), missing settings fail the case.
 std::optional<PgSettings> TestPgSettings();
+
+// Puts the test server's settings into `settings`. A run without a server (outside the test
+// script) skips the test; when the script started one, a missing server fails it, since
+// TestPgSettings records the failure before the skip.
+#define KELVORA_PG_SETTINGS_OR_SKIP(settings)                                                 \
+    do {                                                                                       \
+        const std::optional<PgSettings> kelvoraPgFound = TestPgSettings();                     \
+        if (!kelvoraPgFound)                                                                   \
+            GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";      \
+        (settings) = *kelvoraPgFound;                                                          \
+    } while (false)
 
 // A database of its own on the test server for one test, dropped at the end.
 class PgScratchDatabase

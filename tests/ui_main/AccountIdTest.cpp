@@ -17,14 +17,13 @@ protected:
         UiMainTest::SetUp();
         if (GetParam() != 2)
             return;
-        const auto settings = TestPgSettings();
-        if (!settings)
-            GTEST_SKIP() << "no PostgreSQL test server (run through scripts/run-tests)";
-        scratch = std::make_unique<PgScratchDatabase>(*settings);
+        PgSettings pg;
+        KELVORA_PG_SETTINGS_OR_SKIP(pg);
+        scratch = std::make_unique<PgScratchDatabase>(pg);
         ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
         imDB::db->Close();
-        ASSERT_TRUE(imDB::OpenDatabase(2, scratch->Name(), settings->host, settings->port, settings->user,
-                                       settings->password));
+        ASSERT_TRUE(imDB::OpenDatabase(2, scratch->Name(), pg.host, pg.port, pg.user,
+                                       pg.password));
     }
 
     void TearDown() override
