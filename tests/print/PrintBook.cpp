@@ -96,9 +96,9 @@ qint64 PrintBook::AddLeg(qint64 header, const QString& acctID, const QString& po
 }
 
 qint64 PrintBook::AddLeg(qint64 header, const QString& acctID, const QDate& posted, const char* amount,
-                         const QString& payee)
+                         const QString& payee, const QString& type, const QString& ref)
 {
-    return AddLeg(header, acctID, posted.toString("yyyy-MM-dd"), amount, payee);
+    return AddLeg(header, acctID, posted.toString("yyyy-MM-dd"), amount, payee, type, ref);
 }
 
 QString PrintBook::NextPdf(const QString& name)

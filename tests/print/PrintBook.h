@@ -29,7 +29,8 @@ protected:
                   const QString& payee = QString(), const QString& type = QStringLiteral("BANK"),
                   const QString& ref = QString());
     qint64 AddLeg(qint64 header, const QString& acctID, const QDate& posted, const char* amount,
-                  const QString& payee = QString());
+                  const QString& payee = QString(), const QString& type = QStringLiteral("BANK"),
+                  const QString& ref = QString());
 
     // The PDF file the next print writes.
     QString NextPdf(const QString& name);
