@@ -253,11 +253,13 @@ void PrintDaybook(qint64 month, qint64 year, const QString& type)
     const QDate first = LedgerRows::MonthFirstDay(int(month), int(year));
     const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
     if (first.isValid() && last.isValid()) {
-        // Both days whole: a header stored with a time of day on the last day is listed.
+        // Both days whole, as on the daybook page: a header stored with a time of day on
+        // the last day is listed.
         const RecordSetPtr headers = DBModule::SQLSelect(
             QStringLiteral("Select Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, Transactions.Origin "
-                           "FROM Transactions WHERE Transactions.Origin = '[t]' AND Transactions.DtPosted >= '[s]' "
-                           "AND Transactions.DtPosted < '[e]~' ORDER BY Transactions.DtPosted, Transactions.mKey "),
+                           "FROM Transactions WHERE Transactions.Origin = '[t]' "
+                           "AND substr(Transactions.DtPosted, 1, 10) BETWEEN '[s]' AND '[e]' "
+                           "ORDER BY substr(Transactions.DtPosted, 1, 10), Transactions.mKey "),
             {{QStringLiteral("[t]"), origin}, {QStringLiteral("[s]"), SQLDate(first)}, {QStringLiteral("[e]"), SQLDate(last)}});
         if (headers) {
             BlockStyle style;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtMath>
 
 namespace {
 
@@ -129,11 +130,14 @@ void PrintBook::WriteLayout(const QString& name, const QByteArray& text)
 
 int PrintBook::ColourOfWord(const QString& pdf, int page, const QString& text, QRgb colour, int after)
 {
-    const QImage image = PdfReader::PageImage(pdf, page);
+    // Four pixels a point, so that the strokes of small type are several pixels wide.
+    constexpr int scale = 4;
+    const QImage image = PdfReader::PageImage(pdf, page, 72 * scale);
     for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
         if (w.text != text || after-- > 0)
             continue;
-        const QRect box(QPoint(int(w.xMin), int(w.yMin)), QPoint(int(w.xMax), int(w.yMax)));
+        const QRect box(QPoint(qFloor(w.xMin * scale), qFloor(w.yMin * scale)),
+                        QPoint(qCeil(w.xMax * scale), qCeil(w.yMax * scale)));
         return PdfReader::CountColour(image.copy(box), colour);
     }
     return -1;
