@@ -203,6 +203,7 @@ class ChooserAtDefaultSizeTest : public ListLayoutTest
 TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
 {
     Choose(3);
+    QApplication::processEvents();   // layout passes still pending must not undo the width
     ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
     SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
     ASSERT_TRUE(chooser->isVisible());
