@@ -6,6 +6,7 @@
 #include "app/mavaFolders.h"
 #include "updater/KvupException.h"
 #include "updater/UpdateChecker.h"
+#include "updater/UpdateInitiater.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -131,6 +132,21 @@ QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers)
 {
     return g_offerHandler ? g_offerHandler(checker, offers) : nullptr;
+}
+
+void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater)
+{
+    if (App* app = App::Current())
+        app->UpdateInitiater = initiater;
+}
+
+void CancelUpdate()
+{
+    App* app = App::Current();
+    if (!app || !app->UpdateInitiater)
+        return;
+    app->UpdateInitiater->Cancel();
+    app->UpdateInitiater.reset();
 }
 
 QString SettingUpdateURL()

@@ -21,6 +21,7 @@ namespace Kvup {
 
 class UpdateChecker;
 class UpdateInformation;
+class UpdateInitiater;
 
 // Called with the name on every KvupCheck, before the check runs; empty by default.
 inline std::function<void(const QString& name)> CheckObserver;
@@ -35,6 +36,11 @@ using OfferHandler = std::function<QWidget*(const std::shared_ptr<UpdateChecker>
 void SetOfferHandler(OfferHandler handler);
 QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers);
+
+// Arms the installation: the application object keeps the initiater until the end of the run.
+void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater);
+// Disarms it: a parked initiater is cancelled and let go.
+void CancelUpdate();
 
 // The updater's settings: "resources/Updater/Kvup.json", each item overridden by the
 // preferences' header "Kvup" when present there.
