@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "app/mavaFolders.h"
 #include "updater/KvupException.h"
+#include "updater/KvupUpdateWindow.h"
 #include "updater/UpdateChecker.h"
 #include "updater/UpdateInitiater.h"
 
@@ -131,7 +132,11 @@ void SetOfferHandler(OfferHandler handler)
 QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers)
 {
-    return g_offerHandler ? g_offerHandler(checker, offers) : nullptr;
+    if (g_offerHandler)
+        return g_offerHandler(checker, offers);
+    KvupUpdateWindow* window = KvupUpdateWindow::Instance();
+    window->ChooseUpdate(checker, offers);
+    return window;
 }
 
 void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater)

@@ -29,8 +29,9 @@ inline std::function<void(const QString& name)> CheckObserver;
 // The start-up check. Never raises and never stops start-up: failures are logged.
 void KvupCheck(const QString& name);
 
-// Where the offers of a check go: the update window takes the checker and the offers
-// and returns itself, to be kept above the main window; nullptr when nothing is shown.
+// Where the offers of a check go: by default the update window, which takes the checker
+// and the offers and is returned to be kept above the main window. A handler set here
+// takes its place (nullptr from it: nothing shown); an empty one restores the window.
 using OfferHandler = std::function<QWidget*(const std::shared_ptr<UpdateChecker>& checker,
                                             const QList<std::shared_ptr<UpdateInformation>>& offers)>;
 void SetOfferHandler(OfferHandler handler);

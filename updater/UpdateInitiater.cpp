@@ -69,7 +69,15 @@ void UpdateInitiater::RunScriptLinux(const QString& temporaryFolder)
                           temporaryFolder,
                           QString::number(QuitChecks)};
     arguments << GetManifest(ReplacementAppFolder, ReplacementExecutableName);
-    if (!QProcess::startDetached(QStringLiteral("setsid"), arguments))
+    // The script's own account of its steps stays beside it: a failed install keeps the
+    // folder, and with it the reason, where no system log is kept.
+    QProcess process;
+    process.setProgram(QStringLiteral("setsid"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QDir(temporaryFolder).filePath(QStringLiteral("kvup_updater.log")));
+    if (!process.startDetached())
         throw std::runtime_error("The installer script cannot be started.");
 }
 

@@ -10,12 +10,11 @@ using namespace Kvup;
 
 namespace {
 
-// An "executable" that records how it was started.
+// An "executable" that records how it was started: its role, then each argument in brackets.
 QByteArray Recorder(const QString& who, const QString& record)
 {
-    return QStringLiteral("#!/bin/bash\nprintf '%%s' \"%1\" >> \"%2\"\nfor a in \"$@\"; do printf ' [%%s]' \"$a\" >> \"%2\"; done\necho >> \"%2\"\n")
-        .arg(who, record)
-        .toUtf8();
+    return "#!/bin/bash\n{ printf '%s' '" + who.toUtf8() + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
+        + record.toUtf8() + "'\n";
 }
 
 class Installer : public UpdaterTestEnv
@@ -89,6 +88,21 @@ protected:
     }
 
     QStringList TemporaryItems() const { return QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    // The script's log in the one temporary folder a release made.
+    QString ScriptLog() const
+    {
+        const QStringList items = TemporaryItems();
+        QFile log(QDir(QDir(tmp).filePath(items.value(0))).filePath("kvup_updater.log"));
+        return items.size() == 1 && log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    void Release(const QString& folder)
+    {
+        auto initiater = std::make_shared<UpdateInitiater>();
+        initiater->ReplacementAppFolder = folder;
+        initiater->ReplacementExecutableName = "Kelvora";
+    }
 
     // Runs the installer script directly, to see its exit status.
     int RunScript(const QStringList& arguments, QString* errors)
@@ -211,6 +225,44 @@ TEST_F(Installer, OldProcessThatNeverEndsOrOldExecutableMissing)
     QThread::msleep(300);
     EXPECT_EQ(Recorded(), QString());
     EXPECT_TRUE(QFileInfo::exists(folder + "/Kelvora"));
+}
+
+TEST_F(Installer, ReleaseWithTheOldProgramStillRunningTouchesNothing)
+{
+    const QString folder = Unpacked();
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    SetCurrentProgram({running.processId(), oldExecutable});
+    Release(folder);
+    ASSERT_TRUE(WaitFor([&] { return ScriptLog().contains("ERROR: Could not update app, it never quit"); }))
+        << ScriptLog().toStdString();
+    running.kill();
+    running.waitForFinished();
+    EXPECT_TRUE(ScriptLog().startsWith("Kvup Update Script: STARTING UPDATE OF Kelvora\n"));
+    EXPECT_EQ(Recorded(), QString());
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Kelvora"}));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Kelvora"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/lib/part.so"));
+    // A failed install keeps its private folder and script.
+    const QString scriptFolder = QDir(tmp).filePath(TemporaryItems().value(0));
+    const auto privateOnly = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFileInfo(scriptFolder).permissions() & 0x0777, privateOnly);
+    EXPECT_EQ(QFileInfo(QDir(scriptFolder).filePath("kvup_updater.sh")).permissions() & 0x0777, privateOnly);
+}
+
+TEST_F(Installer, ReleaseWithTheOldExecutableMissingStartsNothing)
+{
+    const QString folder = Unpacked();
+    QFile::remove(oldExecutable);
+    Release(folder);
+    ASSERT_TRUE(WaitFor([&] { return ScriptLog().contains("Could not rename old application to " + oldExecutable + "-"); }))
+        << ScriptLog().toStdString();
+    QThread::msleep(300);
+    EXPECT_EQ(Recorded(), QString());
+    EXPECT_TRUE(QDir(programFolder).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Kelvora"));
+    EXPECT_FALSE(ScriptLog().contains("Moving new application"));
 }
 
 TEST_F(Installer, CancelledOrVanishedInstallsNothing)

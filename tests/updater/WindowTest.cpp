@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -289,6 +290,20 @@ TEST_F(UpdateWindow, DownloadVerifyUnpackAndQuitToInstall)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+namespace {
+
+QStringList g_logged;
+QStringList g_everything;
+
+void KeepUpdaterLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    g_everything << message;
+    if (context.category && QByteArray(context.category) == "kvup")
+        g_logged << message;
+}
+
+} // namespace
+
 TEST_F(UpdateWindow, DownloadFailures)
 {
     auto* gone = new TestHttpServer();
@@ -316,37 +331,71 @@ TEST_F(UpdateWindow, DownloadFailures)
     const QByteArray linkArchive = linkFile.readAll();
     server.Set("/link.zip", 200, linkArchive);
 
-    const struct { const char* name; QString url; QByteArray hash; QString message; } cases[] = {
-        {"wrong digest", server.Url("/k.zip"), "0123456789abcdef0123456789abcdef", "The downloaded file appears to be corrupted."},
-        {"404", server.Url("/none.zip"), Digest(), "An error has occurred."},
-        {"refused", refused, Digest(), "An error has occurred.  (1)"},
-        {"https to http", secure.Url("/k.zip"), Digest(), ""},
-        {"parent entry", server.Url("/bad.zip"), QCryptographicHash::hash(badArchive, QCryptographicHash::Md5).toHex(), "An error has occurred."},
-        {"link entry", server.Url("/link.zip"), QCryptographicHash::hash(linkArchive, QCryptographicHash::Md5).toHex(), "An error has occurred."},
-        {"password", QStringLiteral("https://anne:s3cr3t@127.0.0.1:%1/none.zip").arg(secure.Port()), Digest(), "An error has occurred."},
-        {"not a plain name", server.Url("/.."), Digest(), "An error has occurred."},
+    const QString absolutePath = QDir(sandbox.path()).filePath("absolute.txt");
+    ZipMaker absolute;
+    absolute.Add("app/", {}, ZipMaker::Folder);
+    absolute.Add("app/Kelvora", "x");
+    absolute.Add(absolutePath, "outside");
+    absolute.Write(QDir(sandbox.path()).filePath("absolute.zip"));
+    QFile absoluteFile(QDir(sandbox.path()).filePath("absolute.zip"));
+    absoluteFile.open(QIODevice::ReadOnly);
+    const QByteArray absoluteArchive = absoluteFile.readAll();
+    server.Set("/absolute.zip", 200, absoluteArchive);
+    const auto md5 = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); };
+
+    // Each message as a whole-text pattern; a download that never starts makes no folder.
+    const struct { const char* name; QString url; QByteArray hash; const char* message; bool downloads; } cases[] = {
+        {"wrong digest", server.Url("/k.zip"), "0123456789abcdef0123456789abcdef", R"(The downloaded file appears to be corrupted\.)", true},
+        {"404", server.Url("/none.zip"), Digest(), R"(An error has occurred\.)", true},
+        {"refused", refused, Digest(), R"(An error has occurred\.  \(1\))", true},
+        {"https to http", secure.Url("/k.zip"), Digest(), R"(An error has occurred\.  \(\d+\))", true},
+        {"parent entry", server.Url("/bad.zip"), md5(badArchive), R"(An error has occurred\.)", true},
+        {"absolute entry", server.Url("/absolute.zip"), md5(absoluteArchive), R"(An error has occurred\.)", true},
+        {"link entry", server.Url("/link.zip"), md5(linkArchive), R"(An error has occurred\.)", true},
+        {"password", QStringLiteral("https://anne:s3cr3t@127.0.0.1:%1/none.zip").arg(secure.Port()), Digest(), R"(An error has occurred\.)", true},
+        {"not a plain name", server.Url("/.."), Digest(), R"(An error has occurred\.)", false},
     };
+    g_everything.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepUpdaterLog);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KvupUpdateWindow* window = One(c.url, c.hash);
         ASSERT_NE(window, nullptr);
         window->btnOK_Action();
         ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ShowingError));
-        if (c.message.isEmpty())
-            EXPECT_TRUE(window->lblInstallMessage->text().startsWith("An error has occurred.  ("));
-        else
-            EXPECT_EQ(window->lblInstallMessage->text(), c.message);
-        EXPECT_FALSE(window->lblInstallMessage->text().contains("s3cr3t"));
+        const QString shown = window->lblInstallMessage->text();
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(c.message))).match(shown).hasMatch())
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains("s3cr3t"));
         EXPECT_FALSE(window->Initiater);
-        const QString folder = window->DeleteOnCancel.value(0);
+        EXPECT_EQ(window->DeleteOnCancel.isEmpty(), !c.downloads);
+        const QStringList registered = window->DeleteOnCancel + window->DeleteOnClose;
         window->Cancel();
         delete window;
-        if (!folder.isEmpty())
-            EXPECT_FALSE(QFileInfo::exists(folder));
+        for (const QString& item : registered)
+            EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
     }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(g_everything.join('\n').contains("s3cr3t"));
     EXPECT_EQ(server.Count("/plain.zip"), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath("escaped.txt")));
+    EXPECT_FALSE(QFileInfo::exists(absolutePath));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateWindow, WrongDigestWritesTheTwoLogLines)
+{
+    KvupUpdateWindow* window = One(server.Url("/k.zip"), "0123456789ABCDEF0123456789ABCDEF");
+    ASSERT_NE(window, nullptr);
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepUpdaterLog);
+    window->btnOK_Action();
+    const bool shown = Reaches(window, KvupUpdateWindow::ShowingError);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window->lblInstallMessage->text(), QStringLiteral("The downloaded file appears to be corrupted."));
+    EXPECT_EQ(g_logged, QStringList({QString::fromLatin1(Digest()) + " " + window->DownloadFile,
+                                     "0123456789ABCDEF0123456789ABCDEF"}));
 }
 
 TEST_F(UpdateWindow, PaymentQuestionAndDryRun)
@@ -390,7 +439,7 @@ TEST_F(UpdateWindow, StallTimesOutAndCancelRemovesTheDownload)
     KvupUpdateWindow* window = One(server.Url("/slow.zip"), Digest());
     ASSERT_NE(window, nullptr);
     window->btnOK_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(window->DownloadFile).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pbProgress->value() > 0; }, 5000));
     const QString folder = window->DeleteOnCancel.value(0);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ShowingError, 8000));
@@ -400,7 +449,7 @@ TEST_F(UpdateWindow, StallTimesOutAndCancelRemovesTheDownload)
     KvupUpdateWindow* again = One(server.Url("/slow.zip"), Digest());
     ASSERT_NE(again, nullptr);
     again->btnOK_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(again->DownloadFile).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->pbProgress->value() > 0; }, 5000));
     const QString second = again->DeleteOnCancel.value(0);
     again->btnCancel_Action();
     QTest::qWait(10);

@@ -97,7 +97,7 @@ TEST_F(ZipShellTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
         {"app/../../escaped.txt", ZipMaker::File, "escaped.txt"},
         {"../escaped.txt", ZipMaker::File, "escaped.txt"},
         {"/tmp/kvup-absolute-escape.txt", ZipMaker::File, "/tmp/kvup-absolute-escape.txt"},
-        {"app/link", ZipMaker::Link, ""},
+        {"app/link", ZipMaker::Link, "decompressed/app/link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +115,7 @@ TEST_F(ZipShellTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
         ASSERT_TRUE(errors.wait(5000));
         EXPECT_TRUE(decompressed.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Path("work/down/decompressed")));
-        if (*c.escape)
-            EXPECT_FALSE(QFileInfo::exists(QDir(Path("work/down")).filePath(c.escape)));
+        EXPECT_FALSE(QFileInfo::exists(QDir(Path("work/down")).filePath(c.escape)));
         QDir(Path("work")).removeRecursively();
     }
     ZipMaker good;
