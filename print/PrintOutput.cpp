@@ -1,26 +1,437 @@
 #include "print/PrintOutput.h"
 
+#include "app/Common.h"
+#include "app/Currency.h"
+#include "app/NumberFormat.h"
 #include "app/OutputRecorder.h"
+#include "app/kvExtendsDate.h"
+#include "db/DBModule.h"
+#include "db/LedgerRows.h"
+#include "print/JSONPrint.h"
+#include "print/kvPrinter.h"
 
-// The reports are not printed yet; the buttons that start them already call here.
+#include <QDir>
+
 namespace PrintOutput {
 
-void PrintAccount(const QString&, qint64, qint64) {}
+namespace {
+
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kPaleYellow(0xFF, 0xFF, 0xC5);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kGreen(0x40, 0x80, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QString kMovementFormat = QStringLiteral("#,##0.00\\ ;(#,##0.00);\\ ");
+
+QString SQLDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString MonthName(qint64 month)
+{
+    static const char* const names[] = {"January", "February", "March", "April", "May", "June", "July",
+                                        "August", "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+QString MonthLine(qint64 month, qint64 year)
+{
+    return MonthName(month) + QStringLiteral(", ") + QString::number(year);
+}
+
+kvFont MakeFont(kvFont font, const QString& name, qint64 size, const QColor& colour)
+{
+    font.TextFont = name;
+    font.TextSize = size;
+    font.TextColor = colour;
+    return font;
+}
+
+// F1: the report's layout in the print-control folder; null when it is rejected.
+std::shared_ptr<kvPrinter> LoadLayout(JSONPrint& layout, const QString& fileName)
+{
+    return layout.ReadLayout(QDir(Common::folderPrintControl).filePath(fileName));
+}
+
+// F2: the two title rows, framed together.
+void TitleBlock(kvPrinter& p, const QString& columns, const kvFont& font, const QString& title, const QString& period)
+{
+    p.ColumnPercentages = columns;
+    p.SetFont(font);
+    p.AddHeaderRow();
+    p.CellText(p.LastIndex, 0, title);
+    p.CellAlignment(p.LastIndex, 0, QStringLiteral("C"));
+    p.CellBox(p.LastIndex, 0, kvBox{true, false, true, true});
+    p.AddHeaderRow();
+    p.CellText(p.LastIndex, 0, period);
+    p.CellAlignment(p.LastIndex, 0, QStringLiteral("C"));
+    p.CellBox(p.LastIndex, 0, kvBox{false, true, true, true});
+}
+
+// F3: the footer row with its title and the page number, a line above it.
+void FooterRow(kvPrinter& p, const QString& columns, const kvFont& font, const QString& title)
+{
+    p.ColumnPercentages = columns;
+    p.SetFont(font);
+    p.AddFooterRow();
+    p.CellText(p.LastIndex, 0, title);
+    p.CellText(p.LastIndex, 2, QStringLiteral("Page %p."));
+    p.CellAlignment(p.LastIndex, 2, QStringLiteral("R"));
+    for (qint64 column = 0; column <= 2; ++column)
+        p.CellBox(p.LastIndex, column, kvBox{true, false, false, false});
+}
+
+// F5: one yellow row of column titles as the table header of every later row.
+void ColumnTitles(kvPrinter& p, const JSONPrint& layout, const QStringList& titles, const QStringList& alignments)
+{
+    p.ColumnPercentages = layout.MainColumns;
+    p.SetFont(layout.TableFont);
+    p.AddTableHeader();
+    p.AddRow();
+    for (qsizetype column = 0; column < titles.size(); ++column) {
+        p.CellText(p.LastIndex, column, titles.at(column));
+        if (!alignments.value(column).isEmpty())
+            p.CellAlignment(p.LastIndex, column, alignments.at(column));
+    }
+    for (qsizetype column = 0; column < titles.size(); ++column)
+        p.CellBackColor(p.LastIndex, column, kYellow);
+    p.StopTableHeader();
+}
+
+// A named query with its placeholders bound; none when the file is missing (after its message).
+RecordSetPtr NamedQuery(const QString& name, const DBModule::Placeholders& values)
+{
+    const QString sql = DBModule::GetSQL(name);
+    if (sql.trimmed().isEmpty())
+        return nullptr;
+    return DBModule::SQLSelect(sql, values);
+}
+
+// The fonts and columns of the transaction blocks of the account month and the daybook.
+struct BlockStyle
+{
+    QString blockColumns;
+    kvFont blockTitleFont;
+    kvFont transactionFont;
+    QString movementColumns;
+    kvFont movementTitleFont;
+    kvFont movementFont;
+};
+
+// One block per transaction header: its date and amount under their titles, then every
+// movement of the transaction under the movement titles, ended by two empty rows.
+void TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style)
+{
+    // Every leg is listed, one whose account has gone with an empty name, in ledger order.
+    static const QString movementsSQL = QStringLiteral(
+        "Select AcMov.DtPosted, AcMov.AcctID, Accounts.acName, AcMov.TrnType, AcMov.RefNum, AcMov.Payee, AcMov.TrnAmt "
+        "FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID=AcMov.AcctID) WHERE AcMov.TranID = [t] "
+        "ORDER BY AcMov.DtPosted, AcMov.mKey");
+    static const QStringList titles = {QString(), QStringLiteral("Date"), QStringLiteral("Account ID"),
+                                       QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Reference"),
+                                       QStringLiteral("Payee"), QStringLiteral("Amount ")};
+    static const QStringList alignments = {QString(), "c", "l", "l", "c", "l", "l", "r"};
+
+    while (!headers.AtEnd()) {
+        const qint64 key = headers.Field(QStringLiteral("mKey")).IntegerValue();
+        const QDate posted = headers.Field(QStringLiteral("DtPosted")).DateValue();
+        const Currency amount = headers.Field(QStringLiteral("TrnAmount")).CurrencyValue();
+
+        p.ColumnPercentages = style.blockColumns;
+        p.AddTableHeader();
+        p.SetFont(style.blockTitleFont);
+        p.AddRow();
+        p.CellText(p.LastIndex, 0, QStringLiteral("Date Posted"));
+        p.CellAlignment(p.LastIndex, 0, QStringLiteral("c"));
+        p.CellBackColor(p.LastIndex, 0, kYellow);
+        p.CellText(p.LastIndex, 1, QStringLiteral("Amount "));
+        p.CellAlignment(p.LastIndex, 1, QStringLiteral("r"));
+        p.CellBackColor(p.LastIndex, 1, kYellow);
+        p.StopTableHeader();
+
+        p.SetFont(style.transactionFont);
+        p.AddRow();
+        p.CellText(p.LastIndex, 0, kvExtendsDate::FormattedDate(posted, QStringLiteral("dd-mmm-yyyy")));
+        p.CellAlignment(p.LastIndex, 0, QStringLiteral("c"));
+        p.CellText(p.LastIndex, 1, NumberFormat::Format(amount, kMovementFormat));
+        p.CellAlignment(p.LastIndex, 1, QStringLiteral("r"));
+
+        p.ColumnPercentages = style.movementColumns;
+        p.AddTableHeader();
+        p.SetFont(style.movementTitleFont);
+        p.AddRow();
+        p.AddRow();
+        for (qsizetype column = 1; column < titles.size(); ++column) {
+            p.CellText(p.LastIndex, column, titles.at(column));
+            p.CellAlignment(p.LastIndex, column, alignments.at(column));
+            p.CellBackColor(p.LastIndex, column, kPaleYellow);
+        }
+        p.StopTableHeader();
+
+        p.SetFont(style.movementFont);
+        p.AddRow();
+        const RecordSetPtr movements = DBModule::SQLSelect(movementsSQL, {{QStringLiteral("[t]"), key}});
+        while (movements && !movements->AtEnd()) {
+            const RecordSet& m = *movements;
+            const Currency trnAmt = m.Field(QStringLiteral("TrnAmt")).CurrencyValue();
+            const qint64 row = p.LastIndex;
+            p.CellText(row, 1, kvExtendsDate::FormattedDate(m.Field(QStringLiteral("DtPosted")).DateValue(),
+                                                            QStringLiteral("dd-mmm")));
+            p.CellText(row, 2, m.Field(QStringLiteral("AcctID")).StringValue());
+            p.CellText(row, 3, m.Field(QStringLiteral("acName")).StringValue());
+            p.CellText(row, 4, m.Field(QStringLiteral("TrnType")).StringValue());
+            p.CellText(row, 5, m.Field(QStringLiteral("RefNum")).StringValue());
+            p.CellText(row, 6, m.Field(QStringLiteral("Payee")).StringValue());
+            p.CellTextColor(row, 7, trnAmt.IsNegative() ? kRed : kGreen);
+            p.CellText(row, 7, NumberFormat::Format(trnAmt, kMovementFormat));
+            for (qsizetype column = 1; column < alignments.size(); ++column)
+                p.CellAlignment(row, column, alignments.at(column));
+            p.AddRow();
+            movements->MoveNext();
+        }
+        headers.MoveNext();
+        p.AddRow();
+    }
+}
+
+} // namespace
+
+void PrintAccount(const QString& acctID, qint64 month, qint64 year)
+{
+    if (OutputRecorder::Take(QStringLiteral("PrintAccount"), {acctID, month, year}))
+        return;
+    JSONPrint layout;
+    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintAccount.json"));
+    if (!printer)
+        return;
+    kvPrinter& p = *printer;
+    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Output for ") + acctID, MonthLine(month, year));
+    FooterRow(p, layout.FooterColumns, layout.FooterFont, acctID);
+
+    const QDate first = LedgerRows::MonthFirstDay(int(month), int(year));
+    const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
+    RecordSetPtr headers;
+    if (first.isValid() && last.isValid()) {
+        headers = NamedQuery(QStringLiteral("PrintAccount"), {{QStringLiteral("[a]"), acctID},
+                                                              {QStringLiteral("[s]"), SQLDate(first)},
+                                                              {QStringLiteral("[e]"), SQLDate(last)}});
+    }
+    if (headers) {
+        kvFont own;
+        BlockStyle style;
+        style.blockColumns = layout.MainColumns;
+        style.blockTitleFont = layout.MainFont;
+        style.transactionFont = MakeFont(own, QStringLiteral("Gill Sans"), 10, QColor(0, 0, 0));
+        style.movementColumns = QStringLiteral("8,8,15,15,7,13,21,7");
+        style.movementTitleFont = MakeFont(own, QStringLiteral("Gill Sans"), 10, kBlue);
+        style.movementFont = MakeFont(own, QStringLiteral("Gill Sans"), 8, QColor(0, 0, 0));
+        TransactionBlocks(p, *headers, style);
+    }
+    p.Print(kvPrinterCommon::mPrinterSetup);
+}
+
 void PrintDaybook(qint64 month, qint64 year, const QString& type)
 {
     if (OutputRecorder::Take(QStringLiteral("PrintDaybook"), {month, year, type}))
         return;
+    QString origin;
+    if (type.compare(QStringLiteral("Sales"), Qt::CaseInsensitive) == 0)
+        origin = QStringLiteral("SDB");
+    else if (type.compare(QStringLiteral("Expenses"), Qt::CaseInsensitive) == 0)
+        origin = QStringLiteral("EDB");
+    else if (type.compare(QStringLiteral("Bank"), Qt::CaseInsensitive) == 0)
+        origin = QStringLiteral("BNK");
+
+    kvPrinter p(5, 5, 0, 0);
+    p.PageOrientation = QStringLiteral("L");
+    const kvFont base = kvPrinterCommon::CreateBaseFont();
+    const QString title = type + QStringLiteral(" Daybook");
+    TitleBlock(p, QStringLiteral("100"), MakeFont(base, QStringLiteral("Verdana"), 16, kBlue), title, MonthLine(month, year));
+    FooterRow(p, QStringLiteral("35,35,30"), MakeFont(base, QStringLiteral("Gill Sans"), 8, QColor(0x99, 0x99, 0x99)), title);
+
+    const QDate first = LedgerRows::MonthFirstDay(int(month), int(year));
+    const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
+    if (first.isValid() && last.isValid()) {
+        // Both days whole, as on the daybook page: a header stored with a time of day on
+        // the last day is listed.
+        const RecordSetPtr headers = DBModule::SQLSelect(
+            QStringLiteral("Select Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, Transactions.Origin "
+                           "FROM Transactions WHERE Transactions.Origin = '[t]' "
+                           "AND substr(Transactions.DtPosted, 1, 10) BETWEEN '[s]' AND '[e]' "
+                           "ORDER BY substr(Transactions.DtPosted, 1, 10), Transactions.mKey "),
+            {{QStringLiteral("[t]"), origin}, {QStringLiteral("[s]"), SQLDate(first)}, {QStringLiteral("[e]"), SQLDate(last)}});
+        if (headers) {
+            BlockStyle style;
+            style.blockColumns = QStringLiteral("20,20,60");
+            style.blockTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 12, kBlue);
+            style.transactionFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, QColor(0, 0, 0));
+            style.movementColumns = QStringLiteral("12,9,16,16,6,11,22,8");
+            style.movementTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, kBlue);
+            style.movementFont = MakeFont(base, QStringLiteral("Gill Sans"), 8, QColor(0, 0, 0));
+            TransactionBlocks(p, *headers, style);
+        }
+    }
+    p.Print(kvPrinterCommon::mPrinterSetup);
 }
-void PrintLedger(const QString&, const QDate&, const QDate&) {}
+
+void PrintLedger(const QString& acctID, const QDate& from, const QDate& to)
+{
+    if (OutputRecorder::Take(QStringLiteral("PrintLedger"), {acctID, from, to}))
+        return;
+    JSONPrint layout;
+    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintLedger.json"));
+    if (!printer)
+        return;
+    kvPrinter& p = *printer;
+    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Output for ") + acctID,
+               QStringLiteral("From ") + SQLDate(from) + QStringLiteral(" to ") + SQLDate(to));
+    FooterRow(p, layout.FooterColumns, layout.FooterFont, acctID);
+    ColumnTitles(p, layout,
+                 {"Account ID", "Originator", "Type", "Post Date", "Reference", "Payee", "Debit", "Credit", "Balance"},
+                 {QString(), QString(), QString(), "c", QString(), QString(), "r", "r", "r"});
+    p.SetFont(layout.MainFont);
+
+    // The movements panel's own rows, so that every printed balance is the panel's.
+    const Currency broughtForward = DBModule::BalanceAsAt(acctID, from);
+    const QVector<LedgerMovement> movements =
+        from <= to ? LedgerRows::AccountMovements(acctID, from, to) : QVector<LedgerMovement>();
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, false, movements);
+    int currentMonth = 0;
+    for (const LedgerRow& r : rows) {
+        if (r.kind != LedgerRow::Kind::Movement)
+            continue;
+        const LedgerMovement& m = r.movement;
+        const int month = m.DtPosted.month();
+        if (currentMonth == 0) {
+            currentMonth = month;
+        } else if (currentMonth != month) {
+            p.AddRow();
+            currentMonth = month;
+        }
+        p.AddRow();
+        const qint64 row = p.LastIndex;
+        p.CellText(row, 0, m.AcctID);
+        p.CellText(row, 1, m.Originator);
+        p.CellText(row, 2, m.TrnType);
+        p.CellText(row, 3, kvExtendsDate::FormattedDate(m.DtPosted, layout.DateFormat));
+        p.CellText(row, 4, m.RefNum);
+        p.CellText(row, 5, m.Payee);
+        if (m.TrnAmt.IsNegative()) {
+            p.CellText(row, 6, NumberFormat::Format(r.debit, layout.CurrencyFormat));
+            p.CellTextColor(row, 6, kRed);
+        } else {
+            p.CellText(row, 7, NumberFormat::Format(r.credit, layout.CurrencyFormat));
+        }
+        p.CellText(row, 8, NumberFormat::Format(r.balance, layout.CurrencyFormat));
+        p.CellAlignment(row, 3, QStringLiteral("c"));
+        if (r.balance.IsNegative())
+            p.CellTextColor(row, 8, kRed);
+        for (qint64 column = 6; column <= 8; ++column)
+            p.CellAlignment(row, column, QStringLiteral("r"));
+    }
+    p.Print(kvPrinterCommon::mPrinterSetup);
+}
+
 void PrintBalSheet(const QDate& upTo)
 {
     if (OutputRecorder::Take(QStringLiteral("PrintBalSheet"), {upTo}))
         return;
+    JSONPrint layout;
+    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintBalSheet.json"));
+    if (!printer)
+        return;
+    kvPrinter& p = *printer;
+    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Balance Sheet"),
+               QStringLiteral("To ") + SQLDate(upTo));
+    FooterRow(p, layout.FooterColumns, layout.FooterFont, QStringLiteral("Balance Sheet"));
+    const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintBalSheet"), {{QStringLiteral("[d]"), SQLDate(upTo)}});
+    ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Balance"}, {QString(), QString(), "c", "r"});
+    p.SetFont(layout.MainFont);
+
+    Currency total;
+    while (rs && !rs->AtEnd()) {
+        const Currency balance = rs->Field(QStringLiteral("Bal")).CurrencyValue();
+        p.AddRow();
+        const qint64 row = p.LastIndex;
+        p.CellText(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
+        p.CellText(row, 1, rs->Field(QStringLiteral("acctID")).StringValue());
+        p.CellText(row, 2, rs->Field(QStringLiteral("AType")).StringValue());
+        p.CellText(row, 3, NumberFormat::Format(balance, layout.CurrencyFormat));
+        p.CellAlignment(row, 2, QStringLiteral("c"));
+        p.CellAlignment(row, 3, QStringLiteral("r"));
+        if (balance.IsNegative())
+            p.CellTextColor(row, 3, kRed);
+        total += balance;
+        rs->MoveNext();
+    }
+
+    kvFont totalFont;
+    totalFont.TextSize = 13;
+    totalFont.TextColor = kBlue;
+    p.SetFont(totalFont);
+    p.AddRow();
+    p.AddRow();
+    p.CellText(p.LastIndex, 1, QStringLiteral("Balance Sheet"));
+    p.CellText(p.LastIndex, 3, NumberFormat::Format(total, layout.CurrencyFormat));
+    p.CellAlignment(p.LastIndex, 3, QStringLiteral("r"));
+    if (total.IsNegative())
+        p.CellTextColor(p.LastIndex, 3, kRed);
+    p.Print(kvPrinterCommon::mPrinterSetup);
 }
+
 void PrintPandL(const QDate& from, const QDate& to)
 {
     if (OutputRecorder::Take(QStringLiteral("PrintPandL"), {from, to}))
         return;
+    JSONPrint layout;
+    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintPandL.json"));
+    if (!printer)
+        return;
+    kvPrinter& p = *printer;
+    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Profit & Loss"),
+               QStringLiteral("From ") + SQLDate(from) + QStringLiteral(" to ") + SQLDate(to));
+    FooterRow(p, layout.FooterColumns, layout.FooterFont, QStringLiteral("Profit & Loss"));
+    const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintPL"), {{QStringLiteral("[d2]"), SQLDate(to)},
+                                                                   {QStringLiteral("[d1]"), SQLDate(from)}});
+    ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Revenue", "Expense"},
+                 {QString(), QString(), "c", "r", "r"});
+    p.SetFont(layout.MainFont);
+
+    Currency total;
+    while (rs && !rs->AtEnd()) {
+        const QString type = rs->Field(QStringLiteral("AType")).StringValue();
+        const Currency amount = rs->Field(QStringLiteral("Amt")).CurrencyValue();
+        p.AddRow();
+        const qint64 row = p.LastIndex;
+        p.CellText(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
+        p.CellText(row, 1, rs->Field(QStringLiteral("acctID")).StringValue());
+        p.CellText(row, 2, type);
+        p.CellAlignment(row, 2, QStringLiteral("c"));
+        if (type.compare(QStringLiteral("Revenue"), Qt::CaseInsensitive) == 0)
+            p.CellText(row, 3, NumberFormat::Format(amount, layout.CurrencyFormat));
+        else
+            p.CellText(row, 4, NumberFormat::Format(-amount, layout.CurrencyFormat));
+        p.CellAlignment(row, 3, QStringLiteral("r"));
+        p.CellAlignment(row, 4, QStringLiteral("r"));
+        total += amount;
+        rs->MoveNext();
+    }
+
+    kvFont closingFont;
+    closingFont.TextSize = 13;
+    closingFont.TextColor = kBlue;
+    p.SetFont(closingFont);
+    p.AddRow();
+    p.AddRow();
+    p.CellText(p.LastIndex, 1, QStringLiteral("Profit/Loss"));
+    if (total.IsNegative())
+        p.CellText(p.LastIndex, 4, NumberFormat::Format(-total, layout.CurrencyFormat));
+    else
+        p.CellText(p.LastIndex, 3, NumberFormat::Format(total, layout.CurrencyFormat));
+    p.CellAlignment(p.LastIndex, 3, QStringLiteral("r"));
+    p.CellAlignment(p.LastIndex, 4, QStringLiteral("r"));
+    p.Print(kvPrinterCommon::mPrinterSetup);
 }
 
 } // namespace PrintOutput

@@ -1,4 +1,5 @@
 // The database layer on each real engine: every case gets a fresh database of its own.
+#include "support/TestMoney.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
 class BooksEngineTest : public ::testing::TestWithParam<int>
 {

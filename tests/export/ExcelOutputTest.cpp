@@ -1,4 +1,5 @@
 // The five workbook exports, written to real .xlsx files on each real engine and read back.
+#include "support/EngineBook.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 #include "support/XlsxReader.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
 const QString kCurrencyCode = QStringLiteral("#,###,###,##0.00 ;[Red] (#,###,###,##0.00); ");
 
@@ -35,24 +35,15 @@ protected:
         qputenv("TZ", "Europe/London");
         tzset();
         ASSERT_TRUE(folders.IsValid());
-        QString name = QStringLiteral("Books");
-        PgSettings pg;
-        if (GetParam() == 2) {
-            KELVORA_PG_SETTINGS_OR_SKIP(pg);
-            scratch = std::make_unique<PgScratchDatabase>(pg);
-            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-            name = scratch->Name();
-        }
-        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password));
+        ASSERT_NO_FATAL_FAILURE(book.Open(GetParam(), QStringLiteral("Books")));
+        if (IsSkipped())
+            return;
         out = QDir(folders.Path()).filePath(QStringLiteral("out.xlsx"));
     }
 
     void TearDown() override
     {
-        if (imDB::db)
-            imDB::db->Close();
-        imDB::db.reset();
-        scratch.reset();
+        book.Close();
         qputenv("TZ", m_oldTZ);
         tzset();
     }
@@ -156,7 +147,7 @@ protected:
 
     TestFolders folders;
     DialogRecorder dialogs;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    EngineBook book;
     QString out;
     qint64 sale = 0, imported = 0, expense = 0, payment = 0;
 

@@ -6,26 +6,14 @@
 
 #include <QDir>
 
-std::string EngineName(const ::testing::TestParamInfo<int>& info)
-{
-    return info.param == 2 ? "PostgreSQL" : "SQLite";
-}
-
 void ImportBook::SetUp()
 {
     AppTestEnv::SetUp();
     dialogs = std::make_unique<DialogRecorder>();
     Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
-    QString name = QStringLiteral("Import");
-    PgSettings pg;
-    if (GetParam() == 2) {
-        KELVORA_PG_SETTINGS_OR_SKIP(pg);
-        scratch = std::make_unique<PgScratchDatabase>(pg);
-        ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-        name = scratch->Name();
-    }
-    ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
-        << dialogs->messages.join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(book.Open(GetParam(), QStringLiteral("Import"), dialogs.get()));
+    if (IsSkipped())
+        return;
     AddAccount("BANK", "B");
     AddAccount("CARD", "L");
     AddAccount("CHARGES", "E");
@@ -35,11 +23,7 @@ void ImportBook::SetUp()
 
 void ImportBook::TearDown()
 {
-    if (imDB::db) {
-        imDB::db->Close();
-        imDB::db.reset();
-    }
-    scratch.reset();
+    book.Close();
     Common::folderSQL.clear();
     dialogs.reset();
     AppTestEnv::TearDown();

@@ -2,6 +2,7 @@
 
 #include "support/AppTestEnv.h"
 #include "support/DBTestSupport.h"
+#include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Currency.h"
@@ -27,7 +28,5 @@ protected:
     qint64 Count(const QString& sql);
 
     std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    EngineBook book;
 };
-
-std::string EngineName(const ::testing::TestParamInfo<int>& info);

@@ -1,4 +1,5 @@
 // The OFX reader on small inline statements and on the fixture files.
+#include "support/TestMoney.h"
 #include "import/LineKeys.h"
 #include "import/TOFXIn.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
 QString Fixture(const char* name)
 {

@@ -1,4 +1,5 @@
 // The QIF reader: records, dates, amounts, the made keys, and the fixture file.
+#include "support/TestMoney.h"
 #include "import/LineKeys.h"
 #include "import/TQIFIn.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
 TQIFIn Read(const QByteArray& text)
 {

@@ -2,6 +2,7 @@
 
 #include "ControlFileSupport.h"
 #include "support/DBTestSupport.h"
+#include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Common.h"
@@ -13,11 +14,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline Currency Money(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
-}
 
 // One stored movement as the tests compare it.
 struct Row
@@ -42,15 +38,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folders.IsValid());
-        QString name = QStringLiteral("Books");
-        PgSettings pg;
-        if (GetParam() == 2) {
-            KELVORA_PG_SETTINGS_OR_SKIP(pg);
-            scratch = std::make_unique<PgScratchDatabase>(pg);
-            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-            name = scratch->Name();
-        }
-        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password));
+        ASSERT_NO_FATAL_FAILURE(book.Open(GetParam(), QStringLiteral("Books")));
+        if (IsSkipped())
+            return;
 
         Common::folderJSON = QDir(folders.Path()).filePath("JSON");
         Common::folderSalesDayBook = QDir(Common::folderJSON).filePath("SalesDayBook");
@@ -79,10 +69,7 @@ protected:
 
     void TearDown() override
     {
-        if (imDB::db)
-            imDB::db->Close();
-        imDB::db.reset();
-        scratch.reset();
+        book.Close();
         kvExtendsDate::SetToday(QDate());
         Common::VATRates.clear();
         Common::VATAccount.clear();
@@ -144,5 +131,5 @@ protected:
 
     TestFolders folders;
     DialogRecorder dialogs;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    EngineBook book;
 };

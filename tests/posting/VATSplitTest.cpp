@@ -1,13 +1,10 @@
+#include "support/TestMoney.h"
 #include "posting/VATSplit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency Money(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
-}
 
 QStringList Texts(const VATSplit::Lines& lines)
 {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +14,21 @@ QString Run(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Shaping joins "fi", "fl" and the like into one ligature glyph, which the text tools
+// give back as one character; a reader sees the letters.
+QString SplitLigatures(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            out += QString(c).normalized(QString::NormalizationForm_KC);
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString Unescape(QString text)
@@ -35,7 +51,7 @@ QString PageText(const QString& pdf, int page)
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     arguments << pdf << QStringLiteral("-");
-    return Run(QStringLiteral("pdftotext"), arguments);
+    return SplitLigatures(Run(QStringLiteral("pdftotext"), arguments));
 }
 
 std::vector<Word> PageWords(const QString& pdf, int page)
@@ -49,9 +65,15 @@ std::vector<Word> PageWords(const QString& pdf, int page)
     auto it = word.globalMatch(html);
     while (it.hasNext()) {
         const auto m = it.next();
-        words.push_back({Unescape(m.captured(5)), m.captured(1).toDouble(), m.captured(2).toDouble(),
+        words.push_back({SplitLigatures(Unescape(m.captured(5))), m.captured(1).toDouble(), m.captured(2).toDouble(),
                          m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
+    // The tools give a page's words block by block; a reader goes line by line, left to right.
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        if (qRound(a.yMax) != qRound(b.yMax))
+            return qRound(a.yMax) < qRound(b.yMax);
+        return a.xMin < b.xMin;
+    });
     return words;
 }
 
@@ -71,13 +93,15 @@ QSize PageSize(const QString& pdf)
     return QSize(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()));
 }
 
-QImage PageImage(const QString& pdf, int page)
+QImage PageImage(const QString& pdf, int page, int dotsPerInch)
 {
     QTemporaryDir dir;
     const QString prefix = QDir(dir.path()).filePath(QStringLiteral("page"));
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), pdf, prefix});
+    // Without smoothing every drawn pixel has exactly the colour it was drawn in.
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-aa"), QStringLiteral("no"),
+         QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 

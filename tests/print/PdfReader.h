@@ -20,13 +20,14 @@ struct Word
 
 // Text of one page (from 1) in its layout; the whole file for page 0.
 QString PageText(const QString& pdf, int page = 0);
-// Words of one page with their boxes, in points from the page's top left corner.
+// Words of one page with their boxes, in points from the page's top left corner, in
+// reading order: line by line from the top, each line from the left.
 std::vector<Word> PageWords(const QString& pdf, int page);
 int PageCount(const QString& pdf);
 // Size of the first page in points.
 QSize PageSize(const QString& pdf);
-// One page rendered at 72 dots per inch, so one pixel is one point.
-QImage PageImage(const QString& pdf, int page);
+// One page rendered without smoothing; at 72 dots per inch one pixel is one point.
+QImage PageImage(const QString& pdf, int page, int dotsPerInch = 72);
 // How many pixels of the image have exactly this colour.
 int CountColour(const QImage& image, QRgb colour);
 

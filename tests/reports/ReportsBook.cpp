@@ -13,20 +13,10 @@
 
 #include <QDir>
 
-Currency Money(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
-}
-
 std::ostream& operator<<(std::ostream& out, const ReportRow& r)
 {
     return out << r.acName.toStdString() << "|" << r.acctID.toStdString() << "|" << r.AType.toStdString() << "|"
                << r.amount.ToText().toStdString();
-}
-
-std::string EngineName(const ::testing::TestParamInfo<int>& info)
-{
-    return info.param == 2 ? "PostgreSQL" : "SQLite";
 }
 
 void ReportsBook::SetUp()
@@ -40,16 +30,9 @@ void ReportsBook::SetUp()
     Common::AccruedProfitLossAccount = "ACCRUEDPL";
     Common::ProfitLossAccount = "PANDL";
 
-    QString name = QStringLiteral("Reports");
-    PgSettings pg;
-    if (GetParam() == 2) {
-        KELVORA_PG_SETTINGS_OR_SKIP(pg);
-        scratch = std::make_unique<PgScratchDatabase>(pg);
-        ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-        name = scratch->Name();
-    }
-    ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
-        << dialogs->messages.join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(book.Open(GetParam(), QStringLiteral("Reports"), dialogs.get()));
+    if (IsSkipped())
+        return;
 
     AddAccount("BANK", "Business Current Account", "B", "1000.00");
     AddAccount("CASH", "Cash in hand", "A", "200.00");
@@ -64,11 +47,7 @@ void ReportsBook::SetUp()
 
 void ReportsBook::TearDown()
 {
-    if (imDB::db) {
-        imDB::db->Close();
-        imDB::db.reset();
-    }
-    scratch.reset();
+    book.Close();
     Common::folderSQL.clear();
     Common::AccruedProfitLossAccount.clear();
     Common::ProfitLossAccount.clear();

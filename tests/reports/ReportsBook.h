@@ -2,6 +2,7 @@
 
 #include "support/AppTestEnv.h"
 #include "support/DBTestSupport.h"
+#include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Currency.h"
@@ -20,9 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-// Money from its text, for the tables of expected values.
-Currency Money(const char* text);
 
 // One row of a report query, as the pages read it.
 struct ReportRow
@@ -64,8 +62,5 @@ protected:
     Currency MovementSum(const QString& acctID, const QDate& from, const QDate& to);
 
     std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    EngineBook book;
 };
-
-// The engine's name in a test's name.
-std::string EngineName(const ::testing::TestParamInfo<int>& info);

@@ -15,16 +15,9 @@ void DaybookBooks::SetUp()
 {
     ASSERT_TRUE(folders.IsValid());
     dialogs = std::make_unique<DialogRecorder>();
-    QString name = QStringLiteral("Daybooks");
-    PgSettings pg;
-    if (GetParam() == 2) {
-        KELVORA_PG_SETTINGS_OR_SKIP(pg);
-        scratch = std::make_unique<PgScratchDatabase>(pg);
-        ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-        name = scratch->Name();
-    }
-    ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
-        << dialogs->messages.join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(book.Open(GetParam(), QStringLiteral("Daybooks"), dialogs.get()));
+    if (IsSkipped())
+        return;
 
     Common::folderJSON = QDir(folders.Path()).filePath("JSON");
     Common::folderSalesDayBook = QDir(Common::folderJSON).filePath("SalesDayBook");
@@ -51,10 +44,7 @@ void DaybookBooks::SetUp()
 
 void DaybookBooks::TearDown()
 {
-    if (imDB::db)
-        imDB::db->Close();
-    imDB::db.reset();
-    scratch.reset();
+    book.Close();
     kvExtendsDate::SetToday(QDate());
     Common::VATRates.clear();
     Common::VATAccount.clear();
@@ -64,11 +54,6 @@ void DaybookBooks::TearDown()
     Common::folderSalesDayBook.clear();
     Common::folderExpensesDayBook.clear();
     dialogs.reset();
-}
-
-Currency DaybookBooks::Money(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
 }
 
 void DaybookBooks::Account(const QString& id, const QString& name, const QString& type)

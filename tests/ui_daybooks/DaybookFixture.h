@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DBTestSupport.h"
+#include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
 #include "app/Currency.h"
@@ -26,7 +27,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static Currency Money(const char* text);
     void Account(const QString& id, const QString& name, const QString& type);
     // A definition: VAT basis and shares in percent.
     void Definition(const QString& name, const QString& basis, const std::vector<std::pair<std::string, double>>& shares,
@@ -39,7 +39,7 @@ protected:
 
     TestFolders folders;
     std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    EngineBook book;
 };
 
 // Runs `act` once the sheet that `instance` gives is shown modally.

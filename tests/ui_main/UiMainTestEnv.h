@@ -2,6 +2,7 @@
 
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
+#include "support/TestMoney.h"
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/Currency.h"
@@ -77,8 +78,6 @@ protected:
                              {id, date, QVariant::fromValue(amount)});
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     }
-
-    static Currency Money(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
     // Runs inSheet once the opener's modal sheet is showing.
     static void WhileModal(const std::function<void()>& inSheet, const std::function<void()>& opener)

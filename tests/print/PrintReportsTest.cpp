@@ -1,0 +1,434 @@
+#include "PrintBook.h"
+
+#include "app/Common.h"
+
+#include "controls/TypedListGrid.h"
+#include "db/imDB.h"
+#include "print/PrintOutput.h"
+#include "ui/main/ccMovements.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// The lines of a page's text that hold anything, with their runs of blanks shortened.
+QStringList Lines(const QString& pdf, int page)
+{
+    QStringList lines;
+    for (const QString& line : PdfReader::PageText(pdf, page).split('\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    return lines;
+}
+
+// The line holding text (the first after `from`), or an empty text.
+QString LineWith(const QStringList& lines, const QString& text, int from = 0)
+{
+    for (int i = from; i < lines.size(); ++i) {
+        if (lines.at(i).contains(text))
+            return lines.at(i);
+    }
+    return QString();
+}
+
+double LeftOf(const QString& pdf, int page, const QString& text, int after = 0)
+{
+    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
+        if (w.text == text && after-- == 0)
+            return w.xMin;
+    }
+    return -1;
+}
+
+double RightOf(const QString& pdf, int page, const QString& text, int after = 0)
+{
+    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
+        if (w.text == text && after-- == 0)
+            return w.xMax;
+    }
+    return -1;
+}
+
+double TopOf(const QString& pdf, int page, const QString& text)
+{
+    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
+        if (w.text == text)
+            return w.yMin;
+    }
+    return -1;
+}
+
+} // namespace
+
+using PrintLedgerTest = PrintBook;
+
+TEST_F(PrintLedgerTest, DebitsInRedCreditsAndTheRunningBalance)
+{
+    AddLeg(0, "CASH", QDate(2024, 1, 10), "-30.00", "Shop");
+    AddLeg(0, "CASH", QDate(2024, 1, 20), "50.00", "Refund");
+    const QString pdf = NextPdf("ledger.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    ASSERT_EQ(PdfReader::PageCount(pdf), 1);
+    EXPECT_EQ(PdfReader::PageSize(pdf), QSize(842, 595)) << "the ledger prints landscape";
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(lines.value(0), "Output for CASH");
+    EXPECT_EQ(lines.value(1), "From 2024-01-01 to 2024-01-31");
+    EXPECT_EQ(LineWith(lines, "Originator"), "Account ID Originator Type Post Date Reference Payee Debit Credit Balance");
+    EXPECT_EQ(LineWith(lines, "Shop"), "CASH BNK BANK 10-Jan-2024 Shop 30.00 70.00");
+    EXPECT_EQ(LineWith(lines, "Refund"), "CASH BNK BANK 20-Jan-2024 Refund 50.00 120.00");
+    EXPECT_EQ(LineWith(lines, "Page"), "CASH Page 1.");
+    // 30.00 stands under "Debit" in red, 50.00 under "Credit" in black.
+    EXPECT_NEAR(RightOf(pdf, 1, "30.00"), RightOf(pdf, 1, "Debit"), 2);
+    EXPECT_NEAR(RightOf(pdf, 1, "50.00"), RightOf(pdf, 1, "Credit"), 2);
+    EXPECT_NEAR(RightOf(pdf, 1, "120.00"), RightOf(pdf, 1, "Balance"), 2);
+    EXPECT_GT(ColourOfWord(pdf, 1, "30.00", 0xFF0000), 0);
+    EXPECT_EQ(ColourOfWord(pdf, 1, "50.00", 0xFF0000), 0);
+    EXPECT_EQ(ColourOfWord(pdf, 1, "120.00", 0xFF0000), 0);
+    EXPECT_GT(ColourOfWord(pdf, 1, "Balance", 0xFFFF00), 0) << "yellow column titles";
+}
+
+TEST_F(PrintLedgerTest, AZeroMovementIsACreditAndANegativeBalanceIsRed)
+{
+    AddAccount("OWED", "Owed", "A", "10.00");
+    AddLeg(0, "OWED", QDate(2024, 2, 5), "0", "Nothing");
+    AddLeg(0, "OWED", QDate(2024, 2, 6), "-25.00", "Overdrawn");
+    const QString pdf = NextPdf("zero.pdf");
+    PrintOutput::PrintLedger("OWED", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(LineWith(lines, "Nothing"), "OWED BNK BANK 05-Feb-2024 Nothing 10.00");
+    EXPECT_EQ(LineWith(lines, "Overdrawn"), "OWED BNK BANK 06-Feb-2024 Overdrawn 25.00 (15.00)");
+    EXPECT_GT(ColourOfWord(pdf, 1, "(15.00)", 0xFF0000), 0);
+    EXPECT_GT(ColourOfWord(pdf, 1, "25.00", 0xFF0000), 0);
+    EXPECT_EQ(ColourOfWord(pdf, 1, "10.00", 0xFF0000), 0);
+}
+
+TEST_F(PrintLedgerTest, AnEmptyLineBetweenMonthsByMonthNumberOnly)
+{
+    AddLeg(0, "BANK", QDate(2024, 1, 30), "1.00", "Jan30");
+    AddLeg(0, "BANK", QDate(2024, 2, 2), "2.00", "Feb2");
+    AddLeg(0, "BANK", QDate(2024, 2, 3), "3.00", "Feb3");
+    const QString pdf = NextPdf("months.pdf");
+    PrintOutput::PrintLedger("BANK", QDate(2024, 1, 1), QDate(2024, 2, 29));
+    const double jan30 = TopOf(pdf, 1, "Jan30"), feb2 = TopOf(pdf, 1, "Feb2"), feb3 = TopOf(pdf, 1, "Feb3");
+    const double row = feb3 - feb2;
+    EXPECT_GT(row, 5);
+    EXPECT_NEAR(feb2 - jan30, 2 * row, 1.5) << "one empty line between January and February";
+
+    AddLeg(0, "SALES", QDate(2017, 3, 10), "-1.00", "March17");
+    AddLeg(0, "SALES", QDate(2018, 3, 10), "-2.00", "March18");
+    AddLeg(0, "SALES", QDate(2018, 3, 11), "-3.00", "Later");
+    const QString years = NextPdf("years.pdf");
+    PrintOutput::PrintLedger("SALES", QDate(2017, 1, 1), QDate(2018, 12, 31));
+    EXPECT_NEAR(TopOf(years, 1, "March18") - TopOf(years, 1, "March17"),
+                TopOf(years, 1, "Later") - TopOf(years, 1, "March18"), 0.5) << "March and March: no separator";
+}
+
+TEST_F(PrintLedgerTest, AnEmptyPeriodPrintsTitlesOnly)
+{
+    AddLeg(0, "CASH", QDate(2024, 1, 10), "-30.00");
+    const QString pdf = NextPdf("empty.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2023, 1, 1), QDate(2023, 1, 31));
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(lines, QStringList({"Output for CASH", "From 2023-01-01 to 2023-01-31",
+                                  "Account ID Originator Type Post Date Reference Payee Debit Credit Balance",
+                                  "CASH Page 1."}));
+}
+
+TEST_F(PrintLedgerTest, EveryBalanceIsTheMovementsPanels)
+{
+    AddAccount("O'NEIL", "O'Neil & Co", "A", "-150.00");
+    AddLeg(0, "O'NEIL", QDate(2024, 1, 31), "10.00", "before");
+    AddLeg(0, "O'NEIL", QDate(2024, 2, 1), "-20.00", "first");
+    AddLeg(0, "O'NEIL", QDate(2024, 2, 1), "0", "nothing");
+    AddLeg(0, "O'NEIL", QString("2024-02-29 17:45:00"), "35.00", "evening");
+    AddLeg(0, "O'NEIL", QDate(2024, 2, 10), "1234.56", "middle");
+    AddLeg(0, "O'NEIL", QDate(2024, 3, 1), "1.00", "after");
+
+    ccMovements panel;
+    panel.SheetType = "E";
+    panel.fromDate()->setDate(QDate(2024, 2, 1));
+    panel.toDate()->setDate(QDate(2024, 2, 29));
+    panel.SetAccountID("O'NEIL");
+    QStringList shown;
+    for (int r = 0; r < panel.lbM()->ListCount(); ++r)
+        shown << panel.lbM()->CellValueAsString(r, 5) + " " + panel.lbM()->CellValueAsString(r, 8).trimmed();
+
+    const QString pdf = NextPdf("panel.pdf");
+    PrintOutput::PrintLedger("O'NEIL", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    QStringList printed;
+    for (const QString& line : Lines(pdf, 1)) {
+        if (line.startsWith("O'NEIL BNK")) {
+            const QStringList words = line.split(' ');
+            printed << words.at(4) + " " + words.last();
+        }
+    }
+    EXPECT_EQ(shown.size(), 4);
+    EXPECT_EQ(printed, shown);
+    EXPECT_EQ(printed.value(3), "evening 1,109.56") << "a time of day on the last day is included";
+    EXPECT_EQ(LineWith(Lines(pdf, 1), "Output for"), "Output for O'NEIL");
+}
+
+using PrintAccountTest = PrintBook;
+
+TEST_F(PrintAccountTest, TheMonthsTransactionsWithAllTheirMovements)
+{
+    struct Case { qint64 month, year; QStringList dates; };
+    const qint64 a = AddHeader("SDB", QDate(2016, 2, 1), "10.00");
+    AddLeg(a, "BANK", QDate(2016, 2, 1), "10.00");
+    const qint64 b = AddHeader("SDB", QDate(2016, 2, 29), "20.00");
+    AddLeg(b, "BANK", QString("2016-02-29 18:30:00"), "20.00");
+    const qint64 c = AddHeader("SDB", QDate(2016, 3, 1), "30.00");
+    AddLeg(c, "BANK", QDate(2016, 3, 1), "30.00");
+    const qint64 d = AddHeader("SDB", QDate(2016, 1, 31), "40.00");
+    AddLeg(d, "BANK", QDate(2016, 1, 31), "40.00");
+    const qint64 e = AddHeader("SDB", QDate(2017, 12, 1), "50.00");
+    AddLeg(e, "BANK", QDate(2017, 12, 1), "50.00");
+    const qint64 f = AddHeader("SDB", QDate(2017, 12, 31), "60.00");
+    AddLeg(f, "BANK", QDate(2017, 12, 31), "60.00");
+    const qint64 g = AddHeader("SDB", QDate(2017, 12, 15), "70.00");
+    AddLeg(g, "SALES", QDate(2017, 12, 15), "70.00");
+    const Case cases[] = {
+        {2, 2016, {"01-Feb-2016", "29-Feb-2016"}},
+        {12, 2017, {"01-Dec-2017", "31-Dec-2017"}},
+    };
+    for (const Case& k : cases) {
+        const QString pdf = NextPdf(QStringLiteral("month%1.pdf").arg(k.month));
+        PrintOutput::PrintAccount("BANK", k.month, k.year);
+        const QStringList lines = Lines(pdf, 1);
+        QStringList dates;
+        for (const QString& line : lines) {
+            static const QRegularExpression date("^\\d\\d-[A-Z][a-z][a-z]-\\d{4}\\b");
+            const auto m = date.match(line);
+            if (m.hasMatch())
+                dates << m.captured(0);
+        }
+        EXPECT_EQ(dates, k.dates) << k.month;
+        EXPECT_EQ(lines.value(0), "Output for BANK");
+        EXPECT_EQ(lines.value(1), QStringLiteral("%1, %2").arg(k.month == 2 ? "February" : "December").arg(k.year));
+        EXPECT_EQ(lines.last(), "BANK Page 1.");
+    }
+}
+
+TEST_F(PrintAccountTest, ABlockShowsEveryLegColouredBySign)
+{
+    const qint64 t = AddHeader("EDB", QDate(2024, 3, 5), "-12.50");
+    AddLeg(t, "BANK", QDate(2024, 3, 5), "-12.50", "Stationer", "EXP", "R1");
+    AddLeg(t, "RENT", QDate(2024, 3, 5), "12.50", "Stationer", "EXP", "R1");
+    AddLeg(t, "GONE", QDate(2024, 3, 5), "0", "Nobody", "EXP", "R1");
+    const QString pdf = NextPdf("block.pdf");
+    PrintOutput::PrintAccount("BANK", 3, 2024);
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(lines, QStringList({"Output for BANK", "March, 2024", "Date Posted Amount", "05-Mar-2024 (12.50)",
+                                  "Date Account ID Account Type Reference Payee Amount",
+                                  "05-Mar BANK Current account EXP R1 Stationer (12.50)",
+                                  "05-Mar RENT Rent EXP R1 Stationer 12.50", "05-Mar GONE EXP R1 Nobody",
+                                  "BANK Page 1."}));
+    EXPECT_GT(ColourOfWord(pdf, 1, "(12.50)", 0xFF0000, 1), 0) << "the movement's amount";
+    EXPECT_EQ(ColourOfWord(pdf, 1, "(12.50)", 0xFF0000, 0), 0) << "the transaction's amount keeps its colour";
+    EXPECT_GT(ColourOfWord(pdf, 1, "12.50", 0x408000), 0);
+    EXPECT_GT(ColourOfWord(pdf, 1, "Posted", 0xFFFF00), 0);
+    EXPECT_GT(ColourOfWord(pdf, 1, "Reference", 0xFFFFC5), 0);
+}
+
+TEST_F(PrintAccountTest, AMonthWithoutTransactionsPrintsTitlesAndFooter)
+{
+    const qint64 t = AddHeader("EDB", QDate(2024, 3, 5), "5.00");
+    AddLeg(t, "BANK", QDate(2024, 3, 5), "5.00");
+    AddLeg(0, "BANK", QDate(2024, 4, 5), "7.00", "transfer");
+    const QString pdf = NextPdf("none.pdf");
+    PrintOutput::PrintAccount("BANK", 4, 2024);
+    EXPECT_EQ(Lines(pdf, 1), QStringList({"Output for BANK", "April, 2024", "BANK Page 1."}));
+}
+
+using PrintDaybookTest = PrintBook;
+
+TEST_F(PrintDaybookTest, TheMonthsHeadersOfTheDaybookLandscape)
+{
+    const qint64 in = AddHeader("BNK", QDate(2024, 3, 1), "11.00");
+    AddLeg(in, "BANK", QDate(2024, 3, 1), "11.00", "first");
+    const qint64 late = AddHeader("BNK", QDate(2024, 3, 31), "22.00");
+    AddLeg(late, "BANK", QDate(2024, 3, 31), "22.00", "last");
+    const qint64 other = AddHeader("SDB", QDate(2024, 3, 10), "33.00");
+    AddLeg(other, "SALES", QDate(2024, 3, 10), "-33.00", "sale");
+    const qint64 april = AddHeader("BNK", QDate(2024, 4, 1), "44.00");
+    AddLeg(april, "BANK", QDate(2024, 4, 1), "44.00", "april");
+
+    const QString pdf = NextPdf("bank.pdf");
+    PrintOutput::PrintDaybook(3, 2024, "Bank");
+    EXPECT_EQ(PdfReader::PageSize(pdf), QSize(842, 595));
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(lines.value(0), "Bank Daybook");
+    EXPECT_EQ(lines.value(1), "March, 2024");
+    EXPECT_EQ(lines.last(), "Bank Daybook Page 1.");
+    const QString text = lines.join('\n');
+    EXPECT_TRUE(text.contains("01-Mar-2024 11.00") && text.contains("31-Mar-2024 22.00"));
+    EXPECT_FALSE(text.contains("sale") || text.contains("april"));
+
+    const QString sales = NextPdf("sales.pdf");
+    PrintOutput::PrintDaybook(3, 2024, "sales");
+    const QStringList salesLines = Lines(sales, 1);
+    EXPECT_EQ(salesLines.value(0), "sales Daybook");
+    EXPECT_EQ(LineWith(salesLines, "sale "), "10-Mar SALES Sales BANK sale (33.00)");
+    EXPECT_GT(ColourOfWord(sales, 1, "(33.00)", 0xFF0000), 0);
+}
+
+TEST_F(PrintDaybookTest, ABlockBrokenAcrossPagesGoesOnUnderItsMovementTitles)
+{
+    const qint64 t = AddHeader("EDB", QDate(2024, 3, 5), "0");
+    for (int i = 1; i <= 60; ++i)
+        AddLeg(t, "RENT", QDate(2024, 3, 5), "1.00", QStringLiteral("Leg%1").arg(i));
+    const QString pdf = NextPdf("broken.pdf");
+    PrintOutput::PrintDaybook(3, 2024, "Expenses");
+    ASSERT_GE(PdfReader::PageCount(pdf), 2);
+    const QStringList page2 = Lines(pdf, 2);
+    EXPECT_EQ(page2.value(0), "Expenses Daybook");
+    EXPECT_EQ(page2.value(2), "Date Account ID Account Type Reference Payee Amount");
+    EXPECT_FALSE(page2.join('\n').contains("Date Posted"));
+    EXPECT_TRUE(page2.join('\n').contains("Leg60"));
+    EXPECT_EQ(page2.last(), "Expenses Daybook Page 2.");
+}
+
+using PrintBalanceTest = PrintBook;
+
+TEST_F(PrintBalanceTest, ManyCentsSumExactlyAndNegativesAreRed)
+{
+    for (int i = 0; i < 120; ++i)
+        AddAccount(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "Cent", "A", "0.01");
+    AddAccount("OD", "Overdraft", "L", "-5.00");
+    const QString pdf = NextPdf("cents.pdf");
+    PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
+    const int pages = PdfReader::PageCount(pdf);
+    ASSERT_GE(pages, 2);
+    const QStringList last = Lines(pdf, pages);
+    // 100.00 cash + 120 cents - 5.00.
+    EXPECT_EQ(LineWith(last, "Balance Sheet", 2), "Balance Sheet 96.20");
+    EXPECT_EQ(Lines(pdf, 1).value(1), "To 2024-03-31");
+    EXPECT_EQ(LineWith(Lines(pdf, 2), "Account Name"), "Account Name Account ID Account Type Balance");
+    const QString all = PdfReader::PageText(pdf);
+    EXPECT_TRUE(all.contains("(5.00)"));
+    int redPage = 0;
+    for (int n = 1; n <= pages && !redPage; ++n) {
+        if (PdfReader::PageText(pdf, n).contains("(5.00)"))
+            redPage = n;
+    }
+    EXPECT_GT(ColourOfWord(pdf, redPage, "(5.00)", 0xFF0000), 0);
+    EXPECT_EQ(ColourOfWord(pdf, pages, "96.20", 0xFF0000), 0);
+    // The total's label stands in column 1, under "Account ID".
+    const auto words = PdfReader::PageWords(pdf, pages);
+    const double totalTop = TopOf(pdf, pages, "96.20");
+    const auto label = std::find_if(words.begin(), words.end(), [&](const PdfReader::Word& w) {
+        return w.text == "Balance" && qAbs(w.yMin - totalTop) < 4;
+    });
+    ASSERT_NE(label, words.end());
+    EXPECT_NEAR(label->xMin, LeftOf(pdf, pages, "Account", 1), 1);
+}
+
+TEST_F(PrintBalanceTest, ANegativeTotalIsRedAndTheRowsAreThePagesOwn)
+{
+    AddAccount("LOAN", "Loan", "L", "-500.25");
+    AddLeg(0, "CASH", QString("2024-03-31 09:00:00"), "1.00");
+    AddLeg(0, "CASH", QDate(2024, 4, 1), "1000.00");
+    const QString pdf = NextPdf("negative.pdf");
+    PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
+    const QStringList lines = Lines(pdf, 1);
+    EXPECT_EQ(LineWith(lines, "Cash in hand"), "Cash in hand CASH Asset 101.00");
+    EXPECT_EQ(LineWith(lines, "Loan"), "Loan LOAN Liability (500.25)");
+    EXPECT_EQ(LineWith(lines, "Balance Sheet", 2), "Balance Sheet (399.25)");
+    EXPECT_GT(ColourOfWord(pdf, 1, "(399.25)", 0xFF0000), 0);
+}
+
+using PrintProfitTest = PrintBook;
+
+TEST_F(PrintProfitTest, RevenueInAnyCaseOtherTypesUnderExpenseAndTheClosingRow)
+{
+    WriteQuery("PrintPL",
+               "SELECT 'Fees' AS acName, 'FEES' AS acctID, 'revenue' AS AType, 1000 AS Amt "
+               "UNION ALL SELECT 'Big', 'BIG', 'REVENUE', 250 "
+               "UNION ALL SELECT 'Odd', 'ODD', 'R', -300 "
+               "UNION ALL SELECT 'Blank', 'BLANK', '', -1200 "
+               "UNION ALL SELECT 'Refunds', 'REF', 'Revenue', -0.5");
+    const QString loss = NextPdf("loss.pdf");
+    PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
+    const QStringList lines = Lines(loss, 1);
+    EXPECT_EQ(lines.value(0), "Profit & Loss");
+    EXPECT_EQ(lines.value(1), "From 2023-04-01 to 2024-03-31");
+    EXPECT_EQ(LineWith(lines, "Account Name"), "Account Name Account ID Account Type Revenue Expense");
+    EXPECT_EQ(LineWith(lines, "Fees"), "Fees FEES revenue 1,000.00");
+    EXPECT_EQ(LineWith(lines, "Odd"), "Odd ODD R 300.00");
+    EXPECT_EQ(LineWith(lines, "Blank"), "Blank BLANK 1,200.00");
+    EXPECT_EQ(LineWith(lines, "Refunds"), "Refunds REF Revenue (0.50)");
+    EXPECT_EQ(LineWith(lines, "Profit/Loss"), "Profit/Loss 250.50");
+    EXPECT_NEAR(RightOf(loss, 1, "1,000.00"), RightOf(loss, 1, "Revenue", 0), 2);
+    EXPECT_NEAR(RightOf(loss, 1, "300.00"), RightOf(loss, 1, "Expense"), 2);
+    EXPECT_NEAR(RightOf(loss, 1, "250.50"), RightOf(loss, 1, "Expense"), 2) << "a loss under Expense";
+    EXPECT_EQ(PdfReader::CountColour(PdfReader::PageImage(loss, 1), 0xFF0000), 0);
+
+    WriteQuery("PrintPL", "SELECT 'Fees' AS acName, 'FEES' AS acctID, 'Revenue' AS AType, 1250 AS Amt "
+                          "UNION ALL SELECT 'Rent', 'RENT', 'Expense', -1000");
+    const QString profit = NextPdf("profit.pdf");
+    PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(LineWith(Lines(profit, 1), "Profit/Loss"), "Profit/Loss 250.00");
+    EXPECT_NEAR(RightOf(profit, 1, "250.00"), RightOf(profit, 1, "Revenue", 0), 2) << "a profit under Revenue";
+}
+
+TEST_F(PrintProfitTest, TheBooksPeriodSummedToTheCent)
+{
+    for (int i = 0; i < 150; ++i) {
+        const QString id = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+        AddAccount(id, "Takings", "R");
+        AddLeg(0, id, QDate(2024, 1, 15), "-0.01");
+    }
+    AddLeg(0, "RENT", QString("2024-03-31 23:00:00"), "0.30");
+    AddLeg(0, "RENT", QDate(2024, 4, 1), "99.00");
+    const QString pdf = NextPdf("pl.pdf");
+    PrintOutput::PrintPandL(QDate(2024, 1, 1), QDate(2024, 3, 31));
+    const int pages = PdfReader::PageCount(pdf);
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(LineWith(Lines(pdf, 1), "Rent"), "Rent RENT Expense 0.30");
+    EXPECT_EQ(LineWith(Lines(pdf, pages), "Profit/Loss"), "Profit/Loss 1.20");
+}
+
+using PrintFailuresTest = PrintBook;
+
+TEST_F(PrintFailuresTest, AMissingNamedQueryStillPrintsTitlesAndFooter)
+{
+    RemoveQuery("PrintBalSheet");
+    const QString pdf = NextPdf("missing.pdf");
+    PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
+    EXPECT_EQ(dialogs->messages, QStringList{"PrintBalSheet.sql does not exist."});
+    EXPECT_EQ(Lines(pdf, 1), QStringList({"Balance Sheet", "To 2024-03-31", "Account Name Account ID Account Type Balance",
+                                          "Balance Sheet", "Balance Sheet Page 1."}));
+    RemoveQuery("PrintAccount");
+    dialogs->messages.clear();
+    const QString account = NextPdf("account.pdf");
+    PrintOutput::PrintAccount("BANK", 3, 2024);
+    EXPECT_EQ(dialogs->messages, QStringList{"PrintAccount.sql does not exist."});
+    EXPECT_EQ(Lines(account, 1), QStringList({"Output for BANK", "March, 2024", "BANK Page 1."}));
+}
+
+TEST_F(PrintFailuresTest, ARejectedLayoutPrintsNothingAndOpensNoDialog)
+{
+    WriteLayout("PrintLedger.json", "{\"FileInfo\":{\"FileName\":\"PrintLedger\",\"Copyright\":\"Someone\"},\"Body\":{}}");
+    QFile::remove(QDir(Common::folderPrintControl).filePath("PrintPandL.json"));
+    const QString ledger = NextPdf("ledger.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    PrintOutput::PrintPandL(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_EQ(dialogs->messages, QStringList({"Invalid Copyright notice for JSON File.\n\nFile: PrintLedger",
+                                              "PrintPandL.json does not exist."}));
+    EXPECT_TRUE(dialogs->printersShown.isEmpty());
+    EXPECT_FALSE(QFile::exists(ledger));
+}
+
+TEST_F(PrintFailuresTest, CancelWritesNoFile)
+{
+    dialogs->printAnswers.push_back(QString());
+    PrintOutput::PrintDaybook(3, 2024, "Bank");
+    EXPECT_EQ(dialogs->printersShown.size(), 1);
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QString>
+
+// Money from its text, for the tables of expected values.
+inline Currency Money(const char* text)
+{
+    return *Currency::FromText(QString::fromLatin1(text));
+}
