@@ -11,6 +11,15 @@ PMButton::PMButton(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+PMButton* PMButton::Make(QWidget* parent, const QString& name, qint64 plusMinus, int size)
+{
+    auto* button = new PMButton(parent);
+    button->setObjectName(name);
+    button->PlusMinus = plusMinus;
+    button->resize(size, size);
+    return button;
+}
+
 void PMButton::paintEvent(QPaintEvent*)
 {
     QPainter g(this);

@@ -11,6 +11,9 @@ class PMButton : public QWidget
 public:
     explicit PMButton(QWidget* parent = nullptr);
 
+    // A square button of `size` with the glyph `plusMinus`, named for the tests and the look-ups.
+    static PMButton* Make(QWidget* parent, const QString& name, qint64 plusMinus, int size);
+
     qint64 PlusMinus = 0;   // 0 plus, 1 minus, 2 modify picture, other: no glyph
     QColor BackgroundColor{0xFF, 0xFF, 0xFF};
     QColor FocusColor{0xCC, 0xCC, 0xCC};

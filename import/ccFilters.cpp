@@ -39,14 +39,8 @@ ccFilters::ccFilters(QWidget* parent)
     lbFH->setObjectName(QStringLiteral("lbFH"));
     lbFH->Resize();
 
-    btnPlus = new PMButton(this);
-    btnPlus->setObjectName(QStringLiteral("btnPlus"));
-    btnPlus->PlusMinus = 0;
-    btnPlus->resize(kButtonSize, kButtonSize);
-    btnMinus = new PMButton(this);
-    btnMinus->setObjectName(QStringLiteral("btnMinus"));
-    btnMinus->PlusMinus = 1;
-    btnMinus->resize(kButtonSize, kButtonSize);
+    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
+    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
 
     connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
     connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });

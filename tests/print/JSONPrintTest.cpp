@@ -150,12 +150,15 @@ TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
 
 TEST_F(JSONPrintTest, SeededLayoutsAreCompleteAndWideEnough)
 {
-    struct Case { const char* file; int mainColumns; bool landscape; QList<int> amountColumns; };
+    // The account month writes its block titles in the body font, the others their column titles in the table font.
+    struct Case { const char* file; int mainColumns; bool landscape; QList<int> amountColumns; bool titlesInTableFont;
+                  QStringList titles; };
     const Case cases[] = {
-        {"PrintAccount.json", 2, false, {1}},
-        {"PrintLedger.json", 9, true, {6, 7, 8}},
-        {"PrintBalSheet.json", 4, false, {3}},
-        {"PrintPandL.json", 5, false, {3, 4}},
+        {"PrintAccount.json", 2, true, {1}, false, {"Date Posted", "Amount "}},
+        {"PrintLedger.json", 9, true, {6, 7, 8}, true,
+         {"Account ID", "Originator", "Type", "Post Date", "Reference", "Payee", "Debit", "Credit", "Balance"}},
+        {"PrintBalSheet.json", 4, false, {3}, true, {"Account Name", "Account ID", "Account Type", "Balance"}},
+        {"PrintPandL.json", 5, false, {3, 4}, true, {"Account Name", "Account ID", "Account Type", "Revenue", "Expense"}},
     };
     const QDir folder(QDir(SourceResources()).filePath("Base/PrintControl"));
     for (const Case& c : cases) {
@@ -190,5 +193,11 @@ TEST_F(JSONPrintTest, SeededLayoutsAreCompleteAndWideEnough)
         const QFontMetricsF metrics(kvPrinterCommon::QtFont(layout.MainFont), &device);
         for (int column : c.amountColumns)
             EXPECT_LT(metrics.horizontalAdvance("(99,999,999.99)"), line.ColumnWidth.value(column) - 8) << c.file << " " << column;
+        // Every column title stands on one line.
+        const QFontMetricsF titleMetrics(kvPrinterCommon::QtFont(c.titlesInTableFont ? layout.TableFont : layout.MainFont),
+                                         &device);
+        for (qsizetype column = 0; column < c.titles.size(); ++column)
+            EXPECT_LT(titleMetrics.horizontalAdvance(c.titles.at(column)), line.ColumnWidth.value(column) - 8)
+                << c.file << " " << c.titles.at(column).toStdString();
     }
 }

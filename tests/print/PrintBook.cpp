@@ -51,6 +51,7 @@ void PrintBook::TearDown()
     }
     Common::folderSQL.clear();
     Common::folderPrintControl.clear();
+    Common::YearStart = QDate();
     delete Common::Prefs;
     Common::Prefs = nullptr;
     dialogs.reset();
@@ -77,9 +78,14 @@ void PrintBook::AddAccount(const QString& id, const QString& name, const QString
 
 qint64 PrintBook::AddHeader(const QString& origin, const QDate& posted, const char* amount)
 {
+    return AddHeader(origin, posted.toString("yyyy-MM-dd"), amount);
+}
+
+qint64 PrintBook::AddHeader(const QString& origin, const QString& posted, const char* amount)
+{
     imDB::db->SQLExecute("insert into Transactions(DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
                          "values (?, ?, ?, ?, ?, ?, ?)",
-                         {posted.toString("yyyy-MM-dd"), QString(), QString(), QVariant::fromValue(Amount(amount)),
+                         {posted, QString(), QString(), QVariant::fromValue(Amount(amount)),
                           QString("Y"), QString(), origin});
     EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     return imDB::db->LastInsertID("Transactions");
@@ -126,6 +132,13 @@ void PrintBook::WriteLayout(const QString& name, const QByteArray& text)
     QFile file(QDir(Common::folderPrintControl).filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+}
+
+QByteArray PrintBook::ReadLayout(const QString& name)
+{
+    QFile file(QDir(Common::folderPrintControl).filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
 }
 
 int PrintBook::ColourOfWord(const QString& pdf, int page, const QString& text, QRgb colour, int after)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfReader.h"
+#include "support/PdfReader.h"
 #include "app/Currency.h"
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
@@ -24,6 +24,8 @@ protected:
     void AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal = "0");
     // A transaction header; its key.
     qint64 AddHeader(const QString& origin, const QDate& posted, const char* amount);
+    // The same with the date text stored as given (a time of day kept).
+    qint64 AddHeader(const QString& origin, const QString& posted, const char* amount);
     // A movement of the header (0 for none, as a transfer); the date text is stored as given.
     qint64 AddLeg(qint64 header, const QString& acctID, const QString& posted, const char* amount,
                   const QString& payee = QString(), const QString& type = QStringLiteral("BANK"),
@@ -37,6 +39,8 @@ protected:
     void WriteQuery(const QString& name, const QString& sql);
     void RemoveQuery(const QString& name);
     void WriteLayout(const QString& name, const QByteArray& text);
+    // The layout file's text as the test's copy holds it.
+    QByteArray ReadLayout(const QString& name);
 
     // Pixels of a colour inside the box of the first word equal to text (after `after` such words).
     int ColourOfWord(const QString& pdf, int page, const QString& text, QRgb colour, int after = 0);

@@ -1,4 +1,4 @@
-#include "PdfReader.h"
+#include "support/PdfReader.h"
 #include "print/Graphics.h"
 #include "print/kvPrinter.h"
 #include "support/DialogRecorder.h"

@@ -6,6 +6,8 @@
 #include "db/imDB.h"
 #include "print/PrintOutput.h"
 #include "ui/main/ccMovements.h"
+#include "ui/reports/ccBalSht.h"
+#include "ui/reports/ccProfLoss.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -14,18 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// The lines of a page's text that hold anything, with their runs of blanks shortened.
-QStringList Lines(const QString& pdf, int page)
-{
-    QStringList lines;
-    for (const QString& line : PdfReader::PageText(pdf, page).split('\n')) {
-        const QString simple = line.simplified();
-        if (!simple.isEmpty())
-            lines << simple;
-    }
-    return lines;
-}
 
 // The line holding text (the first after `from`), or an empty text.
 QString LineWith(const QStringList& lines, const QString& text, int from = 0)
@@ -76,7 +66,7 @@ TEST_F(PrintLedgerTest, DebitsInRedCreditsAndTheRunningBalance)
     PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
     ASSERT_EQ(PdfReader::PageCount(pdf), 1);
     EXPECT_EQ(PdfReader::PageSize(pdf), QSize(842, 595)) << "the ledger prints landscape";
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(lines.value(0), "Output for CASH");
     EXPECT_EQ(lines.value(1), "From 2024-01-01 to 2024-01-31");
     EXPECT_EQ(LineWith(lines, "Originator"), "Account ID Originator Type Post Date Reference Payee Debit Credit Balance");
@@ -100,12 +90,23 @@ TEST_F(PrintLedgerTest, AZeroMovementIsACreditAndANegativeBalanceIsRed)
     AddLeg(0, "OWED", QDate(2024, 2, 6), "-25.00", "Overdrawn");
     const QString pdf = NextPdf("zero.pdf");
     PrintOutput::PrintLedger("OWED", QDate(2024, 2, 1), QDate(2024, 2, 29));
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(LineWith(lines, "Nothing"), "OWED BNK BANK 05-Feb-2024 Nothing 10.00");
     EXPECT_EQ(LineWith(lines, "Overdrawn"), "OWED BNK BANK 06-Feb-2024 Overdrawn 25.00 (15.00)");
     EXPECT_GT(ColourOfWord(pdf, 1, "(15.00)", 0xFF0000), 0);
     EXPECT_GT(ColourOfWord(pdf, 1, "25.00", 0xFF0000), 0);
     EXPECT_EQ(ColourOfWord(pdf, 1, "10.00", 0xFF0000), 0);
+
+    // The seeded format writes zero as a blank; one that writes it shows where it stands.
+    QByteArray layout = ReadLayout("PrintLedger.json");
+    const QByteArray seeded = "\"CurrencyFormat\": \"#,###,###,##0.00\\\\ ;(#,###,###,##0.00);\\\\ \"";
+    ASSERT_TRUE(layout.contains(seeded));
+    WriteLayout("PrintLedger.json", layout.replace(seeded, "\"CurrencyFormat\": \"#,##0.00;(#,##0.00)\""));
+    const QString shown = NextPdf("zeroshown.pdf");
+    PrintOutput::PrintLedger("OWED", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    EXPECT_EQ(LineWith(PdfReader::PageLines(shown, 1), "Nothing"), "OWED BNK BANK 05-Feb-2024 Nothing 0.00 10.00");
+    EXPECT_NEAR(RightOf(shown, 1, "0.00"), RightOf(shown, 1, "Credit"), 2) << "zero is a credit";
+    EXPECT_EQ(ColourOfWord(shown, 1, "0.00", 0xFF0000), 0);
 }
 
 TEST_F(PrintLedgerTest, AnEmptyLineBetweenMonthsByMonthNumberOnly)
@@ -134,7 +135,7 @@ TEST_F(PrintLedgerTest, AnEmptyPeriodPrintsTitlesOnly)
     AddLeg(0, "CASH", QDate(2024, 1, 10), "-30.00");
     const QString pdf = NextPdf("empty.pdf");
     PrintOutput::PrintLedger("CASH", QDate(2023, 1, 1), QDate(2023, 1, 31));
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(lines, QStringList({"Output for CASH", "From 2023-01-01 to 2023-01-31",
                                   "Account ID Originator Type Post Date Reference Payee Debit Credit Balance",
                                   "CASH Page 1."}));
@@ -162,7 +163,7 @@ TEST_F(PrintLedgerTest, EveryBalanceIsTheMovementsPanels)
     const QString pdf = NextPdf("panel.pdf");
     PrintOutput::PrintLedger("O'NEIL", QDate(2024, 2, 1), QDate(2024, 2, 29));
     QStringList printed;
-    for (const QString& line : Lines(pdf, 1)) {
+    for (const QString& line : PdfReader::PageLines(pdf, 1)) {
         if (line.startsWith("O'NEIL BNK")) {
             const QStringList words = line.split(' ');
             printed << words.at(4) + " " + words.last();
@@ -171,7 +172,7 @@ TEST_F(PrintLedgerTest, EveryBalanceIsTheMovementsPanels)
     EXPECT_EQ(shown.size(), 4);
     EXPECT_EQ(printed, shown);
     EXPECT_EQ(printed.value(3), "evening 1,109.56") << "a time of day on the last day is included";
-    EXPECT_EQ(LineWith(Lines(pdf, 1), "Output for"), "Output for O'NEIL");
+    EXPECT_EQ(LineWith(PdfReader::PageLines(pdf, 1), "Output for"), "Output for O'NEIL");
 }
 
 using PrintAccountTest = PrintBook;
@@ -193,14 +194,17 @@ TEST_F(PrintAccountTest, TheMonthsTransactionsWithAllTheirMovements)
     AddLeg(f, "BANK", QDate(2017, 12, 31), "60.00");
     const qint64 g = AddHeader("SDB", QDate(2017, 12, 15), "70.00");
     AddLeg(g, "SALES", QDate(2017, 12, 15), "70.00");
+    // Stored last, printed by its date between the others.
+    const qint64 h = AddHeader("SDB", QDate(2017, 12, 20), "80.00");
+    AddLeg(h, "BANK", QDate(2017, 12, 20), "80.00");
     const Case cases[] = {
         {2, 2016, {"01-Feb-2016", "29-Feb-2016"}},
-        {12, 2017, {"01-Dec-2017", "31-Dec-2017"}},
+        {12, 2017, {"01-Dec-2017", "20-Dec-2017", "31-Dec-2017"}},
     };
     for (const Case& k : cases) {
         const QString pdf = NextPdf(QStringLiteral("month%1.pdf").arg(k.month));
         PrintOutput::PrintAccount("BANK", k.month, k.year);
-        const QStringList lines = Lines(pdf, 1);
+        const QStringList lines = PdfReader::PageLines(pdf, 1);
         QStringList dates;
         for (const QString& line : lines) {
             static const QRegularExpression date("^\\d\\d-[A-Z][a-z][a-z]-\\d{4}\\b");
@@ -220,15 +224,16 @@ TEST_F(PrintAccountTest, ABlockShowsEveryLegColouredBySign)
     const qint64 t = AddHeader("EDB", QDate(2024, 3, 5), "-12.50");
     AddLeg(t, "BANK", QDate(2024, 3, 5), "-12.50", "Stationer", "EXP", "R1");
     AddLeg(t, "RENT", QDate(2024, 3, 5), "12.50", "Stationer", "EXP", "R1");
-    AddLeg(t, "GONE", QDate(2024, 3, 5), "0", "Nobody", "EXP", "R1");
+    // Stored last with the earliest date: listed first. Its account has gone: listed all the same.
+    AddLeg(t, "GONE", QDate(2024, 3, 4), "0", "Nobody", "EXP", "R1");
     const QString pdf = NextPdf("block.pdf");
     PrintOutput::PrintAccount("BANK", 3, 2024);
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(lines, QStringList({"Output for BANK", "March, 2024", "Date Posted Amount", "05-Mar-2024 (12.50)",
                                   "Date Account ID Account Type Reference Payee Amount",
+                                  "04-Mar GONE EXP R1 Nobody",
                                   "05-Mar BANK Current account EXP R1 Stationer (12.50)",
-                                  "05-Mar RENT Rent EXP R1 Stationer 12.50", "05-Mar GONE EXP R1 Nobody",
-                                  "BANK Page 1."}));
+                                  "05-Mar RENT Rent EXP R1 Stationer 12.50", "BANK Page 1."}));
     EXPECT_GT(ColourOfWord(pdf, 1, "(12.50)", 0xFF0000, 1), 0) << "the movement's amount";
     EXPECT_EQ(ColourOfWord(pdf, 1, "(12.50)", 0xFF0000, 0), 0) << "the transaction's amount keeps its colour";
     EXPECT_GT(ColourOfWord(pdf, 1, "12.50", 0x408000), 0);
@@ -243,7 +248,23 @@ TEST_F(PrintAccountTest, AMonthWithoutTransactionsPrintsTitlesAndFooter)
     AddLeg(0, "BANK", QDate(2024, 4, 5), "7.00", "transfer");
     const QString pdf = NextPdf("none.pdf");
     PrintOutput::PrintAccount("BANK", 4, 2024);
-    EXPECT_EQ(Lines(pdf, 1), QStringList({"Output for BANK", "April, 2024", "BANK Page 1."}));
+    EXPECT_EQ(PdfReader::PageLines(pdf, 1), QStringList({"Output for BANK", "April, 2024", "BANK Page 1."}));
+}
+
+TEST_F(PrintAccountTest, AnAccountIdWithAQuotePrintsItsMonth)
+{
+    AddAccount("O'NEIL", "O'Neil & Co", "A");
+    const qint64 t = AddHeader("BNK", QDate(2024, 2, 10), "9.99");
+    AddLeg(t, "O'NEIL", QDate(2024, 2, 10), "9.99", "Pay O'Neil", "BANK", "Q'1");
+    AddLeg(t, "BANK", QDate(2024, 2, 10), "-9.99", "Pay O'Neil", "BANK", "Q'1");
+    AddLeg(AddHeader("BNK", QDate(2024, 2, 11), "1.00"), "BANK", QDate(2024, 2, 11), "1.00");
+    const QString pdf = NextPdf("quote.pdf");
+    PrintOutput::PrintAccount("O'NEIL", 2, 2024);
+    EXPECT_EQ(PdfReader::PageLines(pdf, 1), QStringList({"Output for O'NEIL", "February, 2024", "Date Posted Amount", "10-Feb-2024 9.99",
+                                          "Date Account ID Account Type Reference Payee Amount",
+                                          "10-Feb O'NEIL O'Neil & Co BANK Q'1 Pay O'Neil 9.99",
+                                          "10-Feb BANK Current account BANK Q'1 Pay O'Neil (9.99)", "O'NEIL Page 1."}));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
 using PrintDaybookTest = PrintBook;
@@ -252,27 +273,30 @@ TEST_F(PrintDaybookTest, TheMonthsHeadersOfTheDaybookLandscape)
 {
     const qint64 in = AddHeader("BNK", QDate(2024, 3, 1), "11.00");
     AddLeg(in, "BANK", QDate(2024, 3, 1), "11.00", "first");
-    const qint64 late = AddHeader("BNK", QDate(2024, 3, 31), "22.00");
+    const qint64 late = AddHeader("BNK", QString("2024-03-31 18:00:00"), "22.00");
     AddLeg(late, "BANK", QDate(2024, 3, 31), "22.00", "last");
     const qint64 other = AddHeader("SDB", QDate(2024, 3, 10), "33.00");
     AddLeg(other, "SALES", QDate(2024, 3, 10), "-33.00", "sale");
     const qint64 april = AddHeader("BNK", QDate(2024, 4, 1), "44.00");
     AddLeg(april, "BANK", QDate(2024, 4, 1), "44.00", "april");
+    const qint64 february = AddHeader("BNK", QString("2024-02-29 23:59:59"), "55.00");
+    AddLeg(february, "BANK", QDate(2024, 2, 29), "55.00", "february");
 
     const QString pdf = NextPdf("bank.pdf");
     PrintOutput::PrintDaybook(3, 2024, "Bank");
     EXPECT_EQ(PdfReader::PageSize(pdf), QSize(842, 595));
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(lines.value(0), "Bank Daybook");
     EXPECT_EQ(lines.value(1), "March, 2024");
     EXPECT_EQ(lines.last(), "Bank Daybook Page 1.");
     const QString text = lines.join('\n');
     EXPECT_TRUE(text.contains("01-Mar-2024 11.00") && text.contains("31-Mar-2024 22.00"));
-    EXPECT_FALSE(text.contains("sale") || text.contains("april"));
+    EXPECT_FALSE(text.contains("sale") || text.contains("april") || text.contains("february"));
+    EXPECT_LT(text.indexOf("01-Mar-2024 11.00"), text.indexOf("31-Mar-2024 22.00"));
 
     const QString sales = NextPdf("sales.pdf");
     PrintOutput::PrintDaybook(3, 2024, "sales");
-    const QStringList salesLines = Lines(sales, 1);
+    const QStringList salesLines = PdfReader::PageLines(sales, 1);
     EXPECT_EQ(salesLines.value(0), "sales Daybook");
     EXPECT_EQ(LineWith(salesLines, "sale "), "10-Mar SALES Sales BANK sale (33.00)");
     EXPECT_GT(ColourOfWord(sales, 1, "(33.00)", 0xFF0000), 0);
@@ -286,7 +310,7 @@ TEST_F(PrintDaybookTest, ABlockBrokenAcrossPagesGoesOnUnderItsMovementTitles)
     const QString pdf = NextPdf("broken.pdf");
     PrintOutput::PrintDaybook(3, 2024, "Expenses");
     ASSERT_GE(PdfReader::PageCount(pdf), 2);
-    const QStringList page2 = Lines(pdf, 2);
+    const QStringList page2 = PdfReader::PageLines(pdf, 2);
     EXPECT_EQ(page2.value(0), "Expenses Daybook");
     EXPECT_EQ(page2.value(2), "Date Account ID Account Type Reference Payee Amount");
     EXPECT_FALSE(page2.join('\n').contains("Date Posted"));
@@ -305,11 +329,11 @@ TEST_F(PrintBalanceTest, ManyCentsSumExactlyAndNegativesAreRed)
     PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
     const int pages = PdfReader::PageCount(pdf);
     ASSERT_GE(pages, 2);
-    const QStringList last = Lines(pdf, pages);
+    const QStringList last = PdfReader::PageLines(pdf, pages);
     // 100.00 cash + 120 cents - 5.00.
     EXPECT_EQ(LineWith(last, "Balance Sheet", 2), "Balance Sheet 96.20");
-    EXPECT_EQ(Lines(pdf, 1).value(1), "To 2024-03-31");
-    EXPECT_EQ(LineWith(Lines(pdf, 2), "Account Name"), "Account Name Account ID Account Type Balance");
+    EXPECT_EQ(PdfReader::PageLines(pdf, 1).value(1), "To 2024-03-31");
+    EXPECT_EQ(LineWith(PdfReader::PageLines(pdf, 2), "Account Name"), "Account Name Account ID Account Type Balance");
     const QString all = PdfReader::PageText(pdf);
     EXPECT_TRUE(all.contains("(5.00)"));
     int redPage = 0;
@@ -336,7 +360,7 @@ TEST_F(PrintBalanceTest, ANegativeTotalIsRedAndTheRowsAreThePagesOwn)
     AddLeg(0, "CASH", QDate(2024, 4, 1), "1000.00");
     const QString pdf = NextPdf("negative.pdf");
     PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
-    const QStringList lines = Lines(pdf, 1);
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
     EXPECT_EQ(LineWith(lines, "Cash in hand"), "Cash in hand CASH Asset 101.00");
     EXPECT_EQ(LineWith(lines, "Loan"), "Loan LOAN Liability (500.25)");
     EXPECT_EQ(LineWith(lines, "Balance Sheet", 2), "Balance Sheet (399.25)");
@@ -355,7 +379,7 @@ TEST_F(PrintProfitTest, RevenueInAnyCaseOtherTypesUnderExpenseAndTheClosingRow)
                "UNION ALL SELECT 'Refunds', 'REF', 'Revenue', -0.5");
     const QString loss = NextPdf("loss.pdf");
     PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
-    const QStringList lines = Lines(loss, 1);
+    const QStringList lines = PdfReader::PageLines(loss, 1);
     EXPECT_EQ(lines.value(0), "Profit & Loss");
     EXPECT_EQ(lines.value(1), "From 2023-04-01 to 2024-03-31");
     EXPECT_EQ(LineWith(lines, "Account Name"), "Account Name Account ID Account Type Revenue Expense");
@@ -367,13 +391,14 @@ TEST_F(PrintProfitTest, RevenueInAnyCaseOtherTypesUnderExpenseAndTheClosingRow)
     EXPECT_NEAR(RightOf(loss, 1, "1,000.00"), RightOf(loss, 1, "Revenue", 0), 2);
     EXPECT_NEAR(RightOf(loss, 1, "300.00"), RightOf(loss, 1, "Expense"), 2);
     EXPECT_NEAR(RightOf(loss, 1, "250.50"), RightOf(loss, 1, "Expense"), 2) << "a loss under Expense";
+    EXPECT_NEAR(LeftOf(loss, 1, "Profit/Loss"), LeftOf(loss, 1, "Account", 1), 1) << "the label under Account ID";
     EXPECT_EQ(PdfReader::CountColour(PdfReader::PageImage(loss, 1), 0xFF0000), 0);
 
     WriteQuery("PrintPL", "SELECT 'Fees' AS acName, 'FEES' AS acctID, 'Revenue' AS AType, 1250 AS Amt "
                           "UNION ALL SELECT 'Rent', 'RENT', 'Expense', -1000");
     const QString profit = NextPdf("profit.pdf");
     PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(LineWith(Lines(profit, 1), "Profit/Loss"), "Profit/Loss 250.00");
+    EXPECT_EQ(LineWith(PdfReader::PageLines(profit, 1), "Profit/Loss"), "Profit/Loss 250.00");
     EXPECT_NEAR(RightOf(profit, 1, "250.00"), RightOf(profit, 1, "Revenue", 0), 2) << "a profit under Revenue";
 }
 
@@ -390,8 +415,74 @@ TEST_F(PrintProfitTest, TheBooksPeriodSummedToTheCent)
     PrintOutput::PrintPandL(QDate(2024, 1, 1), QDate(2024, 3, 31));
     const int pages = PdfReader::PageCount(pdf);
     ASSERT_GE(pages, 2);
-    EXPECT_EQ(LineWith(Lines(pdf, 1), "Rent"), "Rent RENT Expense 0.30");
-    EXPECT_EQ(LineWith(Lines(pdf, pages), "Profit/Loss"), "Profit/Loss 1.20");
+    EXPECT_EQ(LineWith(PdfReader::PageLines(pdf, 1), "Rent"), "Rent RENT Expense 0.30");
+    EXPECT_EQ(LineWith(PdfReader::PageLines(pdf, pages), "Profit/Loss"), "Profit/Loss 1.20");
+}
+
+using PrintReportPagesTest = PrintBook;
+
+// The balance sheet and the profit and loss print what their pages list, row by row.
+TEST_F(PrintReportPagesTest, PrintedAmountsAndTotalsAreThePagesLists)
+{
+    Common::YearStart = QDate(2023, 4, 1);
+    AddAccount("LOAN", "Loan", "L", "-40.00");
+    AddAccount("FEES", "Fees", "R");
+    const qint64 sale = AddHeader("SDB", QDate(2023, 6, 1), "120.00");
+    AddLeg(sale, "BANK", QDate(2023, 6, 1), "120.00");
+    AddLeg(sale, "SALES", QDate(2023, 6, 1), "-120.00");
+    const qint64 rent = AddHeader("EDB", QDate(2023, 7, 1), "45.50");
+    AddLeg(rent, "BANK", QDate(2023, 7, 1), "-45.50");
+    AddLeg(rent, "RENT", QDate(2023, 7, 1), "45.50");
+    for (int i = 0; i < 7; ++i) {
+        AddLeg(0, "FEES", QDate(2023, 9, 1 + i), "-0.01");
+        AddLeg(0, "CASH", QDate(2023, 9, 1 + i), "0.01");
+    }
+    AddLeg(0, "RENT", QString("2024-03-31 20:00:00"), "200.00");
+    AddLeg(0, "CASH", QString("2024-03-31 20:00:00"), "-200.00");
+
+    // The printed rows between the column titles and the footer, as the page's rows read.
+    const auto printedRows = [](const QString& pdf, const QString& titles, const QString& footer) {
+        QStringList lines = PdfReader::PageLines(pdf, 1);
+        const qsizetype first = lines.indexOf(titles);
+        EXPECT_GE(first, 0) << titles.toStdString();
+        EXPECT_EQ(lines.last(), footer);
+        return lines.mid(first + 1, lines.size() - first - 2);
+    };
+
+    ccBalSht balance;
+    balance.Update();
+    SpecialListbox* b = balance.lbB();
+    QStringList listed;
+    for (int r = 0; r < b->ListCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << b->CellValueAsString(r, c);
+        listed << cells.join(' ').simplified();
+    }
+    const QString sheet = NextPdf("sheet.pdf");
+    balance.btnPrint_Action();
+    EXPECT_EQ(PdfReader::PageLines(sheet, 1).value(1), "To 2024-03-31");
+    EXPECT_EQ(printedRows(sheet, "Account Name Account ID Account Type Balance", "Balance Sheet Page 1."), listed);
+    EXPECT_EQ(listed.value(listed.size() - 1), "Balance Sheet (65.43)") << "100.00 + 0.07 - 200.00 + 74.50 - 40.00";
+
+    ccProfLoss profitLoss;
+    profitLoss.Update();
+    SpecialListbox* pl = profitLoss.lbA();
+    listed.clear();
+    for (int r = 0; r < pl->ListCount(); ++r) {
+        // The page lists "Expense" before "Revenue"; the printout the other way round.
+        listed << QStringList({pl->CellValueAsString(r, 0), pl->CellValueAsString(r, 1), pl->CellValueAsString(r, 2),
+                               pl->CellValueAsString(r, 4), pl->CellValueAsString(r, 3)})
+                      .join(' ')
+                      .simplified();
+    }
+    const QString profit = NextPdf("profit.pdf");
+    profitLoss.btnPrint_Action();
+    EXPECT_EQ(PdfReader::PageLines(profit, 1).value(1), "From 2023-04-01 to 2024-03-31");
+    EXPECT_EQ(printedRows(profit, "Account Name Account ID Account Type Revenue Expense", "Profit & Loss Page 1."), listed);
+    EXPECT_EQ(listed.value(listed.size() - 1), "Profit/Loss 125.43") << "a loss of 120.07 - 245.50";
+    EXPECT_NEAR(RightOf(profit, 1, "125.43"), RightOf(profit, 1, "Expense"), 2);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
 }
 
 using PrintFailuresTest = PrintBook;
@@ -402,14 +493,14 @@ TEST_F(PrintFailuresTest, AMissingNamedQueryStillPrintsTitlesAndFooter)
     const QString pdf = NextPdf("missing.pdf");
     PrintOutput::PrintBalSheet(QDate(2024, 3, 31));
     EXPECT_EQ(dialogs->messages, QStringList{"PrintBalSheet.sql does not exist."});
-    EXPECT_EQ(Lines(pdf, 1), QStringList({"Balance Sheet", "To 2024-03-31", "Account Name Account ID Account Type Balance",
+    EXPECT_EQ(PdfReader::PageLines(pdf, 1), QStringList({"Balance Sheet", "To 2024-03-31", "Account Name Account ID Account Type Balance",
                                           "Balance Sheet", "Balance Sheet Page 1."}));
     RemoveQuery("PrintAccount");
     dialogs->messages.clear();
     const QString account = NextPdf("account.pdf");
     PrintOutput::PrintAccount("BANK", 3, 2024);
     EXPECT_EQ(dialogs->messages, QStringList{"PrintAccount.sql does not exist."});
-    EXPECT_EQ(Lines(account, 1), QStringList({"Output for BANK", "March, 2024", "BANK Page 1."}));
+    EXPECT_EQ(PdfReader::PageLines(account, 1), QStringList({"Output for BANK", "March, 2024", "BANK Page 1."}));
 }
 
 TEST_F(PrintFailuresTest, ARejectedLayoutPrintsNothingAndOpensNoDialog)

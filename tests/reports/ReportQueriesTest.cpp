@@ -111,6 +111,44 @@ TEST_P(ReportQueries, ThePrintedAndExportedReportsReadTheSameRows)
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
 
+TEST_P(ReportQueries, TheAccountMonthListsEachHeaderWithAMovementOnTheAccount)
+{
+    Build();
+    // Stored after the others of the month, listed by date, then by key.
+    Post(QDate(2017, 3, 1), "SDB", {{"BANK", "12.00"}, {"SALES", "-12.00"}});
+    Post(QDate(2017, 3, 31), "SDB", {{"SALES", "-1.00"}, {"BANK", "1.00"}});
+    Post(QDate(2017, 2, 28), "SDB", {{"BANK", "13.00"}, {"SALES", "-13.00"}});
+    Post(QDate(2017, 3, 15), "EDB", {{"RENT", "9.00"}, {"CASH", "-9.00"}});
+    AddMovement("BANK", QDateTime(QDate(2017, 3, 20), QTime(10, 0)), "5.00");   // a transfer has no header
+    AddMovement("CASH", QDateTime(QDate(2017, 3, 20), QTime(10, 0)), "-5.00");
+    AddAccount("O'NEIL", "O'Neil", "A");
+    Post(QDate(2017, 3, 2), "BNK", {{"O'NEIL", "4.00"}, {"BANK", "-4.00"}});
+
+    struct Case { const char* account; std::vector<std::pair<QDate, const char*>> headers; };
+    const Case cases[] = {
+        {"BANK", {{QDate(2017, 3, 1), "12.00"}, {QDate(2017, 3, 2), "4.00"}, {QDate(2017, 3, 31), "-30.00"},
+                  {QDate(2017, 3, 31), "-1.00"}}},
+        {"O'NEIL", {{QDate(2017, 3, 2), "4.00"}}},
+        {"CASH", {{QDate(2017, 3, 15), "9.00"}}},
+    };
+    for (const Case& c : cases) {
+        const RecordSetPtr rs = DBModule::SQLSelect(
+            DBModule::GetSQL("PrintAccount"),
+            {{"[a]", QString(c.account)}, {"[s]", QString("2017-03-01")}, {"[e]", QString("2017-03-31")}});
+        ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
+        std::vector<std::pair<QDate, Currency>> listed;
+        for (; !rs->AtEnd(); rs->MoveNext()) {
+            EXPECT_GT(rs->Field("mKey").IntegerValue(), 0);
+            listed.emplace_back(rs->Field("DtPosted").DateValue(), rs->Field("TrnAmount").CurrencyValue());
+        }
+        std::vector<std::pair<QDate, Currency>> expected;
+        for (const auto& [date, amount] : c.headers)
+            expected.emplace_back(date, Money(amount));
+        EXPECT_EQ(listed, expected) << c.account;
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
 TEST_P(ReportQueries, TheYearListIsOrderedOldestFirstAndSumsEachYear)
 {
     Build();

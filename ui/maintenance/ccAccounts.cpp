@@ -66,20 +66,12 @@ ccAccounts::ccAccounts(QWidget* parent)
     lbMaintH->setObjectName(QStringLiteral("lbMaintH"));
     lbMaintH->Resize();
 
-    btnPlus = new PMButton(this);
-    btnPlus->setObjectName(QStringLiteral("btnPlus"));
-    btnPlus->PlusMinus = 0;
+    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnPlus->setToolTip(QStringLiteral("Add an Account"));
-    btnMinus = new PMButton(this);
-    btnMinus->setObjectName(QStringLiteral("btnMinus"));
-    btnMinus->PlusMinus = 1;
+    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
     btnMinus->setToolTip(QStringLiteral("Delete highlighted Account"));
-    btnMod = new PMButton(this);
-    btnMod->setObjectName(QStringLiteral("btnMod"));
-    btnMod->PlusMinus = 2;
+    btnMod = PMButton::Make(this, QStringLiteral("btnMod"), 2, kButtonSize);
     btnMod->setToolTip(QStringLiteral("Modify highlighted Account"));
-    for (PMButton* button : {btnPlus, btnMinus, btnMod})
-        button->resize(kButtonSize, kButtonSize);
 
     connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
     connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });

@@ -41,14 +41,8 @@ ccJSONTab::ccJSONTab(QWidget* parent)
     lbDHeading->setObjectName(QStringLiteral("lbDHeading"));
     lbDHeading->Resize();
 
-    btnPlus = new PMButton(this);
-    btnPlus->setObjectName(QStringLiteral("btnPlus"));
-    btnPlus->PlusMinus = 0;
-    btnMinus = new PMButton(this);
-    btnMinus->setObjectName(QStringLiteral("btnMinus"));
-    btnMinus->PlusMinus = 1;
-    for (PMButton* button : {btnPlus, btnMinus})
-        button->resize(kButtonSize, kButtonSize);
+    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
+    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
 
     connect(lbD, &SpecialListbox::DoubleClick, this, [this] { lbD_DoubleClick(); });
     connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });

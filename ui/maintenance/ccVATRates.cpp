@@ -53,14 +53,8 @@ ccVATRates::ccVATRates(QWidget* parent)
     lbVATHeading->setObjectName(QStringLiteral("lbVATHeading"));
     lbVATHeading->Resize();
 
-    btnPlus = new PMButton(this);
-    btnPlus->setObjectName(QStringLiteral("btnPlus"));
-    btnPlus->PlusMinus = 0;
-    btnMinus = new PMButton(this);
-    btnMinus->setObjectName(QStringLiteral("btnMinus"));
-    btnMinus->PlusMinus = 1;
-    for (PMButton* button : {btnPlus, btnMinus})
-        button->resize(kButtonSize, kButtonSize);
+    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
+    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
 
     // The user's own choice only: filling and selecting by code runs no handler.
     connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });

@@ -79,14 +79,8 @@ wDaybook::wDaybook()
                                       QColor(QRgb(0xF4FFDC)), QColor(QRgb(0x999999)));
     lbAHeading->Resize();
 
-    btnPlus = new PMButton(this);
-    btnPlus->setObjectName(QStringLiteral("btnPlus"));
-    btnPlus->PlusMinus = 0;
-    btnMinus = new PMButton(this);
-    btnMinus->setObjectName(QStringLiteral("btnMinus"));
-    btnMinus->PlusMinus = 1;
-    for (PMButton* button : {btnPlus, btnMinus})
-        button->resize(kButtonSize, kButtonSize);
+    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
+    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
     btnOKCancel = new OKCancel(this);
     btnOKCancel->setObjectName(QStringLiteral("btnOKCancel"));
     btnOKCancel->resize(224, 32);

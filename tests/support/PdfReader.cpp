@@ -1,4 +1,4 @@
-#include "PdfReader.h"
+#include "support/PdfReader.h"
 
 #include <QDir>
 #include <QProcess>
@@ -52,6 +52,17 @@ QString PageText(const QString& pdf, int page)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     arguments << pdf << QStringLiteral("-");
     return SplitLigatures(Run(QStringLiteral("pdftotext"), arguments));
+}
+
+QStringList PageLines(const QString& pdf, int page)
+{
+    QStringList lines;
+    for (const QString& line : PageText(pdf, page).split(u'\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    return lines;
 }
 
 std::vector<Word> PageWords(const QString& pdf, int page)

@@ -20,6 +20,8 @@ struct Word
 
 // Text of one page (from 1) in its layout; the whole file for page 0.
 QString PageText(const QString& pdf, int page = 0);
+// The lines of a page's text that hold anything, each with its runs of blanks made one blank.
+QStringList PageLines(const QString& pdf, int page);
 // Words of one page with their boxes, in points from the page's top left corner, in
 // reading order: line by line from the top, each line from the left.
 std::vector<Word> PageWords(const QString& pdf, int page);
