@@ -37,8 +37,9 @@ public:
     int StageCode = KELVORA_VERSION_STAGE;   // 0 development, 1 alpha, 2 beta, 3 final
     int NonReleaseVersion = KELVORA_VERSION_NONRELEASE;
 
-    // An accepted update's installer, started when this object is released at the end of the run.
-    std::unique_ptr<Kvup::UpdateInitiater> UpdateInitiater;
+    // An accepted update's installer, shared with the update window; started when the
+    // last holder lets it go at the end of the run. Written only by Kvup::StartUpdate/CancelUpdate.
+    std::shared_ptr<Kvup::UpdateInitiater> UpdateInitiater;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

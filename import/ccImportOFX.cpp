@@ -393,7 +393,8 @@ void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
 {
     OFXFilters map;
     map.InFile(QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")));
-    const QSet<QString> chart = ChartAccounts();
+    m_chart = ChartAccounts();
+    const QSet<QString>& chart = m_chart;
     bool written = false;
     m_busy = true;
     {
@@ -437,15 +438,15 @@ void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
 
 bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
 {
-    DBTransaction step;
-    if (!step.IsOpen())
-        return false;
+    // A statement may carry more decimals than the books keep: the posting is in whole
+    // cents, the same amount on the header and on both movements.
+    const Currency amount = line.TrnAmt.RoundedToCents();
     DBTransactions header;
     header.AcctID = line.AcctID;
     header.DtPosted = line.DtPosted;
     header.Origin = QStringLiteral("BNK");
     header.Posted = QStringLiteral("Y");
-    header.TrnAmount = line.TrnAmt;
+    header.TrnAmount = amount;
     std::vector<DBAcMov> movements(2);
     for (int i = 0; i < 2; ++i) {
         DBAcMov& m = movements[size_t(i)];
@@ -455,18 +456,23 @@ bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& o
         m.Originator = originator;
         m.Payee = line.Payee;
         m.RefNum = line.RefNum;
-        m.TrnAmt = i == 0 ? line.TrnAmt : -line.TrnAmt;
+        m.TrnAmt = i == 0 ? amount : -amount;
         m.TrnType = line.TrnType;
     }
-    if (!EntryWriter::SaveEntry(header, movements))
-        return false;
-    if (removeParked && !line.Delete())
+    // A posting alone is a savepoint of its own; with the parked line's removal it
+    // lies in one more, so that both are written or neither.
+    if (!removeParked)
+        return EntryWriter::SaveEntry(header, movements, m_chart);
+    DBTransaction step;
+    if (!step.IsOpen() || !EntryWriter::SaveEntry(header, movements, m_chart) || !line.Delete())
         return false;
     return step.Commit();
 }
 
 bool ccImportOFX::ProcessCurrent(const DBImpTrans& line, const QString& postTo)
 {
+    if (!m_busy)
+        m_chart = ChartAccounts();
     DBImpTrans copy = line;
     return Post(copy, postTo, QStringLiteral("IMPORT"), false);
 }
@@ -494,7 +500,8 @@ void ccImportOFX::UpdateProcess(qint64 key)
     DBImpFilters rule;
     if (!rule.mKey(key))
         return;
-    const QSet<QString> chart = ChartAccounts();
+    m_chart = ChartAccounts();
+    const QSet<QString>& chart = m_chart;
     // A rule without two accounts of the chart (the plus button's placeholder) is skipped.
     if (rule.OriginAcct.isEmpty() || rule.PostTo.isEmpty() || !chart.contains(rule.OriginAcct.toUpper())
         || !chart.contains(rule.PostTo.toUpper()))
@@ -532,7 +539,8 @@ void ccImportOFX::ProcessKnown()
 {
     if (m_busy || !imDB::db)
         return;
-    const QSet<QString> chart = ChartAccounts();
+    m_chart = ChartAccounts();
+    const QSet<QString>& chart = m_chart;
     QList<qint64> worklist;
     for (SpecialListbox* list : {lbI, lbI1}) {
         for (int row = 0; row < list->ListCount(); ++row) {

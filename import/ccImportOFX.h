@@ -78,4 +78,6 @@ private:
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
 
     bool m_busy = false;
+    // The chart's account ids, upper-cased, as read when the work under way began.
+    QSet<QString> m_chart;
 };

@@ -93,6 +93,11 @@ bool StoredAsTested(const std::vector<DBAcMov>& movements)
 
 bool EntryWriter::AccountsExist(const std::vector<DBAcMov>& movements)
 {
+    return AccountsIn(movements, nullptr);
+}
+
+bool EntryWriter::AccountsIn(const std::vector<DBAcMov>& movements, const QSet<QString>* chart)
+{
     // Without a database every account would seem missing; its failure is the reason.
     if (!imDB::IsOpen()) {
         KVUtils::MsgBox(DatabaseError(PostingMessages::NoDatabase()));
@@ -101,8 +106,9 @@ bool EntryWriter::AccountsExist(const std::vector<DBAcMov>& movements)
     for (const DBAcMov& movement : movements) {
         if (movement.TrnAmt.IsZero())
             continue;
-        if (movement.AcctID.trimmed().isEmpty() || !DBModule::AccountIDExists(movement.AcctID)) {
-            if (imDB::db->Error()) {
+        if (movement.AcctID.trimmed().isEmpty()
+            || !(chart ? chart->contains(movement.AcctID.toUpper()) : DBModule::AccountIDExists(movement.AcctID))) {
+            if (!chart && imDB::db->Error()) {
                 KVUtils::MsgBox(DatabaseError(imDB::db->ErrorMessage()));
                 return false;
             }
@@ -142,13 +148,23 @@ Currency EntryWriter::Sum(const std::vector<DBAcMov>& movements)
 
 bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements)
 {
+    return Write(header, movements, nullptr);
+}
+
+bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>& chart)
+{
+    return Write(header, movements, &chart);
+}
+
+bool EntryWriter::Write(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart)
+{
     if (!Balanced(movements))
         return false;
     DBTransactions newHeader = header;
     std::vector<DBAcMov> newMovements = movements;
     const HeldMessages messages;   // shown after the transaction has ended
     DBTransaction transaction;
-    if (!Begun(transaction) || !AccountsExist(newMovements) || !newHeader.SaveData())
+    if (!Begun(transaction) || !AccountsIn(newMovements, chart) || !newHeader.SaveData())
         return false;
     for (DBAcMov& movement : newMovements) {
         movement.TranID = newHeader.mKey();

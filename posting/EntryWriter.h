@@ -4,6 +4,7 @@
 #include "db/DBAcMov.h"
 #include "db/DBTransactions.h"
 
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // Saves the header, gives every movement its key as TranID and saves them; on
     // success the objects carry their new keys. Otherwise everything is rolled back.
     static bool SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements);
+    // The same for a caller that has read the chart once (its account ids upper-cased):
+    // the accounts are tested against it instead of by one query per movement.
+    static bool SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>& chart);
     // Inserts the movements and then deletes the header (a reversal).
     static bool SaveReversal(DBTransactions& header, std::vector<DBAcMov>& movements);
     // Saves movements that have no header of their own (a transfer), each with the
@@ -31,4 +35,8 @@ public:
     static bool SaveMovements(std::vector<DBAcMov>& movements);
     // The exact sum; out of range (Currency::InRange false) when it does not fit.
     static Currency Sum(const std::vector<DBAcMov>& movements);
+
+private:
+    static bool AccountsIn(const std::vector<DBAcMov>& movements, const QSet<QString>* chart);
+    static bool Write(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart);
 };

@@ -5,7 +5,9 @@
 #include "app/Common.h"
 #include "app/mavaFolders.h"
 #include "updater/KvupException.h"
+#include "updater/KvupUpdateWindow.h"
 #include "updater/UpdateChecker.h"
+#include "updater/UpdateInitiater.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -130,7 +132,26 @@ void SetOfferHandler(OfferHandler handler)
 QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers)
 {
-    return g_offerHandler ? g_offerHandler(checker, offers) : nullptr;
+    if (g_offerHandler)
+        return g_offerHandler(checker, offers);
+    KvupUpdateWindow* window = KvupUpdateWindow::Instance();
+    window->ChooseUpdate(checker, offers);
+    return window;
+}
+
+void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater)
+{
+    if (App* app = App::Current())
+        app->UpdateInitiater = initiater;
+}
+
+void CancelUpdate()
+{
+    App* app = App::Current();
+    if (!app || !app->UpdateInitiater)
+        return;
+    app->UpdateInitiater->Cancel();
+    app->UpdateInitiater.reset();
 }
 
 QString SettingUpdateURL()

@@ -21,6 +21,7 @@ namespace Kvup {
 
 class UpdateChecker;
 class UpdateInformation;
+class UpdateInitiater;
 
 // Called with the name on every KvupCheck, before the check runs; empty by default.
 inline std::function<void(const QString& name)> CheckObserver;
@@ -28,13 +29,19 @@ inline std::function<void(const QString& name)> CheckObserver;
 // The start-up check. Never raises and never stops start-up: failures are logged.
 void KvupCheck(const QString& name);
 
-// Where the offers of a check go: the update window takes the checker and the offers
-// and returns itself, to be kept above the main window; nullptr when nothing is shown.
+// Where the offers of a check go: by default the update window, which takes the checker
+// and the offers and is returned to be kept above the main window. A handler set here
+// takes its place (nullptr from it: nothing shown); an empty one restores the window.
 using OfferHandler = std::function<QWidget*(const std::shared_ptr<UpdateChecker>& checker,
                                             const QList<std::shared_ptr<UpdateInformation>>& offers)>;
 void SetOfferHandler(OfferHandler handler);
 QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers);
+
+// Arms the installation: the application object keeps the initiater until the end of the run.
+void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater);
+// Disarms it: a parked initiater is cancelled and let go.
+void CancelUpdate();
 
 // The updater's settings: "resources/Updater/Kvup.json", each item overridden by the
 // preferences' header "Kvup" when present there.

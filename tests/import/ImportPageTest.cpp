@@ -7,6 +7,7 @@
 #include "db/DBImpFilters.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
+#include "import/ccFilters.h"
 #include "import/ccImportOFX.h"
 
 #include "SourcePaths.h"
@@ -363,6 +364,224 @@ TEST_P(ImportPage, CancelRollsTheRunBack)
     EXPECT_EQ(Counts(), before);
     EXPECT_EQ(DBTransaction::Depth(), 0);
     EXPECT_FALSE(page.Busy());
+}
+
+TEST_P(ImportPage, AmountsBeyondCentsArePostedInWholeCents)
+{
+    AddRule("BANK", "ACME", "SALES");
+    ccImportOFX page;
+    page.ImportOFX({File("fine.ofx", Statement("BANK",
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.125<FITID>D1<NAME>FEE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>12.3456<FITID>D2<NAME>REFUND</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240107<TRNAMT>-2.3349<FITID>D3<NAME>ACME</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240108<TRNAMT>-7.005<FITID>D4<NAME>SHOP</STMTTRN>"))});
+    ASSERT_EQ(page.lbI1->ListCount(), 1);
+    page.lbI1->CellPopupValue(0, 8, "RENT");
+    page.lbI1_CellPopUpChanged(0, 8, "RENT", "");
+    page.ProcessKnown();
+
+    const std::array<std::pair<const char*, const char*>, 4> expected = {{
+        {"D1", "BANK -3.13 IMPORT, CHARGES 3.13 IMPORT"},   // half a cent goes away from zero
+        {"D2", "BANK 12.35 IMPORT, CHARGES -12.35 IMPORT"},
+        {"D3", "BANK -2.33 BNK, SALES 2.33 BNK"},           // by a payee rule
+        {"D4", "BANK -7.01 BNK, RENT 7.01 BNK"},            // from the Known list
+    }};
+    for (const auto& [fitid, movements] : expected)
+        EXPECT_EQ(Movements(fitid), movements) << fitid;
+    QStringList headers;
+    for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT TrnAmount FROM Transactions ORDER BY mKey"); rs && !rs->AtEnd();
+         rs->MoveNext())
+        headers << rs->Field("TrnAmount").CurrencyValue().ToText(2);
+    EXPECT_EQ(headers, QStringList({"-3.13", "12.35", "-2.33", "-7.01"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, CountsAreShownGrouped)
+{
+    ccImportOFX page;
+    page.Update();
+    EXPECT_EQ(page.lblNum1->text(), "0");
+    EXPECT_EQ(page.lblNum2->text(), "0");
+    imDB::db->SQLExecute("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                         "SELECT 'ELSEWHERE', '2024-01-02', 'U' || i, 'PAYEE', -1, '' FROM n");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    page.Update();
+    EXPECT_EQ(page.lbI->ListCount(), 1234);
+    EXPECT_EQ(page.lblNum1->text(), "1,234");
+    EXPECT_EQ(page.lblNum2->text(), "0");
+}
+
+TEST_P(ImportPage, ListsAreOrderedByPayeeAccountAndDate)
+{
+    for (const char* values : {"'CARD', '2024-01-01', 'O1', 'SHOP'", "'BANK', '2024-01-05', 'O2', 'SHOP'",
+                               "'BANK', '2024-01-02', 'O3', 'SHOP'", "'BANK', '2024-01-09', 'O4', 'ACME'",
+                               "'XB', '2024-01-03', 'O5', 'SHOP'", "'XA', '2024-01-04', 'O6', 'SHOP'",
+                               "'XA', '2024-01-01', 'O7', 'ZED'"})
+        imDB::db->SQLExecute(QStringLiteral("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
+                                            "VALUES (%1, -1, '')").arg(values));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    ccImportOFX page;
+    page.Update();
+    auto fitids = [](SpecialListbox* list) {
+        QStringList out;
+        for (int row = 0; row < list->ListCount(); ++row)
+            out << list->CellValueAsString(row, 2);
+        return out;
+    };
+    EXPECT_EQ(fitids(page.lbI1), QStringList({"O4", "O3", "O2", "O1"}));
+    EXPECT_EQ(fitids(page.lbI), QStringList({"O6", "O5", "O7"}));
+}
+
+TEST_P(ImportPage, TabsRefreshWhatTheyShow)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))});
+    ASSERT_EQ(page.lbI1->ListCount(), 3);
+    ASSERT_EQ(page.TabPanel1->currentIndex(), 0);
+    // Changes made behind the page's back.
+    imDB::db->SQLExecute("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
+                         "VALUES ('BANK', '2024-02-01', 'T1', 'LATE', -1, '')");
+    AddRule("BANK", "LATE", "RENT");
+    page.lbI1->CellValue(0, 9, true);
+
+    page.TabPanel1->setCurrentIndex(1);   // "Known": nothing is rebuilt
+    EXPECT_EQ(page.lbI1->ListCount(), 3);
+    EXPECT_TRUE(page.lbI1->CellValueAsBoolean(0, 9));
+    EXPECT_EQ(page.lblNum2->text(), "3");
+    EXPECT_EQ(page.Filters->lbF->ListCount(), 0);
+
+    page.TabPanel1->setCurrentIndex(2);   // "Filters": only the rule list
+    EXPECT_EQ(page.Filters->lbF->ListCount(), 1);
+    EXPECT_EQ(page.lbI1->ListCount(), 3);
+
+    page.TabPanel1->setCurrentIndex(0);   // "Unknown": both lists and counts
+    EXPECT_EQ(page.lbI1->ListCount(), 4);
+    EXPECT_EQ(page.lblNum2->text(), "4");
+    page.TabPanel1->setCurrentIndex(1);
+    for (int row = 0; row < page.lbI1->ListCount(); ++row)
+        EXPECT_FALSE(page.lbI1->CellValueAsBoolean(row, 9)) << row;   // ticks lost with the rebuild
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'T1'"), 1);   // no rule was applied
+}
+
+TEST_P(ImportPage, AnUnknownLineBecomesKnownWhenItsAccountIsAdded)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("new.ofx", Statement("NEWACCT", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>N1"
+                                                         "<NAME>SHOP</STMTTRN>"))});
+    ASSERT_EQ(page.lbI->ListCount(), 1);
+    EXPECT_EQ(page.lbI1->ListCount(), 0);
+    EXPECT_EQ(page.lbI->CellValueAsString(0, 8), "");
+    EXPECT_EQ(page.lbI->DropList(0, 8), "");   // plain text, and nothing editable
+    for (int column = 0; column < page.lbI->ColumnCount(); ++column)
+        EXPECT_NE(page.lbI->ColEdit().value(column), "Y") << column;
+
+    AddAccount("NEWACCT", "B");
+    page.TabPanel1->setCurrentIndex(1);
+    EXPECT_EQ(page.lbI->ListCount(), 1);      // not until the "Unknown" tab is chosen again
+    page.TabPanel1->setCurrentIndex(0);
+    EXPECT_EQ(page.lbI->ListCount(), 0);
+    ASSERT_EQ(page.lbI1->ListCount(), 1);
+    EXPECT_EQ(page.lbI1->CellValueAsString(0, 2), "N1");
+    EXPECT_NE(page.lbI1->DropList(0, 8), "");
+    EXPECT_EQ(page.lbI1->ColEdit().value(8), "Y");
+    EXPECT_EQ(page.lbI1->ColEdit().value(9), "Y");
+    EXPECT_EQ(page.lblNum1->text(), "0");
+    EXPECT_EQ(page.lblNum2->text(), "1");
+}
+
+TEST_P(ImportPage, ProcessKnownCases)
+{
+    struct Case
+    {
+        const char* name;
+        QString postTo;          // picked before the press
+        bool tick;
+        bool removeAccount;      // the line's account leaves the chart after the page was filled
+        QString posted;          // the movements written; empty: stays parked
+        qint64 rules;            // rules saved by the press
+    };
+    const Case cases[] = {
+        {"a Filter tick saves a rule", "RENT", true, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 1},
+        {"no tick, no rule", "RENT", false, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 0},
+        {"an empty Posting with a tick: nothing", "", true, false, "", 0},
+        {"an account removed from the chart", "RENT", true, true, "", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+        AddAccount("SHOPS", "B");
+        ccImportOFX page;
+        const QString fitid = QStringLiteral("K%1").arg(++n);
+        page.ImportOFX({File("known.ofx", Statement("SHOPS", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>"
+                                                             + fitid.toLatin1() + "<NAME>Corner Shop</STMTTRN>"))});
+        ASSERT_EQ(page.lbI1->ListCount(), 1) << c.name;
+        if (!c.postTo.isEmpty()) {
+            page.lbI1->CellPopupValue(0, 8, c.postTo);
+            page.lbI1_CellPopUpChanged(0, 8, c.postTo, "");
+        }
+        page.lbI1->CellValue(0, 9, c.tick);
+        if (c.removeAccount)
+            imDB::db->SQLExecute("DELETE FROM Accounts WHERE acctID = 'SHOPS'");
+        page.ProcessKnown();
+        EXPECT_EQ(Movements(fitid), c.posted) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.posted.isEmpty() ? 1 : 0) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE OriginAcct = 'SHOPS' AND FilterText = 'Corner Shop' "
+                        "AND PostTo = 'RENT'"), c.rules) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters"), c.rules) << c.name;
+        imDB::db->SQLExecute("DELETE FROM Accounts WHERE acctID = 'SHOPS'");
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+TEST_P(ImportPage, ProcessKnownTakesUnknownRowsWhoseAccountNowExists)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("later.ofx", Statement("LATER", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9<FITID>L1"
+                                                         "<NAME>PICKED</STMTTRN>"
+                                                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-8<FITID>L2"
+                                                         "<NAME>NOT PICKED</STMTTRN>"))});
+    ASSERT_EQ(page.lbI->ListCount(), 2);
+    imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = 'RENT' WHERE FITID = 'L1'");
+    page.Update();
+    AddAccount("LATER", "B");   // the page is not rebuilt: both rows stand on the "Unknown" list
+    ASSERT_EQ(page.lbI->ListCount(), 2);
+    page.ProcessKnown();
+    EXPECT_EQ(Movements("L1"), "LATER -9.00 BNK, RENT 9.00 BNK");
+    EXPECT_EQ(Movements("L2"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 1);
+    EXPECT_EQ(page.lbI1->ListCount(), 1);   // rebuilt: the other line is now known
+    EXPECT_EQ(page.lbI->ListCount(), 0);
+    ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, TheFileDialogsStartOneRun)
+{
+    ccImportOFX page;
+    page.Update();
+    const auto before = Counts();
+    page.btnOFX_Action();   // cancelled
+    page.btnQIF_Action();
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(page.lbI1->ListCount(), 0);
+    EXPECT_EQ(dialogs->dialogTitles, QStringList({"Import OFX File(s)", "Import QIF File(s)"}));
+
+    // Three files in the dialog's order: the same FITID in the second and the third is taken once,
+    // from the second.
+    dialogs->openAnswers.push_back({File("a.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-1"
+                                                                   "<FITID>T1<NAME>FIRST</STMTTRN>")),
+                                    File("b.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-2"
+                                                                   "<FITID>T2<NAME>SECOND</STMTTRN>")),
+                                    File("c.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-3"
+                                                                   "<FITID>T2<NAME>THIRD</STMTTRN>"))});
+    page.btnOFX_Action();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'T2' AND Payee = 'SECOND'"), 1);
+    EXPECT_EQ(page.lbI1->ListCount(), 2);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);

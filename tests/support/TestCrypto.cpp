@@ -113,8 +113,12 @@ QSslKey TestCrypto::PrivateKey() const
 
 void TestCrypto::TrustInThisProcess(const QSslCertificate& certificate)
 {
+    // In place of a test certificate trusted earlier: all are named 127.0.0.1, and an
+    // earlier one of that name would be taken as the issuer and fail the check.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificate(certificate);
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    authorities << certificate;
+    configuration.setCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 

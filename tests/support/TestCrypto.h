@@ -27,7 +27,8 @@ public:
     QSslCertificate Certificate() const;
     QSslKey PrivateKey() const;
 
-    // Trusts the certificate in this process only, for every later TLS connection.
+    // Trusts the certificate in this process only, for every later TLS connection, in
+    // place of any test certificate trusted before.
     static void TrustInThisProcess(const QSslCertificate& certificate);
 
     // The public key of another algorithm (an EC key), hexadecimal DER, to show it is refused.
