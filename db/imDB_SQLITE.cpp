@@ -298,7 +298,11 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
 
 bool imDB_SQLITE::IsConnected() const
 {
-    return myDB != nullptr && QFileInfo::exists(dbFile);
+    if (myDB == nullptr)
+        return false;
+    // While a transaction is open the file is held open and locked since its start,
+    // so the file test (a system call) is made between transactions only.
+    return !sqlite3_get_autocommit(myDB) || QFileInfo::exists(dbFile);
 }
 
 QString imDB_SQLITE::GetTypeName() const

@@ -327,6 +327,7 @@ bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QStri
             reader.Progress = tick;
             reader.FileName(files[i]);
             reason = reader.ErrorMessage();
+            lines.reserve(lines.size() + reader.FinancialTrans.size());
             for (const TQIFIn::TFinTran& t : std::as_const(reader.FinancialTrans)) {
                 DBImpTrans line;
                 line.AcctID = account;
@@ -343,6 +344,7 @@ bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QStri
             reader.Progress = tick;
             reader.Filename(files[i]);
             reason = reader.ErrorMessage();
+            lines.reserve(lines.size() + reader.FinancialTransactions.size());
             for (const OFXModule::TFinTran& t : std::as_const(reader.FinancialTransactions)) {
                 DBImpTrans line;
                 line.AcctID = t.ACCTID;
