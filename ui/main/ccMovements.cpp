@@ -200,9 +200,9 @@ void ccMovements::SetAccountID(const QString& value)
     const Currency broughtForward = DBModule::BalanceAsAt(mAccountID, from);
     const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
     // A From date after the To date selects no movement; the balance brought forward still shows.
-    const QVector<LedgerMovement> movements =
+    QVector<LedgerMovement> movements =
         from <= to ? LedgerRows::AccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
-    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, movements);
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, std::move(movements));
 
     WorkProgress progress(this, QStringLiteral("Listing movements"), rows.size());
     for (const LedgerRow& r : rows) {
