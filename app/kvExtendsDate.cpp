@@ -130,4 +130,11 @@ QString FormattedDate(const QDate& date, const QString& pattern)
     return FormattedDate(QDateTime(date, QTime(0, 0)), pattern);
 }
 
+QString MonthName(qint64 month)
+{
+    static const char* const names[] = {"January", "February", "March", "April", "May", "June", "July",
+                                        "August", "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
 } // namespace kvExtendsDate

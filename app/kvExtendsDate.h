@@ -35,4 +35,8 @@ void RemoveHMS(QDateTime& date);
 QString FormattedDate(const QDateTime& date, const QString& pattern);
 QString FormattedDate(const QDate& date, const QString& pattern);
 
+// The English name of a month, "January" for 1 to "December" for 12; empty for another
+// number. The reports' period lines use these names whatever the user's language.
+QString MonthName(qint64 month);
+
 } // namespace kvExtendsDate

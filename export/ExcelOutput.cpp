@@ -2,6 +2,7 @@
 
 #include "app/KVUtils.h"
 #include "app/OutputRecorder.h"
+#include "app/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "db/imDB.h"
@@ -29,13 +30,6 @@ const QString kFailed = QStringLiteral("The Excel file could not be written.");
 QString SQLDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString MonthName(qint64 month)
-{
-    static const char* const names[] = {"January", "February", "March", "April", "May", "June", "July",
-                                        "August", "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
 QString DatabaseReason()
@@ -137,7 +131,7 @@ ExcelWriterWorksheet MonthSheet(ExcelWriterWorkbook& book, const ExcelWriterForm
     row = 0;
     sheet.MergeCells(0, row, 7, row, title, titleFormat);
     KVUtils::Inc(row, 1);
-    sheet.MergeCells(0, row, 7, row, QStringLiteral("%1, %2").arg(MonthName(month)).arg(year), titleFormat);
+    sheet.MergeCells(0, row, 7, row, QStringLiteral("%1, %2").arg(kvExtendsDate::MonthName(month)).arg(year), titleFormat);
     KVUtils::Inc(row, 2);
     return sheet;
 }

@@ -7,6 +7,7 @@
 #include "app/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
+#include "db/SQLText.h"
 #include "print/JSONPrint.h"
 #include "print/kvPrinter.h"
 
@@ -25,19 +26,17 @@ const QString kMovementFormat = QStringLiteral("#,##0.00\\ ;(#,##0.00);\\ ");
 
 QString SQLDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString MonthName(qint64 month)
-{
-    static const char* const names[] = {"January", "February", "March", "April", "May", "June", "July",
-                                        "August", "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+    return SQLText::DateText(date);
 }
 
 QString MonthLine(qint64 month, qint64 year)
 {
-    return MonthName(month) + QStringLiteral(", ") + QString::number(year);
+    return kvExtendsDate::MonthName(month) + QStringLiteral(", ") + QString::number(year);
+}
+
+QString PeriodLine(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("From ") + SQLDate(from) + QStringLiteral(" to ") + SQLDate(to);
 }
 
 kvFont MakeFont(kvFont font, const QString& name, qint64 size, const QColor& colour)
@@ -48,11 +47,6 @@ kvFont MakeFont(kvFont font, const QString& name, qint64 size, const QColor& col
     return font;
 }
 
-// F1: the report's layout in the print-control folder; null when it is rejected.
-std::shared_ptr<kvPrinter> LoadLayout(JSONPrint& layout, const QString& fileName)
-{
-    return layout.ReadLayout(QDir(Common::folderPrintControl).filePath(fileName));
-}
 
 // F2: the two title rows, framed together.
 void TitleBlock(kvPrinter& p, const QString& columns, const kvFont& font, const QString& title, const QString& period)
@@ -80,6 +74,45 @@ void FooterRow(kvPrinter& p, const QString& columns, const kvFont& font, const Q
     p.CellAlignment(p.LastIndex, 2, QStringLiteral("R"));
     for (qint64 column = 0; column <= 2; ++column)
         p.CellBox(p.LastIndex, column, kvBox{true, false, false, false});
+}
+
+// F1 to F3: the report's layout from the print-control folder, then its title rows and its
+// footer row; null when the layout is rejected (after its message), and nothing is printed.
+std::shared_ptr<kvPrinter> LayoutReport(JSONPrint& layout, const QString& fileName, const QString& title,
+                                        const QString& period, const QString& footer)
+{
+    std::shared_ptr<kvPrinter> printer = layout.ReadLayout(QDir(Common::folderPrintControl).filePath(fileName));
+    if (printer) {
+        TitleBlock(*printer, layout.HeaderColumns, layout.HeaderFont, title, period);
+        FooterRow(*printer, layout.FooterColumns, layout.FooterFont, footer);
+    }
+    return printer;
+}
+
+// A row with the account's name, id and type, as the balance sheet and the profit and loss begin theirs.
+qint64 AccountRow(kvPrinter& p, const RecordSet& rs)
+{
+    p.AddRow();
+    const qint64 row = p.LastIndex;
+    p.CellText(row, 0, rs.Field(QStringLiteral("acName")).StringValue());
+    p.CellText(row, 1, rs.Field(QStringLiteral("acctID")).StringValue());
+    p.CellText(row, 2, rs.Field(QStringLiteral("AType")).StringValue());
+    p.CellAlignment(row, 2, QStringLiteral("c"));
+    return row;
+}
+
+// An empty row and the closing row with its label in column 1, in the closing font: no
+// name, size 13, blue.
+qint64 ClosingRows(kvPrinter& p, const QString& label)
+{
+    kvFont closingFont;
+    closingFont.TextSize = 13;
+    closingFont.TextColor = kBlue;
+    p.SetFont(closingFont);
+    p.AddRow();
+    p.AddRow();
+    p.CellText(p.LastIndex, 1, label);
+    return p.LastIndex;
 }
 
 // F5: one yellow row of column titles as the table header of every later row.
@@ -202,12 +235,11 @@ void PrintAccount(const QString& acctID, qint64 month, qint64 year)
     if (OutputRecorder::Take(QStringLiteral("PrintAccount"), {acctID, month, year}))
         return;
     JSONPrint layout;
-    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintAccount.json"));
+    const std::shared_ptr<kvPrinter> printer = LayoutReport(
+        layout, QStringLiteral("PrintAccount.json"), QStringLiteral("Output for ") + acctID, MonthLine(month, year), acctID);
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Output for ") + acctID, MonthLine(month, year));
-    FooterRow(p, layout.FooterColumns, layout.FooterFont, acctID);
 
     const QDate first = LedgerRows::MonthFirstDay(int(month), int(year));
     const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
@@ -280,13 +312,11 @@ void PrintLedger(const QString& acctID, const QDate& from, const QDate& to)
     if (OutputRecorder::Take(QStringLiteral("PrintLedger"), {acctID, from, to}))
         return;
     JSONPrint layout;
-    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintLedger.json"));
+    const std::shared_ptr<kvPrinter> printer = LayoutReport(
+        layout, QStringLiteral("PrintLedger.json"), QStringLiteral("Output for ") + acctID, PeriodLine(from, to), acctID);
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Output for ") + acctID,
-               QStringLiteral("From ") + SQLDate(from) + QStringLiteral(" to ") + SQLDate(to));
-    FooterRow(p, layout.FooterColumns, layout.FooterFont, acctID);
     ColumnTitles(p, layout,
                  {"Account ID", "Originator", "Type", "Post Date", "Reference", "Payee", "Debit", "Credit", "Balance"},
                  {QString(), QString(), QString(), "c", QString(), QString(), "r", "r", "r"});
@@ -338,13 +368,12 @@ void PrintBalSheet(const QDate& upTo)
     if (OutputRecorder::Take(QStringLiteral("PrintBalSheet"), {upTo}))
         return;
     JSONPrint layout;
-    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintBalSheet.json"));
+    const QString title = QStringLiteral("Balance Sheet");
+    const std::shared_ptr<kvPrinter> printer =
+        LayoutReport(layout, QStringLiteral("PrintBalSheet.json"), title, QStringLiteral("To ") + SQLDate(upTo), title);
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Balance Sheet"),
-               QStringLiteral("To ") + SQLDate(upTo));
-    FooterRow(p, layout.FooterColumns, layout.FooterFont, QStringLiteral("Balance Sheet"));
     const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintBalSheet"), {{QStringLiteral("[d]"), SQLDate(upTo)}});
     ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Balance"}, {QString(), QString(), "c", "r"});
     p.SetFont(layout.MainFont);
@@ -352,13 +381,8 @@ void PrintBalSheet(const QDate& upTo)
     Currency total;
     while (rs && !rs->AtEnd()) {
         const Currency balance = rs->Field(QStringLiteral("Bal")).CurrencyValue();
-        p.AddRow();
-        const qint64 row = p.LastIndex;
-        p.CellText(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
-        p.CellText(row, 1, rs->Field(QStringLiteral("acctID")).StringValue());
-        p.CellText(row, 2, rs->Field(QStringLiteral("AType")).StringValue());
+        const qint64 row = AccountRow(p, *rs);
         p.CellText(row, 3, NumberFormat::Format(balance, layout.CurrencyFormat));
-        p.CellAlignment(row, 2, QStringLiteral("c"));
         p.CellAlignment(row, 3, QStringLiteral("r"));
         if (balance.IsNegative())
             p.CellTextColor(row, 3, kRed);
@@ -366,17 +390,11 @@ void PrintBalSheet(const QDate& upTo)
         rs->MoveNext();
     }
 
-    kvFont totalFont;
-    totalFont.TextSize = 13;
-    totalFont.TextColor = kBlue;
-    p.SetFont(totalFont);
-    p.AddRow();
-    p.AddRow();
-    p.CellText(p.LastIndex, 1, QStringLiteral("Balance Sheet"));
-    p.CellText(p.LastIndex, 3, NumberFormat::Format(total, layout.CurrencyFormat));
-    p.CellAlignment(p.LastIndex, 3, QStringLiteral("r"));
+    const qint64 totalRow = ClosingRows(p, title);
+    p.CellText(totalRow, 3, NumberFormat::Format(total, layout.CurrencyFormat));
+    p.CellAlignment(totalRow, 3, QStringLiteral("r"));
     if (total.IsNegative())
-        p.CellTextColor(p.LastIndex, 3, kRed);
+        p.CellTextColor(totalRow, 3, kRed);
     p.Print(kvPrinterCommon::mPrinterSetup);
 }
 
@@ -385,13 +403,12 @@ void PrintPandL(const QDate& from, const QDate& to)
     if (OutputRecorder::Take(QStringLiteral("PrintPandL"), {from, to}))
         return;
     JSONPrint layout;
-    const std::shared_ptr<kvPrinter> printer = LoadLayout(layout, QStringLiteral("PrintPandL.json"));
+    const QString title = QStringLiteral("Profit & Loss");
+    const std::shared_ptr<kvPrinter> printer =
+        LayoutReport(layout, QStringLiteral("PrintPandL.json"), title, PeriodLine(from, to), title);
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    TitleBlock(p, layout.HeaderColumns, layout.HeaderFont, QStringLiteral("Profit & Loss"),
-               QStringLiteral("From ") + SQLDate(from) + QStringLiteral(" to ") + SQLDate(to));
-    FooterRow(p, layout.FooterColumns, layout.FooterFont, QStringLiteral("Profit & Loss"));
     const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintPL"), {{QStringLiteral("[d2]"), SQLDate(to)},
                                                                    {QStringLiteral("[d1]"), SQLDate(from)}});
     ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Revenue", "Expense"},
@@ -402,12 +419,7 @@ void PrintPandL(const QDate& from, const QDate& to)
     while (rs && !rs->AtEnd()) {
         const QString type = rs->Field(QStringLiteral("AType")).StringValue();
         const Currency amount = rs->Field(QStringLiteral("Amt")).CurrencyValue();
-        p.AddRow();
-        const qint64 row = p.LastIndex;
-        p.CellText(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
-        p.CellText(row, 1, rs->Field(QStringLiteral("acctID")).StringValue());
-        p.CellText(row, 2, type);
-        p.CellAlignment(row, 2, QStringLiteral("c"));
+        const qint64 row = AccountRow(p, *rs);
         if (type.compare(QStringLiteral("Revenue"), Qt::CaseInsensitive) == 0)
             p.CellText(row, 3, NumberFormat::Format(amount, layout.CurrencyFormat));
         else
@@ -418,19 +430,13 @@ void PrintPandL(const QDate& from, const QDate& to)
         rs->MoveNext();
     }
 
-    kvFont closingFont;
-    closingFont.TextSize = 13;
-    closingFont.TextColor = kBlue;
-    p.SetFont(closingFont);
-    p.AddRow();
-    p.AddRow();
-    p.CellText(p.LastIndex, 1, QStringLiteral("Profit/Loss"));
+    const qint64 closingRow = ClosingRows(p, QStringLiteral("Profit/Loss"));
     if (total.IsNegative())
-        p.CellText(p.LastIndex, 4, NumberFormat::Format(-total, layout.CurrencyFormat));
+        p.CellText(closingRow, 4, NumberFormat::Format(-total, layout.CurrencyFormat));
     else
-        p.CellText(p.LastIndex, 3, NumberFormat::Format(total, layout.CurrencyFormat));
-    p.CellAlignment(p.LastIndex, 3, QStringLiteral("r"));
-    p.CellAlignment(p.LastIndex, 4, QStringLiteral("r"));
+        p.CellText(closingRow, 3, NumberFormat::Format(total, layout.CurrencyFormat));
+    p.CellAlignment(closingRow, 3, QStringLiteral("r"));
+    p.CellAlignment(closingRow, 4, QStringLiteral("r"));
     p.Print(kvPrinterCommon::mPrinterSetup);
 }
 

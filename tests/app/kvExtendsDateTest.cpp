@@ -127,3 +127,12 @@ TEST(kvExtendsDate, TodayCanBeFixed)
     SetToday(QDate());
     EXPECT_EQ(Today(), QDate::currentDate());
 }
+
+TEST(kvExtendsDate, MonthNamesByNumber)
+{
+    EXPECT_EQ(MonthName(1), "January");
+    EXPECT_EQ(MonthName(4), "April");
+    EXPECT_EQ(MonthName(12), "December");
+    for (qint64 other : {qint64(0), qint64(13), qint64(-1)})
+        EXPECT_EQ(MonthName(other), QString()) << other;
+}

@@ -59,11 +59,6 @@ void PrintBook::TearDown()
     AppTestEnv::TearDown();
 }
 
-Currency PrintBook::Amount(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
-}
-
 void PrintBook::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
 {
     DBAccounts account;
@@ -71,7 +66,7 @@ void PrintBook::AddAccount(const QString& id, const QString& name, const QString
     account.acDesc = name;
     account.acctID = id;
     account.acType = type;
-    account.opBal = Amount(opBal);
+    account.opBal = Money(opBal);
     account.SaveData();
     ASSERT_GT(account.mKey(), 0) << id.toStdString();
 }
@@ -85,7 +80,7 @@ qint64 PrintBook::AddHeader(const QString& origin, const QString& posted, const 
 {
     imDB::db->SQLExecute("insert into Transactions(DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
                          "values (?, ?, ?, ?, ?, ?, ?)",
-                         {posted, QString(), QString(), QVariant::fromValue(Amount(amount)),
+                         {posted, QString(), QString(), QVariant::fromValue(Money(amount)),
                           QString("Y"), QString(), origin});
     EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     return imDB::db->LastInsertID("Transactions");
@@ -97,7 +92,7 @@ qint64 PrintBook::AddLeg(qint64 header, const QString& acctID, const QString& po
     imDB::db->SQLExecute("insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, "
                          "RefNum, Payee, TrnAmt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                          {QString("BNK"), QString(), header, acctID, posted, QString(), type, ref, payee,
-                          QVariant::fromValue(Amount(amount))});
+                          QVariant::fromValue(Money(amount))});
     EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     return imDB::db->LastInsertID("AcMov");
 }
@@ -143,15 +138,13 @@ QByteArray PrintBook::ReadLayout(const QString& name)
 
 int PrintBook::ColourOfWord(const QString& pdf, int page, const QString& text, QRgb colour, int after)
 {
+    const std::optional<PdfReader::Word> w = PdfReader::FindWord(pdf, page, text, after);
+    if (!w)
+        return -1;
     // Four pixels a point, so that the strokes of small type are several pixels wide.
     constexpr int scale = 4;
     const QImage image = PdfReader::PageImage(pdf, page, 72 * scale);
-    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
-        if (w.text != text || after-- > 0)
-            continue;
-        const QRect box(QPoint(qFloor(w.xMin * scale), qFloor(w.yMin * scale)),
-                        QPoint(qCeil(w.xMax * scale), qCeil(w.yMax * scale)));
-        return PdfReader::CountColour(image.copy(box), colour);
-    }
-    return -1;
+    const QRect box(QPoint(qFloor(w->xMin * scale), qFloor(w->yMin * scale)),
+                    QPoint(qCeil(w->xMax * scale), qCeil(w->yMax * scale)));
+    return PdfReader::CountColour(image.copy(box), colour);
 }

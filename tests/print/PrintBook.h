@@ -4,6 +4,7 @@
 #include "app/Currency.h"
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
+#include "support/TestMoney.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,7 +21,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static Currency Amount(const char* text);
     void AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal = "0");
     // A transaction header; its key.
     qint64 AddHeader(const QString& origin, const QDate& posted, const char* amount);

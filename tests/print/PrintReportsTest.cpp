@@ -27,31 +27,20 @@ QString LineWith(const QStringList& lines, const QString& text, int from = 0)
     return QString();
 }
 
+// Edges of a word on the page (see PdfReader::FindWord); -1 when there is no such word.
 double LeftOf(const QString& pdf, int page, const QString& text, int after = 0)
 {
-    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
-        if (w.text == text && after-- == 0)
-            return w.xMin;
-    }
-    return -1;
+    return PdfReader::FindWord(pdf, page, text, after).value_or(PdfReader::Word{{}, -1, -1, -1, -1}).xMin;
 }
 
 double RightOf(const QString& pdf, int page, const QString& text, int after = 0)
 {
-    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
-        if (w.text == text && after-- == 0)
-            return w.xMax;
-    }
-    return -1;
+    return PdfReader::FindWord(pdf, page, text, after).value_or(PdfReader::Word{{}, -1, -1, -1, -1}).xMax;
 }
 
 double TopOf(const QString& pdf, int page, const QString& text)
 {
-    for (const PdfReader::Word& w : PdfReader::PageWords(pdf, page)) {
-        if (w.text == text)
-            return w.yMin;
-    }
-    return -1;
+    return PdfReader::FindWord(pdf, page, text).value_or(PdfReader::Word{{}, -1, -1, -1, -1}).yMin;
 }
 
 } // namespace

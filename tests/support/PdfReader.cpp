@@ -88,6 +88,15 @@ std::vector<Word> PageWords(const QString& pdf, int page)
     return words;
 }
 
+std::optional<Word> FindWord(const QString& pdf, int page, const QString& text, int after)
+{
+    for (const Word& w : PageWords(pdf, page)) {
+        if (w.text == text && after-- == 0)
+            return w;
+    }
+    return std::nullopt;
+}
+
 int PageCount(const QString& pdf)
 {
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // Reads printed PDF files back with the poppler tools, as a person would look at them.
@@ -25,6 +26,8 @@ QStringList PageLines(const QString& pdf, int page);
 // Words of one page with their boxes, in points from the page's top left corner, in
 // reading order: line by line from the top, each line from the left.
 std::vector<Word> PageWords(const QString& pdf, int page);
+// The word of a page equal to text, after `after` such words in reading order; none when there is none.
+std::optional<Word> FindWord(const QString& pdf, int page, const QString& text, int after = 0);
 int PageCount(const QString& pdf);
 // Size of the first page in points.
 QSize PageSize(const QString& pdf);
