@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
@@ -47,6 +48,15 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& place
     button->setObjectName(name);
     button->setGeometry(place);
     return button;
+}
+
+void PressOnKey(QPushButton* button, Qt::Key key)
+{
+    auto* shortcut = new QShortcut(QKeySequence(key), button->window());
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->animateClick();
+    });
 }
 
 // A name that stays inside the folder it is joined to.
@@ -112,7 +122,6 @@ KvupUpdateWindow::KvupUpdateWindow()
     btnOK->setDefault(true);
     btnCancel = MakeButton(this, QStringLiteral("btnCancel"), QRect(517, 337, 123, 20),
                            KvupLocale::kRemindMeLaterButton());
-    btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     btnSkipVersion = MakeButton(this, QStringLiteral("btnSkipVersion"), QRect(407, 337, 98, 20),
                                 KvupLocale::kSkipVersionButton());
 
@@ -155,6 +164,12 @@ KvupUpdateWindow::KvupUpdateWindow()
     tmrTimeout->setObjectName(QStringLiteral("tmrTimeout"));
     tmrTimeout->setInterval(5000);
     tmrTimeout->setSingleShot(true);
+
+    // Outside a dialog the default and cancel buttons take no key of their own, and a
+    // button's own shortcut goes with each new caption: the window holds the two keys.
+    PressOnKey(btnOK, Qt::Key_Return);
+    PressOnKey(btnOK, Qt::Key_Enter);
+    PressOnKey(btnCancel, Qt::Key_Escape);
 
     setTabOrder(hvNotes, btnOK);
     setTabOrder(btnOK, btnCancel);

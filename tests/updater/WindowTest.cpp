@@ -7,6 +7,7 @@
 #include "updater/UpdateChecker.h"
 #include "updater/UpdateInitiater.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -48,11 +49,7 @@ protected:
         zip.Add("Kelvora-1.0.1/Kelvora", "#!/bin/sh\necho new\n");
         zip.Add("Kelvora-1.0.1/lib/", {}, ZipMaker::Folder);
         zip.Add("Kelvora-1.0.1/lib/part.so", "part");
-        const QString path = QDir(sandbox.path()).filePath("k.zip");
-        zip.Write(path);
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        archive = file.readAll();
+        archive = zip.Bytes();
         server.Set("/k.zip", 200, archive);
     }
 
@@ -146,6 +143,17 @@ TEST_F(UpdateWindow, OneOfferAndItsTexts)
     EXPECT_EQ(second->Result(), UpdateChecker::UpdateWindowAlreadyOpen);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(KvupUpdateWindow::Instance(), window);
+    // Return presses the install button; Escape the cancel button.
+    dialogs.choiceAnswers = {QStringLiteral("Cancel")};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    // A key presses its button as a click seen on screen, which ends a moment later.
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Installing, 2000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Cancelled, 2000));
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(UpdateWindow, VersionsNewestFirstAndLinksOpenOnlyOnTheWeb)
@@ -315,20 +323,13 @@ TEST_F(UpdateWindow, DownloadFailures)
     ZipMaker bad;
     bad.Add("app/", {}, ZipMaker::Folder);
     bad.Add("app/../../../escaped.txt", "outside");
-    const QString badPath = QDir(sandbox.path()).filePath("bad.zip");
-    bad.Write(badPath);
-    QFile badFile(badPath);
-    badFile.open(QIODevice::ReadOnly);
-    const QByteArray badArchive = badFile.readAll();
+    const QByteArray badArchive = bad.Bytes();
     server.Set("/bad.zip", 200, badArchive);
     ZipMaker linked;
     linked.Add("app/", {}, ZipMaker::Folder);
     linked.Add("app/Kelvora", "x");
     linked.Add("app/etc", "/etc", ZipMaker::Link);
-    linked.Write(QDir(sandbox.path()).filePath("link.zip"));
-    QFile linkFile(QDir(sandbox.path()).filePath("link.zip"));
-    linkFile.open(QIODevice::ReadOnly);
-    const QByteArray linkArchive = linkFile.readAll();
+    const QByteArray linkArchive = linked.Bytes();
     server.Set("/link.zip", 200, linkArchive);
 
     const QString absolutePath = QDir(sandbox.path()).filePath("absolute.txt");
@@ -336,10 +337,7 @@ TEST_F(UpdateWindow, DownloadFailures)
     absolute.Add("app/", {}, ZipMaker::Folder);
     absolute.Add("app/Kelvora", "x");
     absolute.Add(absolutePath, "outside");
-    absolute.Write(QDir(sandbox.path()).filePath("absolute.zip"));
-    QFile absoluteFile(QDir(sandbox.path()).filePath("absolute.zip"));
-    absoluteFile.open(QIODevice::ReadOnly);
-    const QByteArray absoluteArchive = absoluteFile.readAll();
+    const QByteArray absoluteArchive = absolute.Bytes();
     server.Set("/absolute.zip", 200, absoluteArchive);
     const auto md5 = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); };
 

@@ -23,7 +23,7 @@ void ZipMaker::Add(const QString& name, const QByteArray& content, Kind kind)
     mEntries.append({name.toUtf8(), content, kind});
 }
 
-bool ZipMaker::Write(const QString& path) const
+QByteArray ZipMaker::Bytes() const
 {
     QByteArray out;
     QByteArray central;
@@ -75,6 +75,12 @@ bool ZipMaker::Write(const QString& path) const
     Put32(out, quint32(central.size()));
     Put32(out, centralOffset);
     Put16(out, 0);
+    return out;
+}
+
+bool ZipMaker::Write(const QString& path) const
+{
+    const QByteArray out = Bytes();
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }

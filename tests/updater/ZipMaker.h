@@ -12,6 +12,8 @@ public:
     enum Kind { File, Folder, Link };
 
     void Add(const QString& name, const QByteArray& content = QByteArray(), Kind kind = File);
+    // The archive's bytes; Write puts them in a file.
+    QByteArray Bytes() const;
     bool Write(const QString& path) const;
 
 private:
