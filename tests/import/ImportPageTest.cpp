@@ -388,6 +388,39 @@ TEST_P(ImportPage, AmountsBeyondCentsArePostedInWholeCents)
     ExpectSoundBooks();
 }
 
+TEST_P(ImportPage, ATypeMapThatCannotBeUsedParksEveryLine)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;   // empty: no file at all
+    };
+    const Case cases[] = {
+        {"rejected", R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Someone Else"},
+                        "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}]}})"},
+        {"damaged", R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                       "Body": {"Transfers": [{"TranType": "FEE", )"},
+        {"missing", ""},
+    };
+    const QString map = QDir(Common::folderJSON).filePath("TransTypes.json");
+    int n = 0;
+    for (const Case& c : cases) {
+        QFile::remove(map);
+        if (!c.text.isEmpty())
+            WriteFile(map, c.text);
+        dialogs->messages.clear();
+        ccImportOFX page;
+        const QByteArray fitid = "Y" + QByteArray::number(++n);
+        page.ImportOFX({File("fee.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>"
+                                                              + fitid + "<NAME>BANK FEE</STMTTRN>"))});
+        EXPECT_EQ(dialogs->messages.size(), 1) << c.name << ": " << dialogs->messages.join("\n").toStdString();
+        EXPECT_EQ(Movements(QString::fromLatin1(fitid)), "") << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), 1) << c.name;
+        EXPECT_EQ(page.lbI1->ListCount(), n) << c.name;
+    }
+    ExpectSoundBooks();
+}
+
 TEST_P(ImportPage, CountsAreShownGrouped)
 {
     ccImportOFX page;
