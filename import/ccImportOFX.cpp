@@ -88,6 +88,43 @@ QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment
     return label;
 }
 
+// A list tab: the count line (with the tab's button at its right, if any) above the
+// list, which fills the rest; gives the list's heading.
+ListBoxHeading* LayOutListTab(QWidget* tab, QLabel* label, QLabel* number, SpecialListbox* list, QPushButton* button)
+{
+    auto* heading = ListLook::NewHeading(list, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
+                                         QColor(204, 204, 204));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(label);
+    bar->addWidget(number);
+    bar->addStretch();
+    if (button)
+        bar->addWidget(button);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addLayout(bar);
+    layout->addWidget(list, 1);
+    return heading;
+}
+
+// The lines of the run from a reader's records; `statement` sets what each kind of
+// statement says of its account.
+template <typename Record, typename Statement>
+void AppendLines(const QList<Record>& records, QList<DBImpTrans>& lines, Statement statement)
+{
+    lines.reserve(lines.size() + records.size());
+    for (const Record& t : records) {
+        DBImpTrans line;
+        statement(line, t);
+        line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
+        line.FITID = t.FITID;
+        line.Payee = t.PAYEE;
+        line.RefNum = t.REFNUM;
+        line.TrnAmt = t.TRNAMT;
+        line.TrnType = t.TRNTYPE;
+        lines.append(line);
+    }
+}
+
 QString FileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -138,15 +175,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft);
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
-    lbIH = ListLook::NewHeading(lbI, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
-                                QColor(204, 204, 204));
-    auto* unknownBar = new QHBoxLayout;
-    unknownBar->addWidget(Label1);
-    unknownBar->addWidget(lblNum1);
-    unknownBar->addStretch();
-    auto* unknownLayout = new QVBoxLayout(unknown);
-    unknownLayout->addLayout(unknownBar);
-    unknownLayout->addWidget(lbI, 1);
+    lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
@@ -154,16 +183,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     btnProcessKnown = new QPushButton(Picture(false), QStringLiteral("Process Known"), known);
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
-    lbIH1 = ListLook::NewHeading(lbI1, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
-                                 QColor(204, 204, 204));
-    auto* knownBar = new QHBoxLayout;
-    knownBar->addWidget(Label2);
-    knownBar->addWidget(lblNum2);
-    knownBar->addStretch();
-    knownBar->addWidget(btnProcessKnown);
-    auto* knownLayout = new QVBoxLayout(known);
-    knownLayout->addLayout(knownBar);
-    knownLayout->addWidget(lbI1, 1);
+    lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);
@@ -327,36 +347,17 @@ bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QStri
             reader.Progress = tick;
             reader.FileName(files[i]);
             reason = reader.ErrorMessage();
-            lines.reserve(lines.size() + reader.FinancialTrans.size());
-            for (const TQIFIn::TFinTran& t : std::as_const(reader.FinancialTrans)) {
-                DBImpTrans line;
-                line.AcctID = account;
-                line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
-                line.FITID = t.FITID;
-                line.Payee = t.PAYEE;
-                line.RefNum = t.REFNUM;
-                line.TrnAmt = t.TRNAMT;
-                line.TrnType = t.TRNTYPE;
-                lines.append(line);
-            }
+            AppendLines(reader.FinancialTrans, lines,
+                        [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
         } else {
             TOFXIn reader;
             reader.Progress = tick;
             reader.Filename(files[i]);
             reason = reader.ErrorMessage();
-            lines.reserve(lines.size() + reader.FinancialTransactions.size());
-            for (const OFXModule::TFinTran& t : std::as_const(reader.FinancialTransactions)) {
-                DBImpTrans line;
+            AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
                 line.AcctID = t.ACCTID;
                 line.BankOrCredit = t.BankOrCredit;
-                line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
-                line.FITID = t.FITID;
-                line.Payee = t.PAYEE;
-                line.RefNum = t.REFNUM;
-                line.TrnAmt = t.TRNAMT;
-                line.TrnType = t.TRNTYPE;
-                lines.append(line);
-            }
+            });
         }
         if (!reason.isEmpty()) {
             KVUtils::MsgBox(QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason));

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -136,6 +137,9 @@ QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
         return g_offerHandler(checker, offers);
     KvupUpdateWindow* window = KvupUpdateWindow::Instance();
     window->ChooseUpdate(checker, offers);
+    // The check runs while the main window opens, which then comes to the front; once it
+    // is up, the offer goes in front of it again, with or without a window manager.
+    QTimer::singleShot(0, window, [window] { window->raise(); });
     return window;
 }
 

@@ -50,6 +50,16 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& place
     return button;
 }
 
+// The small system font, bold and blue: "Available Versions:" must fit its 117 points.
+void SmallBlueHeading(QLabel* label)
+{
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setBold(true);
+    label->setFont(small);
+    label->setStyleSheet(QStringLiteral("color: #0000ff;"));
+}
+
 void PressOnKey(QPushButton* button, Qt::Key key)
 {
     auto* shortcut = new QShortcut(QKeySequence(key), button->window());
@@ -136,7 +146,7 @@ KvupUpdateWindow::KvupUpdateWindow()
     lblSecondary->setStyleSheet(QStringLiteral("color: #800040;"));
     lblSecondary->setWordWrap(true);
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QRect(149, 85, 123, 20), KvupLocale::kReleaseNotesLabel());
-    Label1->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold;"));
+    SmallBlueHeading(Label1);
     lblInstallMessage = MakeLabel(this, QStringLiteral("lblInstallMessage"), QRect(149, 369, 334, 20),
                                   KvupLocale::kDownloadingMessage());
     lblInstallMessage->setWordWrap(true);
@@ -155,7 +165,7 @@ KvupUpdateWindow::KvupUpdateWindow()
     shZipper->Mode = 1;
 
     lblVersions = MakeLabel(this, QStringLiteral("lblVersions"), QRect(20, 166, 117, 20), KvupLocale::kVersionsLabel());
-    lblVersions->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold;"));
+    SmallBlueHeading(lblVersions);
     pumUpdates = new QComboBox(this);
     pumUpdates->setObjectName(QStringLiteral("pumUpdates"));
     pumUpdates->setGeometry(20, 189, 117, 20);

@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "db/DBAccounts.h"
+#include "db/DBImpFilters.h"
 #include "db/imDB.h"
 
 #include <QDir>
@@ -37,6 +38,16 @@ void ImportBook::AddAccount(const QString& id, const QString& type)
     account.acctID = id;
     account.acType = type;
     ASSERT_TRUE(account.SaveData()) << id.toStdString();
+}
+
+qint64 ImportBook::AddRule(const QString& origin, const QString& text, const QString& postTo)
+{
+    DBImpFilters rule;
+    rule.OriginAcct = origin;
+    rule.FilterText = text;
+    rule.PostTo = postTo;
+    EXPECT_TRUE(rule.SaveData()) << text.toStdString();
+    return rule.mKey();
 }
 
 qint64 ImportBook::Count(const QString& sql)

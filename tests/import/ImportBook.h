@@ -25,6 +25,8 @@ protected:
     void TearDown() override;
 
     void AddAccount(const QString& id, const QString& type);
+    // Stores a payee rule as written; its key.
+    qint64 AddRule(const QString& origin, const QString& text, const QString& postTo);
     qint64 Count(const QString& sql);
 
     std::unique_ptr<DialogRecorder> dialogs;

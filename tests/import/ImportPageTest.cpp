@@ -4,7 +4,6 @@
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
-#include "db/DBImpFilters.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "import/ccFilters.h"
@@ -67,15 +66,6 @@ protected:
         return path;
     }
     QString File(const QString& name, const QByteArray& text) { return WriteFile(QDir(home.path()).filePath(name), text); }
-
-    void AddRule(const QString& origin, const QString& text, const QString& postTo)
-    {
-        DBImpFilters rule;
-        rule.OriginAcct = origin;
-        rule.FilterText = text;
-        rule.PostTo = postTo;
-        ASSERT_TRUE(rule.SaveData());
-    }
 
     std::map<QString, qint64> Counts()
     {
@@ -398,6 +388,39 @@ TEST_P(ImportPage, AmountsBeyondCentsArePostedInWholeCents)
     ExpectSoundBooks();
 }
 
+TEST_P(ImportPage, ATypeMapThatCannotBeUsedParksEveryLine)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;   // empty: no file at all
+    };
+    const Case cases[] = {
+        {"rejected", R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Someone Else"},
+                        "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}]}})"},
+        {"damaged", R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                       "Body": {"Transfers": [{"TranType": "FEE", )"},
+        {"missing", ""},
+    };
+    const QString map = QDir(Common::folderJSON).filePath("TransTypes.json");
+    int n = 0;
+    for (const Case& c : cases) {
+        QFile::remove(map);
+        if (!c.text.isEmpty())
+            WriteFile(map, c.text);
+        dialogs->messages.clear();
+        ccImportOFX page;
+        const QByteArray fitid = "Y" + QByteArray::number(++n);
+        page.ImportOFX({File("fee.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>"
+                                                              + fitid + "<NAME>BANK FEE</STMTTRN>"))});
+        EXPECT_EQ(dialogs->messages.size(), 1) << c.name << ": " << dialogs->messages.join("\n").toStdString();
+        EXPECT_EQ(Movements(QString::fromLatin1(fitid)), "") << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), 1) << c.name;
+        EXPECT_EQ(page.lbI1->ListCount(), n) << c.name;
+    }
+    ExpectSoundBooks();
+}
+
 TEST_P(ImportPage, CountsAreShownGrouped)
 {
     ccImportOFX page;
@@ -464,6 +487,7 @@ TEST_P(ImportPage, TabsRefreshWhatTheyShow)
     for (int row = 0; row < page.lbI1->ListCount(); ++row)
         EXPECT_FALSE(page.lbI1->CellValueAsBoolean(row, 9)) << row;   // ticks lost with the rebuild
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'T1'"), 1);   // no rule was applied
+    ExpectSoundBooks();
 }
 
 TEST_P(ImportPage, AnUnknownLineBecomesKnownWhenItsAccountIsAdded)
@@ -582,6 +606,7 @@ TEST_P(ImportPage, TheFileDialogsStartOneRun)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'T2' AND Payee = 'SECOND'"), 1);
     EXPECT_EQ(page.lbI1->ListCount(), 2);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+    ExpectSoundBooks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);

@@ -12,15 +12,6 @@ namespace {
 class RuleEditor : public ImportBook
 {
 protected:
-    qint64 AddRule(const QString& origin, const QString& text, const QString& postTo)
-    {
-        DBImpFilters rule;
-        rule.OriginAcct = origin;
-        rule.FilterText = text;
-        rule.PostTo = postTo;
-        EXPECT_TRUE(rule.SaveData());
-        return rule.mKey();
-    }
     QStringList Row(const ccFilters& page, int row)
     {
         return {page.lbF->CellValueAsString(row, 0), page.lbF->CellValueAsString(row, 1),

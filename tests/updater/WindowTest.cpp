@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -378,6 +380,61 @@ TEST_F(UpdateWindow, DownloadFailures)
     EXPECT_EQ(server.Count("/plain.zip"), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath("escaped.txt")));
     EXPECT_FALSE(QFileInfo::exists(absolutePath));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateWindow, QuitAndInstallPutsTheNewVersionInPlaceWhenTheRunEnds)
+{
+    // The new version's executable records how it was started.
+    const QString record = QDir(sandbox.path()).filePath("record.txt");
+    ZipMaker zip;
+    zip.Add("Kelvora-1.0.1/", {}, ZipMaker::Folder);
+    zip.Add("Kelvora-1.0.1/Kelvora", "#!/bin/bash\n{ printf new; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
+                                         + record.toUtf8() + "'\n");
+    zip.Add("Kelvora-1.0.1/lib/", {}, ZipMaker::Folder);
+    zip.Add("Kelvora-1.0.1/lib/part.so", "part");
+    const QByteArray bytes = zip.Bytes();
+    server.Set("/new.zip", 200, bytes);
+    // The running program is the sandbox's, with a process that has already ended.
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    const QString executable = QDir(programFolder).filePath("Kelvora");
+    SetCurrentProgram({pid, executable});
+    KvupUpdateWindow::QuitFunction = [this] {
+        ++quits;
+        QApplication::closeAllWindows();
+    };
+    // The download and the installer's folders stay inside the sandbox.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QString tmp = QDir(sandbox.path()).filePath("tmp");
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toUtf8());
+    const auto restoreTmp = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+    {
+        App app;
+        KvupUpdateWindow* window = One(server.Url("/new.zip"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        ASSERT_NE(window, nullptr);
+        window->btnOK_Action();
+        ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ReadyToQuit));
+        window->btnOK_Action();
+        EXPECT_EQ(quits, 1);
+        // The end of the run deletes the closed window; the application object still holds the installer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(KvupUpdateWindow::Existing(), nullptr);
+        ASSERT_TRUE(app.UpdateInitiater);
+        QTest::qWait(300);
+        EXPECT_FALSE(QFileInfo::exists(record));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 15000));
+    QFile started(record);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), QByteArray("new [--kvup-success] [1.0]\n"));
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Kelvora", "lib"}));
+    EXPECT_TRUE(QFileInfo::exists(QDir(programFolder).filePath("lib/part.so")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
