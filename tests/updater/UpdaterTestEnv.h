@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <functional>
 #include <sys/wait.h>
@@ -58,6 +59,24 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    }
+
+    // An "executable" that records how it was started: its role, then each argument in brackets.
+    static QByteArray Recorder(const QString& who, const QString& record)
+    {
+        return "#!/bin/bash\n{ printf '%s' '" + who.toUtf8()
+            + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" + record.toUtf8() + "'\n";
+    }
+
+    // The id of a process that has already ended, for a running program that has quit.
+    static qint64 EndedProcessId()
+    {
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        ended.waitForStarted();
+        const qint64 pid = ended.processId();
+        ended.waitForFinished();
+        return pid;
     }
 
     QTemporaryDir sandbox;
