@@ -15,12 +15,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -665,7 +667,52 @@ int DigitsOf(quint64 value)
 }
 
 // Up to this many cells a list measures every shown text as it is.
-constexpr qint64 kMeasureEveryCell = 20000;
+constexpr qint64 kMeasureEveryCell = 2000;
+
+// A longer list sums the advances of a text's characters, measured once each: no text is
+// given less than it needs (kerning only narrows), and no text is shaped. Text beyond the
+// Latin letters and punctuation, where shaping matters, is measured whole.
+class TextBound
+{
+public:
+    explicit TextBound(const QFont& font) : m_fm(font), m_whole(font) {}
+
+    int Width(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= kTable)
+                return Whole(text);
+            if (m_advance[u] < 0)
+                m_advance[u] = m_fm.horizontalAdvance(c);
+            sum += m_advance[u];
+        }
+        return int(std::ceil(sum));
+    }
+
+private:
+    static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included
+
+    int Whole(const QString& text)
+    {
+        auto it = m_texts.constFind(text);
+        if (it != m_texts.constEnd())
+            return *it;
+        const int w = m_whole.horizontalAdvance(text);
+        m_texts.insert(text, w);
+        return w;
+    }
+
+    QFontMetricsF m_fm;
+    QFontMetrics m_whole;
+    std::array<qreal, kTable> m_advance = [] {
+        std::array<qreal, kTable> a{};
+        a.fill(-1);
+        return a;
+    }();
+    QHash<QString, int> m_texts;
+};
 
 } // namespace
 
@@ -682,9 +729,12 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     const bool byShape = qint64(rows) * columns > kMeasureEveryCell;
     QHash<QString, int> texts;
     FigureMeasure figures(fm);
+    TextBound bound(font);
     auto textWidth = [&](const QString& text) {
         if (text.isEmpty())
             return 0;
+        if (byShape)
+            return bound.Width(text);
         auto it = texts.constFind(text);
         if (it != texts.constEnd())
             return *it;

@@ -148,15 +148,19 @@ QStringList AllAccounts()
                       QStringLiteral("acctID"));
 }
 
+// The id look-ups name the id twice: once for the index, once to fold A-Z only, as
+// SQLite's NOCASE does, on every engine.
 bool AccountIDExists(const QString& accountID)
 {
-    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcExist")), {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcExist")),
+                                {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
     return rs && !rs->AtEnd();
 }
 
 qint64 AccountKeyFromID(const QString& accountID)
 {
-    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcFromID")), {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcFromID")),
+                                {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
     if (!rs || rs->AtEnd())
         return -1;
     return rs->Field(QStringLiteral("mKey")).IntegerValue();
@@ -196,9 +200,13 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     // Every manual movement has an empty FITID: an empty one never makes a line known.
     if (!imDB::db || fitID.isEmpty())
         return false;
+    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine.
     auto bound = BindPlaceholders(
-        QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"),
-        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[f]"), fitID}});
+        QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"
+                       " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")"
+                       " and lower(AcMov.FITID COLLATE \"BINARY\") = lower('[f]' COLLATE \"BINARY\")"),
+        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[f]"), fitID}, {QStringLiteral("[a]"), accountID},
+         {QStringLiteral("[f]"), fitID}});
     RecordSetPtr rs = imDB::db->SQLSelect(bound.first, bound.second);
     if (rs && !rs->AtEnd())
         return true;

@@ -7,11 +7,11 @@
 namespace {
 
 // A movement's row, dated on its day, with the balance after it.
-LedgerRow MovementRow(const LedgerMovement& m, Currency balance)
+LedgerRow MovementRow(LedgerMovement&& m, Currency balance)
 {
     LedgerRow row;
     row.date = m.DtPosted;
-    row.movement = m;
+    row.movement = std::move(m);
     row.balance = balance;
     return row;
 }
@@ -31,11 +31,14 @@ QDate LedgerRows::MonthLastDay(int month, int year)
 
 void LedgerRows::SortByDateThenKey(QVector<LedgerMovement>& movements)
 {
-    std::stable_sort(movements.begin(), movements.end(), [](const LedgerMovement& a, const LedgerMovement& b) {
+    const auto before = [](const LedgerMovement& a, const LedgerMovement& b) {
         if (a.DtPosted != b.DtPosted)
             return a.DtPosted < b.DtPosted;
         return a.Key < b.Key;
-    });
+    };
+    // The statements already read in this order; sorting again would only copy.
+    if (!std::is_sorted(movements.begin(), movements.end(), before))
+        std::stable_sort(movements.begin(), movements.end(), before);
 }
 
 QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, Currency opening,
@@ -52,9 +55,9 @@ QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, 
     openingRow.balance = balance;
     rows.append(openingRow);
 
-    for (const LedgerMovement& m : movements) {
+    for (LedgerMovement& m : movements) {
         balance += m.TrnAmt;
-        rows.append(MovementRow(m, balance));
+        rows.append(MovementRow(std::move(m), balance));
     }
 
     LedgerRow closingRow;
@@ -85,14 +88,15 @@ QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForw
         rows.append(row);
     }
 
-    for (const LedgerMovement& m : movements) {
+    for (LedgerMovement& m : movements) {
         balance += m.TrnAmt;
-        LedgerRow row = MovementRow(m, balance);
-        if (m.TrnAmt.IsNegative())
-            row.debit = -m.TrnAmt;
+        const Currency amount = m.TrnAmt;
+        LedgerRow row = MovementRow(std::move(m), balance);
+        if (amount.IsNegative())
+            row.debit = -amount;
         else
-            row.credit = m.TrnAmt;
-        rows.append(row);
+            row.credit = amount;
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -100,22 +104,30 @@ QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForw
 QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)
 {
     QVector<LedgerMovement> movements;
-    const bool hasKey = rs.ColumnIndex("mKey") >= 0;
-    const bool hasJSONRef = rs.ColumnIndex("JSONRef") >= 0;
+    movements.reserve(rs.RecordCount());
+    // Columns are found once, not by name on every row; an absent one reads as empty.
+    const auto column = [&rs](const char* name) {
+        const int index = rs.ColumnIndex(QLatin1String(name));
+        return index < 0 ? -1 : index + 1;
+    };
+    const int key = column("mKey"), acctID = column("AcctID"), originator = column("Originator"),
+              jsonRef = column("JSONRef"), trnType = column("TrnType"), refNum = column("RefNum"),
+              payee = column("Payee"), dtPosted = column("DtPosted"), trnAmt = column("TrnAmt");
+    const auto field = [&rs](int index) { return index > 0 ? rs.IdxField(index) : RecordField(); };
     while (!rs.AtEnd()) {
         LedgerMovement m;
-        if (hasKey)
-            m.Key = rs.Field("mKey").IntegerValue();
-        m.AcctID = rs.Field("AcctID").StringValue();
-        m.Originator = rs.Field("Originator").StringValue();
-        if (hasJSONRef)
-            m.JSONRef = rs.Field("JSONRef").StringValue();
-        m.TrnType = rs.Field("TrnType").StringValue();
-        m.RefNum = rs.Field("RefNum").StringValue();
-        m.Payee = rs.Field("Payee").StringValue();
-        m.DtPosted = rs.Field("DtPosted").DateValue();
-        m.TrnAmt = rs.Field("TrnAmt").CurrencyValue();
-        movements.append(m);
+        if (key > 0)
+            m.Key = rs.IdxField(key).IntegerValue();
+        m.AcctID = field(acctID).StringValue();
+        m.Originator = field(originator).StringValue();
+        if (jsonRef > 0)
+            m.JSONRef = rs.IdxField(jsonRef).StringValue();
+        m.TrnType = field(trnType).StringValue();
+        m.RefNum = field(refNum).StringValue();
+        m.Payee = field(payee).StringValue();
+        m.DtPosted = field(dtPosted).DateValue();
+        m.TrnAmt = field(trnAmt).CurrencyValue();
+        movements.append(std::move(m));
         rs.MoveNext();
     }
     return movements;

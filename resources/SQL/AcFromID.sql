@@ -1,1 +1,1 @@
-SELECT Accounts.mKey FROM Accounts WHERE Accounts.acctID = '[a]'
+SELECT Accounts.mKey FROM Accounts WHERE Accounts.acctID = '[a]' AND lower(Accounts.acctID COLLATE "BINARY") = lower('[a]' COLLATE "BINARY")

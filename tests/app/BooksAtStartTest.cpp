@@ -131,18 +131,18 @@ TEST_F(BooksAtStart, TheTableOfBooksFoundAtStart)
         f.write(bytes);
     };
     const QString book = Book();
-    const QString newer = "The books were made by a newer version of Kelvora (schema level %1; this version reads up to level 4).";
+    const QString newer = "The books were made by a newer version of Kelvora (schema level %1; this version reads up to level 5).";
     const std::vector<Case> cases = {
-        {"missing", [](BooksAtStart&) {}, true, "", false, "4"},
-        {"0 bytes", [&](BooksAtStart&) { write(book, ""); }, true, "", false, "4"},
+        {"missing", [](BooksAtStart&) {}, true, "", false, "5"},
+        {"0 bytes", [&](BooksAtStart&) { write(book, ""); }, true, "", false, "5"},
         {"a text file", [&](BooksAtStart&) { write(book, QByteArray("Dear diary, today I kept no books.\n").repeated(40)); },
          false, "file is not a database", true, ""},
         {"another program's SQLite file",
          [&](BooksAtStart&) { ASSERT_EQ(Exec(book, "CREATE TABLE Songs (title TEXT); INSERT INTO Songs VALUES ('la');"), ""); },
          false, book + " holds tables of another program and no books of Kelvora; nothing in it was changed.", true, ""},
-        {"level 1", [](BooksAtStart& t) { t.MakeBook(1); }, true, "", false, "4"},
-        {"level 2", [](BooksAtStart& t) { t.MakeBook(2); }, true, "", false, "4"},
-        {"level 3", [](BooksAtStart& t) { t.MakeBook(3); }, true, "", false, "4"},
+        {"level 1", [](BooksAtStart& t) { t.MakeBook(1); }, true, "", false, "5"},
+        {"level 2", [](BooksAtStart& t) { t.MakeBook(2); }, true, "", false, "5"},
+        {"level 3", [](BooksAtStart& t) { t.MakeBook(3); }, true, "", false, "5"},
         {"an upgrade that fails at level 3",
          [&](BooksAtStart& t) {
              t.MakeBook(2);
@@ -184,7 +184,7 @@ TEST_F(BooksAtStart, TheTableOfBooksFoundAtStart)
         if (c.reason.isEmpty()) {
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
             EXPECT_TRUE(imDB::IsOpen());
-            EXPECT_EQ(imDB::SchemaLevel(), 4);
+            EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
         } else {
             EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("The books \"%1\" could not be opened.").arg(book)});
             EXPECT_EQ(dialogs.explanations, QStringList{c.reason + "\n\nKelvora will quit."});
@@ -271,7 +271,7 @@ TEST_F(BooksAtStart, AFirstStartKilledDuringCreation)
         const bool window = Start();
         if (window) {
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-            EXPECT_EQ(imDB::SchemaLevel(), 4);
+            EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
             imDB::db->Close();
             EXPECT_EQ(Value(Book(), "PRAGMA integrity_check"), "ok");
             EXPECT_EQ(Value(Book(), "SELECT COUNT(*) FROM sqlite_master WHERE name IN "

@@ -118,11 +118,11 @@ protected:
     QString name;
 };
 
-TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtLevelFour)
+TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtTheCurrentLevel)
 {
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_EQ(imDB::db->GetTypeName(), QString("SPC").mid(GetParam() - 1, 1));
     EXPECT_EQ(imDB::DBName, name + ".db");
     for (const char* table : {"Accounts", "Transactions", "AcMov", "ImpTrans", "ImpFilters", "PLYears", "DBInfo",
@@ -132,15 +132,15 @@ TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtLevelFour)
     if (GetParam() == 1) {
         EXPECT_TRUE(QFileInfo::exists(QDir(folders.DataFolder()).filePath("Books.db")));
     }
-    // A second opening finds level 4 and runs nothing.
-    folders.RemoveScript(UpdateScript(4));
+    // A second opening finds the current level and runs nothing.
+    folders.RemoveScript(UpdateScript(imDB::kSchemaLevel));
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
 {
-    for (int level : {1, 2, 3}) {
+    for (int level : {1, 2, 3, 4}) {
         SCOPED_TRACE(level);
         TearDown();
         SetUp();
@@ -166,7 +166,7 @@ TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
         dialogs.messages.clear();
         ASSERT_TRUE(Open());
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-        EXPECT_EQ(imDB::SchemaLevel(), 4);
+        EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
         EXPECT_NE(imDB::db->SQLSelect("SELECT * FROM AllMovements"), nullptr);
     }
 }
@@ -201,7 +201,7 @@ TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)
     dialogs.messages.clear();
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
 }
 
 TEST_P(BooksEngineTest, AFailingUpgradeScriptIsRolledBackAndLeavesItsLevelUnwritten)
@@ -218,7 +218,7 @@ TEST_P(BooksEngineTest, AFailingUpgradeScriptIsRolledBackAndLeavesItsLevelUnwrit
 
     folders.RestoreScript(UpdateScript(4));
     ASSERT_TRUE(Open());
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
 }
 
 TEST_P(BooksEngineTest, HostileTextIsStoredAndFoundVerbatim)
@@ -441,6 +441,48 @@ TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
     EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
 }
 
+TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
+{
+    // Letters outside A-Z are compared as they stand, on every engine alike: the answer
+    // of each look-up is the same whichever engine keeps the books.
+    ASSERT_TRUE(Open());
+    for (const char* id : {"ÑANDÚ'S", "Straße", "İSTANBUL", "kırmızı", "Bank1", "café"})
+        AddAccount(QString::fromUtf8(id), "B", Money("0"));
+    struct Lookup { const char* id; bool known; };
+    const Lookup accounts[] = {
+        {"ÑANDÚ'S", true},   {"ÑANDÚ's", true},   {"ñandú's", false},  {"Ñandú's", false},
+        {"straße", true},    {"STRAßE", true},    {"STRASSE", false},  {"Straẞe", false},
+        {"İstanbul", true},  {"istanbul", false}, {"ISTANBUL", false}, {"i̇stanbul", false},
+        {"KıRMıZı", true},   {"KIRMIZI", false},  {"kirmizi", false},
+        {"bank1", true},     {"BANK1", true},     {"bank 1", false},
+        {"CAFé", true},      {"CAFÉ", false},     {"cafe", false},
+    };
+    for (const Lookup& c : accounts) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(DBModule::AccountIDExists(QString::fromUtf8(c.id)), c.known);
+        EXPECT_EQ(DBModule::AccountKeyFromID(QString::fromUtf8(c.id)) > 0, c.known);
+    }
+
+    AddMovement("Bank1", QDate(2024, 1, 2), Money("5"), QString::fromUtf8("ÄBC-1"));
+    AddMovement("Bank1", QDate(2024, 1, 3), Money("6"), QString::fromUtf8("id-ı"));
+    AddMovement(QString::fromUtf8("ÑANDÚ'S"), QDate(2024, 1, 4), Money("7"), "F1");
+    DBImpTrans waiting;
+    waiting.AcctID = "Bank1";
+    waiting.FITID = QString::fromUtf8("ÉTÉ-7");
+    ASSERT_TRUE(waiting.SaveData());
+    struct Line { const char* account; const char* fitid; bool known; };
+    const Line lines[] = {
+        {"bank1", "ÄBC-1", true},    {"BANK1", "Äbc-1", true},      {"Bank1", "äbc-1", false},
+        {"Bank1", "ID-ı", true},     {"Bank1", "ID-I", false},      {"Bank1", "id-i", false},
+        {"ÑANDÚ's", "f1", true},     {"ñandú's", "F1", false},
+        {"BANK1", "ÉtÉ-7", true},    {"bank1", "été-7", false},     {"Bank1", "ÉTÉ-8", false},
+    };
+    for (const Line& c : lines) {
+        SCOPED_TRACE(std::string(c.account) + " " + c.fitid);
+        EXPECT_EQ(DBModule::TransactionExists(QString::fromUtf8(c.account), QString::fromUtf8(c.fitid)), c.known);
+    }
+}
+
 TEST_P(BooksEngineTest, AnEmptyFITIDNeverMakesALineKnown)
 {
     ASSERT_TRUE(Open());
@@ -627,7 +669,7 @@ TEST_P(BooksEngineTest, TheSchemaFormsThatTheStatementsRelyOn)
     ASSERT_TRUE(filter.SaveData());
     EXPECT_GT(filter.mKey(), 0);
     EXPECT_EQ(Count("select last_insert_rowid() id"), filter.mKey());
-    EXPECT_EQ(Count("SELECT GNumber FROM DBInfo WHERE mKey = 1"), 4);
+    EXPECT_EQ(Count("SELECT GNumber FROM DBInfo WHERE mKey = 1"), imDB::kSchemaLevel);
 }
 
 TEST_P(BooksEngineTest, ACommitAnswersWhatWasStoredAfterAFailedStatement)

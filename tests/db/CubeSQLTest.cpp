@@ -70,7 +70,7 @@ TEST_F(CubeSQLTest, AMissingDatabaseIsCreatedSelectedAndGivenTheSchemaOneStateme
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(imDB::db->GetTypeName(), "C");
     EXPECT_TRUE(imDB::db->IsConnected());
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     const QStringList sent = Sent();
     ASSERT_GE(sent.size(), 6);
     EXPECT_EQ(sent.mid(0, 4), (QStringList{"SET AUTOCOMMIT TO ON", "USE DATABASE Books.db",
@@ -236,7 +236,7 @@ TEST_F(CubeSQLTest, SwitchingKeepsTheOpenDatabaseWhenTheOtherFails)
     EXPECT_NE(imDB::db, books);
     EXPECT_FALSE(books->IsConnected());
     EXPECT_EQ(imDB::DBName, "Other.db");
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_TRUE(ConnectionsSettleAt(1));
 }
 
@@ -267,7 +267,7 @@ TEST_F(CubeSQLTest, StartUpSwitchesToTheDatabaseChosenLastOnTheLocalServer)
     EXPECT_TRUE(Common::UseCubeSQL);
     EXPECT_EQ(imDB::DBName, "Shop.db");
     EXPECT_TRUE(imDB::IsOpen());
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_EQ(server->Databases(), (QStringList{"Books.db", "Shop.db"}));
     EXPECT_TRUE(ConnectionsSettleAt(1));
     EXPECT_EQ(server->Logins(), 2);

@@ -37,7 +37,7 @@ public:
     RecordSetPtr SQLSelect(const QString&) override
     {
         ClearError();
-        return std::make_shared<RecordSet>(QStringList{"GNumber"}, QVector<QVector<QVariant>>{{QVariant(4)}});
+        return std::make_shared<RecordSet>(QStringList{"GNumber"}, QVector<QVector<QVariant>>{{QVariant(imDB::kSchemaLevel)}});
     }
 
 private:

@@ -163,6 +163,50 @@ TEST_P(YearEnd, AProfitAndALossGiveExactlyTheseRows)
     }
 }
 
+TEST_P(YearEnd, AResultWithMoreThanTwoDecimalsIsPostedInWholeCents)
+{
+    // Amounts stored with four decimals, as an older or imported book may hold them.
+    struct Case { const char* name; const char* sales; const char* rent; const char* accrued; const char* payee; };
+    const Case cases[] = {
+        {"a profit of 1,000.0049 rounds down", "1000.0049", nullptr, "-1000.00", "Profit for year 2016 - 2017"},
+        {"a profit of 250.1251 rounds up", "250.1251", nullptr, "-250.13", "Profit for year 2016 - 2017"},
+        {"a loss of 400.0061 rounds away from zero", nullptr, "400.0061", "400.01", "Loss for year 2016 - 2017"},
+    };
+    const QDateTime day(QDate(2016, 6, 1), QTime(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->messages.clear();
+        imDB::db->SQLExecute("DELETE FROM AcMov");
+        imDB::db->SQLExecute("DELETE FROM Transactions");
+        const QByteArray amount(c.sales ? c.sales : c.rent);
+        AddMovement(c.sales ? "SALES" : "RENT", day, (c.sales ? "-" + amount : amount).constData());
+        AddMovement("BANK", day, (c.sales ? amount : "-" + amount).constData());
+
+        wDoPandL sheet;
+        sheet.Update();
+        ASSERT_EQ(Entries(sheet.puYear()), QStringList{"2016 - 2017"});
+        sheet.btnOKCanc_OKClick();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+        const std::vector<Header> headers = Headers();
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].amount, c.accrued);
+        const std::vector<Movement> legs = Movements();
+        ASSERT_EQ(legs.size(), 2u);
+        EXPECT_EQ(legs[0].acctID, "ACCRUEDPL");
+        EXPECT_EQ(legs[0].amount, c.accrued);
+        EXPECT_EQ(legs[1].acctID, "PANDL");
+        EXPECT_EQ(legs[1].amount, (-*Currency::FromText(QString(c.accrued))).ToText());
+        EXPECT_EQ(legs[0].payee, c.payee);
+
+        // What is left is less than half a cent: the year is no longer offered.
+        wDoPandL again;
+        again.Update();
+        EXPECT_TRUE(Entries(again.puYear()).isEmpty());
+        EXPECT_FALSE(again.btnOKCanc()->btnOK()->isEnabled());
+    }
+}
+
 TEST_P(YearEnd, ThePostingDateIsTheYearsLastDay)
 {
     struct Case { QDate yearStart; QDate movement; const char* year; const char* posted; };

@@ -2,6 +2,7 @@
 
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
+#include "controls/kvaSplitter.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"
@@ -193,6 +194,38 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
                      movements->btnExcel()});
     Shot("ledger");
 }
+
+// At the default size the chooser takes the room its names need: none is cut.
+class ChooserAtDefaultSizeTest : public ListLayoutTest
+{
+};
+
+TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
+{
+    Choose(3);
+    QApplication::processEvents();   // layout passes still pending must not undo the width
+    ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
+    SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+    ASSERT_TRUE(chooser->isVisible());
+    QStringList names;
+    for (int r = 0; r < chooser->ListCount(); ++r)
+        names << chooser->Cell(r, 0);
+    for (const QString& name : {QStringLiteral("Business Current Account"), QStringLiteral("Business Savings Account")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int r = names.indexOf(name);
+        ASSERT_GE(r, 0);
+        EXPECT_LE(DrawnWidth(chooser, r, 0), chooser->columnWidth(0));
+        EXPECT_TRUE(chooser->model()->index(r, 0).data(Qt::ToolTipRole).toString().isEmpty());
+    }
+    // Every column is inside the list: nothing hides behind a sideways scroll.
+    EXPECT_LE(chooser->columnWidth(0) + chooser->columnWidth(1), chooser->viewport()->width());
+    // The movements keep the larger part of the page.
+    EXPECT_LE(assets->kvaSplitter1()->Position(), assets->width() / 2);
+    Shot("chooser");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChooserAtDefaultSizeTest, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Default"); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListLayoutTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -85,7 +85,7 @@ protected:
         EXPECT_EQ(imDB::db, kelvora);
         EXPECT_EQ(imDB::DBName, "Kelvora.db");
         EXPECT_TRUE(imDB::db->IsConnected());
-        EXPECT_EQ(imDB::SchemaLevel(), 4);
+        EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
         EXPECT_EQ(bar.GetPanelText(4), "Kelvora");
         EXPECT_EQ(LastDB(), "<unset>");
     }
@@ -150,7 +150,7 @@ TEST_F(wSelectDBTest, ATypedNameWinsAndCreatesANewDatabase)
     sheet->OC_OKClick();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(imDB::DBName, "Shop.db");
-    EXPECT_EQ(imDB::SchemaLevel(), 4);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_EQ(server->Databases(), (QStringList{"Books.db", "Kelvora.db", "Shop.db"}));
     EXPECT_EQ(bar.GetPanelText(4), "Shop");
     EXPECT_EQ(LastDB(), "Shop");

@@ -35,6 +35,8 @@ public:
         Apply();
     }
 
+    int TotalNeed() const { return std::accumulate(m_need.begin(), m_need.end(), 0); }
+
     void Apply()
     {
         if (!m_list || m_need.isEmpty())
@@ -187,4 +189,12 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
     if (!fitter)
         fitter = new ColumnFitter(list, flexColumn);
     fitter->SetNeed(need, whole, minimum, flexColumn);
+}
+
+int ListLook::WholeWidth(const SpecialListbox* list)
+{
+    const auto* fitter = list->findChild<const ColumnFitter*>(QStringLiteral("ColumnFitter"), Qt::FindDirectChildrenOnly);
+    if (!fitter || fitter->TotalNeed() == 0)
+        return 0;
+    return fitter->TotalNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
 }

@@ -22,6 +22,9 @@ public:
     // is wider than the list, the list scrolls sideways. The list keeps doing so when resized.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                            const QVector<int>& wholeTexts = {});
+    // The width at which a list sized by `FitColumns` shows every column whole, frame and
+    // vertical scroll bar included; 0 before its first fitting.
+    static int WholeWidth(const SpecialListbox* list);
     // The widths `FitColumns` gives to columns needing `need` pixels in `available` pixels:
     // `whole` columns get their need; the others an even share, at least their `minimum`.
     // The sum exceeds `available` when the whole columns and minimums do.

@@ -1,10 +1,18 @@
 #include "ui/main/ccLedgerAssets.h"
 
 #include "controls/kvaSplitter.h"
+#include "controls/TypedListGrid.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kChooserShare = 40;   // percent of the page the chooser may take for its names
+}
 
 ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     : QWidget(parent)
@@ -35,4 +43,28 @@ void ccLedgerAssets::Update()
     m_AllAccountsDisplay->DisplayType = DisplayType;
     m_AllAccountsDisplay->Update();
     m_Movements->SheetType = SheetType;
+    FitChooser();
+}
+
+void ccLedgerAssets::FitChooser()
+{
+    // Before the splitter opens its stored or design place would override the width.
+    if (!m_kvaSplitter1->IsOpen())
+        return;
+    const int wanted = std::min(ListLook::WholeWidth(m_AllAccountsDisplay->lbAc()), width() * kChooserShare / 100);
+    // Only ever widened: a chooser the user made wider keeps its width.
+    if (m_kvaSplitter1->Position() < wanted)
+        m_kvaSplitter1->SetPosition(wanted);
+}
+
+void ccLedgerAssets::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);   // after the splitter's own, which placed its divider
+    FitChooser();
+}
+
+void ccLedgerAssets::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitChooser();
 }

@@ -22,9 +22,16 @@ public:
     void kvaSplitter1_Open();
     // Passes DisplayType and SheetType on and refills the chooser, which empties the movements.
     void Update();
+    // Widens the chooser to the width its names need, up to a share of the page; names
+    // still too long show whole in their tool tips.
+    void FitChooser();
 
     QString DisplayType;   // "A" or "E": the view the chooser lists
     QString SheetType;     // "A" or "E": whether the movements show an opening-balance row
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;

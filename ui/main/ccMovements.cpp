@@ -13,10 +13,13 @@
 #include "ui/main/wTransfer.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,22 +70,33 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH->Resize();   // all the titles show before the first refill
     ListLook::FitColumns(m_lbM, m_lbMH, 5, {0, 1, 2});   // the payee takes spare room; ids and types show whole
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);   // the list below sits flush; the controls above need room between them
-    top->setContentsMargins(0, 10, 0, 9);
-    top->addWidget(m_Label1);
-    top->addWidget(m_fromDate);
-    top->addSpacing(12);
-    top->addWidget(m_Label2);
-    top->addWidget(m_toDate);
-    top->addStretch(1);
-    top->addWidget(m_btnTransfer);
-    top->addWidget(m_btnPrint);
-    top->addWidget(m_btnExcel);
+    // The list below sits flush; the controls above need room between them.
+    m_dates = new QHBoxLayout;
+    m_dates->setSpacing(6);
+    m_dates->addWidget(m_Label1);
+    m_dates->addWidget(m_fromDate);
+    m_dates->addSpacing(12);
+    m_dates->addWidget(m_Label2);
+    m_dates->addWidget(m_toDate);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(6);
+    m_buttons->addStretch(1);
+    m_buttons->addWidget(m_btnTransfer);
+    m_buttons->addWidget(m_btnPrint);
+    m_buttons->addWidget(m_btnExcel);
+    m_top = new QGridLayout;
+    m_top->setHorizontalSpacing(6);
+    m_top->setVerticalSpacing(6);
+    m_top->setContentsMargins(0, 10, 0, 9);
+    m_top->addLayout(m_dates, 0, 0);
+    m_top->addLayout(m_buttons, 0, 1);
+    m_top->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(top);
+    // The least width is this panel's own (the two rows), not that of one row.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addLayout(m_top);
     layout->addWidget(m_lbM, 1);
 
     fromDate_Open();
@@ -95,6 +109,33 @@ ccMovements::ccMovements(QWidget* parent)
     connect(m_btnTransfer, &QPushButton::clicked, this, [this] { btnTransfer_Action(); });
     connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
+}
+
+QSize ccMovements::minimumSizeHint() const
+{
+    const int width = std::max(m_dates->minimumSize().width(), m_buttons->minimumSize().width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void ccMovements::resizeEvent(QResizeEvent* event)
+{
+    ArrangeControls();
+    QWidget::resizeEvent(event);
+}
+
+void ccMovements::ArrangeControls()
+{
+    const int oneRow = m_dates->sizeHint().width() + m_top->horizontalSpacing() + m_buttons->sizeHint().width();
+    const bool fits = width() >= oneRow;
+    if (fits == m_oneRow)
+        return;
+    m_oneRow = fits;
+    m_top->removeItem(m_buttons);
+    if (fits)
+        m_top->addLayout(m_buttons, 0, 1);
+    else
+        m_top->addLayout(m_buttons, 1, 0, 1, 2);
+    layout()->activate();
 }
 
 void ccMovements::fromDate_Open()
@@ -159,9 +200,9 @@ void ccMovements::SetAccountID(const QString& value)
     const Currency broughtForward = DBModule::BalanceAsAt(mAccountID, from);
     const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
     // A From date after the To date selects no movement; the balance brought forward still shows.
-    const QVector<LedgerMovement> movements =
+    QVector<LedgerMovement> movements =
         from <= to ? LedgerRows::AccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
-    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, movements);
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, std::move(movements));
 
     WorkProgress progress(this, QStringLiteral("Listing movements"), rows.size());
     for (const LedgerRow& r : rows) {

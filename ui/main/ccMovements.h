@@ -5,6 +5,8 @@
 
 class ListBoxHeading;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class SpecialListbox;
@@ -43,7 +45,16 @@ public:
     // "A" (any letter case) adds the opening-balance row at the next reload.
     QString SheetType;
 
+    // The least width: the dates and the buttons each fit on a row of their own.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The buttons sit beside the dates when the width allows, else on a row below them.
+    void ArrangeControls();
+
     ListBoxHeading* lbMH() const { return m_lbMH; }
 
     QString mAccountID;
@@ -57,4 +68,8 @@ private:
     QPushButton* m_btnExcel = nullptr;
     QPushButton* m_btnPrint = nullptr;
     int m_fillSerial = 0;
+    QGridLayout* m_top = nullptr;
+    QHBoxLayout* m_dates = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    bool m_oneRow = true;
 };

@@ -123,7 +123,8 @@ void wDoPandL::Update()
     DBModule::UpdatePLYears();
     const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {
-        if (!rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue().IsZero())
+        // A result that rounds to no cent has nothing left to post.
+        if (!rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue().RoundedToCents().IsZero())
             m_puYear->addItem(rs->Field(QStringLiteral("txt")).StringValue());
     }
     m_puYear->setCurrentIndex(m_puYear->count() > 0 ? 0 : -1);
@@ -185,7 +186,8 @@ bool wDoPandL::UpdatePandL()
     const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {
         if (rs->Field(QStringLiteral("txt")).StringValue().compare(year, Qt::CaseInsensitive) == 0) {
-            profitLoss = rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue();
+            // Amounts are posted in whole cents; a sum of older or imported amounts may hold more decimals.
+            profitLoss = rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue().RoundedToCents();
             break;
         }
     }

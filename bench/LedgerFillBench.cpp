@@ -1,0 +1,277 @@
+// Times the fill of the shown ledger lists on a 1,000,000-movement SQLite book beside, in
+// the same run, the same SQL read alone: the movements list of one account over a range
+// of 100,000 movements, and a month of 3,000 movements in the month ledger. Prints the
+// memory the 100,000-row list adds.
+#include "BenchTiming.h"
+#include "SourcePaths.h"
+#include "app/Common.h"
+#include "app/mavaFolders.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBAccounts.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "ui/main/ccActData.h"
+#include "ui/main/ccMovements.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMovements = 1000000;
+constexpr int kRangeMovements = 100000;   // of the account "BIG" in 2024
+constexpr int kMonthMovements = 3000;     // of the account "MONTH" in June 2024
+constexpr int kOtherAccounts = 198;
+constexpr double kGoal = 2.0;
+constexpr double kMemoryGoalMB = 100.0;
+const QDate kRangeFirst(2024, 1, 1);
+const QDate kRangeLast(2024, 12, 31);
+const QDate kMonthFirst(2024, 6, 1);
+const QDate kMonthLast(2024, 6, 30);
+
+QString OtherID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+struct Planned
+{
+    QDate date;
+    int account;   // -1 BIG, -2 MONTH, else an other account
+};
+
+QByteArray AccountText(int account)
+{
+    if (account == -1)
+        return "BIG";
+    if (account == -2)
+        return "MONTH";
+    return OtherID(account).toUtf8();
+}
+
+bool BuildBook(const QString& file)
+{
+    const auto add = [](const QString& id, const QString& name, const char* type) {
+        DBAccounts a;
+        a.acctID = id;
+        a.acName = name;
+        a.acType = QString::fromLatin1(type);
+        a.opBal = Currency::FromUnits(1000);
+        return a.SaveData();
+    };
+    if (!add(QStringLiteral("BIG"), QStringLiteral("Business Current Account"), "B")
+        || !add(QStringLiteral("MONTH"), QStringLiteral("Sales of Goods to Trade Customers"), "R"))
+        return false;
+    for (int i = 0; i < kOtherAccounts; ++i)
+        if (!add(OtherID(i), QStringLiteral("Account %1").arg(i), i % 2 ? "B" : "E"))
+            return false;
+
+    // The two measured accounts get their movements in and around their periods; the rest
+    // is spread over six years and many accounts. Rows go in in date order, as books grow.
+    QRandomGenerator random(20241213);
+    std::vector<Planned> plan;
+    plan.reserve(kMovements);
+    const auto day = [&](const QDate& from, const QDate& to) {
+        return from.addDays(random.bounded(static_cast<int>(from.daysTo(to)) + 1));
+    };
+    for (int i = 0; i < kRangeMovements; ++i)
+        plan.push_back({day(kRangeFirst, kRangeLast), -1});
+    for (int i = 0; i < 20000; ++i)
+        plan.push_back({day(QDate(2023, 1, 1), QDate(2023, 12, 31)), -1});
+    for (int i = 0; i < kMonthMovements; ++i)
+        plan.push_back({day(kMonthFirst, kMonthLast), -2});
+    for (int i = 0; i < 9000; ++i) {
+        QDate d = day(QDate(2023, 1, 1), QDate(2025, 12, 31));
+        if (d >= kMonthFirst && d <= kMonthLast)
+            d = d.addMonths(2);
+        plan.push_back({d, -2});
+    }
+    while (plan.size() < static_cast<size_t>(kMovements))
+        plan.push_back({day(QDate(2020, 1, 1), QDate(2025, 12, 31)), static_cast<int>(random.bounded(kOtherAccounts))});
+    std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.date < b.date; });
+
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK)
+        return false;
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+                       "values ('BNK', '', ?, ?, ?, '', ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "TRANSFER"};
+    for (size_t m = 0; m < plan.size(); ++m) {
+        const QByteArray account = AccountText(plan[m].account);
+        const QByteArray date = plan[m].date.toString(Qt::ISODate).toUtf8();
+        const QByteArray reference = QStringLiteral("INV-%1").arg(m, 7, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray payee = QStringLiteral("Northern Wholesale Supplier %1").arg(random.bounded(400)).toUtf8();
+        const double amount = (static_cast<qint64>(random.bounded(2000000)) - 1000000) / 100.0;
+        sqlite3_bind_int64(insert, 1, static_cast<qint64>(m / 2 + 1));
+        sqlite3_bind_text(insert, 2, account.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, types[m % 4], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, reference.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 6, payee.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 7, amount);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool ok = sqlite3_exec(raw, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
+
+// What the fills read, through the same database layer: the balance brought forward and
+// the period's movements.
+qint64 ReadAlone(const QString& account, const QDate& from, const QDate& to)
+{
+    DBModule::BalanceAsAt(account, from);
+    const RecordSetPtr rs = imDB::db->SQLSelect(
+        "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+        "ORDER BY AcMov.DtPosted, AcMov.mKey",
+        {account, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+    return rs ? rs->RecordCount() : -1;
+}
+
+// The same statement stepped by the SQLite library alone, every column read: for reference.
+qint64 ReadRaw(sqlite3* raw, const QString& account, const QDate& from, const QDate& to)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+                       "ORDER BY AcMov.DtPosted, AcMov.mKey",
+                       -1, &stmt, nullptr);
+    const QByteArray a = account.toUtf8();
+    const QByteArray f = from.toString(Qt::ISODate).toUtf8();
+    const QByteArray t = to.addDays(1).toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_text(stmt, 1, a.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, f.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, t.constData(), -1, SQLITE_STATIC);
+    qint64 rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            sqlite3_column_text(stmt, c);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The heap in use and the resident size, in megabytes.
+double HeapMB() { return mallinfo2().uordblks / 1048576.0; }
+double ResidentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+void Settle()
+{
+    QApplication::processEvents();   // the rows reach the view and the repaint the user waits for
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
+    Common::folderSQL = mavaFolders().folderSQL();
+    Common::YearStart = QDate(2024, 1, 1);
+
+    if (!imDB::OpenDatabase(1, QStringLiteral("LedgerBench"), QString(), 0, QString(), QString())) {
+        std::fprintf(stderr, "the benchmark book could not be opened\n");
+        return 1;
+    }
+    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
+    QElapsedTimer build;
+    build.start();
+    if (!BuildBook(file)) {
+        std::fprintf(stderr, "the benchmark book could not be built\n");
+        return 1;
+    }
+    std::printf("Book of %d movements built in %.1f s\n", kMovements, build.elapsed() / 1000.0);
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+
+    // The movements list of one account over a year of 100,000 movements.
+    ccMovements movements;
+    movements.SheetType = QStringLiteral("A");
+    movements.resize(1000, 700);
+    movements.show();
+    Settle();
+    movements.fromDate()->setDate(kRangeFirst);
+    movements.toDate()->setDate(kRangeLast);
+    Settle();
+    const double heapBefore = HeapMB();
+    const double residentBefore = ResidentMB();
+    movements.SetAccountID(QStringLiteral("BIG"));
+    Settle();
+    const double heapAdded = HeapMB() - heapBefore;
+    const double residentAdded = ResidentMB() - residentBefore;
+    const int rangeRows = movements.lbM()->ListCount();
+
+    qint64 readRows = 0;
+    const auto [rangeFill, rangeRead] = BenchTiming::BestOfBoth(
+        [&] {
+            movements.SetAccountID(QStringLiteral("BIG"));
+            Settle();
+        },
+        [&] { readRows = ReadAlone(QStringLiteral("BIG"), kRangeFirst, kRangeLast); }, 5);
+    qint64 rawRows = 0;
+    const double rangeRaw = BenchTiming::BestOf([&] { rawRows = ReadRaw(raw, QStringLiteral("BIG"), kRangeFirst, kRangeLast); });
+    std::printf("Movements list: %d rows shown (with the brought-forward row), %lld read, %lld by the library alone (%.2f ms)\n", rangeRows,
+                static_cast<long long>(readRows), static_cast<long long>(rawRows), rangeRaw);
+    BenchTiming::Report("Movements list, 100,000 movements: fill vs SQL read", rangeFill, rangeRead, kGoal);
+    std::printf("%-52s heap %7.1f MB   resident %7.1f MB   %s %.0f MB)\n", "Movements list, 100,000 rows: added memory",
+                heapAdded, residentAdded, std::max(heapAdded, residentAdded) < kMemoryGoalMB ? "(within goal" : "(ABOVE GOAL",
+                kMemoryGoalMB);
+
+    // A month of 3,000 movements in the month ledger.
+    ccActData month;
+    month.resize(1000, 700);
+    month.show();
+    Settle();
+    month.txtYear()->setText(QString::number(kMonthFirst.year()));
+    month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
+    Settle();
+    qint64 monthRead = 0;
+    const auto [monthFill, monthSQL] = BenchTiming::BestOfBoth(
+        [&] {
+            month.Update(QStringLiteral("MONTH"));
+            Settle();
+        },
+        [&] { monthRead = ReadAlone(QStringLiteral("MONTH"), kMonthFirst, kMonthLast); });
+    const int monthRows = month.lbDat()->ListCount();
+    std::printf("Month ledger: %d rows shown (with the opening and closing rows), %lld read\n", monthRows,
+                static_cast<long long>(monthRead));
+    BenchTiming::Report("Month ledger, 3,000 movements: fill vs SQL read", monthFill, monthSQL, kGoal);
+
+    sqlite3_close(raw);
+    imDB::db->Close();
+    const bool whole = rangeRows == kRangeMovements + 1 && readRows == kRangeMovements && rawRows == kRangeMovements
+                       && monthRead == kMonthMovements && monthRows == kMonthMovements + 2;
+    if (!whole)
+        std::printf("ROW COUNTS DIFFER from the book built\n");
+    return whole ? 0 : 1;
+}
