@@ -17,17 +17,12 @@ protected:
     {
         UpdaterTestEnv::SetUp();
         UpdateInitiater::QuitChecks = 2;
-        m_oldTmp = qgetenv("TMPDIR");
-        tmp = QDir(sandbox.path()).filePath("tmp");
-        QDir().mkpath(tmp);
-        qputenv("TMPDIR", tmp.toUtf8());
         record = QDir(sandbox.path()).filePath("record.txt");
         Place(QDir(sandbox.path()).filePath("app"), "Kelvora");
     }
 
     void TearDown() override
     {
-        qputenv("TMPDIR", m_oldTmp);
         UpdateInitiater::QuitChecks = 10;
         UpdaterTestEnv::TearDown();
     }
@@ -102,12 +97,8 @@ protected:
         return script.exitCode();
     }
 
-    QString tmp;
     QString record;
     QString oldExecutable;
-
-private:
-    QByteArray m_oldTmp;
 };
 
 } // namespace

@@ -22,6 +22,11 @@ protected:
     {
         AppTestEnv::SetUp();
         ASSERT_TRUE(sandbox.isValid());
+        // Downloads, unpacked versions and installer folders stay inside the sandbox.
+        m_oldTmp = qgetenv("TMPDIR");
+        tmp = QDir(sandbox.path()).filePath("tmp");
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", tmp.toUtf8());
         programFolder = QDir(sandbox.path()).filePath("app");
         QDir().mkpath(programFolder);
         QFile program(QDir(programFolder).filePath("Kelvora"));
@@ -43,6 +48,7 @@ protected:
     {
         Kvup::SetOfferHandler(nullptr);
         Kvup::SetCurrentProgram({});
+        qputenv("TMPDIR", m_oldTmp);
         AppTestEnv::TearDown();
     }
 
@@ -80,7 +86,11 @@ protected:
     }
 
     QTemporaryDir sandbox;
+    QString tmp;   // the sandbox's temporary folder (TMPDIR)
     QString programFolder;
     DialogRecorder dialogs;
     QList<QStringList> offered;
+
+private:
+    QByteArray m_oldTmp;
 };

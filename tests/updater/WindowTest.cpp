@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -400,12 +399,6 @@ TEST_F(UpdateWindow, QuitAndInstallPutsTheNewVersionInPlaceWhenTheRunEnds)
         ++quits;
         QApplication::closeAllWindows();
     };
-    // The download and the installer's folders stay inside the sandbox.
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    const QString tmp = QDir(sandbox.path()).filePath("tmp");
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", tmp.toUtf8());
-    const auto restoreTmp = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
     {
         App app;
         KvupUpdateWindow* window = One(server.Url("/new.zip"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
