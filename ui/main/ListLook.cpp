@@ -189,6 +189,7 @@ void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int fle
     if (!fitter)
         fitter = new ColumnFitter(list, flexColumn);
     fitter->SetNeed(need, whole, minimum, flexColumn);
+    list->ShowRowsNow();   // the refill is laid out and painted once
 }
 
 int ListLook::WholeWidth(const SpecialListbox* list)

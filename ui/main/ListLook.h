@@ -20,6 +20,7 @@ public:
     // and `wholeTexts` (codes, types) show whole; the other texts share what is left, never
     // narrower than a word and their title, `flexColumn` taking any room to spare. When that
     // is wider than the list, the list scrolls sideways. The list keeps doing so when resized.
+    // The rows of the refill reach the view at once.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                            const QVector<int>& wholeTexts = {});
     // The width at which a list sized by `FitColumns` shows every column whole, frame and
