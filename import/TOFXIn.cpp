@@ -1,6 +1,7 @@
 #include "import/TOFXIn.h"
 
 #include "app/FixedText.h"
+#include "import/LargeLists.h"
 #include "import/LineKeys.h"
 
 #include <QFile>
@@ -494,7 +495,7 @@ QString BodyReader::Read()
         for (qsizetype at = FindTag(statements, 0, "<stmttrn>"); at >= 0; at = FindTag(statements, at + 9, "<stmttrn>"))
             ++lines;
     }
-    m_reader.Transactions.reserve(lines);
+    LargeLists::Reserve(m_reader.Transactions, lines);
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
@@ -606,7 +607,7 @@ void TOFXIn::ReadText(QByteArray bytes)
     // The flat lines: the payee joins name, payee and memo; a line without an
     // identifier of its own gets a key made from its date, amount and payee.
     LineKeys keys;
-    FinancialTransactions.reserve(Transactions.size());
+    LargeLists::Reserve(FinancialTransactions, Transactions.size());
     for (const OFXModule::TTransaction& t : std::as_const(Transactions)) {
         OFXModule::TFinTran f;
         f.BankOrCredit = t.BankOrCredit;

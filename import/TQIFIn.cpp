@@ -1,6 +1,7 @@
 #include "import/TQIFIn.h"
 
 #include "app/FixedText.h"
+#include "import/LargeLists.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
@@ -169,7 +170,7 @@ void TQIFIn::DoIt(const QString& text)
         QString payee;
     };
     std::array<Known, 64> knownPayees;
-    FinancialTrans.reserve(QStringView(text).count(u'^') + 1);
+    LargeLists::Reserve(FinancialTrans, QStringView(text).count(u'^') + 1);
 
     for (qsizetype i = 1; pos < text.size(); ++i) {
         if (Progress && (i & 1023) == 0 && !Progress(pos, text.size())) {
