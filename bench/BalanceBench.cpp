@@ -1,5 +1,6 @@
 // Times the balance and ledger reads of a large SQLite book against the same result
 // computed by one raw SQL statement on the same file in the same run.
+#include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
@@ -71,17 +72,11 @@ bool BuildBook(const QString& file)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
+    const BenchBook::Home home;
 
-    if (!imDB::OpenDatabase(1, QStringLiteral("Bench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    const QString file = BenchBook::OpenBook(QStringLiteral("Bench"));
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
     QElapsedTimer build;
     build.start();
     if (!BuildBook(file)) {

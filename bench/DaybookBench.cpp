@@ -1,5 +1,6 @@
 // Times the refill of the shown Sales and Bank daybooks on a large SQLite book beside, in the
 // same run, the page's SQL alone and a bare QTableWidget filled with the same texts.
+#include "BenchBook.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
 #include "app/mavaFolders.h"
@@ -224,19 +225,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
+    const BenchBook::Home home;
     Common::VATAccount = QStringLiteral("VAT");
     Common::VATRates = {{"STANDARD", "Standard 20%", 20}};
 
-    if (!imDB::OpenDatabase(1, QStringLiteral("DaybookBench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    const QString file = BenchBook::OpenBook(QStringLiteral("DaybookBench"));
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
     QElapsedTimer build;
     build.start();
     if (!BuildBook(file)) {

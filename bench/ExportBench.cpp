@@ -2,6 +2,7 @@
 // from the same run: the same rows read by one raw SQL statement and the same cells
 // written straight through libxlsxwriter.
 #include "SourcePaths.h"
+#include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/Common.h"
 #include "app/KVUtils.h"
@@ -136,16 +137,10 @@ int RawExport(sqlite3* db, const char* sql, const QString& file, const QVector<i
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
-    if (!imDB::OpenDatabase(1, QStringLiteral("ExportBench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    const BenchBook::Home home;
+    const QString file = BenchBook::OpenBook(QStringLiteral("ExportBench"));
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
     if (!BuildBook(file)) {
         std::fprintf(stderr, "the benchmark book could not be built\n");
         return 1;

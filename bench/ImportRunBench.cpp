@@ -2,6 +2,7 @@
 // (offscreen, dialogs recorded): about 40 % of the lines posted by type, 40 % by payee
 // rules and 20 % left parked. Then imports the same file again (every line known).
 // Goal: a whole import at 50,000 lines per second or more.
+#include "BenchBook.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
 #include "app/KVUtils.h"
@@ -83,11 +84,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
+    const BenchBook::Home home;
     Common::folderJSON = QDir(home.path()).filePath(QStringLiteral("json"));
     QDir().mkpath(Common::folderJSON);
     QuietDialogs dialogs;
@@ -98,10 +95,8 @@ int main(int argc, char** argv)
             map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
     }
-    if (!imDB::OpenDatabase(1, QStringLiteral("ImportBench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    if (BenchBook::OpenBook(QStringLiteral("ImportBench")).isEmpty())
         return 1;
-    }
     for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"}) {
         DBAccounts account;
         account.acctID = QString::fromLatin1(id);

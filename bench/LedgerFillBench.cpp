@@ -2,6 +2,7 @@
 // the same run, the same SQL read alone: the movements list of one account over a range
 // of 100,000 movements, and a month of 3,000 movements in the month ledger. Prints the
 // memory the 100,000-row list adds.
+#include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
@@ -192,18 +193,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
+    const BenchBook::Home home;
     Common::YearStart = QDate(2024, 1, 1);
 
-    if (!imDB::OpenDatabase(1, QStringLiteral("LedgerBench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    const QString file = BenchBook::OpenBook(QStringLiteral("LedgerBench"));
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
     QElapsedTimer build;
     build.start();
     if (!BuildBook(file)) {

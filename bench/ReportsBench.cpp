@@ -1,6 +1,7 @@
 // Times the filling of the balance-sheet and profit-and-loss pages on a large SQLite
 // book against one raw SQL aggregate statement on the same file that gives the same
 // numbers, and prints the filling of the list of yearly results.
+#include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
@@ -129,19 +130,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
-    Common::folderSQL = mavaFolders().folderSQL();
+    const BenchBook::Home home;
     Common::YearStart = QDate(2024, 4, 1);
     kvExtendsDate::SetToday(QDate(2024, 6, 15));
 
-    if (!imDB::OpenDatabase(1, QStringLiteral("ReportsBench"), QString(), 0, QString(), QString())) {
-        std::fprintf(stderr, "the benchmark book could not be opened\n");
+    const QString file = BenchBook::OpenBook(QStringLiteral("ReportsBench"));
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QDir(imDB::fData()).filePath(imDB::DBName);
     QElapsedTimer build;
     build.start();
     if (!BuildBook(file)) {

@@ -38,12 +38,15 @@ void UpdateInitiater::RunScript()
         ReplacementAppFolder.clear();
         return;
     }
+    QString temporaryFolder;
     try {
-        const QString temporaryFolder = GetTemporaryFolder();
+        temporaryFolder = GetTemporaryFolder();
         if (temporaryFolder.isEmpty())
             throw std::runtime_error("No temporary folder could be made.");
         RunScriptLinux(temporaryFolder);
     } catch (const std::exception& error) {
+        // Nothing was started: the folder holds at most an unstarted copy of the script.
+        DeleteRecursive(temporaryFolder);
         KVUtils::MsgBox(QStringLiteral("Could not complete update - ") + QString::fromUtf8(error.what()));
     }
 }

@@ -10,13 +10,6 @@ using namespace Kvup;
 
 namespace {
 
-// An "executable" that records how it was started: its role, then each argument in brackets.
-QByteArray Recorder(const QString& who, const QString& record)
-{
-    return "#!/bin/bash\n{ printf '%s' '" + who.toUtf8() + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
-        + record.toUtf8() + "'\n";
-}
-
 class Installer : public UpdaterTestEnv
 {
 protected:
@@ -24,17 +17,12 @@ protected:
     {
         UpdaterTestEnv::SetUp();
         UpdateInitiater::QuitChecks = 2;
-        m_oldTmp = qgetenv("TMPDIR");
-        tmp = QDir(sandbox.path()).filePath("tmp");
-        QDir().mkpath(tmp);
-        qputenv("TMPDIR", tmp.toUtf8());
         record = QDir(sandbox.path()).filePath("record.txt");
         Place(QDir(sandbox.path()).filePath("app"), "Kelvora");
     }
 
     void TearDown() override
     {
-        qputenv("TMPDIR", m_oldTmp);
         UpdateInitiater::QuitChecks = 10;
         UpdaterTestEnv::TearDown();
     }
@@ -45,12 +33,7 @@ protected:
         QDir().mkpath(folder);
         oldExecutable = QDir(folder).filePath(name);
         Write(oldExecutable, Recorder("old", record));
-        QProcess ended;
-        ended.start("true");
-        ended.waitForStarted();
-        const qint64 pid = ended.processId();
-        ended.waitForFinished();
-        SetCurrentProgram({pid, oldExecutable});
+        SetCurrentProgram({EndedProcessId(), oldExecutable});
     }
 
     // The unpacked new version: the executable and two companions.
@@ -114,12 +97,8 @@ protected:
         return script.exitCode();
     }
 
-    QString tmp;
     QString record;
     QString oldExecutable;
-
-private:
-    QByteArray m_oldTmp;
 };
 
 } // namespace
@@ -263,6 +242,21 @@ TEST_F(Installer, ReleaseWithTheOldExecutableMissingStartsNothing)
     EXPECT_TRUE(QDir(programFolder).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(folder + "/Kelvora"));
     EXPECT_FALSE(ScriptLog().contains("Moving new application"));
+}
+
+TEST_F(Installer, AFailedPreparationIsReportedAndLeavesNothing)
+{
+    const QString folder = Unpacked();
+    const QString noResources = QDir(sandbox.path()).filePath("no-resources");
+    QDir().mkpath(noResources);
+    mavaFolders::SetResourcesFolder(noResources);
+    Release(folder);
+    EXPECT_EQ(dialogs.messages, QStringList{"Could not complete update - The installer script cannot be copied."});
+    EXPECT_EQ(TemporaryItems(), QStringList());
+    QThread::msleep(300);
+    EXPECT_EQ(Recorded(), QString());
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Kelvora"}));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Kelvora"));
 }
 
 TEST_F(Installer, CancelledOrVanishedInstallsNothing)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <functional>
 #include <sys/wait.h>
@@ -21,6 +22,11 @@ protected:
     {
         AppTestEnv::SetUp();
         ASSERT_TRUE(sandbox.isValid());
+        // Downloads, unpacked versions and installer folders stay inside the sandbox.
+        m_oldTmp = qgetenv("TMPDIR");
+        tmp = QDir(sandbox.path()).filePath("tmp");
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", tmp.toUtf8());
         programFolder = QDir(sandbox.path()).filePath("app");
         QDir().mkpath(programFolder);
         QFile program(QDir(programFolder).filePath("Kelvora"));
@@ -42,6 +48,7 @@ protected:
     {
         Kvup::SetOfferHandler(nullptr);
         Kvup::SetCurrentProgram({});
+        qputenv("TMPDIR", m_oldTmp);
         AppTestEnv::TearDown();
     }
 
@@ -60,8 +67,30 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
     }
 
+    // An "executable" that records how it was started: its role, then each argument in brackets.
+    static QByteArray Recorder(const QString& who, const QString& record)
+    {
+        return "#!/bin/bash\n{ printf '%s' '" + who.toUtf8()
+            + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" + record.toUtf8() + "'\n";
+    }
+
+    // The id of a process that has already ended, for a running program that has quit.
+    static qint64 EndedProcessId()
+    {
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        ended.waitForStarted();
+        const qint64 pid = ended.processId();
+        ended.waitForFinished();
+        return pid;
+    }
+
     QTemporaryDir sandbox;
+    QString tmp;   // the sandbox's temporary folder (TMPDIR)
     QString programFolder;
     DialogRecorder dialogs;
     QList<QStringList> offered;
+
+private:
+    QByteArray m_oldTmp;
 };

@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -389,30 +388,17 @@ TEST_F(UpdateWindow, QuitAndInstallPutsTheNewVersionInPlaceWhenTheRunEnds)
     const QString record = QDir(sandbox.path()).filePath("record.txt");
     ZipMaker zip;
     zip.Add("Kelvora-1.0.1/", {}, ZipMaker::Folder);
-    zip.Add("Kelvora-1.0.1/Kelvora", "#!/bin/bash\n{ printf new; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
-                                         + record.toUtf8() + "'\n");
+    zip.Add("Kelvora-1.0.1/Kelvora", Recorder("new", record));
     zip.Add("Kelvora-1.0.1/lib/", {}, ZipMaker::Folder);
     zip.Add("Kelvora-1.0.1/lib/part.so", "part");
     const QByteArray bytes = zip.Bytes();
     server.Set("/new.zip", 200, bytes);
     // The running program is the sandbox's, with a process that has already ended.
-    QProcess ended;
-    ended.start("true");
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 pid = ended.processId();
-    ended.waitForFinished();
-    const QString executable = QDir(programFolder).filePath("Kelvora");
-    SetCurrentProgram({pid, executable});
+    SetCurrentProgram({EndedProcessId(), QDir(programFolder).filePath("Kelvora")});
     KvupUpdateWindow::QuitFunction = [this] {
         ++quits;
         QApplication::closeAllWindows();
     };
-    // The download and the installer's folders stay inside the sandbox.
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    const QString tmp = QDir(sandbox.path()).filePath("tmp");
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", tmp.toUtf8());
-    const auto restoreTmp = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
     {
         App app;
         KvupUpdateWindow* window = One(server.Url("/new.zip"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
