@@ -39,15 +39,12 @@ bool BuildBook(const QString& file)
         if (!a.SaveData())
             return false;
     }
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK)
+    BenchBook::RawWriter raw(file);
+    if (!raw.IsOpen())
         return false;
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
-                       "values ('BNK', '', ?, ?, ?, '', 'BANK', '', 'Payee', ?)",
-                       -1, &insert, nullptr);
+    sqlite3_stmt* insert = raw.Prepare(
+        "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+        "values ('BNK', '', ?, ?, ?, '', 'BANK', '', 'Payee', ?)");
     QRandomGenerator random(20240101);
     const QDate first(2020, 1, 1);
     for (int m = 0; m < kMovements; ++m) {
@@ -61,10 +58,7 @@ bool BuildBook(const QString& file)
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
-    const bool ok = sqlite3_exec(raw, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(raw);
-    return ok;
+    return raw.Commit();
 }
 
 } // namespace

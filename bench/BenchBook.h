@@ -7,8 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
+#include <vector>
 
 // What every benchmark sets up alike: a private home with the source tree's resources,
 // and a SQLite book of its own in it.
@@ -40,5 +43,56 @@ inline QString OpenBook(const QString& name)
     }
     return QDir(imDB::fData()).filePath(imDB::DBName);
 }
+
+// Writes a book straight through the SQLite library, in one transaction, so that a million
+// rows take seconds; `settings` are statements run first (a scratch book may skip syncing).
+class RawWriter
+{
+public:
+    explicit RawWriter(const QString& file, const char* settings = "")
+    {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_exec(m_db, settings, nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    ~RawWriter()
+    {
+        Finalize();
+        sqlite3_close(m_db);
+    }
+    RawWriter(const RawWriter&) = delete;
+    RawWriter& operator=(const RawWriter&) = delete;
+
+    bool IsOpen() const { return m_db != nullptr; }
+    // A statement that lives until the commit.
+    sqlite3_stmt* Prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        m_statements.push_back(statement);
+        return statement;
+    }
+    // Commits and analyses the book; true when all of it was written.
+    bool Commit()
+    {
+        Finalize();
+        return m_db && sqlite3_exec(m_db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    void Finalize()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        m_statements.clear();
+    }
+
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
 
 } // namespace BenchBook

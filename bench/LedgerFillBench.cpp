@@ -102,15 +102,12 @@ bool BuildBook(const QString& file)
         plan.push_back({day(QDate(2020, 1, 1), QDate(2025, 12, 31)), static_cast<int>(random.bounded(kOtherAccounts))});
     std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.date < b.date; });
 
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK)
+    BenchBook::RawWriter raw(file);
+    if (!raw.IsOpen())
         return false;
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
-                       "values ('BNK', '', ?, ?, ?, '', ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    sqlite3_stmt* insert = raw.Prepare(
+        "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+        "values ('BNK', '', ?, ?, ?, '', ?, ?, ?, ?)");
     const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "TRANSFER"};
     for (size_t m = 0; m < plan.size(); ++m) {
         const QByteArray account = AccountText(plan[m].account);
@@ -128,10 +125,7 @@ bool BuildBook(const QString& file)
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
-    const bool ok = sqlite3_exec(raw, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(raw);
-    return ok;
+    return raw.Commit();
 }
 
 // What the fills read, through the same database layer: the balance brought forward and

@@ -50,21 +50,16 @@ bool BuildBook(const QString& file)
         if (!a.SaveData())
             return false;
     }
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK)
-        return false;
     // A scratch book: nothing is lost if the machine stops while it is written.
-    sqlite3_exec(raw, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* header = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "insert into Transactions(mKey, DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
-                       "values (?, ?, '', ?, ?, 'Y', '', 'BNK')",
-                       -1, &header, nullptr);
-    sqlite3_stmt* leg = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
-                       "values ('BNK', '', ?, ?, ?, '', 'BANK', '', 'Payee', ?)",
-                       -1, &leg, nullptr);
+    BenchBook::RawWriter raw(file, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;");
+    if (!raw.IsOpen())
+        return false;
+    sqlite3_stmt* header = raw.Prepare(
+        "insert into Transactions(mKey, DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
+        "values (?, ?, '', ?, ?, 'Y', '', 'BNK')");
+    sqlite3_stmt* leg = raw.Prepare(
+        "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+        "values ('BNK', '', ?, ?, ?, '', 'BANK', '', 'Payee', ?)");
     QRandomGenerator random(20200401);
     const QDate first(2020, 4, 1);
     const int days = first.daysTo(QDate(2025, 3, 31)) + 1;
@@ -89,11 +84,7 @@ bool BuildBook(const QString& file)
             sqlite3_reset(leg);
         }
     }
-    sqlite3_finalize(header);
-    sqlite3_finalize(leg);
-    const bool ok = sqlite3_exec(raw, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(raw);
-    return ok;
+    return raw.Commit();
 }
 
 // Account id -> amount, as one raw statement gives them.

@@ -2,12 +2,14 @@
 
 #include "app/Common.h"
 #include "app/Currency.h"
+#include "app/KVUtils.h"
 #include "app/NumberFormat.h"
 #include "app/OutputRecorder.h"
 #include "app/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "db/SQLText.h"
+#include "db/imDB.h"
 #include "print/JSONPrint.h"
 #include "print/kvPrinter.h"
 
@@ -132,13 +134,29 @@ void ColumnTitles(kvPrinter& p, const JSONPrint& layout, const QStringList& titl
     p.StopTableHeader();
 }
 
-// A named query with its placeholders bound; none when the file is missing (after its message).
-RecordSetPtr NamedQuery(const QString& name, const DBModule::Placeholders& values)
+// A read the database refused ends the report with this message and nothing printed: a
+// page missing what could not be read would show totals and balances that are not the books'.
+void ReadFailed()
 {
+    const QString reason = imDB::db ? imDB::db->ErrorMessage() : QString();
+    KVUtils::MsgBox(QStringLiteral("The report could not be read from the database; nothing was printed."),
+                    reason.isEmpty() ? QStringLiteral("No database is open.") : reason);
+}
+
+// A named query with its placeholders bound; none when the file is missing (after its message),
+// and none with `failed` set when the database gives no record set (after ReadFailed's message).
+RecordSetPtr NamedQuery(const QString& name, const DBModule::Placeholders& values, bool& failed)
+{
+    failed = false;
     const QString sql = DBModule::GetSQL(name);
     if (sql.trimmed().isEmpty())
         return nullptr;
-    return DBModule::SQLSelect(sql, values);
+    RecordSetPtr rs = DBModule::SQLSelect(sql, values);
+    if (!rs) {
+        failed = true;
+        ReadFailed();
+    }
+    return rs;
 }
 
 // The fonts and columns of the transaction blocks of the account month and the daybook.
@@ -153,8 +171,9 @@ struct BlockStyle
 };
 
 // One block per transaction header: its date and amount under their titles, then every
-// movement of the transaction under the movement titles, ended by two empty rows.
-void TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style)
+// movement of the transaction under the movement titles, ended by two empty rows. False
+// when the movements of a transaction could not be read (after ReadFailed's message).
+bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style)
 {
     // Every leg is listed, one whose account has gone with an empty name, in ledger order.
     static const QString movementsSQL = QStringLiteral(
@@ -205,7 +224,11 @@ void TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
         p.SetFont(style.movementFont);
         p.AddRow();
         const RecordSetPtr movements = DBModule::SQLSelect(movementsSQL, {{QStringLiteral("[t]"), key}});
-        while (movements && !movements->AtEnd()) {
+        if (!movements) {
+            ReadFailed();
+            return false;
+        }
+        while (!movements->AtEnd()) {
             const RecordSet& m = *movements;
             const Currency trnAmt = m.Field(QStringLiteral("TrnAmt")).CurrencyValue();
             const qint64 row = p.LastIndex;
@@ -226,6 +249,7 @@ void TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
         headers.MoveNext();
         p.AddRow();
     }
+    return true;
 }
 
 } // namespace
@@ -244,11 +268,15 @@ void PrintAccount(const QString& acctID, qint64 month, qint64 year)
     const QDate first = LedgerRows::MonthFirstDay(int(month), int(year));
     const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
     RecordSetPtr headers;
+    bool failed = false;
     if (first.isValid() && last.isValid()) {
-        headers = NamedQuery(QStringLiteral("PrintAccount"), {{QStringLiteral("[a]"), acctID},
-                                                              {QStringLiteral("[s]"), SQLDate(first)},
-                                                              {QStringLiteral("[e]"), SQLDate(last)}});
+        headers = NamedQuery(QStringLiteral("PrintAccount"),
+                             {{QStringLiteral("[a]"), acctID}, {QStringLiteral("[s]"), SQLDate(first)},
+                              {QStringLiteral("[e]"), SQLDate(last)}},
+                             failed);
     }
+    if (failed)
+        return;
     if (headers) {
         kvFont own;
         BlockStyle style;
@@ -258,7 +286,8 @@ void PrintAccount(const QString& acctID, qint64 month, qint64 year)
         style.movementColumns = QStringLiteral("8,8,15,15,7,13,21,7");
         style.movementTitleFont = MakeFont(own, QStringLiteral("Gill Sans"), 10, kBlue);
         style.movementFont = MakeFont(own, QStringLiteral("Gill Sans"), 8, QColor(0, 0, 0));
-        TransactionBlocks(p, *headers, style);
+        if (!TransactionBlocks(p, *headers, style))
+            return;
     }
     p.Print(kvPrinterCommon::mPrinterSetup);
 }
@@ -293,16 +322,19 @@ void PrintDaybook(qint64 month, qint64 year, const QString& type)
                            "AND substr(Transactions.DtPosted, 1, 10) BETWEEN '[s]' AND '[e]' "
                            "ORDER BY substr(Transactions.DtPosted, 1, 10), Transactions.mKey "),
             {{QStringLiteral("[t]"), origin}, {QStringLiteral("[s]"), SQLDate(first)}, {QStringLiteral("[e]"), SQLDate(last)}});
-        if (headers) {
-            BlockStyle style;
-            style.blockColumns = QStringLiteral("20,20,60");
-            style.blockTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 12, kBlue);
-            style.transactionFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, QColor(0, 0, 0));
-            style.movementColumns = QStringLiteral("12,9,16,16,6,11,22,8");
-            style.movementTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, kBlue);
-            style.movementFont = MakeFont(base, QStringLiteral("Gill Sans"), 8, QColor(0, 0, 0));
-            TransactionBlocks(p, *headers, style);
+        if (!headers) {
+            ReadFailed();
+            return;
         }
+        BlockStyle style;
+        style.blockColumns = QStringLiteral("20,20,60");
+        style.blockTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 12, kBlue);
+        style.transactionFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, QColor(0, 0, 0));
+        style.movementColumns = QStringLiteral("12,9,16,16,6,11,22,8");
+        style.movementTitleFont = MakeFont(base, QStringLiteral("Gill Sans"), 10, kBlue);
+        style.movementFont = MakeFont(base, QStringLiteral("Gill Sans"), 8, QColor(0, 0, 0));
+        if (!TransactionBlocks(p, *headers, style))
+            return;
     }
     p.Print(kvPrinterCommon::mPrinterSetup);
 }
@@ -323,10 +355,15 @@ void PrintLedger(const QString& acctID, const QDate& from, const QDate& to)
     p.SetFont(layout.MainFont);
 
     // The movements panel's own rows, so that every printed balance is the panel's.
-    const Currency broughtForward = DBModule::BalanceAsAt(acctID, from);
-    const QVector<LedgerMovement> movements =
-        from <= to ? LedgerRows::AccountMovements(acctID, from, to) : QVector<LedgerMovement>();
-    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, false, movements);
+    const std::optional<Currency> broughtForward = DBModule::ReadBalanceAsAt(acctID, from);
+    std::optional<QVector<LedgerMovement>> movements = QVector<LedgerMovement>();
+    if (from <= to)
+        movements = LedgerRows::ReadAccountMovements(acctID, from, to);
+    if (!broughtForward || !movements) {
+        ReadFailed();
+        return;
+    }
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, *broughtForward, false, *movements);
     int currentMonth = 0;
     for (const LedgerRow& r : rows) {
         if (r.kind != LedgerRow::Kind::Movement)
@@ -374,7 +411,10 @@ void PrintBalSheet(const QDate& upTo)
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintBalSheet"), {{QStringLiteral("[d]"), SQLDate(upTo)}});
+    bool failed = false;
+    const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintBalSheet"), {{QStringLiteral("[d]"), SQLDate(upTo)}}, failed);
+    if (failed)
+        return;
     ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Balance"}, {QString(), QString(), "c", "r"});
     p.SetFont(layout.MainFont);
 
@@ -409,8 +449,11 @@ void PrintPandL(const QDate& from, const QDate& to)
     if (!printer)
         return;
     kvPrinter& p = *printer;
-    const RecordSetPtr rs = NamedQuery(QStringLiteral("PrintPL"), {{QStringLiteral("[d2]"), SQLDate(to)},
-                                                                   {QStringLiteral("[d1]"), SQLDate(from)}});
+    bool failed = false;
+    const RecordSetPtr rs = NamedQuery(
+        QStringLiteral("PrintPL"), {{QStringLiteral("[d2]"), SQLDate(to)}, {QStringLiteral("[d1]"), SQLDate(from)}}, failed);
+    if (failed)
+        return;
     ColumnTitles(p, layout, {"Account Name", "Account ID", "Account Type", "Revenue", "Expense"},
                  {QString(), QString(), "c", "r", "r"});
     p.SetFont(layout.MainFont);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -511,4 +512,44 @@ TEST_F(PrintFailuresTest, CancelWritesNoFile)
     PrintOutput::PrintDaybook(3, 2024, "Bank");
     EXPECT_EQ(dialogs->printersShown.size(), 1);
     EXPECT_TRUE(QDir(files.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+TEST_F(PrintFailuresTest, ADatabaseErrorWhileReadingPrintsNothing)
+{
+    const qint64 header = AddHeader("BNK", QDate(2024, 3, 5), "10.00");
+    AddLeg(header, "BANK", QDate(2024, 3, 5), "10.00");
+    AddLeg(header, "SALES", QDate(2024, 3, 5), "-10.00");
+    WriteQuery("PrintBalSheet", "SELECT acName, acctID, AType, Bal FROM NoSuchTable");
+    struct Case { const char* name; const char* hiddenTable; std::function<void()> print; const char* reason; };
+    // With the movements gone, the daybook's and the account month's headers are read and
+    // every block's movements fail: the failure comes in the middle of the report.
+    const Case cases[] = {
+        {"daybook", "AcMov", [] { PrintOutput::PrintDaybook(3, 2024, "Bank"); }, "no such table: AcMov"},
+        {"daybook headers", "Transactions", [] { PrintOutput::PrintDaybook(3, 2024, "Bank"); },
+         "no such table: Transactions"},
+        {"account", "Accounts", [] { PrintOutput::PrintAccount("BANK", 3, 2024); }, "no such table: Accounts"},
+        {"ledger", "AcMov", [] { PrintOutput::PrintLedger("BANK", QDate(2024, 3, 1), QDate(2024, 3, 31)); },
+         "no such table: AcMov"},
+        {"balance sheet", "", [] { PrintOutput::PrintBalSheet(QDate(2024, 3, 31)); }, "no such table: NoSuchTable"},
+        {"profit and loss", "AcMov", [] { PrintOutput::PrintPandL(QDate(2024, 3, 1), QDate(2024, 3, 31)); },
+         "no such table: AcMov"},
+    };
+    for (const Case& c : cases) {
+        const QString table = QString::fromLatin1(c.hiddenTable);
+        if (!table.isEmpty())
+            imDB::db->SQLExecute(QString("ALTER TABLE %1 RENAME TO Hidden").arg(table));
+        dialogs->messages.clear();
+        dialogs->explanations.clear();
+        dialogs->printersShown.clear();
+        const QString pdf = NextPdf(QString(c.name) + ".pdf");
+        c.print();
+        EXPECT_EQ(dialogs->messages, QStringList{"The report could not be read from the database; nothing was printed."})
+            << c.name;
+        EXPECT_TRUE(dialogs->explanations.value(0).contains(c.reason)) << c.name << ": " << dialogs->explanations.value(0).toStdString();
+        EXPECT_TRUE(dialogs->printersShown.isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(pdf)) << c.name;
+        dialogs->printAnswers.clear();
+        if (!table.isEmpty())
+            imDB::db->SQLExecute(QString("ALTER TABLE Hidden RENAME TO %1").arg(table));
+    }
 }
