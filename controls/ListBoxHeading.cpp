@@ -1,5 +1,6 @@
 #include "controls/ListBoxHeading.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/TypedListGrid.h"
 
@@ -170,10 +171,14 @@ void ListBoxHeading::Resize()
     if (!m_list)
         return;
     RefreshHeader();
-    if (auto* grid = qobject_cast<SpecialListbox*>(m_list))
-        grid->ResizeCols(true);
-    else
+    // A typed grid gets the column rule (its figures whole, texts sharing the rest) rather
+    // than shares of its width, which cut figures when the list is narrow.
+    if (auto* grid = qobject_cast<SpecialListbox*>(m_list)) {
+        if (!ColumnFitting::Refit(grid))
+            ColumnFitting::Fit(grid, this, -1);
+    } else {
         ResizeAlways(m_list);
+    }
     update();
 }
 

@@ -35,7 +35,8 @@ public:
     void SetTextFont(const QString& name, int size);
     // Places the heading again; nothing in the program needs it after opening.
     void Update() { SetMeUp(); }
-    // After every refill: re-reads the titles, sets the column count, sizes the columns.
+    // After every refill: re-reads the titles, sets the column count, sizes the columns (a
+    // typed grid by the rule of `ColumnFitting`, keeping the choices it was fitted with).
     void Resize();
     void RefreshHeader();
 

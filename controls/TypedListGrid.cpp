@@ -5,6 +5,7 @@
 #include "app/AmountText.h"
 #include "app/NumberFormat.h"
 #include "app/kvExtendsDate.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/ControlDrawing.h"
 #include "controls/TypedListGridDelegate.h"
@@ -810,6 +811,11 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
 
 void SpecialListbox::ResizeCols(bool force)
 {
+    // A list fitted by the column rule keeps it: shares would squeeze its figures.
+    if (ColumnFitting::Refit(this)) {
+        viewport()->update();
+        return;
+    }
     const int columns = ColumnCount();
     QVector<qint64> need(columns, 0);
     QFont measuring = font();

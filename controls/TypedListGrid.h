@@ -89,6 +89,7 @@ public:
 
     // Measures titles and cells in bold and writes the column widths: shares of the
     // width when they fit (or when forced), otherwise pixels with a horizontal scroll bar.
+    // A list fitted by `ColumnFitting` is fitted again instead.
     void ResizeCols(bool force);
     // The width of the widest shown text of each column in the given font (0 for a column
     // with no text). Lists of many rows measure figures by their shape, in the font's widest

@@ -1,6 +1,7 @@
 #include "import/ccFilters.h"
 
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -37,7 +38,8 @@ ccFilters::ccFilters(QWidget* parent)
     lbFH = ListLook::NewHeading(lbF, 16, QColor(128, 0, 64), QColor(102, 204, 255), QColor(228, 254, 255),
                                 QColor(204, 204, 204));
     lbFH->setObjectName(QStringLiteral("lbFH"));
-    lbFH->Resize();
+    // The filter text takes the room to spare; the two account ids show whole.
+    ColumnFitting::Fit(lbF, lbFH, 1, {0, 2});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);

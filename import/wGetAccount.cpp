@@ -1,6 +1,7 @@
 #include "import/wGetAccount.h"
 
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
@@ -27,6 +28,7 @@ wGetAccount::wGetAccount(QWidget* parent)
     lbAH = ListLook::NewHeading(lbA, 14, QColor(0, 0, 255), QColor(204, 255, 102), QColor(246, 255, 218),
                                 QColor(204, 204, 204));
     lbAH->setObjectName(QStringLiteral("lbAH"));
+    ColumnFitting::Fit(lbA, lbAH, 0);
     OC = new OKCancel(this);
     OC->setObjectName(QStringLiteral("OC"));
     connect(OC, &OKCancel::OKClick, this, &wGetAccount::OC_OKClick);

@@ -1,6 +1,8 @@
 // The chart of accounts edited in place: every edit stored at once, refusals leave the book alone.
 #include "MaintBook.h"
 
+#include "support/ListFitCheck.h"
+
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -231,6 +234,21 @@ TEST_F(ChartEditor, AnEditOfAnAccountRemovedMeanwhileIsRefused)
     EXPECT_EQ(dialogs->messages, QStringList(3, ccAccounts::kAccountGone));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);   // never written back as a new row
     EXPECT_EQ(page.lbA->ListCount(), 1);
+}
+
+TEST_F(ChartEditor, IdsTypesAndAmountsShowWholeAtThePageSize)
+{
+    AddAccount("BUSINESSCURRENT", "Business Current Account held at Northern Bank", "B", "-99999999.99");
+    AddAccount("WHOLESALEPURCHASES", "Wholesale Purchases of Garden Furniture and Tools", "E", "88888888.88");
+    AddAccount("VAT", "VAT", "L", "-1234567.89");
+    ccAccounts page;
+    page.Update();
+    page.show();   // its own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ExpectColumnsFit("chart of accounts", page.lbA, {2, 3, 4, 5});
+    page.resize(360, 300);
+    QTest::qWait(20);
+    ExpectColumnsFit("chart of accounts, narrow", page.lbA, {2, 3, 4, 5});
 }
 
 }   // namespace

@@ -1,6 +1,8 @@
 // The daybook definition list and the definition editor on real folders.
 #include "MaintBook.h"
 
+#include "support/ListFitCheck.h"
+
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
 #include "posting/DayBookFolder.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -284,6 +287,28 @@ TEST_F(Editor, AFailedWriteKeepsTheSharesAsTyped)
     Common::folderExpensesDayBook = folder;
     sheet->btnOKCancel_OKClick();
     EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), std::vector<double>({120, -20}));
+}
+
+TEST_F(Editor, ListAndSharesShowTheirCodesAndFiguresWhole)
+{
+    AddAccount("WHOLESALEPURCHASES", "Wholesale Purchases", "E");
+    WriteDefinition(Common::folderExpensesDayBook, "Wholesale purchases of garden furniture.json",
+                    R"([{"AccountID": "WHOLESALEPURCHASES", "Percentage": 100}])");
+    WriteDefinition(Common::folderSalesDayBook, "rent.json", kRentPosting, "ZERO");
+    ccJSONTab page;
+    page.Update();
+    ASSERT_EQ(page.lbD->ListCount(), 2);
+    page.show();   // its own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ExpectColumnsFit("daybook definitions", page.lbD, {2, 3});
+
+    wDaybook* sheet = NewDefinition("Split", {87.5, 12.5});
+    sheet->lbA_CellPopUpChanged(0, 0, "WHOLESALEPURCHASES", "UNTITLED");
+    sheet->lbA->CellPopupValue(0, 0, "WHOLESALEPURCHASES");
+    sheet->show();   // its own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ExpectColumnsFit("daybook shares", sheet->lbA, {0, 1});
+    sheet->hide();
 }
 
 }   // namespace

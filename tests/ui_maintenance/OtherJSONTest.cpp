@@ -1,6 +1,8 @@
 // The VAT-rate and year-start editors on their control files.
 #include "MaintBook.h"
 
+#include "support/ListFitCheck.h"
+
 #include "app/Common.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -227,6 +230,21 @@ TEST_F(YearStartEditor, ARejectedFileIsNeverWritten)
     page.puAPL_Change();
     EXPECT_EQ(FileBytes("YearStart.json"), before);
     EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+TEST_F(VATEditor, ReferencesAndPercentagesShowWholeAtThePageSize)
+{
+    WriteControlFile("VATRates.json", R"({"VATAccount": "vat", "Rates": [
+        {"RateDesc": "STANDARDRATED", "Display": "Standard rate on goods and services supplied in the country",
+         "Percentage": 20},
+        {"RateDesc": "REDUCEDDOMESTICFUEL", "Display": "Reduced rate for domestic fuel and power", "Percentage": 5},
+        {"RateDesc": "Z", "Display": "Zero", "Percentage": 0}]})");
+    ccVATRates page;
+    page.Update();
+    ASSERT_EQ(page.lbVR->ListCount(), 3);
+    page.show();   // its own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ExpectColumnsFit("VAT rates", page.lbVR, {0, 2});
 }
 
 }   // namespace

@@ -3,6 +3,7 @@
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
@@ -84,6 +85,7 @@ void wSelectDB::CreateControls()
     lbDH = ListLook::NewHeading(lbD, 14, QColor(0, 0, 255), QColor(255, 255, 102),
                                 QColor(255, 255, 205), QColor(153, 153, 153));
     lbDH->setObjectName(QStringLiteral("lbDH"));
+    ColumnFitting::Fit(lbD, lbDH, 0);
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));

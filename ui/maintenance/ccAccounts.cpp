@@ -1,6 +1,7 @@
 #include "ui/maintenance/ccAccounts.h"
 
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -64,7 +65,8 @@ ccAccounts::ccAccounts(QWidget* parent)
     lbMaintH = ListLook::NewHeading(lbA, 16, QColor(QRgb(0x800040)), QColor(QRgb(0x66CCFF)),
                                     QColor(QRgb(0xE4FEFF)), QColor(QRgb(0xCCCCCC)));
     lbMaintH->setObjectName(QStringLiteral("lbMaintH"));
-    lbMaintH->Resize();
+    // The name takes the room to spare; ids, types and amounts show whole.
+    ColumnFitting::Fit(lbA, lbMaintH, 0, {2, 3});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnPlus->setToolTip(QStringLiteral("Add an Account"));

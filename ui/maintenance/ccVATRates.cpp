@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "app/FixedText.h"
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -51,7 +52,8 @@ ccVATRates::ccVATRates(QWidget* parent)
     lbVATHeading = ListLook::NewHeading(lbVR, 16, QColor(QRgb(0x800040)), QColor(QRgb(0x66CCFF)),
                                         QColor(QRgb(0xE4FEFF)), QColor(QRgb(0xCCCCCC)));
     lbVATHeading->setObjectName(QStringLiteral("lbVATHeading"));
-    lbVATHeading->Resize();
+    // The display text takes the room to spare; the reference shows whole.
+    ColumnFitting::Fit(lbVR, lbVATHeading, 1, {0});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);

@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/KVUtils.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
@@ -77,7 +78,8 @@ wDaybook::wDaybook()
     lbA->setSelectionMode(QAbstractItemView::SingleSelection);
     lbAHeading = ListLook::NewHeading(lbA, 16, QColor(QRgb(0x0000FF)), QColor(QRgb(0xCCFF66)),
                                       QColor(QRgb(0xF4FFDC)), QColor(QRgb(0x999999)));
-    lbAHeading->Resize();
+    // The account id takes the room to spare and is never cut.
+    ColumnFitting::Fit(lbA, lbAHeading, 0, {0});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);

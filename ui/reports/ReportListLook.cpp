@@ -1,10 +1,11 @@
 #include "ui/reports/ReportListLook.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/ListLook.h"
 
-ListBoxHeading* ReportListLook::Apply(SpecialListbox* list)
+ListBoxHeading* ReportListLook::Apply(SpecialListbox* list, int flexColumn, const QVector<int>& wholeTexts)
 {
     ListLook::LedgerColumns(list);
     list->SetTextFont(QStringLiteral("Gill Sans"), 14);
@@ -19,6 +20,7 @@ ListBoxHeading* ReportListLook::Apply(SpecialListbox* list)
 
     ListBoxHeading* heading = ListLook::NewHeading(list, 14, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x66),
                                                    QColor(0xFF, 0xFF, 0xD1), QColor(0xCC, 0xCC, 0xCC));
-    heading->Resize();   // the titles show before the first fill
+    heading->RefreshHeader();
+    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts);   // the titles show before the first fill
     return heading;
 }

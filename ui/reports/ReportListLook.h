@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVector>
+
 class ListBoxHeading;
 class SpecialListbox;
 
@@ -9,6 +11,7 @@ class SpecialListbox;
 class ReportListLook
 {
 public:
-    // Dresses the list and lays a heading over it; returns the heading.
-    static ListBoxHeading* Apply(SpecialListbox* list);
+    // Dresses the list and lays a heading over it; returns the heading. The columns keep
+    // the fitting rule: `flexColumn` takes the room to spare, `wholeTexts` show whole.
+    static ListBoxHeading* Apply(SpecialListbox* list, int flexColumn, const QVector<int>& wholeTexts);
 };

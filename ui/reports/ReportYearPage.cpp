@@ -25,7 +25,8 @@ ReportYearPage::ReportYearPage(const QString& headings, QWidget* parent)
 
     m_list = new SpecialListbox(this);
     m_list->InitialValue = headings;
-    m_heading = ReportListLook::Apply(m_list);
+    // The account's name takes the room to spare; its id and type show whole.
+    m_heading = ReportListLook::Apply(m_list, 0, {1, 2});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);

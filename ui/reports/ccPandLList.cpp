@@ -20,7 +20,7 @@ ccPandLList::ccPandLList(QWidget* parent)
 
     m_lbP = new SpecialListbox(this);
     m_lbP->InitialValue = QStringLiteral("Year\tExpenses\tRevenue\tProfit(Loss)\tAccumulated P&L");
-    m_lbPH = ReportListLook::Apply(m_lbP);
+    m_lbPH = ReportListLook::Apply(m_lbP, 0, {0});   // years and figures all show whole
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 8);

@@ -1,0 +1,213 @@
+#include "controls/ColumnFitting.h"
+
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
+
+const QString kFitterName = QStringLiteral("ColumnFitter");
+
+// Keeps a list's columns fitted to the widths its contents need as the list is resized,
+// and remembers the choices a refit needs.
+class ColumnFitter : public QObject
+{
+public:
+    ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+        : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts)
+    {
+        setObjectName(kFitterName);
+        list->viewport()->installEventFilter(this);
+    }
+
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+    {
+        m_heading = heading;
+        m_flexWanted = flexColumn;
+        m_wholeTexts = wholeTexts;
+    }
+
+    void Measure();
+
+    int TotalNeed() const { return std::accumulate(m_need.begin(), m_need.end(), 0); }
+
+    void Apply()
+    {
+        if (!m_list || m_need.isEmpty())
+            return;
+        const int available = m_list->viewport()->width();
+        if (available <= 0)
+            return;
+        const QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
+        const int total = std::accumulate(widths.begin(), widths.end(), 0);
+        QStringList entries;
+        // Wider than the list: every column keeps its width and the list scrolls.
+        for (int c = 0; c < widths.size(); ++c)
+            entries << (c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
+        m_list->SetColumnWidths(entries.join(u','));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<SpecialListbox> m_list;
+    QPointer<ListBoxHeading> m_heading;
+    int m_flexWanted;
+    QVector<int> m_wholeTexts;
+    int m_flex = -1;
+    QVector<int> m_need;
+    QVector<bool> m_whole;
+    QVector<int> m_minimum;
+};
+
+void ColumnFitter::Measure()
+{
+    SpecialListbox* list = m_list;
+    const int columns = list->columnCount();
+    const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
+    QVector<int> need(columns, 0);
+    QVector<int> minimum(columns, 0);
+    QFont cellFont = list->font();
+    cellFont.setBold(true);
+    const QFontMetrics cellMetrics(cellFont);
+    // Titles are drawn in the heading's font inside a margin on both sides.
+    const ListBoxHeading* heading = m_heading ? m_heading.data() : list->findChild<ListBoxHeading*>();
+    const QFontMetrics titleMetrics(heading ? SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize) : cellFont);
+    QVector<int> title(columns, 0);
+    for (int c = 0; c < columns && c < titles.size(); ++c)
+        title[c] = titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding;
+    need = title;
+    if (list->ListCount() > 0) {
+        const QVector<int> widest = list->WidestCellTexts(cellFont);
+        for (int c = 0; c < columns; ++c)
+            need[c] = std::max(need[c], widest.value(c) + SpecialListbox::kColumnPadding);
+    }
+    // An amount column has room for tens of millions, so that widths do not jump between
+    // lists and a large figure is never cut.
+    const int amountRoom = cellMetrics.horizontalAdvance(QStringLiteral("(99,999,999.99)")) + SpecialListbox::kColumnPadding;
+    // A text column keeps room for a word and its title.
+    const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
+
+    // Dates, figures, pop-ups and yes/no show whole, as do centred or right-aligned columns
+    // and the codes the caller names; texts keep to the left and may be shortened.
+    QVector<bool> whole(columns, false);
+    for (int c = 0; c < columns; ++c) {
+        const QString type = list->ColumnType(c);
+        if (type == u"C" || type == u"N")
+            need[c] = std::max(need[c], amountRoom);
+        // A pop-up cell draws its arrows on both sides of the text.
+        if (type == u"L")
+            need[c] += kPopupArrows;
+        const int alignment = list->ColumnAlignment(c);
+        const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
+        whole[c] = typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c);
+        minimum[c] = std::min(need[c], std::max(wordRoom, title[c]));
+    }
+    int flex = m_flexWanted;
+    if (flex < 0 || flex >= columns) {
+        // The widest text takes the room to spare; with no text, the last column does.
+        flex = -1;
+        for (int c = 0; c < columns; ++c)
+            if (!whole[c] && (flex < 0 || need[c] > need[flex]))
+                flex = c;
+        if (flex < 0)
+            flex = columns - 1;
+    }
+    if (flex >= 0 && whole[flex])
+        minimum[flex] = need[flex];   // a figure that takes the spare room is still never cut
+    if (flex >= 0)
+        whole[flex] = false;
+    m_need = need;
+    m_whole = whole;
+    m_minimum = minimum;
+    m_flex = flex;
+}
+
+ColumnFitter* FitterOf(const SpecialListbox* list)
+{
+    return list ? list->findChild<ColumnFitter*>(kFitterName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
+                                       int flexColumn, const QVector<int>& minimum)
+{
+    const int columns = need.size();
+    QVector<int> widths(columns, 0);
+    // Figures and codes take all they need, whatever the room: a cut figure misleads.
+    int left = std::max(available, 0);
+    for (int c = 0; c < columns; ++c) {
+        if (whole.value(c) && c != flexColumn) {
+            widths[c] = need[c];
+            left -= need[c];
+        }
+    }
+    left = std::max(left, 0);
+    // The other texts, narrowest first, take what they need up to an even share of what is
+    // left (the flexible column counting as one), never less than their minimum.
+    QVector<int> texts;
+    for (int c = 0; c < columns; ++c)
+        if (!whole.value(c) && c != flexColumn)
+            texts << c;
+    std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) { return need[a] < need[b]; });
+    const bool hasFlex = flexColumn >= 0 && flexColumn < columns;
+    for (int i = 0; i < texts.size(); ++i) {
+        const int c = texts[i];
+        const int share = left / std::max(int(texts.size()) - i + (hasFlex ? 1 : 0), 1);
+        widths[c] = std::max(std::min(need[c], share), std::min(minimum.value(c), need[c]));
+        left = std::max(left - widths[c], 0);
+    }
+    if (hasFlex)
+        widths[flexColumn] = std::max(left, std::min(minimum.value(flexColumn), need[flexColumn]));
+    return widths;
+}
+
+void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+{
+    if (!list)
+        return;
+    ColumnFitter* fitter = FitterOf(list);
+    if (fitter)
+        fitter->Choose(heading, flexColumn, wholeTexts);
+    else
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts);
+    // What does not fit scrolls sideways rather than being cut.
+    list->SetScrollBarHorizontal(true);
+    fitter->Measure();
+    fitter->Apply();
+}
+
+bool ColumnFitting::Refit(SpecialListbox* list)
+{
+    ColumnFitter* fitter = FitterOf(list);
+    if (!fitter)
+        return false;
+    list->SetScrollBarHorizontal(true);
+    fitter->Measure();
+    fitter->Apply();
+    return true;
+}
+
+int ColumnFitting::WholeWidth(const SpecialListbox* list)
+{
+    const ColumnFitter* fitter = FitterOf(list);
+    if (!fitter || fitter->TotalNeed() == 0)
+        return 0;
+    return fitter->TotalNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QVector>
+
+class ListBoxHeading;
+class SpecialListbox;
+
+// The one rule for a list's column widths: dates, figures, pop-ups, yes/no columns and the
+// named code/type columns take their widest text (amounts room for at least
+// "(99,999,999.99)"), never less; the flexible text column (payee, name) takes what is
+// left; other texts share the rest, never narrower than a word and their title. When all
+// that is wider than the list, the columns keep their widths and the list scrolls sideways,
+// so an ellipsis only ever shortens a text.
+class ColumnFitting
+{
+public:
+    // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
+    // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
+    // `flexColumn` -1 picks the widest text column.
+    static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
+                    const QVector<int>& wholeTexts = {});
+    // Fits again a list fitted before, measuring what it shows now; false when it never was.
+    static bool Refit(SpecialListbox* list);
+    // The width at which a fitted list shows every column whole, frame and vertical scroll
+    // bar included; 0 before its first fitting.
+    static int WholeWidth(const SpecialListbox* list);
+    // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
+    // their need; the others an even share, at least their `minimum`. The sum exceeds
+    // `available` when the whole columns and minimums do.
+    static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
+                                   int flexColumn, const QVector<int>& minimum = {});
+};

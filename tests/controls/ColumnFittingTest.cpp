@@ -1,0 +1,99 @@
+// The column rule of the typed grid: the heading's resize and the grid's own refit keep
+// dates and figures whole whatever the width; texts share what is left.
+#include "controls/ColumnFitting.h"
+#include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
+
+#include "app/Currency.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+int Drawn(const SpecialListbox& lb, int row, int column)
+{
+    const int left = lb.ColumnAlignment(column) <= 1 ? 6 : 4;
+    return left + QFontMetrics(lb.font()).horizontalAdvance(lb.Cell(row, column)) + 4;
+}
+
+void FillPayments(SpecialListbox& lb)
+{
+    lb.InitialValue = QStringLiteral("Date\tReference\tPayee\tAmount");
+    const char* references[] = {"INV-000012345-REMITTANCE", "SO 4471", "1"};
+    const char* payees[] = {"Northern Electricity Distribution plc", "Rent", "Wholesale Garden Supplies Limited"};
+    const char* amounts[] = {"-99999999.99", "88888888.88", "0.5"};
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2024, 11, 28 + i));
+        lb.CellValue(i, 1, QString::fromLatin1(references[i]));
+        lb.CellValue(i, 2, QString::fromLatin1(payees[i]));
+        lb.CellValue(i, 3, *Currency::FromText(QString::fromLatin1(amounts[i])));
+    }
+}
+
+void ExpectDatesAndAmountsWhole(const SpecialListbox& lb)
+{
+    for (int r = 0; r < lb.ListCount(); ++r)
+        for (int c : {0, 3})
+            EXPECT_LE(Drawn(lb, r, c), lb.columnWidth(c)) << "row " << r << " column " << c;
+}
+
+TEST(ColumnFitting, TheHeadingsResizeKeepsDatesAndAmountsWholeInANarrowList)
+{
+    struct Case { int width; bool scrolls; };
+    for (const Case& c : {Case{900, false}, Case{260, true}}) {
+        SCOPED_TRACE(c.width);
+        SpecialListbox lb;
+        FillPayments(lb);
+        auto* heading = new ListBoxHeading(&lb);
+        lb.resize(c.width, 200);
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+        heading->Resize();
+        QTest::qWait(20);
+        ExpectDatesAndAmountsWhole(lb);
+        const int total = lb.columnWidth(0) + lb.columnWidth(1) + lb.columnWidth(2) + lb.columnWidth(3);
+        EXPECT_EQ(total > lb.viewport()->width(), c.scrolls);
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.scrolls);
+        // Both texts (each longer than a word) keep at least a word's room.
+        const int word = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("Wholesale"));
+        EXPECT_GE(lb.columnWidth(1), word);
+        EXPECT_GE(lb.columnWidth(2), word);
+    }
+}
+
+TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
+{
+    SpecialListbox lb;
+    FillPayments(lb);
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(700, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 2, {1});   // the payee flexes; the reference shows whole
+    EXPECT_EQ(lb.ColumnWidths().split(u',').value(2), "*");
+
+    // A longer reference after an edit: the grid's refit (an edit calls it) and the heading's
+    // resize both keep the reference whole and the payee flexible, never shares of the width.
+    lb.CellValue(1, 1, QStringLiteral("STANDING ORDER 4471 QUARTERLY RATES"));
+    lb.ResizeCols(false);
+    EXPECT_LE(Drawn(lb, 1, 1), lb.columnWidth(1));
+    EXPECT_FALSE(lb.ColumnWidths().contains(u'%'));
+    heading->Resize();
+    EXPECT_LE(Drawn(lb, 1, 1), lb.columnWidth(1));
+    EXPECT_FALSE(lb.ColumnWidths().contains(u'%'));
+    ExpectDatesAndAmountsWhole(lb);
+    EXPECT_GT(ColumnFitting::WholeWidth(&lb), lb.columnWidth(0) + lb.columnWidth(1) + lb.columnWidth(3));
+
+    // Resized narrow, the list scrolls rather than cutting a figure.
+    lb.resize(240, 200);
+    QTest::qWait(20);
+    ExpectDatesAndAmountsWhole(lb);
+    EXPECT_LE(Drawn(lb, 1, 1), lb.columnWidth(1));
+    EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The import page's lists laid out at the page's size with long texts and large amounts:
+// figures, dates, codes and types show whole, before and after a posting is picked.
+#include "ImportBook.h"
+
+#include "support/ListFitCheck.h"
+
+#include "app/Common.h"
+#include "controls/TypedListGrid.h"
+#include "import/ccFilters.h"
+#include "import/ccImportOFX.h"
+#include "import/wGetAccount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray Line(const char* type, const char* date, const char* amount, const char* fitid, const char* payee,
+                const char* reference)
+{
+    return QByteArray("<STMTTRN><TRNTYPE>") + type + "<DTPOSTED>" + date + "<TRNAMT>" + amount + "<FITID>" + fitid
+           + "<REFNUM>" + reference + "<NAME>" + payee + "</STMTTRN>";
+}
+
+QByteArray Statement(const QByteArray& account, const QByteArray& lines)
+{
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM><BANKID><ACCTID>"
+           + account + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + lines
+           + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+}
+
+// Lines no rule knows, with the widest figures a book shows and long references.
+const QByteArray kLines =
+    Line("DIRECTDEBIT", "20241130", "-99999999.99", "202411300000012345678901", "PAYPAL *MARKETPLACE EUROPE SARL ET CIE",
+         "DD-2024-11-000987654321")
+    + Line("CREDIT", "20241201", "88888888.88", "202412010000098765432109", "Wholesale Garden Supplies Limited",
+           "INV-000012345-REMITTANCE")
+    + Line("REPEATPMT", "20241202", "-1234567.89", "202412020000011111111111", "Northern Electricity Distribution plc",
+           "SO 4471 QUARTERLY")
+    + Line("POS", "20241203", "-7.5", "202412030000022222222222", "CAFE", "1");
+
+class ImportListLayout : public ImportBook
+{
+protected:
+    void SetUp() override
+    {
+        ImportBook::SetUp();
+        Common::folderJSON = QDir(home.path()).filePath("json");
+        QDir().mkpath(Common::folderJSON);
+        File(QStringLiteral("json/TransTypes.json"),
+             R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "RENT"}]}})");
+        AddAccount("SUBSCRIPTIONS", "E");
+        AddAccount("EQUIPMENTLEASE", "L");
+    }
+    void TearDown() override
+    {
+        Common::folderJSON.clear();
+        ImportBook::TearDown();
+    }
+
+    QString File(const QString& name, const QByteArray& text)
+    {
+        const QString path = QDir(home.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+};
+
+// Account ids, FITIDs, bank-or-credit, types, dates, amounts and postings show whole.
+const QVector<int> kWholeImport{0, 1, 2, 3, 4, 7, 8};
+
+TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
+{
+    ccImportOFX page;
+    page.ImportOFX({File("business.ofx", Statement("GB29NWBK60161331926819", kLines)),
+                    File("bank.ofx", Statement("BANK", kLines))});
+    ASSERT_EQ(page.lbI->ListCount(), 4);
+    ASSERT_EQ(page.lbI1->ListCount(), 4);
+    page.show();   // the page's own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
+    QTest::qWait(20);
+    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport);
+
+    page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
+    QTest::qWait(20);
+    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9});
+
+    // A pick on a known line refits the list as it stands: nothing is squeezed to a share.
+    page.lbI1->CellPopupValue(0, 8, "EQUIPMENTLEASE");
+    page.lbI1_CellPopUpChanged(0, 8, "EQUIPMENTLEASE", "");
+    QTest::qWait(20);
+    EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
+    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9});
+
+    // Narrower than the page: figures still whole, the list scrolls sideways.
+    page.resize(420, 300);
+    QTest::qWait(20);
+    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9});
+    EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)
+{
+    AddRule("GB29NWBK60161331926819", "PAYPAL *MARKETPLACE EUROPE SARL ET CIE", "SUBSCRIPTIONS");
+    AddRule("BANK", "Northern Electricity Distribution plc", "EQUIPMENTLEASE");
+    ccFilters filters;
+    filters.Update();
+    filters.show();   // its own size
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&filters));
+    ExpectColumnsFit("filters", filters.lbF, {0, 2});
+
+    AddAccount("BUSINESS CURRENT ACCOUNT WITH A VERY LONG NAME", "B");
+    wGetAccount chooser;
+    QTimer::singleShot(0, &chooser, [&] {
+        ExpectColumnsFit("accounts to choose", chooser.lbA, {});
+        chooser.reject();
+    });
+    chooser.ShowWindow(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportListLayout, ::testing::Values(1), EngineName);
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "support/ListFitCheck.h"
+
+#include "controls/TypedListGrid.h"
+
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+int DrawnCellWidth(const SpecialListbox* list, int row, int column)
+{
+    const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
+    return left + QFontMetrics(list->font()).horizontalAdvance(list->Cell(row, column)) + 4;
+}
+
+int WordCellRoom(const SpecialListbox* list)
+{
+    return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Wholesale")) + 10;
+}
+
+void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns)
+{
+    SCOPED_TRACE(name);
+    ASSERT_GT(list->ListCount(), 0);
+    ASSERT_GT(list->viewport()->width(), 0);
+    for (int c : wholeColumns) {
+        for (int r = 0; r < list->ListCount(); ++r) {
+            EXPECT_LE(DrawnCellWidth(list, r, c), list->columnWidth(c))
+                << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
+        }
+    }
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < list->ListCount(); ++r)
+            widest = std::max(widest, DrawnCellWidth(list, r, c));
+        EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
+        EXPECT_GE(list->columnWidth(c), std::min(widest, WordCellRoom(list))) << "column " << c;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QVector>
+
+class SpecialListbox;
+
+// Checks of a laid-out list against the column rule, for the layout tests of each page.
+
+// The room a cell's text takes as the grid draws it: 6 pixels in when left-aligned (4
+// otherwise) and 4 pixels clear of the right edge.
+int DrawnCellWidth(const SpecialListbox* list, int row, int column);
+
+// The least a text column may be given: a word, or its widest text when that is shorter.
+int WordCellRoom(const SpecialListbox* list);
+
+// Every cell of `wholeColumns` (figures, codes, types, dates) fits its column, no column is
+// hidden, and none is narrower than its minimum. The list must hold rows and be laid out.
+void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns);
