@@ -165,11 +165,12 @@ void ColumnTitles(kvPrinter& p, const JSONPrint& layout, const QStringList& titl
 
 // A read the database refused ends the report with this message and nothing printed: a
 // page missing what could not be read would show totals and balances that are not the books'.
+// The reason is the database's last error only while it stands: a query file that is missing
+// has already said so, and an older error's text would mislead.
 void ReadFailed()
 {
-    const QString reason = imDB::db ? imDB::db->ErrorMessage() : QString();
-    KVUtils::MsgBox(QStringLiteral("The report could not be read from the database; nothing was printed."),
-                    reason.isEmpty() ? QStringLiteral("No database is open.") : reason);
+    const QString reason = imDB::db ? imDB::db->GetLastErrorMsg() : QStringLiteral("No database is open.");
+    KVUtils::MsgBox(QStringLiteral("The report could not be read from the database; nothing was printed."), reason);
 }
 
 // A named query with its placeholders bound; none when the file is missing (after its message),

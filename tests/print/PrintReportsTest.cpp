@@ -596,3 +596,19 @@ TEST_F(PrintFailuresTest, AColumnListThatLeavesCellsOutPrintsNothing)
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
     EXPECT_EQ(PdfReader::PageLines(pdf, 1).value(0), "Output for CASH");
 }
+
+TEST_F(PrintFailuresTest, ALedgerWithoutItsOpeningBalanceQueryPrintsNothing)
+{
+    // An earlier error, since cleared by a good statement, is not given as the reason.
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM NoSuchTable"), nullptr);
+    AddLeg(0, "CASH", QDate(2024, 1, 10), "-30.00", "Shop");
+    ASSERT_FALSE(imDB::db->Error());
+    RemoveQuery("BalAt1");
+    const QString pdf = NextPdf("ledger.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_EQ(dialogs->messages, QStringList({"BalAt1.sql does not exist.",
+                                              "The report could not be read from the database; nothing was printed."}));
+    EXPECT_EQ(dialogs->explanations.value(1).toStdString(), "");
+    EXPECT_TRUE(dialogs->printersShown.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
