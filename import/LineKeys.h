@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <limits>
 
 // Keys for statement lines that carry no identifier of their own (every QIF record,
 // an OFX line with an empty FITID): "yyyymmdd-<amount in hundredths>-<first 8 hex
@@ -19,5 +20,29 @@ public:
     static QString Key(const QDate& date, Currency amount, const QString& payee, int n);
 
 private:
-    QHash<QString, int> m_counts;
+    // What a count is kept by: the account and the key without its count.
+    struct Counted
+    {
+        QString account;
+        qint64 day;          // the Julian day; kNoDay for none
+        qint64 hundredths;
+        QString hash;        // the payee's eight hex digits
+        friend bool operator==(const Counted& a, const Counted& b)
+        {
+            return a.day == b.day && a.hundredths == b.hundredths && a.hash == b.hash && a.account == b.account;
+        }
+        friend size_t qHash(const Counted& c, size_t seed = 0)
+        {
+            return qHashMulti(seed, c.account, c.day, c.hundredths, c.hash);
+        }
+    };
+
+    static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
+
+    static QString HashOf(const QString& payee);
+    static QString Compose(const QDate& date, qint64 hundredths, const QString& hash, int n);
+
+    QHash<Counted, int> m_counts;
+    // Payees repeat within a statement: each one's digest is taken once.
+    QHash<QString, QString> m_hashes;
 };

@@ -37,12 +37,13 @@ bool AllAscii(QByteArrayView bytes)
 
 bool StatementText::TakeByteOrderMark(QByteArray& bytes)
 {
-    auto starts = [&bytes](std::initializer_list<unsigned char> mark) {
-        if (bytes.size() < static_cast<qsizetype>(mark.size()))
+    // Looked at through a view: bytes read where they lie (a mapped file) are not copied.
+    auto starts = [view = QByteArrayView(bytes)](std::initializer_list<unsigned char> mark) {
+        if (view.size() < static_cast<qsizetype>(mark.size()))
             return false;
         qsizetype i = 0;
         for (unsigned char c : mark) {
-            if (static_cast<unsigned char>(bytes[i++]) != c)
+            if (static_cast<unsigned char>(view[i++]) != c)
                 return false;
         }
         return true;

@@ -1,6 +1,7 @@
 #include "import/TOFXIn.h"
 
 #include "app/FixedText.h"
+#include "import/LargeLists.h"
 #include "import/LineKeys.h"
 
 #include <QFile>
@@ -281,6 +282,17 @@ private:
         QString text = StatementText::DecodeReferences(StatementText::Decode(Clean(value, storage), m_codec));
         return width == kWhole ? text : FixedText(text, width);
     }
+    // A line's text field: values that repeat from line to line (types, names,
+    // currencies) are decoded once and shared.
+    QString Shared(LineField field, QByteArrayView value, int width)
+    {
+        if (value.isNull())
+            return Text(value, width);
+        Known& known = m_known[size_t(field)][qHash(value) % kKnownSlots];
+        if (known.raw.isNull() || known.raw != value)
+            known = Known{value, Text(value, width)};
+        return known.text;
+    }
     QByteArrayView Value(QByteArrayView text, std::string_view openTag) const
     {
         const Span s = FindElement(text, openTag);
@@ -300,12 +312,20 @@ private:
                        QList<QByteArrayView>& statements) const;
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
     QString Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card);
-    QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line) const;
+    QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line);
+
+    struct Known
+    {
+        QByteArrayView raw;   // as written in the body
+        QString text;
+    };
+    static constexpr size_t kKnownSlots = 64;
 
     QByteArrayView m_body;
     StatementText::Codec m_codec;
     TOFXIn& m_reader;
     qint64 m_linesSinceProgress = 0;
+    std::array<std::array<Known, kKnownSlots>, kLineFields> m_known;
 };
 
 // A statement without its closing tag runs to the end of its block; the read still
@@ -350,7 +370,7 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
     return h;
 }
 
-QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line) const
+QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line)
 {
     // One scan over the block's tags, keeping each element's first occurrence.
     std::array<QByteArrayView, kLineFields> values;
@@ -374,18 +394,18 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line
         i = next;
     }
     line.FITID = Text(values[fFITID], kWhole);
-    line.TRNTYPE = Text(values[fTRNTYPE], kWidth);
-    line.REFNUM = Text(values[fREFNUM], kWidth);
-    line.SIC = Text(values[fSIC], kWidth);
-    line.PAYEEID = Text(values[fPAYEEID], kWidth);
-    line.NAME = Text(values[fNAME], kWidth);
-    line.PAYEE = Text(values[fPAYEE], kWidth);
-    line.EXTDNAME = Text(values[fEXTDNAME], kWidth);
-    line.BANKACCTTO = Text(values[fBANKACCTTO], kWidth);
-    line.CCACCTTO = Text(values[fCCACCTTO], kWidth);
-    line.MEMO = Text(values[fMEMO], kWidth);
-    line.CURR = Text(values[fCURRENCY], kWidth);
-    line.ORIGCURR = Text(values[fORIGCURRENCY], kWidth);
+    line.TRNTYPE = Shared(fTRNTYPE, values[fTRNTYPE], kWidth);
+    line.REFNUM = Shared(fREFNUM, values[fREFNUM], kWidth);
+    line.SIC = Shared(fSIC, values[fSIC], kWidth);
+    line.PAYEEID = Shared(fPAYEEID, values[fPAYEEID], kWidth);
+    line.NAME = Shared(fNAME, values[fNAME], kWidth);
+    line.PAYEE = Shared(fPAYEE, values[fPAYEE], kWidth);
+    line.EXTDNAME = Shared(fEXTDNAME, values[fEXTDNAME], kWidth);
+    line.BANKACCTTO = Shared(fBANKACCTTO, values[fBANKACCTTO], kWidth);
+    line.CCACCTTO = Shared(fCCACCTTO, values[fCCACCTTO], kWidth);
+    line.MEMO = Shared(fMEMO, values[fMEMO], kWidth);
+    line.CURR = Shared(fCURRENCY, values[fCURRENCY], kWidth);
+    line.ORIGCURR = Shared(fORIGCURRENCY, values[fORIGCURRENCY], kWidth);
     line.DTPOSTED = Date(values[fDTPOSTED]);
     const auto amount = Amount(values[fTRNAMT]);
     if (!amount)
@@ -475,7 +495,7 @@ QString BodyReader::Read()
         for (qsizetype at = FindTag(statements, 0, "<stmttrn>"); at >= 0; at = FindTag(statements, at + 9, "<stmttrn>"))
             ++lines;
     }
-    m_reader.Transactions.reserve(lines);
+    LargeLists::Reserve(m_reader.Transactions, lines);
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
@@ -486,6 +506,33 @@ QString BodyReader::Read()
     if (failed.isEmpty())
         failed = blockFailed;
     return failed;
+}
+
+// The parts that are not empty, one blank between them; a single part is shared as it is.
+QString Joined(std::initializer_list<QString> parts)
+{
+    qsizetype size = 0;
+    const QString* only = nullptr;
+    int count = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        size += part.size() + 1;
+        only = &part;
+        ++count;
+    }
+    if (count <= 1)
+        return only ? *only : QString();
+    QString joined;
+    joined.reserve(size);
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined.append(u' ');
+        joined.append(part);
+    }
+    return joined;
 }
 
 } // namespace
@@ -560,7 +607,7 @@ void TOFXIn::ReadText(QByteArray bytes)
     // The flat lines: the payee joins name, payee and memo; a line without an
     // identifier of its own gets a key made from its date, amount and payee.
     LineKeys keys;
-    FinancialTransactions.reserve(Transactions.size());
+    LargeLists::Reserve(FinancialTransactions, Transactions.size());
     for (const OFXModule::TTransaction& t : std::as_const(Transactions)) {
         OFXModule::TFinTran f;
         f.BankOrCredit = t.BankOrCredit;
@@ -570,12 +617,7 @@ void TOFXIn::ReadText(QByteArray bytes)
         f.DTPOSTED = t.DTPOSTED;
         f.REFNUM = t.REFNUM;
         f.TRNAMT = t.TRNAMT;
-        QString payee = t.NAME.trimmed();
-        for (const QString& part : {t.PAYEE.trimmed(), t.MEMO.trimmed()}) {
-            if (!part.isEmpty())
-                payee += QLatin1Char(' ') + part;
-        }
-        f.PAYEE = FixedText(payee.trimmed(), kPayeeWidth);
+        f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
         if (f.FITID.isEmpty())
             f.FITID = keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
         FinancialTransactions.append(std::move(f));

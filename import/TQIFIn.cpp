@@ -1,11 +1,13 @@
 #include "import/TQIFIn.h"
 
 #include "app/FixedText.h"
+#include "import/LargeLists.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
 #include <QFile>
-#include <QRegularExpression>
+
+#include <array>
 
 namespace {
 
@@ -24,6 +26,16 @@ QStringView NextLine(QStringView text, qsizetype& pos)
     if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
         ++pos;
     return text.sliced(start, i - start);
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsDateSeparator(QChar c)
+{
+    return c == u'/' || c == u'-' || c == u'.' || c == u'\'';
 }
 
 } // namespace
@@ -80,28 +92,52 @@ void TQIFIn::AcctID(const QString& id)
 
 QDate TQIFIn::ReadDate(QStringView value)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2})[/\-.'](\d{1,2})[/\-.'](\d{4}|\d{2})$)"));
-    const auto match = form.match(value.trimmed().toString());
-    if (!match.hasMatch())
-        return QDate();
-    int year = match.capturedView(3).toInt();
-    if (match.capturedView(3).size() == 2)
-        year += 2000;
-    return QDate(year, match.capturedView(2).toInt(), match.capturedView(1).toInt());
+    // Day and month of one or two digits, the year of four or two, each part ended by
+    // a separator but the last, which ends the text.
+    const QStringView text = value.trimmed();
+    int parts[3] = {0, 0, 0};
+    qsizetype i = 0;
+    for (int p = 0; p < 3; ++p) {
+        const qsizetype start = i;
+        for (; i < text.size() && IsDigit(text[i]); ++i) {
+            if (i - start < 4)
+                parts[p] = parts[p] * 10 + (text[i].unicode() - u'0');
+        }
+        const qsizetype digits = i - start;
+        if (p < 2) {
+            if (digits < 1 || digits > 2 || i >= text.size() || !IsDateSeparator(text[i]))
+                return QDate();
+            ++i;
+        } else if ((digits != 2 && digits != 4) || i != text.size()) {
+            return QDate();
+        } else if (digits == 2) {
+            parts[2] += 2000;
+        }
+    }
+    return QDate(parts[2], parts[1], parts[0]);
 }
 
 std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
 {
-    QString text = value.trimmed().toString();
-    static const QRegularExpression decimalComma(QStringLiteral(R"(,(\d{1,2})$)"));
-    const auto match = decimalComma.match(text);
-    if (match.hasMatch()) {
-        // "1.234,56": the final comma is the point and the dots group the digits.
-        text = text.left(match.capturedStart(0)).remove(u'.').remove(u',') + u'.' + match.captured(1);
-    } else {
-        text.remove(u',');
+    const QStringView text = value.trimmed();
+    const qsizetype n = text.size();
+    // "1.234,56": a comma before one or two final digits is the point, and the dots
+    // before it group the digits.
+    qsizetype point = -1;
+    if (n >= 2 && IsDigit(text[n - 1]) && text[n - 2] == u',')
+        point = n - 2;
+    else if (n >= 3 && IsDigit(text[n - 1]) && IsDigit(text[n - 2]) && text[n - 3] == u',')
+        point = n - 3;
+    QString plain;
+    plain.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (i == point)
+            plain.append(u'.');
+        else if (c != u',' && !(point >= 0 && i < point && c == u'.'))
+            plain.append(c);
     }
-    return StatementText::LeadingAmount(text, false);
+    return StatementText::LeadingAmount(plain, false);
 }
 
 void TQIFIn::DoIt(const QString& text)
@@ -127,19 +163,31 @@ void TQIFIn::DoIt(const QString& text)
     };
     record.ACCTID = mAcctID;
 
+    // Payees repeat: a payee written as before shares the text read before.
+    struct Known
+    {
+        QStringView written;
+        QString payee;
+    };
+    std::array<Known, 64> knownPayees;
+    LargeLists::Reserve(FinancialTrans, QStringView(text).count(u'^') + 1);
+
     for (qsizetype i = 1; pos < text.size(); ++i) {
         if (Progress && (i & 1023) == 0 && !Progress(pos, text.size())) {
             Fail(QStringLiteral("the read was cancelled"));
             return;
         }
-        const QStringView line = NextLine(text, pos).trimmed();
-        QString s = line.contains(QChar(0x00A3)) ? line.toString().remove(QChar(0x00A3)) : QString();   // the pound sign
-        if (s.isNull())
-            s = line.toString();
-        if (s.isEmpty())
+        QStringView line = NextLine(text, pos).trimmed();
+        QString withoutPound;   // the line when it held a pound sign, which goes
+        const bool pound = line.contains(QChar(0x00A3));
+        if (pound) {
+            withoutPound = line.toString().remove(QChar(0x00A3));
+            line = withoutPound;
+        }
+        if (line.isEmpty())
             continue;
-        const QStringView value = QStringView(s).sliced(1).trimmed();
-        switch (s[0].toUpper().unicode()) {
+        const QStringView value = line.sliced(1).trimmed();
+        switch (line[0].toUpper().unicode()) {
         case u'^':
             if (!close()) {
                 Fail(mError);
@@ -147,14 +195,27 @@ void TQIFIn::DoIt(const QString& text)
             }
             break;
         case u'D':
-            writtenDate = value.toString();
             record.DTPOSTED = ReadDate(value);
+            // Only an unreadable date is ever shown again.
+            if (record.DTPOSTED.isValid())
+                writtenDate.clear();
+            else
+                writtenDate = value.toString();
             fields = true;
             break;
-        case u'P':
-            record.PAYEE = FixedText(value.left(kPayeeWidth - 1).toString(), kPayeeWidth);
+        case u'P': {
+            const QStringView written = value.left(kPayeeWidth - 1);
+            if (pound) {
+                record.PAYEE = FixedText(written.toString(), kPayeeWidth);
+            } else {
+                Known& known = knownPayees[qHash(written) % knownPayees.size()];
+                if (known.written.isNull() || known.written != written)
+                    known = Known{written, FixedText(written.toString(), kPayeeWidth)};
+                record.PAYEE = known.payee;
+            }
             fields = true;
             break;
+        }
         case u'T': {
             const auto amount = ReadAmount(value);
             if (!amount) {

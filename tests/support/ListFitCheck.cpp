@@ -2,7 +2,10 @@
 
 #include "controls/TypedListGrid.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +25,7 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
 {
     SCOPED_TRACE(name);
     ASSERT_GT(list->ListCount(), 0);
-    ASSERT_GT(list->viewport()->width(), 0);
+    ASSERT_TRUE(list->isVisible());
     for (int c : wholeColumns) {
         for (int r = 0; r < list->ListCount(); ++r) {
             EXPECT_LE(DrawnCellWidth(list, r, c), list->columnWidth(c))
@@ -36,4 +39,13 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
         EXPECT_GE(list->columnWidth(c), std::min(widest, WordCellRoom(list))) << "column " << c;
     }
+}
+
+void SaveListShot(QWidget* page, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KELVORA_LIST_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    page->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
