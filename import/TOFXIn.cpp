@@ -357,6 +357,33 @@ private:
     std::array<std::vector<qsizetype>, kTags> m_at;
 };
 
+// The parts that are not empty, one blank between them; a single part is shared as it is.
+QString Joined(std::initializer_list<QString> parts)
+{
+    qsizetype size = 0;
+    const QString* only = nullptr;
+    int count = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        size += part.size() + 1;
+        only = &part;
+        ++count;
+    }
+    if (count <= 1)
+        return only ? *only : QString();
+    QString joined;
+    joined.reserve(size);
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined.append(u' ');
+        joined.append(part);
+    }
+    return joined;
+}
+
 class BodyReader
 {
 public:
@@ -413,6 +440,7 @@ private:
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
     QString Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card);
     QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line);
+    OFXModule::TFinTran Flat(const OFXModule::TTransaction& t);
 
     struct Known
     {
@@ -427,6 +455,7 @@ private:
     TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
     std::array<std::array<Known, kKnownSlots>, kLineFields> m_known;
+    LineKeys m_keys;
 };
 
 // A statement without its closing tag runs to the end of its block; the read still
@@ -542,6 +571,7 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
         const QString failed = ReadLine(statement.sliced(p, pos - p), line);
         if (!failed.isEmpty())
             return failed;
+        m_reader.FinancialTransactions.append(Flat(line));
         m_reader.Transactions.append(std::move(line));
         if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
@@ -549,6 +579,24 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
                 return QStringLiteral("the read was cancelled");
         }
     }
+}
+
+// The flat line, made while the line is at hand: the payee joins name, payee and memo;
+// a line without an identifier of its own gets a key made from its date, amount and payee.
+OFXModule::TFinTran BodyReader::Flat(const OFXModule::TTransaction& t)
+{
+    OFXModule::TFinTran f;
+    f.BankOrCredit = t.BankOrCredit;
+    f.ACCTID = t.ACCTID;
+    f.FITID = t.FITID;
+    f.TRNTYPE = t.TRNTYPE;
+    f.DTPOSTED = t.DTPOSTED;
+    f.REFNUM = t.REFNUM;
+    f.TRNAMT = t.TRNAMT;
+    f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
+    if (f.FITID.isEmpty())
+        f.FITID = m_keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
+    return f;
 }
 
 QString BodyReader::Read()
@@ -595,6 +643,7 @@ QString BodyReader::Read()
         lines += m_tags.Count(statements, tLine);
     }
     LargeLists::Reserve(m_reader.Transactions, lines);
+    LargeLists::Reserve(m_reader.FinancialTransactions, lines);
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
@@ -605,33 +654,6 @@ QString BodyReader::Read()
     if (failed.isEmpty())
         failed = blockFailed;
     return failed;
-}
-
-// The parts that are not empty, one blank between them; a single part is shared as it is.
-QString Joined(std::initializer_list<QString> parts)
-{
-    qsizetype size = 0;
-    const QString* only = nullptr;
-    int count = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        size += part.size() + 1;
-        only = &part;
-        ++count;
-    }
-    if (count <= 1)
-        return only ? *only : QString();
-    QString joined;
-    joined.reserve(size);
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined.append(u' ');
-        joined.append(part);
-    }
-    return joined;
 }
 
 } // namespace
@@ -698,29 +720,8 @@ void TOFXIn::ReadText(QByteArray bytes)
 
     BodyReader reader(body, BodyCodec, *this);
     const QString failed = reader.Read();
-    if (!failed.isEmpty()) {
+    if (!failed.isEmpty())
         Fail(failed);
-        return;
-    }
-
-    // The flat lines: the payee joins name, payee and memo; a line without an
-    // identifier of its own gets a key made from its date, amount and payee.
-    LineKeys keys;
-    LargeLists::Reserve(FinancialTransactions, Transactions.size());
-    for (const OFXModule::TTransaction& t : std::as_const(Transactions)) {
-        OFXModule::TFinTran f;
-        f.BankOrCredit = t.BankOrCredit;
-        f.ACCTID = t.ACCTID;
-        f.FITID = t.FITID;
-        f.TRNTYPE = t.TRNTYPE;
-        f.DTPOSTED = t.DTPOSTED;
-        f.REFNUM = t.REFNUM;
-        f.TRNAMT = t.TRNAMT;
-        f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
-        if (f.FITID.isEmpty())
-            f.FITID = keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
-        FinancialTransactions.append(std::move(f));
-    }
 }
 
 qint64 TOFXIn::LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const
