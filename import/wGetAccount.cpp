@@ -40,9 +40,10 @@ wGetAccount::wGetAccount(QWidget* parent)
 void wGetAccount::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const int buttons = OC->sizeHint().height() > 0 ? OC->sizeHint().height() : 30;
+    // The OK/Cancel pair has a fixed size and no size hint of its own.
+    const int buttons = OC->height();
     lbA->setGeometry(10, 10, width() - 20, height() - buttons - 30);
-    OC->setGeometry(width() - 10 - OC->sizeHint().width(), height() - buttons - 10, OC->sizeHint().width(), buttons);
+    OC->move(width() - 10 - OC->width(), height() - buttons - 10);
     lbAH->Resize();
 }
 

@@ -11,9 +11,12 @@
 #include "db/SQLText.h"
 #include "db/imDB.h"
 #include "print/JSONPrint.h"
+#include "print/kvLine.h"
 #include "print/kvPrinter.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace PrintOutput {
 
@@ -78,12 +81,38 @@ void FooterRow(kvPrinter& p, const QString& columns, const kvFont& font, const Q
         p.CellBox(p.LastIndex, column, kvBox{true, false, false, false});
 }
 
+// Whether a column list gives at least `needed` columns, each with a width, as a row measures
+// them: the last column takes what the others leave of the row.
+bool ColumnsFit(const QString& columns, qint64 needed)
+{
+    const kvLine line(columns, 1000);
+    if (line.ColumnCount + 1 < needed)
+        return false;
+    // A column of no width is 0 pixels, or 1 from the pixel neighbours share.
+    return std::all_of(line.ColumnWidth.cbegin(), line.ColumnWidth.cend(), [](qint64 width) { return width > 1; });
+}
+
 // F1 to F3: the report's layout from the print-control folder, then its title rows and its
 // footer row; null when the layout is rejected (after its message), and nothing is printed.
+// A column list that would leave some of the report's cells out is rejected too: the report
+// would print without them, and no one would know.
 std::shared_ptr<kvPrinter> LayoutReport(JSONPrint& layout, const QString& fileName, const QString& title,
-                                        const QString& period, const QString& footer)
+                                        const QString& period, const QString& footer, qint64 mainColumns)
 {
     std::shared_ptr<kvPrinter> printer = layout.ReadLayout(QDir(Common::folderPrintControl).filePath(fileName));
+    const std::pair<const char*, std::pair<QString, qint64>> lists[] = {
+        {"HeaderColumns", {layout.HeaderColumns, 1}},
+        {"FooterColumns", {layout.FooterColumns, 3}},
+        {"MainColumns", {layout.MainColumns, mainColumns}}};
+    for (const auto& [key, list] : lists) {
+        if (printer && !ColumnsFit(list.first, list.second)) {
+            KVUtils::MsgBox(QStringLiteral("The print layout %1 cannot be used: its %2 \"%3\" do not give %4 columns "
+                                           "that each have a width.")
+                                .arg(fileName, QLatin1String(key), list.first)
+                                .arg(list.second));
+            printer.reset();
+        }
+    }
     if (printer) {
         TitleBlock(*printer, layout.HeaderColumns, layout.HeaderFont, title, period);
         FooterRow(*printer, layout.FooterColumns, layout.FooterFont, footer);
@@ -136,11 +165,12 @@ void ColumnTitles(kvPrinter& p, const JSONPrint& layout, const QStringList& titl
 
 // A read the database refused ends the report with this message and nothing printed: a
 // page missing what could not be read would show totals and balances that are not the books'.
+// The reason is the database's last error only while it stands: a query file that is missing
+// has already said so, and an older error's text would mislead.
 void ReadFailed()
 {
-    const QString reason = imDB::db ? imDB::db->ErrorMessage() : QString();
-    KVUtils::MsgBox(QStringLiteral("The report could not be read from the database; nothing was printed."),
-                    reason.isEmpty() ? QStringLiteral("No database is open.") : reason);
+    const QString reason = imDB::db ? imDB::db->GetLastErrorMsg() : QStringLiteral("No database is open.");
+    KVUtils::MsgBox(QStringLiteral("The report could not be read from the database; nothing was printed."), reason);
 }
 
 // A named query with its placeholders bound; none when the file is missing (after its message),
@@ -260,7 +290,7 @@ void PrintAccount(const QString& acctID, qint64 month, qint64 year)
         return;
     JSONPrint layout;
     const std::shared_ptr<kvPrinter> printer = LayoutReport(
-        layout, QStringLiteral("PrintAccount.json"), QStringLiteral("Output for ") + acctID, MonthLine(month, year), acctID);
+        layout, QStringLiteral("PrintAccount.json"), QStringLiteral("Output for ") + acctID, MonthLine(month, year), acctID, 2);
     if (!printer)
         return;
     kvPrinter& p = *printer;
@@ -345,7 +375,7 @@ void PrintLedger(const QString& acctID, const QDate& from, const QDate& to)
         return;
     JSONPrint layout;
     const std::shared_ptr<kvPrinter> printer = LayoutReport(
-        layout, QStringLiteral("PrintLedger.json"), QStringLiteral("Output for ") + acctID, PeriodLine(from, to), acctID);
+        layout, QStringLiteral("PrintLedger.json"), QStringLiteral("Output for ") + acctID, PeriodLine(from, to), acctID, 9);
     if (!printer)
         return;
     kvPrinter& p = *printer;
@@ -407,7 +437,7 @@ void PrintBalSheet(const QDate& upTo)
     JSONPrint layout;
     const QString title = QStringLiteral("Balance Sheet");
     const std::shared_ptr<kvPrinter> printer =
-        LayoutReport(layout, QStringLiteral("PrintBalSheet.json"), title, QStringLiteral("To ") + SQLDate(upTo), title);
+        LayoutReport(layout, QStringLiteral("PrintBalSheet.json"), title, QStringLiteral("To ") + SQLDate(upTo), title, 4);
     if (!printer)
         return;
     kvPrinter& p = *printer;
@@ -445,7 +475,7 @@ void PrintPandL(const QDate& from, const QDate& to)
     JSONPrint layout;
     const QString title = QStringLiteral("Profit & Loss");
     const std::shared_ptr<kvPrinter> printer =
-        LayoutReport(layout, QStringLiteral("PrintPandL.json"), title, PeriodLine(from, to), title);
+        LayoutReport(layout, QStringLiteral("PrintPandL.json"), title, PeriodLine(from, to), title, 5);
     if (!printer)
         return;
     kvPrinter& p = *printer;

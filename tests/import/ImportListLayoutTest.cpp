@@ -5,6 +5,7 @@
 #include "support/ListFitCheck.h"
 
 #include "app/Common.h"
+#include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
 #include "import/ccFilters.h"
 #include "import/ccImportOFX.h"
@@ -89,6 +90,7 @@ TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
     page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
     QTest::qWait(20);
     ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport);
+    SaveListShot(&page, "import-unknown");
 
     page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
     QTest::qWait(20);
@@ -100,11 +102,13 @@ TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
     QTest::qWait(20);
     EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
     ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9});
+    SaveListShot(&page, "import-known-after-pick");
 
     // Narrower than the page: figures still whole, the list scrolls sideways.
     page.resize(420, 300);
     QTest::qWait(20);
     ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9});
+    SaveListShot(&page, "import-known-narrow");
     EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
@@ -118,11 +122,16 @@ TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)
     filters.show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&filters));
     ExpectColumnsFit("filters", filters.lbF, {0, 2});
+    SaveListShot(&filters, "import-filters");
 
     AddAccount("BUSINESS CURRENT ACCOUNT WITH A VERY LONG NAME", "B");
     wGetAccount chooser;
     QTimer::singleShot(0, &chooser, [&] {
         ExpectColumnsFit("accounts to choose", chooser.lbA, {});
+        SaveListShot(&chooser, "import-get-account");
+        // OK and Cancel sit whole inside the sheet, below the list.
+        EXPECT_TRUE(chooser.rect().contains(chooser.OC->geometry()));
+        EXPECT_LE(chooser.lbA->geometry().bottom(), chooser.OC->geometry().top());
         chooser.reject();
     });
     chooser.ShowWindow(nullptr);

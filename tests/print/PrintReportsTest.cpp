@@ -553,3 +553,62 @@ TEST_F(PrintFailuresTest, ADatabaseErrorWhileReadingPrintsNothing)
             imDB::db->SQLExecute(QString("ALTER TABLE Hidden RENAME TO %1").arg(table));
     }
 }
+
+TEST_F(PrintFailuresTest, AColumnListThatLeavesCellsOutPrintsNothing)
+{
+    struct Case { const char* file; const char* key; const char* from; const char* to; qint64 needed; std::function<void()> print; };
+    const Case cases[] = {
+        {"PrintLedger.json", "MainColumns", "9,10,9,10,10,16,12,12,12", "9;10;9;10;10;16;12;12;12", 9,
+         [] { PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31)); }},
+        {"PrintBalSheet.json", "MainColumns", "35,20,20,25", "35,20,45", 4,
+         [] { PrintOutput::PrintBalSheet(QDate(2024, 3, 31)); }},
+        {"PrintPandL.json", "MainColumns", "26,14,18,21,21", "26,0,18,21,35", 5,
+         [] { PrintOutput::PrintPandL(QDate(2024, 1, 1), QDate(2024, 3, 31)); }},
+        {"PrintBalSheet.json", "MainColumns", "35,20,20,25", "60,40,20,25", 4,
+         [] { PrintOutput::PrintBalSheet(QDate(2024, 3, 31)); }},
+        {"PrintAccount.json", "FooterColumns", "35,35,30", "100", 3, [] { PrintOutput::PrintAccount("CASH", 3, 2024); }},
+        {"PrintLedger.json", "HeaderColumns", "100", "", 1,
+         [] { PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31)); }},
+    };
+    for (const Case& c : cases) {
+        const QByteArray seeded = ReadLayout(c.file);
+        QByteArray damaged = seeded;
+        damaged.replace(QByteArray("\"") + c.key + "\": \"" + c.from + "\"", QByteArray("\"") + c.key + "\": \"" + c.to + "\"");
+        ASSERT_NE(damaged, seeded) << c.file << " " << c.key;
+        WriteLayout(c.file, damaged);
+        dialogs->messages.clear();
+        dialogs->printersShown.clear();
+        const QString pdf = NextPdf(QString(c.file) + c.key + ".pdf");
+        c.print();
+        EXPECT_EQ(dialogs->messages, QStringList{QString("The print layout %1 cannot be used: its %2 \"%3\" do not give %4 "
+                                                         "columns that each have a width.")
+                                                     .arg(c.file, c.key, c.to)
+                                                     .arg(c.needed)});
+        EXPECT_TRUE(dialogs->printersShown.isEmpty()) << c.file << " " << c.to;
+        EXPECT_FALSE(QFile::exists(pdf)) << c.file << " " << c.to;
+        dialogs->printAnswers.clear();
+        WriteLayout(c.file, seeded);
+    }
+    // The seeded lists give every report its columns.
+    dialogs->messages.clear();
+    const QString pdf = NextPdf("seeded.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(PdfReader::PageLines(pdf, 1).value(0), "Output for CASH");
+}
+
+TEST_F(PrintFailuresTest, ALedgerWithoutItsOpeningBalanceQueryPrintsNothing)
+{
+    // An earlier error, since cleared by a good statement, is not given as the reason.
+    EXPECT_EQ(imDB::db->SQLSelect("SELECT * FROM NoSuchTable"), nullptr);
+    AddLeg(0, "CASH", QDate(2024, 1, 10), "-30.00", "Shop");
+    ASSERT_FALSE(imDB::db->Error());
+    RemoveQuery("BalAt1");
+    const QString pdf = NextPdf("ledger.pdf");
+    PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_EQ(dialogs->messages, QStringList({"BalAt1.sql does not exist.",
+                                              "The report could not be read from the database; nothing was printed."}));
+    EXPECT_EQ(dialogs->explanations.value(1).toStdString(), "");
+    EXPECT_TRUE(dialogs->printersShown.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+}

@@ -43,9 +43,11 @@ TEST_P(ReportListLayout, FiguresIdsAndTypesShowWholeAtThePageSize)
         c.page->show();   // the page's own size
         ASSERT_TRUE(QTest::qWaitForWindowExposed(c.page));
         ExpectColumnsFit(c.name, c.list, c.whole);
+        SaveListShot(c.page, QStringLiteral("report-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
         c.page->resize(380, 300);
         QTest::qWait(20);
         ExpectColumnsFit(c.name, c.list, c.whole);
+        SaveListShot(c.page, QStringLiteral("report-%1-narrow").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
         c.page->hide();
     }
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();

@@ -2,7 +2,10 @@
 
 #include "controls/TypedListGrid.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,4 +39,13 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
         EXPECT_GE(list->columnWidth(c), std::min(widest, WordCellRoom(list))) << "column " << c;
     }
+}
+
+void SaveListShot(QWidget* page, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KELVORA_LIST_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    page->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }

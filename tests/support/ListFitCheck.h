@@ -2,6 +2,8 @@
 
 #include <QVector>
 
+class QString;
+class QWidget;
 class SpecialListbox;
 
 // Checks of a laid-out list against the column rule, for the layout tests of each page.
@@ -16,3 +18,7 @@ int WordCellRoom(const SpecialListbox* list);
 // Every cell of `wholeColumns` (figures, codes, types, dates) fits its column, no column is
 // hidden, and none is narrower than its minimum. The list must hold rows and be laid out.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns);
+
+// Saves a picture of `page` as <name>.png in the folder KELVORA_LIST_SHOTS names, for
+// looking at by eye; does nothing when it names none.
+void SaveListShot(QWidget* page, const QString& name);

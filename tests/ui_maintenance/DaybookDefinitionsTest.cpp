@@ -300,7 +300,8 @@ TEST_F(Editor, ListAndSharesShowTheirCodesAndFiguresWhole)
     ASSERT_EQ(page.lbD->ListCount(), 2);
     page.show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ExpectColumnsFit("daybook definitions", page.lbD, {2, 3});
+    ExpectColumnsFit("daybook definitions", page.lbD, {0, 2, 3});
+    SaveListShot(&page, "maintenance-daybooks");
 
     wDaybook* sheet = NewDefinition("Split", {87.5, 12.5});
     sheet->lbA_CellPopUpChanged(0, 0, "WHOLESALEPURCHASES", "UNTITLED");
@@ -308,6 +309,7 @@ TEST_F(Editor, ListAndSharesShowTheirCodesAndFiguresWhole)
     sheet->show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     ExpectColumnsFit("daybook shares", sheet->lbA, {0, 1});
+    SaveListShot(sheet, "maintenance-daybook-shares");
     sheet->hide();
 }
 

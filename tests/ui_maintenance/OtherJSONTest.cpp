@@ -245,6 +245,7 @@ TEST_F(VATEditor, ReferencesAndPercentagesShowWholeAtThePageSize)
     page.show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ExpectColumnsFit("VAT rates", page.lbVR, {0, 2});
+    SaveListShot(&page, "maintenance-vat-rates");
 }
 
 }   // namespace

@@ -40,8 +40,8 @@ ccJSONTab::ccJSONTab(QWidget* parent)
     lbDHeading = ListLook::NewHeading(lbD, 16, QColor(QRgb(0x800040)), QColor(QRgb(0x66CCFF)),
                                       QColor(QRgb(0xE4FEFF)), QColor(QRgb(0xCCCCCC)));
     lbDHeading->setObjectName(QStringLiteral("lbDHeading"));
-    // The daybook's name takes the room to spare; bases and accounts show whole.
-    ColumnFitting::Fit(lbD, lbDHeading, 0, {2, 3});
+    // The file name takes the room to spare; the kind of daybook, bases and accounts show whole.
+    ColumnFitting::Fit(lbD, lbDHeading, 1, {0, 2, 3});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
