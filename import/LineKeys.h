@@ -18,6 +18,8 @@ class LineKeys
 public:
     QString Next(const QString& account, const QDate& date, Currency amount, const QString& payee);
     static QString Key(const QDate& date, Currency amount, const QString& payee, int n);
+    // Room for the keys of this many lines, when that is known beforehand.
+    void Reserve(qsizetype lines) { m_counts.reserve(lines); }
 
 private:
     // What a count is kept by: the account and the key without its count.

@@ -62,6 +62,12 @@ void TQIFIn::FileName(const QString& path)
         Fail(QStringLiteral("the file cannot be opened"));
         return;
     }
+    // A mapped file is read where it lies, without a copy.
+    const qint64 size = file.size();
+    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
+        return;
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Fail(QStringLiteral("the file cannot be read"));
@@ -187,7 +193,9 @@ void TQIFIn::DoIt(const QString& text)
         if (line.isEmpty())
             continue;
         const QStringView value = line.sliced(1).trimmed();
-        switch (line[0].toUpper().unicode()) {
+        // Only letters of the ASCII range name a field: their upper case is enough.
+        const char16_t kind = line[0].unicode();
+        switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
         case u'^':
             if (!close()) {
                 Fail(mError);
@@ -241,6 +249,7 @@ void TQIFIn::DoIt(const QString& text)
     }
 
     LineKeys keys;
+    keys.Reserve(FinancialTrans.size());
     for (TFinTran& t : FinancialTrans)
         t.FITID = keys.Next(QString(), t.DTPOSTED, t.TRNAMT, t.PAYEE);
 }
