@@ -1,8 +1,7 @@
 #include "import/LineKeys.h"
 
 #include <QCryptographicHash>
-
-#include <algorithm>
+#include <QtEndian>
 
 namespace {
 
@@ -31,16 +30,17 @@ char16_t* Digits(char16_t* out, qint64 value, int width = 1)
 
 } // namespace
 
-QString LineKeys::HashOf(const QString& payee)
+quint32 LineKeys::DigestOf(const QString& payee)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(payee.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const QByteArray sum = QCryptographicHash::hash(payee.toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<quint32>(sum.constData());
 }
 
-QString LineKeys::Compose(const QDate& date, qint64 hundredths, const QString& hash, int n)
+QString LineKeys::Compose(const QDate& date, qint64 hundredths, quint32 digest, int n)
 {
     if (date.isValid() && (date.year() < 1000 || date.year() > 9999))
-        return date.toString(QStringLiteral("yyyyMMdd")) + u'-' + QString::number(hundredths) + u'-' + hash + u'-'
-            + QString::number(n);
+        return date.toString(QStringLiteral("yyyyMMdd")) + u'-' + QString::number(hundredths) + u'-'
+            + QStringLiteral("%1").arg(digest, 8, 16, QLatin1Char('0')) + u'-' + QString::number(n);
     // Built in place and copied once, so that the key takes no more room than its text.
     char16_t key[80];
     char16_t* out = key;
@@ -54,9 +54,8 @@ QString LineKeys::Compose(const QDate& date, qint64 hundredths, const QString& h
     *out++ = u'-';
     out = Digits(out, hundredths);
     *out++ = u'-';
-    const qsizetype hashSize = std::min<qsizetype>(hash.size(), 16);
-    std::copy_n(reinterpret_cast<const char16_t*>(hash.constData()), hashSize, out);
-    out += hashSize;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *out++ = char16_t(u"0123456789abcdef"[(digest >> shift) & 0xF]);
     *out++ = u'-';
     out = Digits(out, n);
     return QString(reinterpret_cast<const QChar*>(key), out - key);
@@ -64,14 +63,14 @@ QString LineKeys::Compose(const QDate& date, qint64 hundredths, const QString& h
 
 QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, int n)
 {
-    return Compose(date, HundredthsOf(amount), HashOf(payee), n);
+    return Compose(date, HundredthsOf(amount), DigestOf(payee), n);
 }
 
 QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)
 {
-    auto known = m_hashes.constFind(payee);
-    if (known == m_hashes.cend())
-        known = m_hashes.insert(payee, HashOf(payee));
+    auto known = m_digests.constFind(payee);
+    if (known == m_digests.cend())
+        known = m_digests.insert(payee, DigestOf(payee));
     const qint64 hundredths = HundredthsOf(amount);
     // The account is part of the count only: the same line in another account's
     // statement of the file is another line and starts its own count.

@@ -6,6 +6,7 @@
 #include "import/StatementText.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -134,8 +135,7 @@ std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
         point = n - 2;
     else if (n >= 3 && IsDigit(text[n - 1]) && IsDigit(text[n - 2]) && text[n - 3] == u',')
         point = n - 3;
-    QString plain;
-    plain.reserve(n);
+    QVarLengthArray<QChar, 64> plain;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (i == point)
@@ -143,7 +143,7 @@ std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
         else if (c != u',' && !(point >= 0 && i < point && c == u'.'))
             plain.append(c);
     }
-    return StatementText::LeadingAmount(plain, false);
+    return StatementText::LeadingAmount(QStringView(plain.constData(), plain.size()), false);
 }
 
 void TQIFIn::DoIt(const QString& text)
