@@ -259,17 +259,19 @@ constexpr std::array<std::string_view, kLineFields> kLineTags = {
     "fitid", "trntype", "refnum", "sic", "payeeid", "name", "payee", "extdname", "bankacctto", "ccacctto",
     "memo", "currency", "origcurrency", "dtposted", "trnamt"};
 
-int LineFieldOf(QByteArrayView name)
+// Which of `names` (lower case) the text is, in any letter case; -1 for none.
+template <size_t N>
+int NameOf(QByteArrayView text, const std::array<std::string_view, N>& names)
 {
-    for (int f = 0; f < kLineFields; ++f) {
-        const std::string_view tag = kLineTags[size_t(f)];
-        if (qsizetype(tag.size()) != name.size())
+    for (size_t f = 0; f < N; ++f) {
+        const std::string_view name = names[f];
+        if (qsizetype(name.size()) != text.size())
             continue;
         qsizetype k = 0;
-        while (k < name.size() && Fold(name[k]) == char16_t(tag[size_t(k)]))
+        while (k < text.size() && Fold(text[k]) == char16_t(name[size_t(k)]))
             ++k;
-        if (k == name.size())
-            return f;
+        if (k == text.size())
+            return int(f);
     }
     return -1;
 }
@@ -304,7 +306,7 @@ public:
             while (k < n && data[k] != '>' && data[k] != '<' && k - i < qsizetype(longest))
                 ++k;
             if (k < n && data[k] == '>') {
-                const int tag = TagOf(body.sliced(i, k + 1 - i));
+                const int tag = NameOf(body.sliced(i, k + 1 - i), kTagTexts);
                 if (tag >= 0)
                     m_at[size_t(tag)].push_back(i);
             }
@@ -338,21 +340,6 @@ public:
     }
 
 private:
-    static int TagOf(QByteArrayView text)
-    {
-        for (int t = 0; t < kTags; ++t) {
-            const std::string_view tag = kTagTexts[size_t(t)];
-            if (qsizetype(tag.size()) != text.size())
-                continue;
-            qsizetype k = 1;
-            while (k < text.size() && Fold(text[k]) == char16_t(tag[size_t(k)]))
-                ++k;
-            if (k == text.size())
-                return t;
-        }
-        return -1;
-    }
-
     QByteArrayView m_body;
     std::array<std::vector<qsizetype>, kTags> m_at;
 };
@@ -514,7 +501,7 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line
             i = next;
             continue;
         }
-        const int f = LineFieldOf(block.sliced(i + 1, close - i - 1));
+        const int f = NameOf(block.sliced(i + 1, close - i - 1), kLineTags);
         if (f >= 0 && !seen[size_t(f)]) {
             seen[size_t(f)] = true;
             const qsizetype end = next < 0 ? block.size() : next;
