@@ -157,6 +157,16 @@ bool AccountIDExists(const QString& accountID)
     return rs && !rs->AtEnd();
 }
 
+QString CaselessID(const QString& accountID)
+{
+    QString folded = accountID;
+    for (QChar& c : folded) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return folded;
+}
+
 bool AccountIDTaken(const QString& accountID)
 {
     const QString id = accountID.trimmed();

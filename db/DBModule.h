@@ -38,6 +38,9 @@ RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values);
 
 QStringList AllAccounts();
 bool AccountIDExists(const QString& accountID);
+// An account id as the look-ups compare it: A-Z folded to upper case, every other
+// character as it is, so that a set of these answers as `AccountIDExists` does.
+QString CaselessID(const QString& accountID);
 // Whether a new account may not take this id: an account's id equals it in any letter case,
 // all letters folded (or as the engine compares), blanks around both dropped. So no two
 // accounts are made that one engine could not tell apart.

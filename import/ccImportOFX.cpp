@@ -233,7 +233,7 @@ QSet<QString> ccImportOFX::ChartAccounts() const
     // Account ids are compared without regard to letter case, as the database does.
     QSet<QString> ids;
     for (const QString& id : DBModule::AllAccounts())
-        ids.insert(id.toUpper());
+        ids.insert(DBModule::CaselessID(id));
     return ids;
 }
 
@@ -248,7 +248,7 @@ void ccImportOFX::Update()
         const QStringList accounts = DBModule::AllAccounts();
         QSet<QString> chart;
         for (const QString& id : accounts)
-            chart.insert(id.toUpper());
+            chart.insert(DBModule::CaselessID(id));
         auto fill = [&rs](SpecialListbox* list, int row) {
             list->SetRowTag(row, rs->Field(QStringLiteral("mKey")).IntegerValue());
             list->CellValue(row, 0, rs->Field(QStringLiteral("DtPosted")).DateValue());
@@ -260,7 +260,7 @@ void ccImportOFX::Update()
         // One walk of the record set fills both lists: each line stands in exactly one.
         while (!rs->AtEnd()) {
             const QString account = rs->Field(QStringLiteral("AcctID")).StringValue();
-            if (!chart.contains(account.toUpper())) {
+            if (!chart.contains(DBModule::CaselessID(account))) {
                 ++unknown;
                 lbI->AddRow();
                 const int row = lbI->LastIndex();
@@ -425,8 +425,8 @@ void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
             // A line mapped by type is posted at once, when both its accounts are in the chart;
             // otherwise, or when its posting fails, it is parked.
             const QString postTo = map.GetPostAccount(line.TrnType);
-            if (!postTo.isEmpty() && chart.contains(line.AcctID.toUpper()) && chart.contains(postTo.toUpper())
-                && ProcessCurrent(line, postTo))
+            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(line.AcctID))
+                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(line, postTo))
                 continue;
             if (!line.SaveData()) {
                 failed = true;
@@ -511,8 +511,8 @@ void ccImportOFX::UpdateProcess(qint64 key)
     m_chart = ChartAccounts();
     const QSet<QString>& chart = m_chart;
     // A rule without two accounts of the chart (the plus button's placeholder) is skipped.
-    if (rule.OriginAcct.isEmpty() || rule.PostTo.isEmpty() || !chart.contains(rule.OriginAcct.toUpper())
-        || !chart.contains(rule.PostTo.toUpper()))
+    if (rule.OriginAcct.isEmpty() || rule.PostTo.isEmpty() || !chart.contains(DBModule::CaselessID(rule.OriginAcct))
+        || !chart.contains(DBModule::CaselessID(rule.PostTo)))
         return;
     m_busy = true;
     {
@@ -533,7 +533,7 @@ void ccImportOFX::UpdateProcess(qint64 key)
             // posting fails stays parked, and only the lines posted leave ImpTrans.
             for (qint64 lineKey : lines) {
                 DBImpTrans line;
-                if (line.mKey(lineKey) && chart.contains(line.AcctID.toUpper()))
+                if (line.mKey(lineKey) && chart.contains(DBModule::CaselessID(line.AcctID)))
                     Post(line, line.PostTo, QStringLiteral("BNK"), true);
             }
             if (!bracket.Commit())
@@ -554,7 +554,7 @@ void ccImportOFX::ProcessKnown()
         for (int row = 0; row < list->ListCount(); ++row) {
             const QString account = list->CellValueAsString(row, 1);
             const QString postTo = list->CellValueAsString(row, 8);
-            if (!chart.contains(account.toUpper()) || postTo.isEmpty())
+            if (!chart.contains(DBModule::CaselessID(account)) || postTo.isEmpty())
                 continue;
             worklist.append(list->RowTag(row).toLongLong());
             if (list == lbI1 && list->CellValueAsBoolean(row, 9)) {
@@ -574,7 +574,7 @@ void ccImportOFX::ProcessKnown()
                 DBImpTrans line;
                 if (!line.mKey(key))
                     continue;   // gone meanwhile: nothing to post
-                if (!chart.contains(line.PostTo.toUpper())) {
+                if (!chart.contains(DBModule::CaselessID(line.PostTo))) {
                     KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.").arg(line.PostTo));
                     continue;
                 }

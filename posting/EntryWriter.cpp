@@ -107,7 +107,7 @@ bool EntryWriter::AccountsIn(const std::vector<DBAcMov>& movements, const QSet<Q
         if (movement.TrnAmt.IsZero())
             continue;
         if (movement.AcctID.trimmed().isEmpty()
-            || !(chart ? chart->contains(movement.AcctID.toUpper()) : DBModule::AccountIDExists(movement.AcctID))) {
+            || !(chart ? chart->contains(DBModule::CaselessID(movement.AcctID)) : DBModule::AccountIDExists(movement.AcctID))) {
             if (!chart && imDB::db->Error()) {
                 KVUtils::MsgBox(DatabaseError(imDB::db->ErrorMessage()));
                 return false;

@@ -25,7 +25,7 @@ public:
     // Saves the header, gives every movement its key as TranID and saves them; on
     // success the objects carry their new keys. Otherwise everything is rolled back.
     static bool SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements);
-    // The same for a caller that has read the chart once (its account ids upper-cased):
+    // The same for a caller that has read the chart once (its account ids through `DBModule::CaselessID`):
     // the accounts are tested against it instead of by one query per movement.
     static bool SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>& chart);
     // Inserts the movements and then deletes the header (a reversal).
