@@ -95,7 +95,7 @@ void loadDefaultAccounts()
     DefaultAccounts reader;
     reader.InFile(JSONFile(QStringLiteral("DefaultAccounts.json")));
     for (const struct_def_act& entry : reader.Account) {
-        if (DBModule::AccountIDExists(entry.acctid))
+        if (DBModule::AccountIDTaken(entry.acctid))
             continue;
         DBAccounts account;
         account.acctID = entry.acctid;
@@ -134,7 +134,7 @@ void doChangedAccounts()
 
     for (const struct_add& entry : reader.AddList) {
         const QString id = entry.AcctID.trimmed();
-        if (DBModule::AccountIDExists(id))
+        if (DBModule::AccountIDTaken(id))
             continue;
         // A crafted number is damaged input: the account waits for a corrected file.
         if (!entry.OpBal.InRange() || !entry.CreditLimit.InRange()) {

@@ -525,6 +525,12 @@ void SpecialListbox::SetListIndex(int row)
     selectRow(row);
 }
 
+void SpecialListbox::ShowRowsNow()
+{
+    m_model->ShowPendingRows();
+    doItemsLayout();
+}
+
 void SpecialListbox::RemoveRow(int row)
 {
     if (row >= 0 && row < ListCount())

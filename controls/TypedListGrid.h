@@ -97,6 +97,9 @@ public:
     QVector<int> WidestCellTexts(const QFont& font) const;
     // Selects the row again 50 ms later, after the handler that rebuilt the list returned.
     void ResetRow(int row);
+    // Brings the rows added since the last turn of the event loop into the view and lays it
+    // out at once, so that a refill is painted once rather than again a turn later.
+    void ShowRowsNow();
 
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());

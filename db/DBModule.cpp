@@ -166,6 +166,24 @@ bool AccountIDExists(const QString& accountID)
     return rs && !rs->AtEnd();
 }
 
+bool AccountIDTaken(const QString& accountID)
+{
+    const QString id = accountID.trimmed();
+    // The engine's own comparison: PostgreSQL's citext folds every letter, as the
+    // database's locale says.
+    RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT Accounts.mKey FROM Accounts WHERE Accounts.acctID = '[a]'"),
+                                {{QStringLiteral("[a]"), id}});
+    if (rs && !rs->AtEnd())
+        return true;
+    // And every letter folded alike on every engine; a chart of accounts is short.
+    rs = SQLSelect(QStringLiteral("SELECT Accounts.acctID FROM Accounts"), {});
+    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+        if (rs->Field(QStringLiteral("acctID")).StringValue().trimmed().compare(id, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 qint64 AccountKeyFromID(const QString& accountID)
 {
     RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("AcFromID")),

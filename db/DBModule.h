@@ -39,6 +39,10 @@ RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values);
 
 QStringList AllAccounts();
 bool AccountIDExists(const QString& accountID);
+// Whether a new account may not take this id: an account's id equals it in any letter case,
+// all letters folded (or as the engine compares), blanks around both dropped. So no two
+// accounts are made that one engine could not tell apart.
+bool AccountIDTaken(const QString& accountID);
 qint64 AccountKeyFromID(const QString& accountID);
 QList<qint64> TransactionsForAccountID(const QString& accountID);
 // The same keys, or none when the look-up could not run (no query file, an engine error),

@@ -18,6 +18,8 @@ class LineKeys
 public:
     QString Next(const QString& account, const QDate& date, Currency amount, const QString& payee);
     static QString Key(const QDate& date, Currency amount, const QString& payee, int n);
+    // Room for the keys of this many lines, when that is known beforehand.
+    void Reserve(qsizetype lines) { m_counts.reserve(lines); }
 
 private:
     // What a count is kept by: the account and the key without its count.
@@ -26,23 +28,23 @@ private:
         QString account;
         qint64 day;          // the Julian day; kNoDay for none
         qint64 hundredths;
-        QString hash;        // the payee's eight hex digits
+        quint32 digest;      // the payee's first four bytes of SHA-256
         friend bool operator==(const Counted& a, const Counted& b)
         {
-            return a.day == b.day && a.hundredths == b.hundredths && a.hash == b.hash && a.account == b.account;
+            return a.day == b.day && a.hundredths == b.hundredths && a.digest == b.digest && a.account == b.account;
         }
         friend size_t qHash(const Counted& c, size_t seed = 0)
         {
-            return qHashMulti(seed, c.account, c.day, c.hundredths, c.hash);
+            return qHashMulti(seed, c.account, c.day, c.hundredths, c.digest);
         }
     };
 
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 
-    static QString HashOf(const QString& payee);
-    static QString Compose(const QDate& date, qint64 hundredths, const QString& hash, int n);
+    static quint32 DigestOf(const QString& payee);
+    static QString Compose(const QDate& date, qint64 hundredths, quint32 digest, int n);
 
     QHash<Counted, int> m_counts;
     // Payees repeat within a statement: each one's digest is taken once.
-    QHash<QString, QString> m_hashes;
+    QHash<QString, quint32> m_digests;
 };

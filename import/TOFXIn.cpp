@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -68,13 +70,13 @@ struct Span
 };
 
 template <typename View>
-Span FindElement(View text, std::string_view openTag)
+Span ElementAt(View text, qsizetype open, qsizetype tagSize)
 {
     Span s;
-    s.open = FindTag(text, 0, openTag);
+    s.open = open;
     if (s.open < 0)
         return s;
-    s.valueBegin = s.open + qsizetype(openTag.size());
+    s.valueBegin = s.open + tagSize;
     const qsizetype next = NextChar(text, s.valueBegin, '<');
     s.valueEnd = next < 0 ? text.size() : next;
     s.cutEnd = s.valueEnd;
@@ -84,6 +86,12 @@ Span FindElement(View text, std::string_view openTag)
             s.cutEnd = close + 1;
     }
     return s;
+}
+
+template <typename View>
+Span FindElement(View text, std::string_view openTag)
+{
+    return ElementAt(text, FindTag(text, 0, openTag), qsizetype(openTag.size()));
 }
 
 template <typename View>
@@ -251,26 +259,123 @@ constexpr std::array<std::string_view, kLineFields> kLineTags = {
     "fitid", "trntype", "refnum", "sic", "payeeid", "name", "payee", "extdname", "bankacctto", "ccacctto",
     "memo", "currency", "origcurrency", "dtposted", "trnamt"};
 
-int LineFieldOf(QByteArrayView name)
+// Which of `names` (lower case) the text is, in any letter case; -1 for none.
+template <size_t N>
+int NameOf(QByteArrayView text, const std::array<std::string_view, N>& names)
 {
-    for (int f = 0; f < kLineFields; ++f) {
-        const std::string_view tag = kLineTags[size_t(f)];
-        if (qsizetype(tag.size()) != name.size())
+    for (size_t f = 0; f < N; ++f) {
+        const std::string_view name = names[f];
+        if (qsizetype(name.size()) != text.size())
             continue;
         qsizetype k = 0;
-        while (k < name.size() && Fold(name[k]) == char16_t(tag[size_t(k)]))
+        while (k < text.size() && Fold(text[k]) == char16_t(name[size_t(k)]))
             ++k;
-        if (k == name.size())
-            return f;
+        if (k == text.size())
+            return int(f);
     }
     return -1;
+}
+
+// The tags that give a body its structure, and the heading's elements.
+enum Tag { tBank, tBankEnd, tCard, tCardEnd, tStatement, tStatementEnd, tCardStatement, tCardStatementEnd,
+           tLine, tLineEnd, tLedger, tLedgerEnd, tAvailable, tAvailableEnd, tCurDef, tBankId, tAcctId,
+           tAcctType, tDtStart, tDtEnd, tDtAsOf, tBalAmt, kTags };
+constexpr std::array<std::string_view, kTags> kTagTexts = {
+    "<bankmsgsrsv1>", "</bankmsgsrsv1>", "<creditcardmsgsrsv1>", "</creditcardmsgsrsv1>", "<stmtrs>", "</stmtrs>",
+    "<ccstmtrs>", "</ccstmtrs>", "<stmttrn>", "</stmttrn>", "<ledgerbal>", "</ledgerbal>", "<availbal>",
+    "</availbal>", "<curdef>", "<bankid>", "<acctid>", "<accttype>", "<dtstart>", "<dtend>", "<dtasof>",
+    "<balamt>"};
+
+// Where each of those tags stands in the body, found in one pass over it, so that
+// finding a block, a statement or a line costs a look-up rather than another pass.
+// A look-up answers as FindTag over a part of the body would.
+class TagIndex
+{
+public:
+    explicit TagIndex(QByteArrayView body) : m_body(body)
+    {
+        size_t longest = 0;
+        for (const std::string_view tag : kTagTexts)
+            longest = std::max(longest, tag.size());
+        const char* data = body.data();
+        const qsizetype n = body.size();
+        for (qsizetype i = NextChar(body, 0, '<'); i >= 0;) {
+            // The name runs to the first ">"; a "<" before it, or a name longer than any
+            // indexed one, makes this "<" no indexed tag.
+            qsizetype k = i + 1;
+            while (k < n && data[k] != '>' && data[k] != '<' && k - i < qsizetype(longest))
+                ++k;
+            if (k < n && data[k] == '>') {
+                const int tag = NameOf(body.sliced(i, k + 1 - i), kTagTexts);
+                if (tag >= 0)
+                    m_at[size_t(tag)].push_back(i);
+            }
+            i = k < n && data[k] == '<' ? k : NextChar(body, k, '<');
+        }
+    }
+
+    // The first `tag` at or after `from` that lies wholly in `part`, counted from the
+    // start of `part`; -1 when there is none.
+    qsizetype Find(QByteArrayView part, qsizetype from, Tag tag) const
+    {
+        if (part.isEmpty())
+            return -1;
+        const qsizetype start = part.data() - m_body.data();
+        const std::vector<qsizetype>& at = m_at[size_t(tag)];
+        const auto hit = std::lower_bound(at.begin(), at.end(), start + std::max<qsizetype>(from, 0));
+        if (hit == at.end() || *hit + qsizetype(kTagTexts[size_t(tag)].size()) > start + part.size())
+            return -1;
+        return *hit - start;
+    }
+
+    // How many times `tag` stands in `part`.
+    qsizetype Count(QByteArrayView part, Tag tag) const
+    {
+        if (part.isEmpty())
+            return 0;
+        const qsizetype start = part.data() - m_body.data();
+        const qsizetype lastStart = start + part.size() - qsizetype(kTagTexts[size_t(tag)].size());
+        const std::vector<qsizetype>& at = m_at[size_t(tag)];
+        return std::upper_bound(at.begin(), at.end(), lastStart) - std::lower_bound(at.begin(), at.end(), start);
+    }
+
+private:
+    QByteArrayView m_body;
+    std::array<std::vector<qsizetype>, kTags> m_at;
+};
+
+// The parts that are not empty, one blank between them; a single part is shared as it is.
+QString Joined(std::initializer_list<QString> parts)
+{
+    qsizetype size = 0;
+    const QString* only = nullptr;
+    int count = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        size += part.size() + 1;
+        only = &part;
+        ++count;
+    }
+    if (count <= 1)
+        return only ? *only : QString();
+    QString joined;
+    joined.reserve(size);
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined.append(u' ');
+        joined.append(part);
+    }
+    return joined;
 }
 
 class BodyReader
 {
 public:
     BodyReader(QByteArrayView body, StatementText::Codec codec, TOFXIn& reader)
-        : m_body(body), m_codec(codec), m_reader(reader) {}
+        : m_body(body), m_codec(codec), m_reader(reader), m_tags(body) {}
 
     // Empty when the body was read; otherwise why not.
     QString Read();
@@ -293,10 +398,20 @@ private:
             known = Known{value, Text(value, width)};
         return known.text;
     }
-    QByteArrayView Value(QByteArrayView text, std::string_view openTag) const
+    QByteArrayView Value(QByteArrayView text, Tag tag) const
     {
-        const Span s = FindElement(text, openTag);
+        const Span s = ElementAt(text, m_tags.Find(text, 0, tag), qsizetype(kTagTexts[size_t(tag)].size()));
         return s.open < 0 ? QByteArrayView() : text.sliced(s.valueBegin, s.valueEnd - s.valueBegin);
+    }
+    QByteArrayView Section(QByteArrayView text, Tag openTag, Tag closeTag) const
+    {
+        const qsizetype open = m_tags.Find(text, 0, openTag);
+        if (open < 0)
+            return QByteArrayView();
+        const qsizetype close = m_tags.Find(text, open, closeTag);
+        if (close < 0)
+            return text.sliced(open, qsizetype(kTagTexts[size_t(openTag)].size()));
+        return text.sliced(open, close + qsizetype(kTagTexts[size_t(closeTag)].size()) - open);
     }
     static QDate Date(QByteArrayView value)
     {
@@ -308,11 +423,11 @@ private:
         QByteArray storage;
         return StatementText::LeadingAmount(QString::fromLatin1(Clean(value, storage)), true);
     }
-    QString Statements(QByteArrayView block, std::string_view open, std::string_view close,
-                       QList<QByteArrayView>& statements) const;
+    QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const;
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
     QString Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card);
     QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line);
+    OFXModule::TFinTran Flat(const OFXModule::TTransaction& t);
 
     struct Known
     {
@@ -324,26 +439,27 @@ private:
     QByteArrayView m_body;
     StatementText::Codec m_codec;
     TOFXIn& m_reader;
+    TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
     std::array<std::array<Known, kKnownSlots>, kLineFields> m_known;
+    LineKeys m_keys;
 };
 
 // A statement without its closing tag runs to the end of its block; the read still
 // fails, with the most particular reason found.
-QString BodyReader::Statements(QByteArrayView block, std::string_view open, std::string_view close,
-                               QList<QByteArrayView>& statements) const
+QString BodyReader::Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const
 {
     qsizetype pos = 0;
     while (true) {
-        const qsizetype p = FindTag(block, pos, open);
+        const qsizetype p = m_tags.Find(block, pos, open);
         if (p < 0)
             return QString();
-        const qsizetype e = FindTag(block, p, close);
+        const qsizetype e = m_tags.Find(block, p, close);
         if (e < 0) {
             statements.append(block.sliced(p));
             return QStringLiteral("a statement has no closing tag: the file is cut short");
         }
-        pos = e + qsizetype(close.size());
+        pos = e + qsizetype(kTagTexts[size_t(close)].size());
         statements.append(block.sliced(p, pos - p));
     }
 }
@@ -352,21 +468,21 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
 {
     OFXModule::OFXBankHeaderRec h;
     h.STMTNO = number;
-    h.CURR = Text(Value(statement, "<curdef>"), kWidth);
-    h.BANKID = Text(Value(statement, "<bankid>"), kWhole);
-    h.ACCTID = Text(Value(statement, "<acctid>"), kWhole);
-    h.ACCTTYPE = Text(Value(statement, "<accttype>"), kWidth);
+    h.CURR = Text(Value(statement, tCurDef), kWidth);
+    h.BANKID = Text(Value(statement, tBankId), kWhole);
+    h.ACCTID = Text(Value(statement, tAcctId), kWhole);
+    h.ACCTTYPE = Text(Value(statement, tAcctType), kWidth);
     if (card && h.ACCTTYPE.isEmpty())
         h.ACCTTYPE = QStringLiteral("CCARD");
-    h.DTSTART = Date(Value(statement, "<dtstart>"));
-    h.DTEND = Date(Value(statement, "<dtend>"));
+    h.DTSTART = Date(Value(statement, tDtStart));
+    h.DTEND = Date(Value(statement, tDtEnd));
     auto amount = [](QByteArrayView v) { return Amount(v).value_or(Currency()); };
-    const QByteArrayView ledger = Section(statement, "<ledgerbal>", "</ledgerbal>");
-    h.LEDGERDTASOF = Date(Value(ledger, "<dtasof>"));
-    h.LEDGERBAL = amount(Value(ledger, "<balamt>"));
-    const QByteArrayView available = Section(statement, "<availbal>", "</availbal>");
-    h.AVAILDTASOF = Date(Value(available, "<dtasof>"));
-    h.AVAILBAL = amount(Value(available, "<balamt>"));
+    const QByteArrayView ledger = Section(statement, tLedger, tLedgerEnd);
+    h.LEDGERDTASOF = Date(Value(ledger, tDtAsOf));
+    h.LEDGERBAL = amount(Value(ledger, tBalAmt));
+    const QByteArrayView available = Section(statement, tAvailable, tAvailableEnd);
+    h.AVAILDTASOF = Date(Value(available, tDtAsOf));
+    h.AVAILBAL = amount(Value(available, tBalAmt));
     return h;
 }
 
@@ -385,7 +501,7 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line
             i = next;
             continue;
         }
-        const int f = LineFieldOf(block.sliced(i + 1, close - i - 1));
+        const int f = NameOf(block.sliced(i + 1, close - i - 1), kLineTags);
         if (f >= 0 && !seen[size_t(f)]) {
             seen[size_t(f)] = true;
             const qsizetype end = next < 0 ? block.size() : next;
@@ -426,10 +542,10 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
     const QString account = card ? heading.ACCTID : heading.BANKID + heading.ACCTID;
     qsizetype pos = 0;
     while (true) {
-        const qsizetype p = FindTag(statement, pos, "<stmttrn>");
+        const qsizetype p = m_tags.Find(statement, pos, tLine);
         if (p < 0)
             return QString();
-        const qsizetype e = FindTag(statement, pos, "</stmttrn>");
+        const qsizetype e = m_tags.Find(statement, pos, tLineEnd);
         if (e < 0)
             return QStringLiteral("a transaction line has no closing tag: the file is cut short");
         if (e < p)
@@ -442,6 +558,7 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
         const QString failed = ReadLine(statement.sliced(p, pos - p), line);
         if (!failed.isEmpty())
             return failed;
+        m_reader.FinancialTransactions.append(Flat(line));
         m_reader.Transactions.append(std::move(line));
         if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
@@ -451,6 +568,24 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
     }
 }
 
+// The flat line, made while the line is at hand: the payee joins name, payee and memo;
+// a line without an identifier of its own gets a key made from its date, amount and payee.
+OFXModule::TFinTran BodyReader::Flat(const OFXModule::TTransaction& t)
+{
+    OFXModule::TFinTran f;
+    f.BankOrCredit = t.BankOrCredit;
+    f.ACCTID = t.ACCTID;
+    f.FITID = t.FITID;
+    f.TRNTYPE = t.TRNTYPE;
+    f.DTPOSTED = t.DTPOSTED;
+    f.REFNUM = t.REFNUM;
+    f.TRNAMT = t.TRNAMT;
+    f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
+    if (f.FITID.isEmpty())
+        f.FITID = m_keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
+    return f;
+}
+
 QString BodyReader::Read()
 {
     // The first message block of each kind; a second one is not read. A block without
@@ -458,21 +593,21 @@ QString BodyReader::Read()
     // cut short is the most particular one.
     QString blockFailed;
     QByteArrayView bank;
-    const qsizetype bankBegin = FindTag(m_body, 0, "<bankmsgsrsv1>");
+    const qsizetype bankBegin = m_tags.Find(m_body, 0, tBank);
     qsizetype bankEnd = -1;
     if (bankBegin >= 0) {
-        const qsizetype close = FindTag(m_body, bankBegin, "</bankmsgsrsv1>");
+        const qsizetype close = m_tags.Find(m_body, bankBegin, tBankEnd);
         if (close < 0)
             blockFailed = QStringLiteral("the bank message block has no closing tag: the file is cut short");
         bankEnd = close < 0 ? m_body.size() : close + 15;
         bank = m_body.sliced(bankBegin, bankEnd - bankBegin);
     }
     QByteArrayView card;
-    qsizetype cardBegin = FindTag(m_body, 0, "<creditcardmsgsrsv1>");
+    qsizetype cardBegin = m_tags.Find(m_body, 0, tCard);
     if (cardBegin >= 0 && bankBegin >= 0 && cardBegin > bankBegin && cardBegin < bankEnd)
-        cardBegin = FindTag(m_body, bankEnd, "<creditcardmsgsrsv1>");
+        cardBegin = m_tags.Find(m_body, bankEnd, tCard);
     if (cardBegin >= 0) {
-        const qsizetype close = FindTag(m_body, cardBegin, "</creditcardmsgsrsv1>");
+        const qsizetype close = m_tags.Find(m_body, cardBegin, tCardEnd);
         if (close < 0 && blockFailed.isEmpty())
             blockFailed = QStringLiteral("the credit card message block has no closing tag: the file is cut short");
         card = close < 0 ? m_body.sliced(cardBegin) : m_body.sliced(cardBegin, close + 21 - cardBegin);
@@ -480,8 +615,8 @@ QString BodyReader::Read()
 
     QList<QByteArrayView> bankStatements;
     QList<QByteArrayView> cardStatements;
-    QString statementFailed = Statements(bank, "<stmtrs>", "</stmtrs>", bankStatements);
-    const QString cardFailed = Statements(card, "<ccstmtrs>", "</ccstmtrs>", cardStatements);
+    QString statementFailed = Statements(bank, tStatement, tStatementEnd, bankStatements);
+    const QString cardFailed = Statements(card, tCardStatement, tCardStatementEnd, cardStatements);
     if (statementFailed.isEmpty())
         statementFailed = cardFailed;
 
@@ -492,10 +627,10 @@ QString BodyReader::Read()
     // The lines are counted first, so that the list of records never moves as it grows.
     qsizetype lines = 0;
     for (const QByteArrayView statements : {bank, card}) {
-        for (qsizetype at = FindTag(statements, 0, "<stmttrn>"); at >= 0; at = FindTag(statements, at + 9, "<stmttrn>"))
-            ++lines;
+        lines += m_tags.Count(statements, tLine);
     }
     LargeLists::Reserve(m_reader.Transactions, lines);
+    LargeLists::Reserve(m_reader.FinancialTransactions, lines);
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
@@ -506,33 +641,6 @@ QString BodyReader::Read()
     if (failed.isEmpty())
         failed = blockFailed;
     return failed;
-}
-
-// The parts that are not empty, one blank between them; a single part is shared as it is.
-QString Joined(std::initializer_list<QString> parts)
-{
-    qsizetype size = 0;
-    const QString* only = nullptr;
-    int count = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        size += part.size() + 1;
-        only = &part;
-        ++count;
-    }
-    if (count <= 1)
-        return only ? *only : QString();
-    QString joined;
-    joined.reserve(size);
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined.append(u' ');
-        joined.append(part);
-    }
-    return joined;
 }
 
 } // namespace
@@ -599,29 +707,8 @@ void TOFXIn::ReadText(QByteArray bytes)
 
     BodyReader reader(body, BodyCodec, *this);
     const QString failed = reader.Read();
-    if (!failed.isEmpty()) {
+    if (!failed.isEmpty())
         Fail(failed);
-        return;
-    }
-
-    // The flat lines: the payee joins name, payee and memo; a line without an
-    // identifier of its own gets a key made from its date, amount and payee.
-    LineKeys keys;
-    LargeLists::Reserve(FinancialTransactions, Transactions.size());
-    for (const OFXModule::TTransaction& t : std::as_const(Transactions)) {
-        OFXModule::TFinTran f;
-        f.BankOrCredit = t.BankOrCredit;
-        f.ACCTID = t.ACCTID;
-        f.FITID = t.FITID;
-        f.TRNTYPE = t.TRNTYPE;
-        f.DTPOSTED = t.DTPOSTED;
-        f.REFNUM = t.REFNUM;
-        f.TRNAMT = t.TRNAMT;
-        f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
-        if (f.FITID.isEmpty())
-            f.FITID = keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
-        FinancialTransactions.append(std::move(f));
-    }
 }
 
 qint64 TOFXIn::LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const

@@ -6,6 +6,7 @@
 #include "import/StatementText.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -60,6 +61,12 @@ void TQIFIn::FileName(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Fail(QStringLiteral("the file cannot be opened"));
+        return;
+    }
+    // A mapped file is read where it lies, without a copy.
+    const qint64 size = file.size();
+    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
         return;
     }
     QByteArray bytes = file.readAll();
@@ -128,8 +135,7 @@ std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
         point = n - 2;
     else if (n >= 3 && IsDigit(text[n - 1]) && IsDigit(text[n - 2]) && text[n - 3] == u',')
         point = n - 3;
-    QString plain;
-    plain.reserve(n);
+    QVarLengthArray<QChar, 64> plain;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (i == point)
@@ -137,7 +143,7 @@ std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
         else if (c != u',' && !(point >= 0 && i < point && c == u'.'))
             plain.append(c);
     }
-    return StatementText::LeadingAmount(plain, false);
+    return StatementText::LeadingAmount(QStringView(plain.constData(), plain.size()), false);
 }
 
 void TQIFIn::DoIt(const QString& text)
@@ -187,7 +193,9 @@ void TQIFIn::DoIt(const QString& text)
         if (line.isEmpty())
             continue;
         const QStringView value = line.sliced(1).trimmed();
-        switch (line[0].toUpper().unicode()) {
+        // Only letters of the ASCII range name a field: their upper case is enough.
+        const char16_t kind = line[0].unicode();
+        switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
         case u'^':
             if (!close()) {
                 Fail(mError);
@@ -241,6 +249,7 @@ void TQIFIn::DoIt(const QString& text)
     }
 
     LineKeys keys;
+    keys.Reserve(FinancialTrans.size());
     for (TFinTran& t : FinancialTrans)
         t.FITID = keys.Next(QString(), t.DTPOSTED, t.TRNAMT, t.PAYEE);
 }

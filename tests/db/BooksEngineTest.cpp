@@ -463,6 +463,18 @@ TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
         EXPECT_EQ(DBModule::AccountKeyFromID(QString::fromUtf8(c.id)) > 0, c.known);
     }
 
+    // A new account may not take an id that differs from one in the chart only by letter case,
+    // whatever the letters: no engine is left with two accounts it cannot tell apart.
+    const Lookup taken[] = {
+        {"ñandú's", true},  {"Ñandú's", true},   {" ÑANDÚ'S ", true}, {"ÑANDU'S", false},
+        {"STRAẞE", true},   {"STRASSE", false},  {"CAFÉ", true},      {"cafe", false},
+        {"KIRMIZI", false}, {"KıRMıZı", true},   {"bank1", true},     {"bank 1", false},
+    };
+    for (const Lookup& c : taken) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(DBModule::AccountIDTaken(QString::fromUtf8(c.id)), c.known);
+    }
+
     AddMovement("Bank1", QDate(2024, 1, 2), Money("5"), QString::fromUtf8("ÄBC-1"));
     AddMovement("Bank1", QDate(2024, 1, 3), Money("6"), QString::fromUtf8("id-ı"));
     AddMovement(QString::fromUtf8("ÑANDÚ'S"), QDate(2024, 1, 4), Money("7"), "F1");

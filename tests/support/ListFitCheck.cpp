@@ -25,7 +25,7 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
 {
     SCOPED_TRACE(name);
     ASSERT_GT(list->ListCount(), 0);
-    ASSERT_GT(list->viewport()->width(), 0);
+    ASSERT_TRUE(list->isVisible());
     for (int c : wholeColumns) {
         for (int r = 0; r < list->ListCount(); ++r) {
             EXPECT_LE(DrawnCellWidth(list, r, c), list->columnWidth(c))

@@ -16,7 +16,7 @@ int DrawnCellWidth(const SpecialListbox* list, int row, int column);
 int WordCellRoom(const SpecialListbox* list);
 
 // Every cell of `wholeColumns` (figures, codes, types, dates) fits its column, no column is
-// hidden, and none is narrower than its minimum. The list must hold rows and be laid out.
+// hidden, and none is narrower than its minimum. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns);
 
 // Saves a picture of `page` as <name>.png in the folder KELVORA_LIST_SHOTS names, for

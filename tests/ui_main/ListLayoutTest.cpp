@@ -1,5 +1,7 @@
 #include "UiMainTestEnv.h"
 
+#include "support/ListFitCheck.h"
+
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/kvaSplitter.h"
@@ -26,41 +28,6 @@
 #include <QTest>
 
 namespace {
-
-// The room a cell's text takes as the grid draws it: 6 pixels in when left-aligned (4
-// otherwise) and 4 pixels clear of the right edge.
-int DrawnWidth(const SpecialListbox* list, int row, int column)
-{
-    const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
-    return left + QFontMetrics(list->font()).horizontalAdvance(list->Cell(row, column)) + 4;
-}
-
-// The least a text column may be given: a word, or its widest text when that is shorter.
-int WordRoom(const SpecialListbox* list)
-{
-    return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Wholesale")) + 10;
-}
-
-// Every figure and code shows whole, and no column is narrower than its minimum.
-void ExpectWhole(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns)
-{
-    SCOPED_TRACE(name);
-    ASSERT_GT(list->ListCount(), 0);
-    ASSERT_TRUE(list->isVisible());
-    for (int c : wholeColumns) {
-        for (int r = 0; r < list->ListCount(); ++r) {
-            EXPECT_LE(DrawnWidth(list, r, c), list->columnWidth(c))
-                << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
-        }
-    }
-    for (int c = 0; c < list->ColumnCount(); ++c) {
-        int widest = 0;
-        for (int r = 0; r < list->ListCount(); ++r)
-            widest = std::max(widest, DrawnWidth(list, r, c));
-        EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
-        EXPECT_GE(list->columnWidth(c), std::min(widest, WordRoom(list))) << "column " << c;
-    }
-}
 
 // The controls above a list lie side by side, none cut below what it needs.
 void ExpectNoOverlap(const char* name, QWidget* panel, const QList<QWidget*>& controls)
@@ -151,11 +118,11 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     // Account lists: the name takes spare room; id, type and amounts show whole.
     ccSalesTab* sales = work->SalesTab;
     Choose(0);
-    ExpectWhole("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6});
     Shot("accounts");
     ccBankingTab* banking = work->BankingTab;
     Choose(2);
-    ExpectWhole("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6});
     Shot("banks");
 
     // The month ledger.
@@ -164,7 +131,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     ccActData* month = sales->SalesLedger->ActData();
     month->Update("BANK");
     QApplication::processEvents();
-    ExpectWhole("month ledger", month->lbDat(), {0, 1, 4, 5});
+    ExpectColumnsFit("month ledger", month->lbDat(), {0, 1, 4, 5});
     ExpectNoOverlap("month ledger controls", month,
                     {month->findChildren<QLabel*>().value(0), month->findChildren<QLabel*>().value(1),
                      month->findChildren<QPushButton*>().value(0), month->findChildren<QPushButton*>().value(1)});
@@ -174,13 +141,13 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     Choose(3);
     ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
     SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-    ExpectWhole("chooser", chooser, {1});
+    ExpectColumnsFit("chooser", chooser, {1});
     int bank = -1;
     for (int r = 0; r < chooser->ListCount(); ++r) {
         if (chooser->RowTag(r).toString() == u"BANK")
             bank = r;
         // A name shows whole, or whole in its tool tip.
-        const bool cut = DrawnWidth(chooser, r, 0) > chooser->columnWidth(0);
+        const bool cut = DrawnCellWidth(chooser, r, 0) > chooser->columnWidth(0);
         EXPECT_EQ(chooser->model()->index(r, 0).data(Qt::ToolTipRole).toString(),
                   cut ? chooser->Cell(r, 0) : QString());
     }
@@ -188,7 +155,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     chooser->SetListIndex(bank);
     QApplication::processEvents();
     ccMovements* movements = assets->Movements();
-    ExpectWhole("movements", movements->lbM(), {0, 1, 2, 3, 6, 7, 8});
+    ExpectColumnsFit("movements", movements->lbM(), {0, 1, 2, 3, 6, 7, 8});
     ExpectNoOverlap("movements controls", movements,
                     {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
                      movements->btnExcel()});
@@ -214,7 +181,7 @@ TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
         SCOPED_TRACE(name.toStdString());
         const int r = names.indexOf(name);
         ASSERT_GE(r, 0);
-        EXPECT_LE(DrawnWidth(chooser, r, 0), chooser->columnWidth(0));
+        EXPECT_LE(DrawnCellWidth(chooser, r, 0), chooser->columnWidth(0));
         EXPECT_TRUE(chooser->model()->index(r, 0).data(Qt::ToolTipRole).toString().isEmpty());
     }
     // Every column is inside the list: nothing hides behind a sideways scroll.

@@ -171,6 +171,7 @@ void ccActData::Update(const QString& acct)
         if (serial != m_fillSerial)
             return;   // a newer refill ran while the progress was shown
     }
-    m_ListBoxHeading1->Resize();
+    m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1});   // the payee takes spare room; the type shows whole
+    m_lbDat->ShowRowsNow();   // laid out and painted once
 }

@@ -234,8 +234,9 @@ void ccMovements::SetAccountID(const QString& value)
     }
 
     if (!rows.isEmpty()) {
-        m_lbMH->Resize();
+        m_lbMH->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
         ListLook::FitColumns(m_lbM, m_lbMH, 5, {0, 1, 2});   // the payee takes spare room; ids and types show whole
+        m_lbM->ShowRowsNow();   // laid out and painted once
         m_btnTransfer->setEnabled(true);
     }
 }

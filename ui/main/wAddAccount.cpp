@@ -285,12 +285,7 @@ std::optional<Currency> wAddAccount::ReadAmount(const QString& text)
 
 bool wAddAccount::IDTaken(const QString& accountID) const
 {
-    if (!imDB::db)
-        return false;
-    RecordSetPtr rs = imDB::db->SQLSelect(
-        QStringLiteral("SELECT Accounts.acctID FROM Accounts WHERE UPPER(TRIM(Accounts.acctID)) = UPPER(?)"),
-        {accountID.trimmed()});
-    return rs && !rs->AtEnd();
+    return imDB::db && DBModule::AccountIDTaken(accountID);
 }
 
 void wAddAccount::btnOKCancel_OKClick()
