@@ -32,12 +32,17 @@ QString QueryFile(const QString& name)
     return path;
 }
 
+// The text of a query file; "" after a message when it holds no statement (emptied, unreadable),
+// so that a damaged file is never run as an empty query that reads no rows.
 QString ReadQuery(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (text.trimmed().isEmpty()) {
+        KVUtils::MsgBox(QFileInfo(path).fileName() + QStringLiteral(" holds no statement."));
         return QString();
-    return QString::fromUtf8(file.readAll());
+    }
+    return text;
 }
 
 QStringList TextColumn(RecordSetPtr rs, const QString& column)
@@ -53,11 +58,14 @@ QStringList TextColumn(RecordSetPtr rs, const QString& column)
 }
 
 // The type test of the balances: the trimmed type letter must occur in the given letters.
-bool TypeIn(const QString& accountID, const QString& letters)
+// None when the chart could not be read.
+std::optional<bool> TypeIn(const QString& accountID, const QString& letters)
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'"),
                                 {{QStringLiteral("[a]"), accountID}});
-    if (!rs || rs->AtEnd())
+    if (!rs)
+        return std::nullopt;
+    if (rs->AtEnd())
         return true;
     const QString type = rs->Field(QStringLiteral("acType")).StringValue().trimmed();
     return letters.contains(type, Qt::CaseInsensitive);
@@ -135,9 +143,10 @@ RecordSetPtr RSfromSQL(const QString& name)
 RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values)
 {
     const QString path = QueryFile(name);
-    if (path.isEmpty())
+    const QString sql = path.isEmpty() ? QString() : ReadQuery(path);
+    if (sql.isEmpty())
         return nullptr;
-    return SQLSelect(ReadQuery(path), values);
+    return SQLSelect(sql, values);
 }
 
 QStringList AllAccounts()
@@ -255,26 +264,50 @@ QStringList AllALAccounts()
 
 Currency CurrentBalance(const QString& accountID)
 {
-    if (!imDB::db || !TypeIn(accountID, QStringLiteral("ALB")))
+    return ReadCurrentBalance(accountID).value_or(Currency());
+}
+
+std::optional<Currency> ReadCurrentBalance(const QString& accountID)
+{
+    if (!imDB::db)
+        return std::nullopt;
+    const std::optional<bool> counted = TypeIn(accountID, QStringLiteral("ALB"));
+    if (!counted)
+        return std::nullopt;
+    if (!*counted)
         return Currency();
     RecordSetPtr rs = SQLSelect(
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
         {{QStringLiteral("[a]"), accountID}});
-    if (!rs || rs->AtEnd())
+    if (!rs)
+        return std::nullopt;
+    if (rs->AtEnd())
         return Currency();
     return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
 }
 
 Currency CurrentProfLoss(const QString& accountID)
 {
-    if (!imDB::db || !TypeIn(accountID, QStringLiteral("ER")))
+    return ReadCurrentProfLoss(accountID).value_or(Currency());
+}
+
+std::optional<Currency> ReadCurrentProfLoss(const QString& accountID)
+{
+    if (!imDB::db)
+        return std::nullopt;
+    const std::optional<bool> counted = TypeIn(accountID, QStringLiteral("ER"));
+    if (!counted)
+        return std::nullopt;
+    if (!*counted)
         return Currency();
     RecordSetPtr rs = SQLSelect(
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
         {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), Common::YearStart}});
-    if (!rs || rs->AtEnd())
+    if (!rs)
+        return std::nullopt;
+    if (rs->AtEnd())
         return Currency();
     return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
 }
@@ -315,6 +348,13 @@ std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& d
     if (!rs->AtEnd())
         total += rs->Field(QStringLiteral("Amt")).CurrencyValue();
     return total;
+}
+
+void ShowReadError()
+{
+    // Without an engine nothing was asked of one: start-up has already said why there are no books.
+    if (imDB::db && imDB::db->Error())
+        KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
 }
 
 } // namespace DBModule

@@ -29,9 +29,10 @@ RecordSetPtr SQLSelect(const QString& sql, const Placeholders& values);
 // Runs the text with its placeholders bound; false when the engine reports an error. Nothing is shown.
 bool SQLExecute(const QString& sql, const Placeholders& values);
 
-// The text of the named query's file in Common::folderSQL; "" (and a message) when missing.
+// The text of the named query's file in Common::folderSQL; "" (and a message) when missing or
+// when it holds no statement.
 QString GetSQL(const QString& name);
-// The named query run unchanged; none when the file is missing or the statement fails.
+// The named query run unchanged; none when the file is missing or empty or the statement fails.
 RecordSetPtr RSfromSQL(const QString& name);
 // The named query with its placeholders bound.
 RecordSetPtr RSfromSQL(const QString& name, const Placeholders& values);
@@ -59,9 +60,18 @@ void UpdatePLYears();
 
 Currency CurrentBalance(const QString& accountID);
 Currency CurrentProfLoss(const QString& accountID);
+// The same, or none when the chart or the movements could not be read, for callers that must
+// not show a balance they could not read as zero.
+std::optional<Currency> ReadCurrentBalance(const QString& accountID);
+std::optional<Currency> ReadCurrentProfLoss(const QString& accountID);
 Currency BalanceAsAt(const QString& accountID, const QDate& date);
 // The same balance, or none when a query file is missing or a query fails, for callers
 // that must not take a part they could not read for zero.
 std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& date);
+
+// Says that a read for a page failed: "Database Error." with the database's standing error.
+// Nothing when the database holds no error (a missing query file has already said so) or
+// when no engine exists. A page calls it once per refresh, never once per row.
+void ShowReadError();
 
 } // namespace DBModule

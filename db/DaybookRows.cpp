@@ -37,15 +37,20 @@ QString DaybookRows::Origin(Kind kind)
 
 QVector<DaybookRow> DaybookRows::Month(Kind kind, const QDate& first, const QDate& last)
 {
+    return ReadMonth(kind, first, last).value_or(QVector<DaybookRow>());
+}
+
+std::optional<QVector<DaybookRow>> DaybookRows::ReadMonth(Kind kind, const QDate& first, const QDate& last)
+{
     if (!first.isValid() || !last.isValid())
-        return {};
+        return QVector<DaybookRow>();
     const QString s = first.toString(Qt::ISODate);
     const QString e = last.toString(Qt::ISODate);
 
     const RecordSetPtr rs =
         DBModule::RSfromSQL(QueryName(kind), {{QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
     if (!rs)
-        return {};
+        return std::nullopt;
     QVector<DaybookRow> rows;
     for (; !rs->AtEnd(); rs->MoveNext()) {
         DaybookRow row;
@@ -64,8 +69,10 @@ QVector<DaybookRow> DaybookRows::Month(Kind kind, const QDate& first, const QDat
     const RecordSetPtr movements = DBModule::RSfromSQL(
         QStringLiteral("DaybookPostTo"),
         {{QStringLiteral("[o]"), Origin(kind)}, {QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
+    if (!movements)
+        return std::nullopt;
     QHash<qint64, MovementAccounts> byEntry;
-    for (; movements && !movements->AtEnd(); movements->MoveNext()) {
+    for (; !movements->AtEnd(); movements->MoveNext()) {
         MovementAccounts& accounts = byEntry[movements->Field(QStringLiteral("TranID")).IntegerValue()];
         accounts.ids.append(movements->Field(QStringLiteral("AcctID")).StringValue());
         accounts.names.append(movements->Field(QStringLiteral("acName")).StringValue());

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 // One entry of a month daybook as the daybook pages list it.
 struct DaybookRow
@@ -34,6 +35,9 @@ public:
     // The month's entries in date order, then key order. An empty list when the dates are
     // invalid, or when a query is missing or fails (a missing file shows its one message).
     static QVector<DaybookRow> Month(Kind kind, const QDate& first, const QDate& last);
+    // The same, or none when a query file is missing or the database gives no record set for
+    // either query, so that a list is never shown with accounts it could not read.
+    static std::optional<QVector<DaybookRow>> ReadMonth(Kind kind, const QDate& first, const QDate& last);
 
     // Sales and expenses: the accounts of the movements other than the header's account and
     // the VAT account, in saved order, each once, joined by ", ".

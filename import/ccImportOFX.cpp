@@ -244,8 +244,17 @@ void ccImportOFX::Update()
     qint64 unknown = 0;
     qint64 known = 0;
     RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(kListQuery) : RecordSetPtr();
+    QStringList accounts;
+    if (rs)
+        accounts = DBModule::AllAccounts();
+    if (imDB::db && (!rs || imDB::db->Error())) {
+        // Lines or chart unread: no line is listed under the wrong state and no count is shown.
+        lblNum1->clear();
+        lblNum2->clear();
+        DBModule::ShowReadError();
+        return;
+    }
     if (rs) {
-        const QStringList accounts = DBModule::AllAccounts();
         QSet<QString> chart;
         for (const QString& id : accounts)
             chart.insert(DBModule::CaselessID(id));

@@ -609,6 +609,38 @@ TEST_P(ImportPage, TheFileDialogsStartOneRun)
     ExpectSoundBooks();
 }
 
+// Waiting lines or the chart unreadable: no line is listed under the wrong state, no count is
+// shown, the database's message is shown once, and the lines are all there once the table is back.
+TEST_P(ImportPage, AnUnreadableTableListsNoLineAndGivesOneMessage)
+{
+    for (const char* values : {"'BANK', '2024-01-01', 'K1', 'SHOP'", "'ELSEWHERE', '2024-01-02', 'U1', 'SHOP'"})
+        imDB::db->SQLExecute(QStringLiteral("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
+                                            "VALUES (%1, -1, '')").arg(values));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    ccImportOFX page;
+    for (const char* table : {"Accounts", "ImpTrans"}) {
+        dialogs->messages.clear();
+        imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+        ASSERT_FALSE(imDB::db->Error()) << table;
+        page.Update();
+        EXPECT_EQ(page.lbI->ListCount(), 0) << table;
+        EXPECT_EQ(page.lbI1->ListCount(), 0) << table;
+        EXPECT_EQ(page.lblNum1->text(), "") << table;
+        EXPECT_EQ(page.lblNum2->text(), "") << table;
+        ASSERT_EQ(dialogs->messages.size(), 1) << table << ": " << dialogs->messages.join("|").toStdString();
+        EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << table;
+
+        imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        ASSERT_FALSE(imDB::db->Error()) << table;
+        page.Update();
+        EXPECT_EQ(page.lbI->ListCount(), 1) << table;
+        EXPECT_EQ(page.lbI1->ListCount(), 1) << table;
+        EXPECT_EQ(page.lblNum1->text(), "1") << table;
+        EXPECT_EQ(dialogs->messages.size(), 1) << table;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);
 
 } // namespace

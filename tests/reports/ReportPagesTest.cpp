@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class ReportPages : public ReportsBook
@@ -360,6 +363,47 @@ TEST_P(ReportPages, TheReportsTabRefreshesOnlyWhatItShould)
     tab.pnlReportsHead_Clicked(tab.pnlReportsHead, 0);
     EXPECT_EQ(tab.BalSht->puYear()->currentText(), "2018 - 2019");
     EXPECT_EQ(tab.BalSht->lbB()->CellValueAsString(0, 3), "260.00 ");
+}
+
+// A table the reports read is unreadable: each page shows the database's message once and no
+// total of accounts it could not read, and shows the books again once the table is back.
+TEST_P(ReportPages, AnUnreadableTableGivesOneMessageAndNoTotal)
+{
+    Build();
+    ccBalSht balance;
+    ccProfLoss profitLoss;
+    ccPandLList list;
+    struct Page
+    {
+        const char* name;
+        std::function<void()> refresh;
+        SpecialListbox* rows;
+    };
+    const std::vector<Page> pages = {{"balance sheet", [&] { balance.Update(); }, balance.lbB()},
+                                     {"profit and loss", [&] { profitLoss.Update(); }, profitLoss.lbA()},
+                                     {"years", [&] { list.Update(); }, list.lbP()}};
+    const char* tables[] = {"AcMov", "Accounts"};
+    for (const Page& page : pages) {
+        page.refresh();
+        const int listed = page.rows->ListCount();
+        ASSERT_GT(listed, 1) << page.name;
+        for (const char* table : tables) {
+            const std::string label = std::string(page.name) + " / " + table;
+            dialogs->messages.clear();
+            imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+            ASSERT_FALSE(imDB::db->Error()) << label;
+            page.refresh();
+            EXPECT_EQ(page.rows->ListCount(), 0) << label;
+            ASSERT_EQ(dialogs->messages.size(), 1) << label << ": " << dialogs->messages.join("|").toStdString();
+            EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << label;
+
+            imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+            ASSERT_FALSE(imDB::db->Error()) << label;
+            page.refresh();
+            EXPECT_EQ(page.rows->ListCount(), listed) << label;
+            EXPECT_EQ(dialogs->messages.size(), 1) << label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportPages, ::testing::Values(1, 2), EngineName);

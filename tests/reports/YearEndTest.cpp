@@ -380,4 +380,31 @@ TEST_P(YearEnd, AnEmptyPopUpOffersNothingToPost)
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
+// A year that could not be read is not taken for a year with nothing left to post: the sheet
+// stays open with the database's message and posts nothing.
+TEST_P(YearEnd, AnUnreadableYearKeepsTheSheetOpenWithOneMessage)
+{
+    Result(QDate(2016, 6, 1), "100.00");
+    wDoPandL sheet;
+    sheet.Update();
+    ASSERT_EQ(Entries(sheet.puYear()), QStringList{"2016 - 2017"});
+    imDB::db->SQLExecute("ALTER TABLE AcMov RENAME TO AcMovAway");
+    ASSERT_FALSE(imDB::db->Error());
+    sheet.btnOKCanc_OKClick();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    ASSERT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << dialogs->messages[0].toStdString();
+
+    // Offered again, the sheet lists no year it could not read, with the same one message.
+    dialogs->messages.clear();
+    sheet.Update();
+    EXPECT_EQ(sheet.puYear()->count(), 0);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+
+    imDB::db->SQLExecute("ALTER TABLE AcMovAway RENAME TO AcMov");
+    ASSERT_FALSE(imDB::db->Error());
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_TRUE(Movements().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, YearEnd, ::testing::Values(1, 2), EngineName);

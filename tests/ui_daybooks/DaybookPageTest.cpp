@@ -258,4 +258,59 @@ TEST_P(DaybookPage, ACancelledSheetStillRefillsAndPrintAndExportPassTheControls)
     EXPECT_EQ(page.lbT()->ListCount(), 1);   // neither refills the list: the later entry is not shown
 }
 
+TEST_P(DaybookPage, AFailedReadShowsTheDatabasesMessageOnceAndNoHalfReadRows)
+{
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("120.00"), QDate(2024, 2, 10), "Acme", ""));
+    ASSERT_TRUE(DBModule::PostExpensesDaybook("Supplies", "BANK", Money("60.00"), QDate(2024, 2, 11), "Shop", ""));
+    ASSERT_TRUE(DBModule::PostBankDaybook("BANK", "SAVE", Money("-40.00"), QDate(2024, 2, 12), "Move", ""));
+    ccSalesDaybook sales;
+    ccExpensesDaybook expenses;
+    ccBankDaybook bank;
+    ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+
+    struct Fault
+    {
+        const char* what;
+        QString table;   // renamed away for the refresh
+        QString script;  // emptied for the refresh
+        QString message; // how the one message begins
+    };
+    const QString database = "Database Error.\n";
+    const std::vector<Fault> faults = {{"movements unreadable", "AcMov", "", database},
+                                       {"headers unreadable", "Transactions", "", database},
+                                       {"accounts unreadable", "Accounts", "", database},
+                                       {"empty movements query", "", "DaybookPostTo", "DaybookPostTo.sql holds no statement."}};
+    const std::vector<std::pair<const char*, ccDaybook*>> pages = {
+        {"sales", &sales}, {"expenses", &expenses}, {"bank", &bank}};
+    for (const Fault& fault : faults) {
+        for (const auto& [name, page] : pages) {
+            const std::string label = std::string(fault.what) + " / " + name;
+            dialogs->messages.clear();
+            if (!fault.table.isEmpty()) {
+                imDB::db->SQLExecute("ALTER TABLE " + fault.table + " RENAME TO " + fault.table + "Away");
+                ASSERT_FALSE(imDB::db->Error()) << label;
+            }
+            if (!fault.script.isEmpty())
+                folders.WriteScript(fault.script, "");
+            page->Update();
+            EXPECT_EQ(page->lbT()->ListCount(), 0) << label;
+            ASSERT_EQ(dialogs->messages.size(), 1) << label << ": " << dialogs->messages.join("|").toStdString();
+            EXPECT_TRUE(dialogs->messages[0].startsWith(fault.message)) << label << ": " << dialogs->messages[0].toStdString();
+            EXPECT_GT(dialogs->messages[0].size(), database.size()) << label;
+
+            // Mended, the same refresh lists the entry again, its accounts read.
+            if (!fault.table.isEmpty()) {
+                imDB::db->SQLExecute("ALTER TABLE " + fault.table + "Away RENAME TO " + fault.table);
+                ASSERT_FALSE(imDB::db->Error()) << label;
+            }
+            if (!fault.script.isEmpty())
+                folders.RestoreScript(fault.script);
+            page->Update();
+            ASSERT_EQ(page->lbT()->ListCount(), 1) << label;
+            EXPECT_FALSE(page->lbT()->Cell(0, 4).isEmpty()) << label;
+            EXPECT_EQ(dialogs->messages.size(), 1) << label;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, DaybookPage, ::testing::Values(1));

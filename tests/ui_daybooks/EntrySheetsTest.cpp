@@ -5,6 +5,7 @@
 #include "ui/daybooks/wAddBankTransaction.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -235,6 +237,45 @@ TEST_P(EntrySheets, APostingTheDatabaseRefusesKeepsTheSheetOpenWithOneMessage)
     EXPECT_EQ(sheet.txtAmt()->text(), "120");
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Count("AcMov"), 0);
+}
+
+// The chart unreadable: each sheet offers no account, with the database's message once.
+TEST_P(EntrySheets, AnUnreadableChartOffersNoAccountWithOneMessage)
+{
+    wAddSalesTransaction sales;
+    wAddExpensesTransaction expenses;
+    wAddSplitSalesTransaction split;
+    wAddBankTransaction bank;
+    struct Sheet
+    {
+        const char* name;
+        std::function<void()> update;
+        std::vector<QComboBox*> lists;
+    };
+    const std::vector<Sheet> sheets = {{"sales", [&] { sales.Update(); }, {sales.puAccount()}},
+                                       {"expenses", [&] { expenses.Update(); }, {expenses.puAccount()}},
+                                       {"split", [&] { split.Update(); }, {split.puAccount()}},
+                                       {"bank", [&] { bank.Update(); }, {bank.puBank(), bank.puPost()}}};
+    for (const Sheet& sheet : sheets) {
+        sheet.update();
+        for (QComboBox* list : sheet.lists)
+            ASSERT_GT(list->count(), 0) << sheet.name;
+        dialogs->messages.clear();
+        imDB::db->SQLExecute("ALTER TABLE Accounts RENAME TO AccountsAway");
+        ASSERT_FALSE(imDB::db->Error()) << sheet.name;
+        sheet.update();
+        for (QComboBox* list : sheet.lists)
+            EXPECT_EQ(list->count(), 0) << sheet.name;
+        ASSERT_EQ(dialogs->messages.size(), 1) << sheet.name << ": " << dialogs->messages.join("|").toStdString();
+        EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << sheet.name;
+
+        imDB::db->SQLExecute("ALTER TABLE AccountsAway RENAME TO Accounts");
+        ASSERT_FALSE(imDB::db->Error()) << sheet.name;
+        sheet.update();
+        for (QComboBox* list : sheet.lists)
+            EXPECT_GT(list->count(), 0) << sheet.name;
+        EXPECT_EQ(dialogs->messages.size(), 1) << sheet.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, EntrySheets, ::testing::Values(1));

@@ -75,4 +75,22 @@ TEST_P(MovementsViewer, AMissingQueryGivesOneMessageAndAnEmptyList)
     EXPECT_TRUE(dialogs->messages[0].endsWith(" does not exist."));
 }
 
+TEST_P(MovementsViewer, AnUnreadableTableGivesTheDatabasesMessageOnceAndAnEmptyList)
+{
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("120.00"), QDate(2024, 2, 10), "Acme", "R1"));
+    imDB::db->SQLExecute("ALTER TABLE AcMov RENAME TO AcMovAway");
+    ASSERT_FALSE(imDB::db->Error());
+    int rows = -1;
+    WhenShown([] { return wShowAcMov::Instance(); },
+              [&](QDialog* shown) {
+                  auto* viewer = static_cast<wShowAcMov*>(shown);
+                  rows = viewer->lbA()->ListCount();
+                  viewer->btnOK_Action();
+              });
+    wShowAcMov::Instance()->ShowWindow(nullptr, LastHeaderKey());
+    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << dialogs->messages[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, MovementsViewer, ::testing::Values(1));

@@ -6,6 +6,7 @@
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
+#include "db/imDB.h"
 #include "ui/maintenance/ccAccounts.h"
 
 #include <QDir>
@@ -254,3 +255,26 @@ TEST_F(ChartEditor, IdsTypesAndAmountsShowWholeAtThePageSize)
 }
 
 }   // namespace
+
+// The chart unreadable: the list is empty with the database's message, once, and every
+// account is listed again once the table is back.
+TEST_F(ChartEditor, AnUnreadableChartGivesOneMessageAndAnEmptyList)
+{
+    AddAccount("SALES", "Sales", "R", "1234.5");
+    AddAccount("BANK", "Bank", "B", "-20");
+    ccAccounts page;
+    page.Update();
+    ASSERT_EQ(page.lbA->ListCount(), 2);
+    imDB::db->SQLExecute("ALTER TABLE Accounts RENAME TO AccountsAway");
+    ASSERT_FALSE(imDB::db->Error());
+    page.Update();
+    EXPECT_EQ(page.lbA->ListCount(), 0);
+    ASSERT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << dialogs->messages[0].toStdString();
+
+    imDB::db->SQLExecute("ALTER TABLE AccountsAway RENAME TO Accounts");
+    ASSERT_FALSE(imDB::db->Error());
+    page.Update();
+    EXPECT_EQ(page.lbA->ListCount(), 2);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+}

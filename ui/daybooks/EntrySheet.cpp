@@ -4,6 +4,7 @@
 #include "app/KVUtils.h"
 #include "app/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 
 #include "controls/OKCancel.h"
@@ -52,16 +53,24 @@ QLineEdit* EntrySheet::NewField(QWidget* parent, bool amount)
     return field;
 }
 
-void EntrySheet::FillAccounts(QComboBox* list, const QString& sql)
+bool EntrySheet::FillAccounts(QComboBox* list, const QString& sql)
 {
     const QSignalBlocker quiet(list);
     list->clear();
+    list->setCurrentIndex(-1);
     // An empty text (a missing query file, already reported) lists nothing.
-    const RecordSetPtr rs = sql.trimmed().isEmpty() || !imDB::db ? nullptr : imDB::db->SQLSelect(sql);
-    for (; rs && !rs->AtEnd(); rs->MoveNext())
+    if (sql.trimmed().isEmpty() || !imDB::db)
+        return true;
+    const RecordSetPtr rs = imDB::db->SQLSelect(sql);
+    if (!rs) {
+        DBModule::ShowReadError();
+        return false;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext())
         list->addItem(rs->Field(QStringLiteral("acName")).StringValue(),
                       rs->Field(QStringLiteral("acctID")).StringValue());
     list->setCurrentIndex(-1);
+    return true;
 }
 
 void EntrySheet::FillNames(QComboBox* list, const QStringList& names)

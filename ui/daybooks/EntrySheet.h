@@ -32,7 +32,8 @@ public:
     // A one-line field; the amount field is right-aligned.
     static QLineEdit* NewField(QWidget* parent, bool amount = false);
     // Rows of acName with acctID as their data, in the query's order; none chosen.
-    static void FillAccounts(QComboBox* list, const QString& sql);
+    // False, after the database's message, when the database gives no record set.
+    static bool FillAccounts(QComboBox* list, const QString& sql);
     // The names as rows without data; none chosen.
     static void FillNames(QComboBox* list, const QStringList& names);
     // The typed amount, or none after its message (focus on the field) when it is empty,

@@ -8,6 +8,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"
 #include "posting/PostingMessages.h"
@@ -171,8 +172,13 @@ void ccDaybook::Update()
     // A year beyond the calendar names no month: the list stays empty.
     const int year = static_cast<int>(std::clamp<qint64>(YearShown(), -9999, 9999));
     const int month = static_cast<int>(std::clamp<qint64>(MonthShown(), 0, 13));
-    const QVector<DaybookRow> rows = DaybookRows::Month(m_variant.kind, LedgerRows::MonthFirstDay(month, year),
-                                                        LedgerRows::MonthLastDay(month, year));
+    const std::optional<QVector<DaybookRow>> read = DaybookRows::ReadMonth(
+        m_variant.kind, LedgerRows::MonthFirstDay(month, year), LedgerRows::MonthLastDay(month, year));
+    if (!read) {
+        DBModule::ShowReadError();   // the list stays empty rather than show entries half read
+        return;
+    }
+    const QVector<DaybookRow>& rows = *read;
     // No yield per row: a shown list would repaint at every one; it repaints once at the end.
     m_lbT->setUpdatesEnabled(false);
     for (const DaybookRow& entry : rows) {

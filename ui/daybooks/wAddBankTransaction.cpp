@@ -92,8 +92,9 @@ void wAddBankTransaction::ShowWindow(QWidget* parent)
 void wAddBankTransaction::Update()
 {
     m_trDate->setDate(kvExtendsDate::Today());
-    EntrySheet::FillAccounts(m_puBank, DBModule::GetSQL(QStringLiteral("AddBank1")));
-    EntrySheet::FillAccounts(m_puPost, DBModule::GetSQL(QStringLiteral("AddBank2")));
+    // One message for the sheet: after a failed read the second list is emptied, not read.
+    const bool read = EntrySheet::FillAccounts(m_puBank, DBModule::GetSQL(QStringLiteral("AddBank1")));
+    EntrySheet::FillAccounts(m_puPost, read ? DBModule::GetSQL(QStringLiteral("AddBank2")) : QString());
 }
 
 void wAddBankTransaction::btnOKCancel_OKClick()

@@ -90,8 +90,10 @@ void wShowAcMov::Fill()
     m_lbA->DeleteAllRows();
     const RecordSetPtr rs =
         DBModule::RSfromSQL(QStringLiteral("ShowAcMov"), {{QStringLiteral("[t]"), QVariant::fromValue<qint64>(intID)}});
-    if (!rs)
+    if (!rs) {
+        DBModule::ShowReadError();
         return;
+    }
     for (; !rs->AtEnd(); rs->MoveNext()) {
         m_lbA->AddRow();
         const int row = m_lbA->LastIndex();

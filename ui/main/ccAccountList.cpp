@@ -135,10 +135,11 @@ void ccAccountList::PlaceControls()
     Label1->setGeometry(w - 244, footer, 100, kLabelHeight);
 }
 
-Currency ccAccountList::CurrentValue(const QString& accountID, Currency& total) const
+std::optional<Currency> ccAccountList::CurrentValue(const QString& accountID, Currency& total) const
 {
-    const Currency value = DBModule::CurrentBalance(accountID);
-    total += value;
+    const std::optional<Currency> value = DBModule::ReadCurrentBalance(accountID);
+    if (value)
+        total += *value;
     return value;
 }
 
@@ -161,9 +162,15 @@ void ccAccountList::Refill()
 {
     grid->DeleteAllRows();
     RecordSetPtr rs = DBModule::RSfromSQL(query);
+    if (!rs) {
+        // Nothing read: the total shows blank, as for an empty list.
+        lblBal->setText(NumberFormat::Format(Currency(), kTotalFormat));
+        DBModule::ShowReadError();
+        return;
+    }
     Currency total;
     bool added = false;
-    if (rs) {
+    {
         WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {
             added = true;
@@ -175,7 +182,15 @@ void ccAccountList::Refill()
             grid->CellValue(row, 2, accountID);
             grid->CellValue(row, 3, rs->Field(QStringLiteral("aType")).StringValue());
             grid->CellValue(row, 4, rs->Field(QStringLiteral("opBal")).CurrencyValue());
-            grid->CellValue(row, 5, CurrentValue(accountID, total));
+            const std::optional<Currency> current = CurrentValue(accountID, total);
+            if (!current) {
+                // A balance that could not be read would show as zero: the list is not shown half read.
+                grid->DeleteAllRows();
+                lblBal->setText(NumberFormat::Format(Currency(), kTotalFormat));
+                DBModule::ShowReadError();
+                return;
+            }
+            grid->CellValue(row, 5, *current);
             grid->CellValue(row, 6, rs->Field(QStringLiteral("CreditLimit")).CurrencyValue());
             rs->MoveNext();
             progress.Tick();

@@ -3,6 +3,7 @@
 #include "app/Currency.h"
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class ListBoxHeading;
@@ -37,7 +38,8 @@ protected:
                   const QString& totalCaption, QWidget* parent);
 
     // The "Current" value of a row; adds to total what the list's total counts of it.
-    virtual Currency CurrentValue(const QString& accountID, Currency& total) const;
+    // None when a balance could not be read.
+    virtual std::optional<Currency> CurrentValue(const QString& accountID, Currency& total) const;
 
     SpecialListbox* Grid() const { return grid; }
     void resizeEvent(QResizeEvent* event) override;

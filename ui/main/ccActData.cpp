@@ -136,9 +136,16 @@ void ccActData::Update(const QString& acct)
     if (!first.isValid())
         return;
 
-    const Currency opening = DBModule::BalanceAsAt(acct, first);
-    const QVector<LedgerRow> rows =
-        LedgerRows::MonthRows(first, last, opening, LedgerRows::AccountMovements(acct, first, last));
+    // A part that could not be read is never taken for zero: no balance is shown that was not posted.
+    const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(acct, first);
+    std::optional<QVector<LedgerMovement>> movements;
+    if (opening)
+        movements = LedgerRows::ReadAccountMovements(acct, first, last);
+    if (!movements) {
+        DBModule::ShowReadError();
+        return;
+    }
+    const QVector<LedgerRow> rows = LedgerRows::MonthRows(first, last, *opening, std::move(*movements));
 
     WorkProgress progress(this, QStringLiteral("Listing the month"), rows.size());
     for (const LedgerRow& r : rows) {

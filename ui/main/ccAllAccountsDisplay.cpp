@@ -3,6 +3,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccMovements.h"
@@ -53,6 +54,8 @@ void ccAllAccountsDisplay::Update()
 
     bool added = false;
     const RecordSetPtr rs = (imDB::db && !sql.isEmpty()) ? imDB::db->SQLSelect(sql) : RecordSetPtr();
+    if (!rs && !sql.isEmpty())
+        DBModule::ShowReadError();
     if (rs) {
         WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {

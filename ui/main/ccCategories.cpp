@@ -9,11 +9,13 @@ ccCategories::ccCategories(QWidget* parent)
     lbCats = Grid();
 }
 
-Currency ccCategories::CurrentValue(const QString& accountID, Currency& total) const
+std::optional<Currency> ccCategories::CurrentValue(const QString& accountID, Currency& total) const
 {
-    const Currency profitLoss = DBModule::CurrentProfLoss(accountID);
-    total += profitLoss;
-    if (profitLoss.IsZero())
-        return DBModule::CurrentBalance(accountID);
+    const std::optional<Currency> profitLoss = DBModule::ReadCurrentProfLoss(accountID);
+    if (!profitLoss)
+        return std::nullopt;
+    total += *profitLoss;
+    if (profitLoss->IsZero())
+        return DBModule::ReadCurrentBalance(accountID);
     return profitLoss;
 }

@@ -197,12 +197,18 @@ void ccMovements::SetAccountID(const QString& value)
 
     const QDate from = m_fromDate->date();
     const QDate to = m_toDate->date();
-    const Currency broughtForward = DBModule::BalanceAsAt(mAccountID, from);
+    // A part that could not be read is never taken for zero: no balance is shown that was not posted.
+    const std::optional<Currency> broughtForward = DBModule::ReadBalanceAsAt(mAccountID, from);
     const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
     // A From date after the To date selects no movement; the balance brought forward still shows.
-    QVector<LedgerMovement> movements =
-        from <= to ? LedgerRows::AccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
-    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, broughtForward, openingRow, std::move(movements));
+    std::optional<QVector<LedgerMovement>> movements;
+    if (broughtForward)
+        movements = from <= to ? LedgerRows::ReadAccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
+    if (!movements) {
+        DBModule::ShowReadError();
+        return;
+    }
+    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, *broughtForward, openingRow, std::move(*movements));
 
     WorkProgress progress(this, QStringLiteral("Listing movements"), rows.size());
     for (const LedgerRow& r : rows) {

@@ -123,6 +123,8 @@ void ccAccounts::Update()
     RecordSetPtr rs;
     if (imDB::db)
         rs = imDB::db->SQLSelect(QStringLiteral("Select * FROM Accounts ORDER BY Accounts.acName"));
+    if (!rs)
+        DBModule::ShowReadError();
     const QStringList names = TypeNames();
     if (rs) {
         while (!rs->AtEnd()) {

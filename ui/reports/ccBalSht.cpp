@@ -14,8 +14,14 @@ ccBalSht::ccBalSht(QWidget* parent)
 void ccBalSht::FillList(const QDate&, const QDate& to)
 {
     SpecialListbox* list = lbB();
-    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("UpdateBalSheet")),
-                                                {{QStringLiteral("[d]"), to}});
+    // A missing query has said so and leaves the total row alone. A read the database refused
+    // shows its message and no total: a total of accounts that were not read is not the books'.
+    const QString sql = DBModule::GetSQL(QStringLiteral("UpdateBalSheet"));
+    const RecordSetPtr rs = sql.isEmpty() ? nullptr : DBModule::SQLSelect(sql, {{QStringLiteral("[d]"), to}});
+    if (!rs && !sql.isEmpty()) {
+        DBModule::ShowReadError();
+        return;
+    }
     Currency total;
     bool added = false;
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {

@@ -39,10 +39,17 @@ void ccPandLList::Update()
 {
     m_lbP->DeleteAllRows();
     DBModule::UpdatePLYears();
-    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
+    const QString sql = DBModule::GetSQL(QStringLiteral("PLYearList"));
+    if (sql.trimmed().isEmpty())
+        return;   // a missing query has said so
+    const RecordSetPtr rs = DBModule::SQLSelect(sql, {});
+    if (!rs) {
+        DBModule::ShowReadError();
+        return;
+    }
     Currency accumulated;
     bool added = false;
-    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->AtEnd(); rs->MoveNext()) {
         m_lbP->AddRow();
         const int r = m_lbP->LastIndex();
         const Currency profitLoss = rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue();

@@ -22,8 +22,15 @@ void ccProfLoss::ShowAmount(int row, Currency amount)
 void ccProfLoss::FillList(const QDate& from, const QDate& to)
 {
     SpecialListbox* list = lbA();
-    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("UpdateProfLoss")),
-                                                {{QStringLiteral("[d2]"), to}, {QStringLiteral("[d1]"), from}});
+    // A missing query has said so and leaves the total row alone. A read the database refused
+    // shows its message and no total: a total of accounts that were not read is not the books'.
+    const QString sql = DBModule::GetSQL(QStringLiteral("UpdateProfLoss"));
+    const RecordSetPtr rs =
+        sql.isEmpty() ? nullptr : DBModule::SQLSelect(sql, {{QStringLiteral("[d2]"), to}, {QStringLiteral("[d1]"), from}});
+    if (!rs && !sql.isEmpty()) {
+        DBModule::ShowReadError();
+        return;
+    }
     Currency total;
     bool added = false;
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {

@@ -121,7 +121,10 @@ void wDoPandL::Update()
     m_lblAPL->setText(Common::AccruedProfitLossAccount);
     m_puYear->clear();
     DBModule::UpdatePLYears();
-    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
+    const QString sql = DBModule::GetSQL(QStringLiteral("PLYearList"));
+    const RecordSetPtr rs = sql.trimmed().isEmpty() ? nullptr : DBModule::SQLSelect(sql, {});
+    if (!rs && !sql.trimmed().isEmpty())
+        DBModule::ShowReadError();   // no year is offered that could not be read
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {
         // A result that rounds to no cent has nothing left to post.
         if (!rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue().RoundedToCents().IsZero())
@@ -182,9 +185,17 @@ bool wDoPandL::UpdatePandL()
     const QString year = m_puYear->currentText();
 
     // The amount is the one the books give now, not the one shown when the sheet opened.
+    // A failed read is not taken for a year with nothing left: the sheet stays open, nothing posted.
     Currency profitLoss;
-    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL(QStringLiteral("PLYearList")), {});
-    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+    const QString sql = DBModule::GetSQL(QStringLiteral("PLYearList"));
+    if (sql.trimmed().isEmpty())
+        return false;   // a missing query has said so
+    const RecordSetPtr rs = DBModule::SQLSelect(sql, {});
+    if (!rs) {
+        DBModule::ShowReadError();
+        return false;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
         if (rs->Field(QStringLiteral("txt")).StringValue().compare(year, Qt::CaseInsensitive) == 0) {
             // Amounts are posted in whole cents; a sum of older or imported amounts may hold more decimals.
             profitLoss = rs->Field(QStringLiteral("ProfitLoss")).CurrencyValue().RoundedToCents();
@@ -201,7 +212,11 @@ bool wDoPandL::UpdatePandL()
     const RecordSetPtr last = DBModule::SQLSelect(
         QStringLiteral("SELECT plyears.tdate FROM plyears WHERE plyears.txt = '[t]' ORDER BY plyears.fdate"),
         {{QStringLiteral("[t]"), year}});
-    const QDate posted = last && !last->AtEnd() ? last->Field(QStringLiteral("tdate")).DateValue() : QDate();
+    if (!last) {
+        DBModule::ShowReadError();
+        return false;
+    }
+    const QDate posted = !last->AtEnd() ? last->Field(QStringLiteral("tdate")).DateValue() : QDate();
     if (!posted.isValid())
         return true;
 
