@@ -71,6 +71,26 @@ std::optional<bool> TypeIn(const QString& accountID, const QString& letters)
     return letters.contains(type, Qt::CaseInsensitive);
 }
 
+// The "CurBal" that sql reads for an account whose type is among the letters; zero for an
+// account of another type or none in the chart; none when the chart or the balance could not be read.
+std::optional<Currency> ReadTypedBalance(const QString& accountID, const QString& letters, const QString& sql,
+                                         const Placeholders& values)
+{
+    if (!imDB::db)
+        return std::nullopt;
+    const std::optional<bool> counted = TypeIn(accountID, letters);
+    if (!counted)
+        return std::nullopt;
+    if (!*counted)
+        return Currency();
+    RecordSetPtr rs = SQLSelect(sql, values);
+    if (!rs)
+        return std::nullopt;
+    if (rs->AtEnd())
+        return Currency();
+    return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
+}
+
 } // namespace
 
 std::pair<QString, QVariantList> BindPlaceholders(const QString& sql, const Placeholders& values)
@@ -269,22 +289,11 @@ Currency CurrentBalance(const QString& accountID)
 
 std::optional<Currency> ReadCurrentBalance(const QString& accountID)
 {
-    if (!imDB::db)
-        return std::nullopt;
-    const std::optional<bool> counted = TypeIn(accountID, QStringLiteral("ALB"));
-    if (!counted)
-        return std::nullopt;
-    if (!*counted)
-        return Currency();
-    RecordSetPtr rs = SQLSelect(
+    return ReadTypedBalance(
+        accountID, QStringLiteral("ALB"),
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
         {{QStringLiteral("[a]"), accountID}});
-    if (!rs)
-        return std::nullopt;
-    if (rs->AtEnd())
-        return Currency();
-    return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
 }
 
 Currency CurrentProfLoss(const QString& accountID)
@@ -294,22 +303,11 @@ Currency CurrentProfLoss(const QString& accountID)
 
 std::optional<Currency> ReadCurrentProfLoss(const QString& accountID)
 {
-    if (!imDB::db)
-        return std::nullopt;
-    const std::optional<bool> counted = TypeIn(accountID, QStringLiteral("ER"));
-    if (!counted)
-        return std::nullopt;
-    if (!*counted)
-        return Currency();
-    RecordSetPtr rs = SQLSelect(
+    return ReadTypedBalance(
+        accountID, QStringLiteral("ER"),
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
         {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), Common::YearStart}});
-    if (!rs)
-        return std::nullopt;
-    if (rs->AtEnd())
-        return Currency();
-    return rs->Field(QStringLiteral("CurBal")).CurrencyValue();
 }
 
 Currency BalanceAsAt(const QString& accountID, const QDate& date)

@@ -66,10 +66,15 @@ void ccFilters::Update()
     if (!imDB::db)
         return;
     const QStringList accounts = DBModule::AllAccounts();
-    RecordSetPtr rs = imDB::db->SQLSelect(
-        QStringLiteral("Select * FROM ImpFilters ORDER BY ImpFilters.OriginAcct, ImpFilters.FilterText"));
-    if (!rs)
+    // A chart that could not be read would offer rules with no account to choose: nothing is listed.
+    RecordSetPtr rs;
+    if (!imDB::db->Error())
+        rs = imDB::db->SQLSelect(
+            QStringLiteral("Select * FROM ImpFilters ORDER BY ImpFilters.OriginAcct, ImpFilters.FilterText"));
+    if (!rs) {
+        DBModule::ShowReadError();
         return;
+    }
     bool added = false;
     while (!rs->AtEnd()) {
         lbF->AddRow();

@@ -6,6 +6,7 @@
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 
@@ -55,6 +56,8 @@ QString wGetAccount::ShowWindow(QWidget* parent)
         RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral(
             "Select Accounts.mKey, Accounts.acName FROM Accounts WHERE Accounts.acType = 'A' Or "
             "Accounts.acType = 'L' or Accounts.acType = 'B' ORDER BY Accounts.acName"));
+        if (!rs)
+            DBModule::ShowReadError();   // the sheet offers nothing to choose, and says why
         while (rs && !rs->AtEnd()) {
             lbA->AddRow();
             lbA->CellValue(lbA->LastIndex(), 0, rs->Field(QStringLiteral("acName")).StringValue());

@@ -3,6 +3,7 @@
 
 #include "controls/TypedListGrid.h"
 #include "db/DBImpFilters.h"
+#include "db/imDB.h"
 #include "import/ccFilters.h"
 
 #include <QTest>
@@ -89,6 +90,31 @@ TEST_P(RuleEditor, EditsAreStoredAtOnce)
     ASSERT_GE(selected, 0);
     EXPECT_EQ(page.lbF->RowTag(selected).toLongLong(), tesco);
     EXPECT_EQ(selected, 1);
+}
+
+// The rules or the chart unreadable: no rule is listed, with the database's message once, and
+// every rule is listed again once the table is back.
+TEST_P(RuleEditor, AnUnreadableTableListsNoRuleAndGivesOneMessage)
+{
+    AddRule("BANK", "TESCO", "RENT");
+    ccFilters page;
+    for (const char* table : {"Accounts", "ImpFilters"}) {
+        page.Update();
+        ASSERT_EQ(page.lbF->ListCount(), 1) << table;
+        dialogs->messages.clear();
+        imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+        ASSERT_FALSE(imDB::db->Error()) << table;
+        page.Update();
+        EXPECT_EQ(page.lbF->ListCount(), 0) << table;
+        ASSERT_EQ(dialogs->messages.size(), 1) << table << ": " << dialogs->messages.join("|").toStdString();
+        EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << table;
+
+        imDB::db->SQLExecute(QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        ASSERT_FALSE(imDB::db->Error()) << table;
+        page.Update();
+        EXPECT_EQ(Row(page, 0), QStringList({"BANK", "TESCO", "RENT"})) << table;
+        EXPECT_EQ(dialogs->messages.size(), 1) << table;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RuleEditor, ::testing::Values(1, 2), EngineName);

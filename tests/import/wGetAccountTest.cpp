@@ -2,6 +2,7 @@
 #include "ImportBook.h"
 
 #include "controls/TypedListGrid.h"
+#include "db/imDB.h"
 #include "import/wGetAccount.h"
 
 #include <QTimer>
@@ -42,6 +43,22 @@ TEST_P(AccountChooser, OffersAssetLiabilityAndBankAccountsByName)
         sheet.OC_CancelClick();
     });
     EXPECT_EQ(sheet.ShowWindow(nullptr), "");   // Cancel, also after a row was selected
+}
+
+TEST_P(AccountChooser, AnUnreadableChartOffersNothingWithOneMessage)
+{
+    imDB::db->SQLExecute("ALTER TABLE Accounts RENAME TO AccountsAway");
+    ASSERT_FALSE(imDB::db->Error());
+    wGetAccount sheet;
+    int rows = -1;
+    QTimer::singleShot(0, &sheet, [&] {
+        rows = sheet.lbA->ListCount();
+        sheet.OC_CancelClick();
+    });
+    EXPECT_EQ(sheet.ShowWindow(nullptr), "");
+    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << dialogs->messages[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccountChooser, ::testing::Values(1, 2), EngineName);

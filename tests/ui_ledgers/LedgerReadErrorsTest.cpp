@@ -3,10 +3,14 @@
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/main/ccActData.h"
+#include "ui/main/ccBankLedger.h"
+#include "ui/main/ccExpensesLedger.h"
 #include "ui/main/ccMovements.h"
+#include "ui/main/ccSalesLedger.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <functional>
 #include <vector>
@@ -68,5 +72,40 @@ TEST_F(LedgerReadErrors, AnUnreadableTableGivesOneMessageAndNoMadeUpBalance)
             EXPECT_EQ(panel.list->ListCount(), listed) << label;
             EXPECT_EQ(dialogs->messages.size(), 1) << label;
         }
+    }
+}
+
+// The chart unreadable: each ledger's account list is empty with the database's message, once.
+TEST_F(LedgerReadErrors, AnUnreadableChartEmptiesTheLedgerAccountListsWithOneMessage)
+{
+    ccSalesLedger sales;
+    ccExpensesLedger expenses;
+    ccBankLedger banking;
+    struct Ledger
+    {
+        const char* name;
+        std::function<void()> refresh;
+        QTableWidget* list;
+    };
+    const std::vector<Ledger> ledgers = {{"sales", [&] { sales.Update(); }, sales.lbAct()},
+                                         {"expenses", [&] { expenses.Update(); }, expenses.lbAct()},
+                                         {"bank", [&] { banking.Update(); }, banking.lbBank()}};
+    for (const Ledger& ledger : ledgers) {
+        ledger.refresh();
+        const int listed = ledger.list->rowCount();
+        ASSERT_GT(listed, 0) << ledger.name;
+        dialogs->messages.clear();
+        Rename("Accounts", "AccountsAway");
+        ASSERT_FALSE(imDB::db->Error()) << ledger.name;
+        ledger.refresh();
+        EXPECT_EQ(ledger.list->rowCount(), 0) << ledger.name;
+        ASSERT_EQ(dialogs->messages.size(), 1) << ledger.name << ": " << dialogs->messages.join("|").toStdString();
+        EXPECT_TRUE(dialogs->messages[0].startsWith("Database Error.\n")) << ledger.name;
+
+        Rename("AccountsAway", "Accounts");
+        ASSERT_FALSE(imDB::db->Error()) << ledger.name;
+        ledger.refresh();
+        EXPECT_EQ(ledger.list->rowCount(), listed) << ledger.name;
+        EXPECT_EQ(dialogs->messages.size(), 1) << ledger.name;
     }
 }

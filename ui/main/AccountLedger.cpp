@@ -3,6 +3,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccActData.h"
@@ -86,8 +87,10 @@ void AccountLedger::Update()
         "Select Accounts.acName, Accounts.acctID FROM Accounts WHERE " + conditions.join(" OR ") +
             " ORDER BY LOWER(Accounts.acName), Accounts.acName",
         values);
-    if (!rs)
+    if (!rs) {
+        DBModule::ShowReadError();
         return;
+    }
 
     WorkProgress progress(this, QStringLiteral("Listing accounts"));
     while (!rs->AtEnd()) {
