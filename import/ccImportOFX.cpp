@@ -527,9 +527,12 @@ void ccImportOFX::UpdateProcess(qint64 key)
     {
         DBTransaction bracket;
         if (bracket.IsOpen()) {
+            // Letter case is ignored for A-Z only, as SQLite's NOCASE and UPPER do: under the
+            // byte collation PostgreSQL folds the same letters, so both engines pick the same lines.
             imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
-                                                "UPPER(Payee) LIKE '%' || UPPER(?) || '%'"),
-                                 {rule.PostTo, rule.OriginAcct, rule.FilterText});
+                                                "lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
+                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%'"),
+                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, rule.FilterText});
             QList<qint64> lines;
             if (!imDB::db->Error()) {
                 if (RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"),

@@ -4,6 +4,7 @@
 #include "app/Common.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
+#include "db/DBImpTrans.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "import/ccFilters.h"
@@ -644,3 +645,51 @@ TEST_P(ImportPage, AnUnreadableTableListsNoLineAndGivesOneMessage)
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);
 
 } // namespace
+
+// A rule matches its account and payee folding A-Z only, on every engine alike.
+TEST_P(ImportPage, RulesFoldPlainLettersOnlyOnEveryEngine)
+{
+    AddAccount("ÑANDU", "B");
+    struct Case
+    {
+        const char* name;
+        QString account;   // the statement's account
+        QString payee;
+        QString filter;
+        bool posted;
+    };
+    const Case cases[] = {
+        {"plain letters in any case", "BANK", "tesco metro", "TESCO", true},
+        {"accented capitals as typed", "BANK", "ÑANDÚ'S SHOP", "ÑANDÚ", true},
+        {"accented small letters are other letters", "BANK", "ñandú's shop", "ÑANDÚ", false},
+        {"plain letters beside accented ones", "BANK", "Ñandú's shop", "ÑANDú", true},
+        {"German sharp s is not SS", "BANK", "GROSSE STRASSE", "STRAßE", false},
+        {"Turkish dotted capital I is not I", "BANK", "İSTANBUL CAFE", "ISTANBUL", false},
+        {"Turkish dotless small i is not I", "BANK", "ıstanbul cafe", "ISTANBUL", false},
+        {"an account id with an accented letter in small case", "ñandu", "TESCO", "TESCO", false},
+        {"an account id with its plain letters in small case", "Ñandu", "tesco", "TESCO", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+        DBImpTrans line;
+        line.AcctID = c.account;
+        line.DtPosted = QDate(2024, 3, 1);
+        line.FITID = QStringLiteral("F%1").arg(++n);
+        line.Payee = c.payee;
+        line.TrnAmt = -Money("9.00");
+        line.TrnType = QStringLiteral("DEBIT");
+        ASSERT_TRUE(line.SaveData());
+        AddRule(c.account == "BANK" ? QStringLiteral("BANK") : QStringLiteral("ÑANDU"), c.filter, "RENT");
+        ccImportOFX page;
+        page.UpdateFilters();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), c.posted ? 0 : 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE PostTo = 'RENT'"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'RENT'"), c.posted ? 1 : 0);
+        imDB::db->SQLExecute("DELETE FROM AcMov");
+        imDB::db->SQLExecute("DELETE FROM Transactions");
+    }
+    ExpectSoundBooks();
+}
