@@ -40,6 +40,14 @@ public:
 
     int TotalNeed() const { return std::accumulate(m_need.begin(), m_need.end(), 0); }
 
+    int LeastNeed() const
+    {
+        int least = 0;
+        for (int c = 0; c < m_need.size(); ++c)
+            least += m_whole.value(c) ? m_need[c] : std::min(m_minimum.value(c), m_need[c]);
+        return least;
+    }
+
     void Apply()
     {
         if (!m_list || m_need.isEmpty())
@@ -210,4 +218,12 @@ int ColumnFitting::WholeWidth(const SpecialListbox* list)
     if (!fitter || fitter->TotalNeed() == 0)
         return 0;
     return fitter->TotalNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+int ColumnFitting::LeastWidth(const SpecialListbox* list)
+{
+    const ColumnFitter* fitter = FitterOf(list);
+    if (!fitter || fitter->TotalNeed() == 0)
+        return 0;
+    return fitter->LeastNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
 }

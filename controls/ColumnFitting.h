@@ -24,6 +24,9 @@ public:
     // The width at which a fitted list shows every column whole, frame and vertical scroll
     // bar included; 0 before its first fitting.
     static int WholeWidth(const SpecialListbox* list);
+    // The least width at which a fitted list shows its figures and codes whole and its texts
+    // at their minimum, frame and vertical scroll bar included; 0 before its first fitting.
+    static int LeastWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
     // their need; the others an even share, at least their `minimum`. The sum exceeds
     // `available` when the whole columns and minimums do.

@@ -24,8 +24,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -135,6 +137,10 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     ExpectNoOverlap("month ledger controls", month,
                     {month->findChildren<QLabel*>().value(0), month->findChildren<QLabel*>().value(1),
                      month->findChildren<QPushButton*>().value(0), month->findChildren<QPushButton*>().value(1)});
+    // At the default size the list of names gives up room down to what its names need, so no
+    // figure of the month has to be scrolled to; at the minimum size the month may scroll.
+    const int allowedScroll = GetParam() ? std::numeric_limits<int>::max() : 0;
+    EXPECT_LE(month->lbDat()->horizontalScrollBar()->maximum(), allowedScroll);
     Shot("month");
 
     // The ledger page: the chooser tells its accounts apart, the movements show whole.

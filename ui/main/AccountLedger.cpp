@@ -1,6 +1,8 @@
 #include "ui/main/AccountLedger.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
 #include "db/DBModule.h"
@@ -10,8 +12,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent)
     : QWidget(parent), m_accountTypes(accountTypes)
@@ -57,6 +62,42 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     }
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
+    connect(m_ActData, &ccActData::Filled, this, [this] { FitMonth(); });
+}
+
+void AccountLedger::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);   // after the splitter's own, which placed its divider
+    FitMonth();
+}
+
+void AccountLedger::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitMonth();
+}
+
+void AccountLedger::FitMonth()
+{
+    const int least = ColumnFitting::LeastWidth(m_ActData->lbDat());
+    const int missing = least - m_ActData->lbDat()->width();
+    if (least == 0 || missing <= 0)
+        return;
+    // Figures come first: a name may be shortened (it shows whole in its tool tip), but the
+    // list keeps room for a word of it.
+    const int names = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale Region")) + 12
+                      + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+    if (m_WindowSplitter1) {
+        if (!m_WindowSplitter1->IsOpen())
+            return;   // its stored or design place would override the width
+        const int position = std::max(names, m_WindowSplitter1->Position() - missing);
+        if (position < m_WindowSplitter1->Position())
+            m_WindowSplitter1->SetPosition(position);
+    } else {
+        const int width = std::max(names, m_list->width() - missing);
+        if (width < m_list->width())
+            m_list->setFixedWidth(width);
+    }
 }
 
 void AccountLedger::WindowSplitter1_Open()
@@ -97,6 +138,7 @@ void AccountLedger::Update()
         const int row = m_list->rowCount();
         m_list->insertRow(row);
         auto* item = new QTableWidgetItem(rs->Field("acName").StringValue());
+        item->setToolTip(item->text());   // a name shortened by a narrow list shows whole
         item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
         m_list->setItem(row, 0, item);
         rs->MoveNext();

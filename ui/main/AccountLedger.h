@@ -27,12 +27,19 @@ public:
     void WindowSplitter1_Open();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
     // `accountTypes` are the type letters listed; an empty `splitterName` gives a fixed layout.
     AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent);
 
     QTableWidget* AccountList() const { return m_list; }
 
 private:
+    // Narrows the list of names, down to room for a word, while the month's figures would
+    // otherwise have to be scrolled to.
+    void FitMonth();
+
     QStringList m_accountTypes;
     QTableWidget* m_list = nullptr;
     ListBoxHeading* m_ListBoxHeading1 = nullptr;

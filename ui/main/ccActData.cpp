@@ -174,4 +174,5 @@ void ccActData::Update(const QString& acct)
     m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1});   // the payee takes spare room; the type shows whole
     m_lbDat->ShowRowsNow();   // laid out and painted once
+    emit Filled();
 }

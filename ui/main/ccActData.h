@@ -39,6 +39,10 @@ public:
 
     QString intAct;   // the account shown
 
+signals:
+    // The month's rows are in the list (its columns fitted to them).
+    void Filled();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
