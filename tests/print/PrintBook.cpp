@@ -1,5 +1,6 @@
 #include "PrintBook.h"
 
+#include "support/TestAccounts.h"
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/kvExtendsDate.h"
@@ -61,14 +62,7 @@ void PrintBook::TearDown()
 
 void PrintBook::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
 {
-    DBAccounts account;
-    account.acName = name;
-    account.acDesc = name;
-    account.acctID = id;
-    account.acType = type;
-    account.opBal = Money(opBal);
-    account.SaveData();
-    ASSERT_GT(account.mKey(), 0) << id.toStdString();
+    AddTestAccount(id, name, type, opBal);
 }
 
 qint64 PrintBook::AddHeader(const QString& origin, const QDate& posted, const char* amount)

@@ -1,5 +1,6 @@
 #include "ReportsBook.h"
 
+#include "support/TestAccounts.h"
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/kvExtendsDate.h"
@@ -60,13 +61,7 @@ void ReportsBook::TearDown()
 
 void ReportsBook::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
 {
-    DBAccounts account;
-    account.acName = name;
-    account.acDesc = name;
-    account.acctID = id;
-    account.acType = type;
-    account.opBal = Money(opBal);
-    ASSERT_TRUE(account.SaveData()) << id.toStdString();
+    AddTestAccount(id, name, type, opBal);
 }
 
 void ReportsBook::Post(const QDate& date, const QString& origin,

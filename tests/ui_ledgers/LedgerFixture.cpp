@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "support/TestAccounts.h"
 #include "app/AldricPrefs.h"
 #include "app/Common.h"
 #include "app/kvExtendsDate.h"
@@ -48,14 +49,7 @@ Currency LedgerFixture::Amount(const char* text)
 
 void LedgerFixture::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
 {
-    DBAccounts account;
-    account.acName = name;
-    account.acDesc = name;
-    account.acctID = id;
-    account.acType = type;
-    account.opBal = Amount(opBal);
-    account.SaveData();
-    ASSERT_GT(account.mKey(), 0) << id.toStdString();
+    AddTestAccount(id, name, type, opBal);
 }
 
 qint64 LedgerFixture::AddMovement(const QString& acctID, const QDateTime& posted, const char* amount,
