@@ -196,6 +196,14 @@ QString CaselessID(const QString& accountID)
     return folded;
 }
 
+QSet<QString> CaselessIDs(const QStringList& accountIDs)
+{
+    QSet<QString> folded;
+    for (const QString& id : accountIDs)
+        folded.insert(CaselessID(id));
+    return folded;
+}
+
 bool AccountIDTaken(const QString& accountID)
 {
     const QString id = accountID.trimmed();

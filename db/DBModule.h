@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,6 +43,8 @@ bool AccountIDExists(const QString& accountID);
 // An account id as the look-ups compare it: A-Z folded to upper case, every other
 // character as it is, so that a set of these answers as `AccountIDExists` does.
 QString CaselessID(const QString& accountID);
+// The set of these for a list of ids, such as the chart read once.
+QSet<QString> CaselessIDs(const QStringList& accountIDs);
 // Whether a new account may not take this id: an account's id equals it in any letter case,
 // all letters folded (or as the engine compares), blanks around both dropped. So no two
 // accounts are made that one engine could not tell apart.

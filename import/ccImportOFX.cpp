@@ -231,10 +231,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
 QSet<QString> ccImportOFX::ChartAccounts() const
 {
     // Account ids are compared without regard to letter case, as the database does.
-    QSet<QString> ids;
-    for (const QString& id : DBModule::AllAccounts())
-        ids.insert(DBModule::CaselessID(id));
-    return ids;
+    return DBModule::CaselessIDs(DBModule::AllAccounts());
 }
 
 void ccImportOFX::Update()
@@ -255,9 +252,7 @@ void ccImportOFX::Update()
         return;
     }
     if (rs) {
-        QSet<QString> chart;
-        for (const QString& id : accounts)
-            chart.insert(DBModule::CaselessID(id));
+        const QSet<QString> chart = DBModule::CaselessIDs(accounts);
         auto fill = [&rs](SpecialListbox* list, int row) {
             list->SetRowTag(row, rs->Field(QStringLiteral("mKey")).IntegerValue());
             list->CellValue(row, 0, rs->Field(QStringLiteral("DtPosted")).DateValue());

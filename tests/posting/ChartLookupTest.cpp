@@ -9,18 +9,6 @@
 
 #include <QSet>
 
-namespace {
-
-QSet<QString> ChartRead()
-{
-    QSet<QString> chart;
-    for (const QString& id : DBModule::AllAccounts())
-        chart.insert(DBModule::CaselessID(id));
-    return chart;
-}
-
-} // namespace
-
 TEST_P(PostingDB, AChartReadOnceAnswersAsTheAccountLookUp)
 {
     for (const QString& id : {QStringLiteral("ÑANDÚ'S"), QStringLiteral("Straße"), QStringLiteral("İSTANBUL"),
@@ -31,7 +19,7 @@ TEST_P(PostingDB, AChartReadOnceAnswersAsTheAccountLookUp)
         account.acName = id;
         ASSERT_TRUE(account.SaveData()) << id.toStdString();
     }
-    const QSet<QString> chart = ChartRead();
+    const QSet<QString> chart = DBModule::CaselessIDs(DBModule::AllAccounts());
 
     struct Case { QString id; bool known; };
     const Case cases[] = {

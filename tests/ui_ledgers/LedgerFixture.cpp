@@ -42,11 +42,6 @@ void LedgerFixture::TearDown()
     AppTestEnv::TearDown();
 }
 
-Currency LedgerFixture::Amount(const char* text)
-{
-    return *Currency::FromText(QString::fromLatin1(text));
-}
-
 void LedgerFixture::AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal)
 {
     AddTestAccount(id, name, type, opBal);
@@ -60,7 +55,7 @@ qint64 LedgerFixture::AddMovement(const QString& acctID, const QDateTime& posted
                          "RefNum, Payee, TrnAmt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                          {QString("BNK"), QString(), qint64(0), acctID,
                           posted.toString("yyyy-MM-dd HH:mm:ss"), QString(), QString("BANK"), QString(), payee,
-                          QVariant::fromValue(Amount(amount))});
+                          QVariant::fromValue(Money(amount))});
     EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     return imDB::db->LastInsertID("AcMov");
 }
@@ -74,7 +69,7 @@ qint64 LedgerFixture::AddMovement(const QString& acctID, const QDate& posted, co
     movement.DtPosted = posted;
     movement.TrnType = "BANK";
     movement.Payee = payee;
-    movement.TrnAmt = Amount(amount);
+    movement.TrnAmt = Money(amount);
     EXPECT_TRUE(movement.SaveData());
     EXPECT_GT(movement.mKey(), 0);
     return movement.mKey();

@@ -3,6 +3,7 @@
 #include "app/Currency.h"
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
+#include "support/TestMoney.h"
 
 #include <QDate>
 #include <QString>
@@ -16,7 +17,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static Currency Amount(const char* text);
     void AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal = "0");
     // A movement written as the program writes one; a date with a time of day keeps it.
     qint64 AddMovement(const QString& acctID, const QDateTime& posted, const char* amount,

@@ -83,10 +83,10 @@ TEST_F(wTransferTest, TwentyFiveFromCashToBankWritesTheTwoMovementsAlone)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].acctID, "CASH");
     EXPECT_EQ(rows[0].payee, "Transfer to BANK");
-    EXPECT_EQ(rows[0].amount, Amount("-25.00"));
+    EXPECT_EQ(rows[0].amount, Money("-25.00"));
     EXPECT_EQ(rows[1].acctID, "BANK");
     EXPECT_EQ(rows[1].payee, "Transfer from CASH");
-    EXPECT_EQ(rows[1].amount, Amount("25.00"));
+    EXPECT_EQ(rows[1].amount, Money("25.00"));
     for (const StoredMovement& m : rows) {
         EXPECT_EQ(m.originator, "Transfer");
         EXPECT_EQ(m.trnType, "TRANSFER");
@@ -146,8 +146,8 @@ TEST_F(wTransferTest, ChecksTheAccountThenTheAmount)
             EXPECT_EQ(sheet.result(), QDialog::Accepted);
             const QVector<StoredMovement> rows = Transfers();
             ASSERT_EQ(rows.size(), 2);
-            EXPECT_EQ(rows[0].amount, Amount(c.fromAmount));
-            EXPECT_EQ(rows[1].amount, -Amount(c.fromAmount));
+            EXPECT_EQ(rows[0].amount, Money(c.fromAmount));
+            EXPECT_EQ(rows[1].amount, -Money(c.fromAmount));
         }
     }
 }
