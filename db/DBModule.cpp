@@ -265,18 +265,22 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     // Every manual movement has an empty FITID: an empty one never makes a line known.
     if (!imDB::db || fitID.isEmpty())
         return false;
-    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine.
-    auto bound = BindPlaceholders(
-        QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"
-                       " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")"
-                       " and lower(AcMov.FITID COLLATE \"BINARY\") = lower('[f]' COLLATE \"BINARY\")"),
-        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[f]"), fitID}, {QStringLiteral("[a]"), accountID},
-         {QStringLiteral("[f]"), fitID}});
-    RecordSetPtr rs = imDB::db->SQLSelect(bound.first, bound.second);
+    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
+    // the plain equalities come first so that the indexes serve. The texts are fixed, so an
+    // engine that keeps prepared statements parses each once.
+    static const QString inMovements = QStringLiteral(
+        "SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
+        " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")");
+    static const QString inParked = QStringLiteral(
+        "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
+        " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")");
+    const QVariantList values{accountID, fitID, accountID, fitID};
+    RecordSetPtr rs = imDB::db->SQLSelect(inMovements, values);
     if (rs && !rs->AtEnd())
         return true;
-    bound.first.replace(QStringLiteral("AcMov"), QStringLiteral("ImpTrans"), Qt::CaseInsensitive);
-    rs = imDB::db->SQLSelect(bound.first, bound.second);
+    rs = imDB::db->SQLSelect(inParked, values);
     return rs && !rs->AtEnd();
 }
 

@@ -1,5 +1,6 @@
 #include "db/imDB_SQLITE.h"
 
+#include "app/Currency.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -19,26 +20,68 @@ constexpr int kCachedStatements = 32;
 
 void imDB_SQLITE::ClearCache()
 {
-    for (sqlite3_stmt* stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    for (const Cached& cached : std::as_const(m_cache))
+        sqlite3_finalize(cached.stmt);
     m_cache.clear();
-    m_cacheOrder.clear();
 }
 
 void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt)
 {
+    // Every marker is bound again at the next use, so the values stay: their room is
+    // then reused instead of being freed and taken again.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (m_cache.contains(sql)) {
-        sqlite3_finalize(stmt);
+    const auto found = m_cache.find(sql);
+    if (found != m_cache.end()) {
+        if (found->stmt == stmt) {
+            found->busy = false;
+            found->used = ++m_uses;
+        } else {
+            sqlite3_finalize(stmt);   // a second copy, made while the first was out
+        }
         return;
     }
     if (m_cache.size() >= kCachedStatements) {
-        const QString oldest = m_cacheOrder.takeFirst();
-        sqlite3_finalize(m_cache.take(oldest));
+        auto oldest = m_cache.end();
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if (!it->busy && (oldest == m_cache.end() || it->used < oldest->used))
+                oldest = it;
+        }
+        if (oldest != m_cache.end()) {
+            sqlite3_finalize(oldest->stmt);
+            m_cache.erase(oldest);
+        }
     }
-    m_cache.insert(sql, stmt);
-    m_cacheOrder.append(sql);
+    Cached cached;
+    cached.stmt = stmt;
+    cached.used = ++m_uses;
+    m_cache.insert(sql, cached);
+}
+
+QStringList imDB_SQLITE::ColumnNames(const QString& sql, sqlite3_stmt* stmt)
+{
+    const int columns = sqlite3_column_count(stmt);
+    const auto found = m_cache.find(sql);
+    Cached* cached = found != m_cache.end() && found->stmt == stmt ? &*found : nullptr;
+    // The names are compared each time: a changed schema prepares the statement anew.
+    if (cached && cached->utf8Names.size() == columns) {
+        bool same = true;
+        for (int c = 0; same && c < columns; ++c)
+            same = qstrcmp(cached->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
+        if (same)
+            return cached->names;
+    }
+    QStringList names;
+    QByteArrayList utf8Names;
+    for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(stmt, c);
+        utf8Names.append(QByteArray(name));
+        names.append(QString::fromUtf8(name));
+    }
+    if (cached) {
+        cached->utf8Names = utf8Names;
+        cached->names = names;
+    }
+    return names;
 }
 
 void imDB_SQLITE::Close()
@@ -143,10 +186,17 @@ bool imDB_SQLITE::Connect()
 
 qint64 imDB_SQLITE::LastInsertID(const QString&)
 {
-    RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT Last_Insert_RowID() AS id"));
-    if (Error() || !rs || rs->AtEnd())
+    return LastRowID();
+}
+
+qint64 imDB_SQLITE::LastRowID()
+{
+    ClearError();
+    if (!myDB) {
+        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return 0;
-    return rs->Field(QStringLiteral("id")).IntegerValue();
+    }
+    return sqlite3_last_insert_rowid(myDB);
 }
 
 void imDB_SQLITE::SQLExecute(const QString& sql)
@@ -175,66 +225,92 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
-    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+    const auto cached = m_cache.find(sql);
+    const bool ready = cached != m_cache.end() && !cached->busy;
+    // A text already prepared was looked at then: only the values are now.
+    if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
         SetError(SQLITE_MISMATCH, refusal);
         return nullptr;
     }
-    sqlite3_stmt* stmt = m_cache.take(sql);
-    if (stmt)
-        m_cacheOrder.removeOne(sql);
-    const QByteArray text = stmt ? QByteArray() : sql.toUtf8();
-    const char* tail = nullptr;
-    if (!stmt && sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
-        SetEngineError();
-        return nullptr;
-    }
-    if (tail && !SQLText::IsBlank(QString::fromUtf8(tail))) {
-        sqlite3_finalize(stmt);
-        SetError(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
-        return nullptr;
-    }
-    if (!stmt) {
-        if (!values.isEmpty())
-            SetError(SQLITE_RANGE, QStringLiteral("Values were given for an empty statement."));
-        return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (ready) {
+        cached->busy = true;
+        stmt = cached->stmt;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
+            SetEngineError();
+            return nullptr;
+        }
+        if (tail && !SQLText::IsBlank(QString::fromUtf8(tail))) {
+            sqlite3_finalize(stmt);
+            SetError(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
+            return nullptr;
+        }
+        if (!stmt) {
+            if (!values.isEmpty())
+                SetError(SQLITE_RANGE, QStringLiteral("Values were given for an empty statement."));
+            return nullptr;
+        }
     }
     if (sqlite3_bind_parameter_count(stmt) != values.size()) {
         const int markers = sqlite3_bind_parameter_count(stmt);
-        sqlite3_finalize(stmt);
+        Discard(sql, stmt);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
                                    .arg(markers).arg(values.size()));
         return nullptr;
     }
     for (int i = 0; i < values.size(); ++i) {
-        const SQLText::Value v = SQLText::Normalise(values.at(i));
+        const QVariant& value = values.at(i);
+        const QMetaType type = value.metaType();
         int rc = SQLITE_OK;
-        switch (v.kind) {
-        case SQLText::Kind::Null:
-            rc = sqlite3_bind_null(stmt, i + 1);
-            break;
-        case SQLText::Kind::Integer:
-            rc = sqlite3_bind_int64(stmt, i + 1, v.integer);
-            break;
-        case SQLText::Kind::Double:
-        case SQLText::Kind::Amount:
-            rc = sqlite3_bind_double(stmt, i + 1, v.number);
-            break;
-        case SQLText::Kind::Text: {
-            const QByteArray utf8 = v.text.toUtf8();
+        // The record classes' own value types are bound at once, as Normalise would give them.
+        if (type == QMetaType::fromType<QString>()) {
+            const QByteArray utf8 = value.toString().toUtf8();
             rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case SQLText::Kind::Blob:
-            rc = sqlite3_bind_blob(stmt, i + 1, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
-            break;
+        } else if (type == QMetaType::fromType<qint64>()) {
+            rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        } else if (type == QMetaType::fromType<Currency>()) {
+            rc = sqlite3_bind_double(stmt, i + 1, value.value<Currency>().ToDouble());
+        } else {
+            rc = Bind(stmt, i + 1, SQLText::Normalise(value));
         }
         if (rc != SQLITE_OK) {
             SetEngineError();
-            sqlite3_finalize(stmt);
+            Discard(sql, stmt);
             return nullptr;
         }
     }
     return stmt;
+}
+
+int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
+{
+    switch (v.kind) {
+    case SQLText::Kind::Null:
+        return sqlite3_bind_null(stmt, position);
+    case SQLText::Kind::Integer:
+        return sqlite3_bind_int64(stmt, position, v.integer);
+    case SQLText::Kind::Double:
+    case SQLText::Kind::Amount:
+        return sqlite3_bind_double(stmt, position, v.number);
+    case SQLText::Kind::Text: {
+        const QByteArray utf8 = v.text.toUtf8();
+        return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    case SQLText::Kind::Blob:
+        return sqlite3_bind_blob(stmt, position, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
+}
+
+void imDB_SQLITE::Discard(const QString& sql, sqlite3_stmt* stmt)
+{
+    const auto found = m_cache.find(sql);
+    if (found != m_cache.end() && found->stmt == stmt)
+        m_cache.erase(found);
+    sqlite3_finalize(stmt);
 }
 
 void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
@@ -256,9 +332,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
     const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    for (int c = 0; c < columns; ++c)
-        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    QStringList names = ColumnNames(sql, stmt);
     QVector<QVector<QVariant>> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

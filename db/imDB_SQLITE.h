@@ -1,7 +1,9 @@
 #pragma once
 
+#include "db/SQLText.h"
 #include "db/imDBEngine.h"
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QStringList>
 
@@ -18,6 +20,8 @@ public:
     void Close() override;
     bool Connect() override;
     qint64 LastInsertID(const QString& tableName) override;
+    // Read from the connection itself: no statement is run.
+    qint64 LastRowID() override;
     void SQLExecute(const QString& sql) override;
     void SQLExecute(const QString& sql, const QVariantList& values) override;
     using imDBEngine::SQLSelect;
@@ -30,13 +34,27 @@ public:
 private:
     // One statement, prepared and bound; nullptr (with the error set) when it cannot be.
     sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values);
+    // Binds one value brought to its engine form.
+    static int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt);
+    // Finalises a statement that failed before it ran, and forgets it if it was cached.
+    void Discard(const QString& sql, sqlite3_stmt* stmt);
     void ClearCache();
     void SetEngineError();
 
     sqlite3* myDB = nullptr;
     // Recently used statements, kept prepared: the same text is parsed once per connection.
-    QHash<QString, sqlite3_stmt*> m_cache;
-    QStringList m_cacheOrder;
+    struct Cached
+    {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;      // when it was last handed back, for letting go of the oldest
+        bool busy = false;     // handed out and not yet back
+        QByteArrayList utf8Names;   // the column names last read, and the same as text
+        QStringList names;
+    };
+    QHash<QString, Cached> m_cache;
+    quint64 m_uses = 0;
+    // The column names of a finished query's statement, shared from the cache when unchanged.
+    QStringList ColumnNames(const QString& sql, sqlite3_stmt* stmt);
 };
