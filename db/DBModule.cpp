@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace DBModule {
 
@@ -188,10 +189,16 @@ bool AccountIDExists(const QString& accountID)
 
 QString CaselessID(const QString& accountID)
 {
+    // Most ids are already upper case: they are shared, not copied.
+    const qsizetype first = std::find_if(accountID.cbegin(), accountID.cend(),
+                                         [](QChar c) { return c >= u'a' && c <= u'z'; }) - accountID.cbegin();
+    if (first == accountID.size())
+        return accountID;
     QString folded = accountID;
-    for (QChar& c : folded) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
+    for (qsizetype i = first; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
+        if (c >= u'a' && c <= u'z')
+            folded[i] = QChar(c.unicode() - ('a' - 'A'));
     }
     return folded;
 }
@@ -266,21 +273,19 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     if (!imDB::db || fitID.isEmpty())
         return false;
     // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
-    // the plain equalities come first so that the indexes serve. The texts are fixed, so an
-    // engine that keeps prepared statements parses each once.
-    static const QString inMovements = QStringLiteral(
+    // the plain equalities come first so that the indexes serve. One fixed text (an engine
+    // that keeps prepared statements parses it once) looks in the movements, then, only
+    // when none matched, in the lines waiting.
+    static const QString known = QStringLiteral(
         "SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
         " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")");
-    static const QString inParked = QStringLiteral(
+        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " UNION ALL "
         "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
         " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")");
-    const QVariantList values{accountID, fitID, accountID, fitID};
-    RecordSetPtr rs = imDB::db->SQLSelect(inMovements, values);
-    if (rs && !rs->AtEnd())
-        return true;
-    rs = imDB::db->SQLSelect(inParked, values);
+        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " LIMIT 1");
+    RecordSetPtr rs = imDB::db->SQLSelect(known, {accountID, fitID, accountID, fitID, accountID, fitID, accountID, fitID});
     return rs && !rs->AtEnd();
 }
 

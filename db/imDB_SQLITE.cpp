@@ -331,11 +331,13 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     sqlite3_stmt* stmt = Prepare(sql, values);
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
+    // The columns are read after the first step, which prepares the text again when
+    // the schema has changed since it was kept.
+    int rc = sqlite3_step(stmt);
     const int columns = sqlite3_column_count(stmt);
     QStringList names = ColumnNames(sql, stmt);
     QVector<QVector<QVariant>> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QVector<QVariant> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) {

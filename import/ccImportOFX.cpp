@@ -426,20 +426,21 @@ void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
         }
         WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
         bool failed = false;
-        for (DBImpTrans line : lines) {
+        for (const DBImpTrans& read : lines) {
             progress.Tick();
             if (progress.Canceled()) {
                 failed = true;
                 break;
             }
-            if (line.TrnAmt.IsZero() || DBModule::TransactionExists(line.AcctID, line.FITID))
+            if (read.TrnAmt.IsZero() || DBModule::TransactionExists(read.AcctID, read.FITID))
                 continue;
             // A line mapped by type is posted at once, when both its accounts are in the chart;
             // otherwise, or when its posting fails, it is parked.
-            const QString postTo = map.GetPostAccount(line.TrnType);
-            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(line.AcctID))
-                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(line, postTo))
+            const QString postTo = map.GetPostAccount(read.TrnType);
+            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
+                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(read, postTo))
                 continue;
+            DBImpTrans line = read;
             if (!line.SaveData()) {
                 failed = true;
                 break;
