@@ -236,8 +236,9 @@ bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
 {
     const bool insert = key == -1;
     const TableStatements& statements = StatementsFor(table, columns);
-    QVariantList values;
-    values.reserve(columns.size() + 1);
+    // One list serves every save (nothing runs between filling and running it): its room is kept.
+    static QVariantList values;
+    values.clear();
     for (const Column& column : columns)
         values.append(StoredValue(column.field));
     if (!insert)

@@ -57,7 +57,8 @@ QString SQLText::NulRefusal(const QString& sql, const QVariantList& values)
         const QVariant& value = values.at(i);
         if (value.metaType() == QMetaType::fromType<QByteArray>())
             continue;   // blobs are bytes, stored whole everywhere
-        if (value.metaType() == QMetaType::fromType<QString>() && value.toString().contains(QChar(0)))
+        if (value.metaType() == QMetaType::fromType<QString>()
+            && static_cast<const QString*>(value.constData())->contains(QChar(0)))
             return QStringLiteral("Text holding a NUL character cannot be stored (value %1).").arg(i + 1);
     }
     return QString();

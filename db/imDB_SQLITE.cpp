@@ -267,8 +267,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         int rc = SQLITE_OK;
         // The record classes' own value types are bound at once, as Normalise would give them.
         if (type == QMetaType::fromType<QString>()) {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()));
         } else if (type == QMetaType::fromType<qint64>()) {
             rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
         } else if (type == QMetaType::fromType<Currency>()) {
@@ -295,14 +294,31 @@ int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
     case SQLText::Kind::Double:
     case SQLText::Kind::Amount:
         return sqlite3_bind_double(stmt, position, v.number);
-    case SQLText::Kind::Text: {
-        const QByteArray utf8 = v.text.toUtf8();
-        return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    }
+    case SQLText::Kind::Text:
+        return BindText(stmt, position, v.text);
     case SQLText::Kind::Blob:
         return sqlite3_bind_blob(stmt, position, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
     }
     return SQLITE_MISUSE;
+}
+
+int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
+{
+    // Most values are plain ASCII: narrowed into one buffer kept for the purpose instead
+    // of a new one each time; the engine copies the bytes it is given.
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    m_ascii.resize(n + 1);
+    char* out = m_ascii.data();
+    qsizetype i = 0;
+    for (; i < n && in[i].unicode() < 0x80; ++i)
+        out[i] = static_cast<char>(in[i].unicode());
+    if (i == n) {
+        out[n] = '\0';
+        return sqlite3_bind_text(stmt, position, out, static_cast<int>(n), SQLITE_TRANSIENT);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void imDB_SQLITE::Discard(const QString& sql, sqlite3_stmt* stmt)

@@ -35,7 +35,9 @@ private:
     // One statement, prepared and bound; nullptr (with the error set) when it cannot be.
     sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values);
     // Binds one value brought to its engine form.
-    static int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
+    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
+    // Binds text as UTF-8.
+    int BindText(sqlite3_stmt* stmt, int position, const QString& text);
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt);
     // Finalises a statement that failed before it ran, and forgets it if it was cached.
@@ -55,6 +57,7 @@ private:
     };
     QHash<QString, Cached> m_cache;
     quint64 m_uses = 0;
+    QByteArray m_ascii;   // the bytes of the text value being bound
     // The column names of a finished query's statement, shared from the cache when unchanged.
     QStringList ColumnNames(const QString& sql, sqlite3_stmt* stmt);
 };
