@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 imDB_SQLITE::~imDB_SQLITE()
@@ -20,55 +21,63 @@ constexpr int kCachedStatements = 32;
 
 void imDB_SQLITE::ClearCache()
 {
-    for (const Cached& cached : std::as_const(m_cache))
-        sqlite3_finalize(cached.stmt);
+    for (const auto& cached : m_cache)
+        sqlite3_finalize(cached->stmt);
     m_cache.clear();
 }
 
-void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt)
+imDB_SQLITE::Cached* imDB_SQLITE::Find(const QString& sql)
+{
+    // A short list: a text of another length is passed over without reading it.
+    for (const auto& cached : m_cache) {
+        if (cached->sql.size() == sql.size() && cached->sql == sql)
+            return cached.get();
+    }
+    return nullptr;
+}
+
+void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry)
 {
     // Every marker is bound again at the next use, so the values stay: their room is
     // then reused instead of being freed and taken again.
     sqlite3_reset(stmt);
-    const auto found = m_cache.find(sql);
-    if (found != m_cache.end()) {
-        if (found->stmt == stmt) {
-            found->busy = false;
-            found->used = ++m_uses;
-        } else {
-            sqlite3_finalize(stmt);   // a second copy, made while the first was out
-        }
+    if (entry) {
+        entry->busy = false;
+        entry->used = ++m_uses;
+        return;
+    }
+    if (Find(sql)) {
+        sqlite3_finalize(stmt);   // a second copy, made while the first was out
         return;
     }
     if (m_cache.size() >= kCachedStatements) {
         auto oldest = m_cache.end();
         for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-            if (!it->busy && (oldest == m_cache.end() || it->used < oldest->used))
+            if (!(*it)->busy && (oldest == m_cache.end() || (*it)->used < (*oldest)->used))
                 oldest = it;
         }
         if (oldest != m_cache.end()) {
-            sqlite3_finalize(oldest->stmt);
+            sqlite3_finalize((*oldest)->stmt);
             m_cache.erase(oldest);
         }
     }
-    Cached cached;
-    cached.stmt = stmt;
-    cached.used = ++m_uses;
-    m_cache.insert(sql, cached);
+    auto cached = std::make_unique<Cached>();
+    cached->sql = sql;
+    cached->stmt = stmt;
+    cached->used = ++m_uses;
+    m_cache.push_back(std::move(cached));
 }
 
-QStringList imDB_SQLITE::ColumnNames(const QString& sql, sqlite3_stmt* stmt)
+QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 {
     const int columns = sqlite3_column_count(stmt);
-    const auto found = m_cache.find(sql);
-    Cached* cached = found != m_cache.end() && found->stmt == stmt ? &*found : nullptr;
     // The names are compared each time: a changed schema prepares the statement anew.
-    if (cached && cached->utf8Names.size() == columns) {
+    if (entry && entry->utf8Names.size() == columns) {
         bool same = true;
         for (int c = 0; same && c < columns; ++c)
-            same = qstrcmp(cached->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
+            same = qstrcmp(entry->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
         if (same)
-            return cached->names;
+            return entry->names;
     }
     QStringList names;
     QByteArrayList utf8Names;
@@ -77,9 +86,9 @@ QStringList imDB_SQLITE::ColumnNames(const QString& sql, sqlite3_stmt* stmt)
         utf8Names.append(QByteArray(name));
         names.append(QString::fromUtf8(name));
     }
-    if (cached) {
-        cached->utf8Names = utf8Names;
-        cached->names = names;
+    if (entry) {
+        entry->utf8Names = utf8Names;
+        entry->names = names;
     }
     return names;
 }
@@ -218,15 +227,16 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
     sqlite3_free(message);
 }
 
-sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values)
+sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry)
 {
+    entry = nullptr;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
-    const auto cached = m_cache.find(sql);
-    const bool ready = cached != m_cache.end() && !cached->busy;
+    Cached* cached = Find(sql);
+    const bool ready = cached && !cached->busy;
     // A text already prepared was looked at then: only the values are now.
     if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
         SetError(SQLITE_MISMATCH, refusal);
@@ -236,6 +246,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     if (ready) {
         cached->busy = true;
         stmt = cached->stmt;
+        entry = cached;
     } else {
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
@@ -256,7 +267,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     }
     if (sqlite3_bind_parameter_count(stmt) != values.size()) {
         const int markers = sqlite3_bind_parameter_count(stmt);
-        Discard(sql, stmt);
+        Discard(stmt, entry);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
                                    .arg(markers).arg(values.size()));
         return nullptr;
@@ -277,7 +288,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         }
         if (rc != SQLITE_OK) {
             SetEngineError();
-            Discard(sql, stmt);
+            Discard(stmt, entry);
             return nullptr;
         }
     }
@@ -321,17 +332,20 @@ int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
     return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void imDB_SQLITE::Discard(const QString& sql, sqlite3_stmt* stmt)
+void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
 {
-    const auto found = m_cache.find(sql);
-    if (found != m_cache.end() && found->stmt == stmt)
-        m_cache.erase(found);
+    if (entry) {
+        m_cache.erase(std::find_if(m_cache.begin(), m_cache.end(),
+                                   [entry](const std::unique_ptr<Cached>& cached) { return cached.get() == entry; }));
+    }
+    entry = nullptr;
     sqlite3_finalize(stmt);
 }
 
 void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
 {
-    sqlite3_stmt* stmt = Prepare(sql, values);
+    Cached* entry = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry);
     if (!stmt)
         return;
     int rc;
@@ -339,19 +353,20 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     }
     if (rc != SQLITE_DONE)
         SetEngineError();
-    Release(sql, stmt);
+    Release(sql, stmt, entry);
 }
 
 RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& values)
 {
-    sqlite3_stmt* stmt = Prepare(sql, values);
+    Cached* entry = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry);
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
     // The columns are read after the first step, which prepares the text again when
     // the schema has changed since it was kept.
     int rc = sqlite3_step(stmt);
     const int columns = sqlite3_column_count(stmt);
-    QStringList names = ColumnNames(sql, stmt);
+    QStringList names = ColumnNames(stmt, entry);
     QVector<QVector<QVariant>> rows;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QVector<QVariant> row;
@@ -381,10 +396,10 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     }
     if (rc != SQLITE_DONE) {
         SetEngineError();
-        Release(sql, stmt);
+        Release(sql, stmt, entry);
         return nullptr;
     }
-    Release(sql, stmt);
+    Release(sql, stmt, entry);
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 
