@@ -2,6 +2,9 @@
 // (offscreen, dialogs recorded): about 40 % of the lines posted by type, 40 % by payee
 // rules and 20 % left parked. Then imports the same file again (every line known).
 // Goal: a whole import at 50,000 lines per second or more.
+// Last, the same rows are written into another fresh book straight through the engine
+// (prepared statements on the library's own handle, the same statements, transactions and
+// savepoints as the import), so that the distance between our layers and the engine shows.
 #include "BenchBook.h"
 #include "SourcePaths.h"
 #include "app/Common.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -78,6 +82,222 @@ void Run(ccImportOFX& page, const QString& file, const char* label)
                 kLines / (whole / 1000) >= 50000 ? "" : "  (goal 50,000 lines/s)");
 }
 
+// The rows of the tables an import writes, as "headers/movements/parked".
+QString RowCounts(const QString& file)
+{
+    sqlite3* db = nullptr;
+    QStringList counts;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const char* table : {"Transactions", "AcMov", "ImpTrans"}) {
+            sqlite3_stmt* count = nullptr;
+            sqlite3_prepare_v2(db, QByteArray("SELECT COUNT(*) FROM ") + table, -1, &count, nullptr);
+            counts.append(sqlite3_step(count) == SQLITE_ROW ? QString::number(sqlite3_column_int64(count, 0))
+                                                            : QStringLiteral("?"));
+            sqlite3_finalize(count);
+        }
+    }
+    sqlite3_close(db);
+    return counts.join(u'/');
+}
+
+// The statements of the import run on the library's own handle, prepared once.
+class EngineRun
+{
+public:
+    explicit EngineRun(const QString& file)
+    {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) != SQLITE_OK)
+            return;
+        // The settings every connection of ours makes.
+        Exec("PRAGMA temp_store = MEMORY");
+        Exec("PRAGMA cache_size = -65536");
+        m_known = Prepare("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
+                          " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+                          " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+                          " UNION ALL "
+                          "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
+                          " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+                          " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+                          " LIMIT 1");
+        m_header = Prepare("insert into Transactions(DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
+                           "values (?, ?, ?, ?, ?, ?, ?)");
+        m_movement = Prepare("insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, "
+                             "Payee, TrnAmt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_park = Prepare("insert into ImpTrans(AcctID, BankOrCredit, DtPosted, FITID, Payee, RefNum, TrnAmt, TrnType, "
+                         "PostTo) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_rule = Prepare("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
+                         "lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
+                         "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%'");
+        m_ruled = Prepare("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?");
+        m_load = Prepare("Select * from ImpTrans Where mKey = ?");
+        m_remove = Prepare("delete from ImpTrans where mKey = ?");
+        for (int level = 1; level <= 2; ++level) {
+            const QByteArray name = "kelvora_step" + QByteArray::number(level);
+            m_savepoint.push_back(Prepare("SAVEPOINT " + name));
+            m_release.push_back(Prepare("RELEASE SAVEPOINT " + name));
+        }
+    }
+    ~EngineRun()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+
+    // The run of one statement file, then the rules one transaction each; false when a statement failed.
+    bool Import(const QList<OFXModule::TFinTran>& lines, const QList<QPair<QString, QString>>& map,
+                const QList<QPair<QString, QString>>& rules)
+    {
+        Exec("BEGIN TRANSACTION");
+        for (const OFXModule::TFinTran& line : lines) {
+            const QByteArray account = line.ACCTID.toUtf8();
+            const QByteArray fitid = line.FITID.toUtf8();
+            for (int i = 0; i < 8; i += 2) {
+                Text(m_known, i + 1, account);
+                Text(m_known, i + 2, fitid);
+            }
+            if (Run(m_known) == SQLITE_ROW)
+                continue;
+            QString postTo;
+            for (const auto& [type, to] : map)
+                if (type.compare(line.TRNTYPE, Qt::CaseInsensitive) == 0)
+                    postTo = to;
+            const Line row{account, line.BankOrCredit.toUtf8(), line.DTPOSTED.toString(Qt::ISODate).toUtf8(), fitid,
+                           line.PAYEE.toUtf8(), line.REFNUM.toUtf8(), line.TRNAMT.RoundedToCents().ToDouble(),
+                           line.TRNTYPE.toUtf8()};
+            if (!postTo.isEmpty()) {
+                Post(row, postTo.toUtf8(), "IMPORT", 1);
+                continue;
+            }
+            Text(m_park, 1, row.account);
+            Text(m_park, 2, row.bankOrCredit);
+            Text(m_park, 3, row.date);
+            Text(m_park, 4, row.fitid);
+            Text(m_park, 5, row.payee);
+            Text(m_park, 6, row.reference);
+            sqlite3_bind_double(m_park, 7, row.amount);
+            Text(m_park, 8, row.type);
+            Text(m_park, 9, QByteArray());
+            Run(m_park);
+        }
+        Exec("COMMIT");
+        for (const auto& [filter, to] : rules) {
+            Exec("BEGIN TRANSACTION");
+            const QByteArray postTo = to.toUtf8();
+            Text(m_rule, 1, postTo);
+            Text(m_rule, 2, "BANK");
+            Text(m_rule, 3, "BANK");
+            Text(m_rule, 4, filter.toUtf8());
+            Run(m_rule);
+            QList<qint64> keys;
+            Text(m_ruled, 1, postTo);
+            while (sqlite3_step(m_ruled) == SQLITE_ROW)
+                keys.append(sqlite3_column_int64(m_ruled, 0));
+            sqlite3_reset(m_ruled);
+            for (qint64 key : keys) {
+                sqlite3_bind_int64(m_load, 1, key);
+                if (sqlite3_step(m_load) != SQLITE_ROW) {
+                    sqlite3_reset(m_load);
+                    continue;
+                }
+                auto column = [this](int c) {
+                    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_load, c)),
+                                      sqlite3_column_bytes(m_load, c));
+                };
+                // The columns of ImpTrans in the table's order, after its key.
+                const Line row{column(1), column(2), column(3), column(4), column(5), column(6),
+                               sqlite3_column_double(m_load, 7), column(8)};
+                sqlite3_reset(m_load);
+                Run(m_savepoint[0]);
+                Post(row, postTo, "BNK", 2);
+                sqlite3_bind_int64(m_remove, 1, key);
+                Run(m_remove);
+                Run(m_release[0]);
+            }
+            Exec("COMMIT");
+        }
+        return !m_failed;
+    }
+
+private:
+    struct Line
+    {
+        QByteArray account, bankOrCredit, date, fitid, payee, reference;
+        double amount;
+        QByteArray type;
+    };
+
+    sqlite3_stmt* Prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            m_failed = true;
+        m_statements.push_back(statement);
+        return statement;
+    }
+    void Exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            m_failed = true;
+    }
+    static void Text(sqlite3_stmt* statement, int position, const QByteArray& text)
+    {
+        sqlite3_bind_text(statement, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    int Run(sqlite3_stmt* statement)
+    {
+        const int rc = sqlite3_step(statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            m_failed = true;
+        sqlite3_reset(statement);
+        return rc;
+    }
+    // A header and its two movements in a savepoint of their own, as one posting is written.
+    void Post(const Line& row, const QByteArray& postTo, const QByteArray& originator, int level)
+    {
+        Run(m_savepoint[level - 1]);
+        Text(m_header, 1, row.date);
+        Text(m_header, 2, QByteArray());
+        Text(m_header, 3, row.account);
+        sqlite3_bind_double(m_header, 4, row.amount);
+        Text(m_header, 5, "Y");
+        Text(m_header, 6, QByteArray());
+        Text(m_header, 7, "BNK");
+        Run(m_header);
+        const qint64 header = sqlite3_last_insert_rowid(m_db);
+        for (int i = 0; i < 2; ++i) {
+            Text(m_movement, 1, originator);
+            Text(m_movement, 2, QByteArray());
+            sqlite3_bind_int64(m_movement, 3, header);
+            Text(m_movement, 4, i == 0 ? row.account : postTo);
+            Text(m_movement, 5, row.date);
+            Text(m_movement, 6, row.fitid);
+            Text(m_movement, 7, row.type);
+            Text(m_movement, 8, row.reference);
+            Text(m_movement, 9, row.payee);
+            sqlite3_bind_double(m_movement, 10, i == 0 ? row.amount : -row.amount);
+            Run(m_movement);
+        }
+        Run(m_release[level - 1]);
+    }
+
+    sqlite3* m_db = nullptr;
+    bool m_failed = false;
+    std::vector<sqlite3_stmt*> m_statements;
+    sqlite3_stmt* m_known = nullptr;
+    sqlite3_stmt* m_header = nullptr;
+    sqlite3_stmt* m_movement = nullptr;
+    sqlite3_stmt* m_park = nullptr;
+    sqlite3_stmt* m_rule = nullptr;
+    sqlite3_stmt* m_ruled = nullptr;
+    sqlite3_stmt* m_load = nullptr;
+    sqlite3_stmt* m_remove = nullptr;
+    std::vector<sqlite3_stmt*> m_savepoint;
+    std::vector<sqlite3_stmt*> m_release;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,7 +315,8 @@ int main(int argc, char** argv)
             map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
     }
-    if (BenchBook::OpenBook(QStringLiteral("ImportBench")).isEmpty())
+    const QString book = BenchBook::OpenBook(QStringLiteral("ImportBench"));
+    if (book.isEmpty())
         return 1;
     for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"}) {
         DBAccounts account;
@@ -118,7 +339,39 @@ int main(int argc, char** argv)
     Run(page, file, "first");
     Run(page, file, "again");
     std::printf("parked lines: %d, messages: %d\n", page.lbI1->rowCount() + page.lbI->rowCount(), dialogs.messages);
-    KVUtils::SetDialogHandler(nullptr);
     imDB::db->Close();
+
+    // The same rows through the engine alone, into a book of its own.
+    const QString engineBook = BenchBook::OpenBook(QStringLiteral("EngineBench"));
+    if (engineBook.isEmpty())
+        return 1;
+    imDB::db->Close();
+    TOFXIn reader;
+    reader.Filename(file);
+    const QList<QPair<QString, QString>> map{{QStringLiteral("FEE"), QStringLiteral("CHARGES")},
+                                             {QStringLiteral("INT"), QStringLiteral("INTEREST")}};
+    QList<QPair<QString, QString>> filters;
+    for (const auto& r : rules)
+        filters.append({QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+    double engine = 0;
+    {
+        EngineRun run(engineBook);
+        QElapsedTimer clock;
+        clock.start();
+        if (!run.Import(reader.FinancialTransactions, map, filters)) {
+            std::fprintf(stderr, "the engine's own run failed\n");
+            return 1;
+        }
+        engine = clock.nsecsElapsed() / 1e6;
+    }
+    // Both books must hold the same rows for the rates to be compared.
+    const QString ours = RowCounts(book);
+    const QString alone = RowCounts(engineBook);
+    if (ours != alone)
+        std::printf("the books differ: ours %s, the engine's %s\n", qPrintable(ours), qPrintable(alone));
+    std::printf("engine   the same rows, statements, transactions and savepoints on the engine alone: "
+                "database %8.1f ms  %8.0f lines/s (the engine's own rate)\n",
+                engine, kLines / (engine / 1000));
+    KVUtils::SetDialogHandler(nullptr);
     return 0;
 }

@@ -270,11 +270,17 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
     if (row >= 0 && column >= 0) {
         if (m_dropList.size() <= row)
             m_dropList.resize(row + 1);
+        // Only this row is padded: readers take a missing entry as no choices.
+        QStringList& line = m_dropList[row];
         const int width = std::max(column + 1, ColumnCount());
-        for (QStringList& line : m_dropList)
-            while (line.size() < width)
-                line << QString();
-        m_dropList[row][column] = choices.join(u'|');
+        while (line.size() < width)
+            line << QString();
+        // A fill hands every row the same list: it is joined once and the rows share the text.
+        if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
+            m_lastChoices = choices;
+            m_lastJoined = choices.join(u'|');
+        }
+        line[column] = m_lastJoined;
     }
     Finish(column);
 }

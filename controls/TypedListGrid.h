@@ -198,6 +198,8 @@ private:
     QStringList m_colType;
     QStringList m_colEdit;
     QVector<QStringList> m_dropList;
+    QStringList m_lastChoices;   // the list last given to a pop-up cell, and its joined text
+    QString m_lastJoined;
     QVector<int> m_columnAlign;
     QString m_columnWidths;
     SpecialListboxResetRow* m_resetRowTimer = nullptr;

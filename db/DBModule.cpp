@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace DBModule {
 
@@ -188,10 +189,16 @@ bool AccountIDExists(const QString& accountID)
 
 QString CaselessID(const QString& accountID)
 {
+    // Most ids are already upper case: they are shared, not copied.
+    const qsizetype first = std::find_if(accountID.cbegin(), accountID.cend(),
+                                         [](QChar c) { return c >= u'a' && c <= u'z'; }) - accountID.cbegin();
+    if (first == accountID.size())
+        return accountID;
     QString folded = accountID;
-    for (QChar& c : folded) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
+    for (qsizetype i = first; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
+        if (c >= u'a' && c <= u'z')
+            folded[i] = QChar(c.unicode() - ('a' - 'A'));
     }
     return folded;
 }
@@ -265,18 +272,20 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     // Every manual movement has an empty FITID: an empty one never makes a line known.
     if (!imDB::db || fitID.isEmpty())
         return false;
-    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine.
-    auto bound = BindPlaceholders(
-        QStringLiteral("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' and AcMov.FITID = '[f]'"
-                       " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")"
-                       " and lower(AcMov.FITID COLLATE \"BINARY\") = lower('[f]' COLLATE \"BINARY\")"),
-        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[f]"), fitID}, {QStringLiteral("[a]"), accountID},
-         {QStringLiteral("[f]"), fitID}});
-    RecordSetPtr rs = imDB::db->SQLSelect(bound.first, bound.second);
-    if (rs && !rs->AtEnd())
-        return true;
-    bound.first.replace(QStringLiteral("AcMov"), QStringLiteral("ImpTrans"), Qt::CaseInsensitive);
-    rs = imDB::db->SQLSelect(bound.first, bound.second);
+    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
+    // the plain equalities come first so that the indexes serve. One fixed text (an engine
+    // that keeps prepared statements parses it once) looks in the movements, then, only
+    // when none matched, in the lines waiting.
+    static const QString known = QStringLiteral(
+        "SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
+        " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " UNION ALL "
+        "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
+        " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " LIMIT 1");
+    RecordSetPtr rs = imDB::db->SQLSelect(known, {accountID, fitID, accountID, fitID, accountID, fitID, accountID, fitID});
     return rs && !rs->AtEnd();
 }
 

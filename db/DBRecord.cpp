@@ -4,6 +4,7 @@
 #include "app/KVUtils.h"
 #include "db/imDB.h"
 
+#include <QHash>
 #include <QStringList>
 #include <type_traits>
 
@@ -15,6 +16,20 @@ bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 void ShowDatabaseError(const QString& message)
 {
     KVUtils::MsgBox(QStringLiteral("Database Error.\n") + message);
+}
+
+// Runs a statement of the record classes; on failure says "Database Error." with the engine's message.
+bool Run(const QString& sql, const QVariantList& values)
+{
+    // Start-up has already said that no database could be opened.
+    if (!imDB::IsOpen())
+        return false;
+    imDB::db->SQLExecute(sql, values);
+    if (imDB::db->Error()) {
+        ShowDatabaseError(imDB::db->ErrorMessage());
+        return false;
+    }
+    return true;
 }
 
 QVariant KeyValue(qint64 key)
@@ -116,12 +131,7 @@ bool DBRecord::Execute(const QString& sql, const Named& values)
         ShowDatabaseError(error);
         return false;
     }
-    imDB::db->SQLExecute(bound->first, bound->second);
-    if (imDB::db->Error()) {
-        ShowDatabaseError(imDB::db->ErrorMessage());
-        return false;
-    }
-    return true;
+    return Run(bound->first, bound->second);
 }
 
 RecordSetPtr DBRecord::Select(const QString& sql, const Named& values)
@@ -138,10 +148,7 @@ qint64 DBRecord::LastRowID()
 {
     if (!imDB::db)
         return -1;
-    RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("select last_insert_rowid() id"));
-    if (!rs || rs->AtEnd())
-        return -1;
-    const qint64 key = rs->Field(QStringLiteral("id")).IntegerValue();
+    const qint64 key = imDB::db->LastRowID();
     return key > 0 ? key : -1;
 }
 
@@ -157,36 +164,86 @@ QDate DBRecord::ZeroDate()
     return QDate(1970, 1, 1);
 }
 
+namespace {
+
+// The statements of one record class, built once: values go in column order, the key last.
+struct TableStatements
+{
+    QStringList names;     // the columns the texts were built for
+    QString insert;
+    QString update;
+    QString select;
+    QStringList readColumns;   // the columns of the last row read, and where each stored column is among them
+    QVector<int> readIndex;
+};
+
+TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& columns)
+{
+    // The books are used from one thread; each table's texts are made at its first use.
+    static QHash<QString, TableStatements> cache;
+    TableStatements& s = cache[table];
+    bool same = s.names.size() == columns.size() && !s.insert.isEmpty();
+    for (qsizetype i = 0; same && i < columns.size(); ++i)
+        same = s.names.at(i) == columns.at(i).name;
+    if (same)
+        return s;
+    QStringList markers;
+    QStringList assignments;
+    s.names.clear();
+    for (const DBRecord::Column& column : columns) {
+        s.names.append(column.name);
+        markers.append(QStringLiteral("?"));
+        assignments.append(column.name + QStringLiteral(" = ?"));
+    }
+    s.insert = QStringLiteral("insert into %1(%2) values (%3)")
+                   .arg(table, s.names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    s.update = QStringLiteral("update %1 set %2 where mKey = ?").arg(table, assignments.join(QStringLiteral(", ")));
+    s.select = QStringLiteral("Select * from %1 Where mKey = ?").arg(table);
+    s.readColumns.clear();
+    s.readIndex.clear();
+    return s;
+}
+
+// Where each stored column stands in a row read with "Select *" (-1: not there, read as null).
+const QVector<int>& ReadIndex(TableStatements& s, const RecordSet& rs)
+{
+    if (s.readColumns != rs.Columns() || s.readIndex.size() != s.names.size()) {
+        s.readColumns = rs.Columns();
+        s.readIndex.clear();
+        for (const QString& name : std::as_const(s.names))
+            s.readIndex.append(rs.ColumnIndex(name));
+    }
+    return s.readIndex;
+}
+
+} // namespace
 
 bool DBRecord::Load(const QString& table, qint64 key, const Columns& columns)
 {
-    RecordSetPtr rs = Select(QStringLiteral("Select * from %1 Where mKey = :mkey").arg(table),
-                             {{QStringLiteral("mkey"), KeyValue(key)}});
+    if (!imDB::db)
+        return false;
+    TableStatements& statements = StatementsFor(table, columns);
+    RecordSetPtr rs = imDB::db->SQLSelect(statements.select, {KeyValue(key)});
     if (!rs || rs->AtEnd())
         return false;
-    for (const Column& column : columns)
-        ReadValue(column.field, rs->Field(column.name));
+    const QVector<int>& index = ReadIndex(statements, *rs);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        ReadValue(columns.at(i).field, rs->IdxField(index.at(i) + 1));
     return true;
 }
 
 bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
 {
     const bool insert = key == -1;
-    QStringList names;
-    QStringList markers;
-    QStringList assignments;
-    Named values{{QStringLiteral("mkey"), KeyValue(key)}};
-    for (const Column& column : columns) {
-        names.append(column.name);
-        markers.append(u':' + column.name);
-        assignments.append(column.name + QStringLiteral(" = :") + column.name);
-        values.append({column.name, StoredValue(column.field)});
-    }
-    const QString sql = insert
-        ? QStringLiteral("insert into %1(%2) values (%3);")
-              .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")))
-        : QStringLiteral("update %1 set %2 where mKey = :mkey;").arg(table, assignments.join(QStringLiteral(", ")));
-    if (!Execute(sql, values))
+    const TableStatements& statements = StatementsFor(table, columns);
+    // One list serves every save (nothing runs between filling and running it): its room is kept.
+    static QVariantList values;
+    values.clear();
+    for (const Column& column : columns)
+        values.append(StoredValue(column.field));
+    if (!insert)
+        values.append(KeyValue(key));
+    if (!Run(insert ? statements.insert : statements.update, values))
         return false;
     if (insert) {
         key = LastRowID();
@@ -204,7 +261,11 @@ bool DBRecord::Remove(const QString& table, qint64& key)
 {
     if (key == -1)
         return true;
-    if (!Execute(QStringLiteral("delete from %1 where mKey = :mKey").arg(table), {{QStringLiteral("mKey"), KeyValue(key)}}))
+    static QHash<QString, QString> texts;   // one delete per table, made at its first use
+    QString& sql = texts[table];
+    if (sql.isEmpty())
+        sql = QStringLiteral("delete from %1 where mKey = ?").arg(table);
+    if (!Run(sql, {KeyValue(key)}))
         return false;
     key = -1;
     return true;

@@ -5,6 +5,36 @@
 
 namespace {
 int g_depth = 0;
+
+// A savepoint statement: fixed text (the name is ours), so on SQLite it goes through the
+// engine's prepared statements, parsed once, instead of being parsed at every posting.
+// The other engines take it as plain text, as every transaction statement.
+void RunSavepointStatement(const QString& sql)
+{
+    if (imDB::db->GetTypeName() == u"S")
+        imDB::db->SQLExecute(sql, QVariantList());
+    else
+        imDB::db->SQLExecute(sql);
+}
+
+// The savepoint statements of each level, made once.
+struct SavepointTexts
+{
+    QString begin;
+    QString release;
+    QString rollback;
+};
+
+const SavepointTexts& TextsOfLevel(int level)
+{
+    static QList<SavepointTexts> levels;
+    while (levels.size() <= level) {
+        const QString name = QStringLiteral("kelvora_step%1").arg(levels.size());
+        levels.append({QStringLiteral("SAVEPOINT ") + name, QStringLiteral("RELEASE SAVEPOINT ") + name,
+                       QStringLiteral("ROLLBACK TO SAVEPOINT ") + name});
+    }
+    return levels.at(level);
+}
 }
 
 int DBTransaction::Depth()
@@ -21,7 +51,7 @@ DBTransaction::DBTransaction()
         m_held = std::make_unique<HeldMessages>();
         imDB::db->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
     } else {
-        imDB::db->SQLExecute(QStringLiteral("SAVEPOINT ") + SavepointName());
+        RunSavepointStatement(TextsOfLevel(m_level).begin);
     }
     m_open = !imDB::db->Error();
     if (m_open)
@@ -35,16 +65,14 @@ DBTransaction::~DBTransaction()
     m_held.reset();
 }
 
-QString DBTransaction::SavepointName() const
-{
-    return QStringLiteral("kelvora_step%1").arg(m_level);
-}
-
 bool DBTransaction::Commit()
 {
     if (!m_open || !imDB::db)
         return false;
-    imDB::db->SQLExecute(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + SavepointName());
+    if (m_level == 0)
+        imDB::db->SQLExecute(QStringLiteral("COMMIT"));
+    else
+        RunSavepointStatement(TextsOfLevel(m_level).release);
     // The rollback waits for the end of the object, so that the caller can still read
     // the engine's message of the failed commit.
     if (imDB::db->Error())
@@ -66,7 +94,7 @@ void DBTransaction::Rollback()
         imDB::db->SQLExecute(QStringLiteral("ROLLBACK"));
     } else {
         // Back to the savepoint, which is then let go: the outer transaction goes on.
-        imDB::db->SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName());
-        imDB::db->SQLExecute(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName());
+        RunSavepointStatement(TextsOfLevel(m_level).rollback);
+        RunSavepointStatement(TextsOfLevel(m_level).release);
     }
 }

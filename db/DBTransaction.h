@@ -34,8 +34,6 @@ public:
     static int Depth();
 
 private:
-    QString SavepointName() const;
-
     bool m_open = false;
     int m_level = 0;
     std::unique_ptr<KVUtils::DialogHandler> m_held;   // the held messages, outermost only

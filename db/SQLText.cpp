@@ -57,7 +57,8 @@ QString SQLText::NulRefusal(const QString& sql, const QVariantList& values)
         const QVariant& value = values.at(i);
         if (value.metaType() == QMetaType::fromType<QByteArray>())
             continue;   // blobs are bytes, stored whole everywhere
-        if (value.metaType() == QMetaType::fromType<QString>() && value.toString().contains(QChar(0)))
+        if (value.metaType() == QMetaType::fromType<QString>()
+            && static_cast<const QString*>(value.constData())->contains(QChar(0)))
             return QStringLiteral("Text holding a NUL character cannot be stored (value %1).").arg(i + 1);
     }
     return QString();
@@ -65,7 +66,20 @@ QString SQLText::NulRefusal(const QString& sql, const QVariantList& values)
 
 QString SQLText::DateText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Every posting binds dates: the four-digit years are written by hand, the same
+    // text as the formatter's, which serves the rest.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1000 || year > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {
+        char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+        char16_t(u'0' + year % 10),        u'-',                            char16_t(u'0' + month / 10),
+        char16_t(u'0' + month % 10),       u'-',                            char16_t(u'0' + day / 10),
+        char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString SQLText::DateTimeText(const QDateTime& dateTime)

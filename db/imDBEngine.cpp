@@ -9,6 +9,14 @@ RecordSetPtr imDBEngine::SQLSelect(const QString& sql)
     return SQLSelect(sql, QVariantList());
 }
 
+qint64 imDBEngine::LastRowID()
+{
+    RecordSetPtr rs = SQLSelect(QStringLiteral("select last_insert_rowid() id"));
+    if (!rs || rs->AtEnd())
+        return 0;
+    return rs->Field(QStringLiteral("id")).IntegerValue();
+}
+
 QString imDBEngine::GetLastErrorMsg() const
 {
     return Error() ? ErrorMessage() : QString();

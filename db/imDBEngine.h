@@ -18,6 +18,8 @@ public:
     // A query without values.
     RecordSetPtr SQLSelect(const QString& sql) override;
     using imDBInterface::SQLSelect;
+    // Asks the server with "select last_insert_rowid()".
+    qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.
     QString GetLastErrorMsg() const override;
 

@@ -20,6 +20,9 @@ public:
     virtual qint64 ErrorCode() const = 0;
     virtual QString ErrorMessage() const = 0;
     virtual qint64 LastInsertID(const QString& tableName) = 0;
+    // The value of last_insert_rowid() on this connection (on PostgreSQL the schema's
+    // function of that name), read the cheapest way the engine allows; 0 when unread.
+    virtual qint64 LastRowID() = 0;
     // Plain text; may hold several statements separated by semicolons (schema scripts).
     virtual void SQLExecute(const QString& sql) = 0;
     // One statement with bound values.

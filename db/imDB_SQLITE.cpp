@@ -1,11 +1,13 @@
 #include "db/imDB_SQLITE.h"
 
+#include "app/Currency.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 imDB_SQLITE::~imDB_SQLITE()
@@ -19,26 +21,76 @@ constexpr int kCachedStatements = 32;
 
 void imDB_SQLITE::ClearCache()
 {
-    for (sqlite3_stmt* stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    for (const auto& cached : m_cache)
+        sqlite3_finalize(cached->stmt);
     m_cache.clear();
-    m_cacheOrder.clear();
 }
 
-void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt)
+imDB_SQLITE::Cached* imDB_SQLITE::Find(const QString& sql)
 {
+    // A short list: a text of another length is passed over without reading it.
+    for (const auto& cached : m_cache) {
+        if (cached->sql.size() == sql.size() && cached->sql == sql)
+            return cached.get();
+    }
+    return nullptr;
+}
+
+void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry)
+{
+    // Every marker is bound again at the next use, so the values stay: their room is
+    // then reused instead of being freed and taken again.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (m_cache.contains(sql)) {
-        sqlite3_finalize(stmt);
+    if (entry) {
+        entry->busy = false;
+        entry->used = ++m_uses;
+        return;
+    }
+    if (Find(sql)) {
+        sqlite3_finalize(stmt);   // a second copy, made while the first was out
         return;
     }
     if (m_cache.size() >= kCachedStatements) {
-        const QString oldest = m_cacheOrder.takeFirst();
-        sqlite3_finalize(m_cache.take(oldest));
+        auto oldest = m_cache.end();
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if (!(*it)->busy && (oldest == m_cache.end() || (*it)->used < (*oldest)->used))
+                oldest = it;
+        }
+        if (oldest != m_cache.end()) {
+            sqlite3_finalize((*oldest)->stmt);
+            m_cache.erase(oldest);
+        }
     }
-    m_cache.insert(sql, stmt);
-    m_cacheOrder.append(sql);
+    auto cached = std::make_unique<Cached>();
+    cached->sql = sql;
+    cached->stmt = stmt;
+    cached->used = ++m_uses;
+    m_cache.push_back(std::move(cached));
+}
+
+QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
+{
+    const int columns = sqlite3_column_count(stmt);
+    // The names are compared each time: a changed schema prepares the statement anew.
+    if (entry && entry->utf8Names.size() == columns) {
+        bool same = true;
+        for (int c = 0; same && c < columns; ++c)
+            same = qstrcmp(entry->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
+        if (same)
+            return entry->names;
+    }
+    QStringList names;
+    QByteArrayList utf8Names;
+    for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(stmt, c);
+        utf8Names.append(QByteArray(name));
+        names.append(QString::fromUtf8(name));
+    }
+    if (entry) {
+        entry->utf8Names = utf8Names;
+        entry->names = names;
+    }
+    return names;
 }
 
 void imDB_SQLITE::Close()
@@ -143,10 +195,17 @@ bool imDB_SQLITE::Connect()
 
 qint64 imDB_SQLITE::LastInsertID(const QString&)
 {
-    RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT Last_Insert_RowID() AS id"));
-    if (Error() || !rs || rs->AtEnd())
+    return LastRowID();
+}
+
+qint64 imDB_SQLITE::LastRowID()
+{
+    ClearError();
+    if (!myDB) {
+        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return 0;
-    return rs->Field(QStringLiteral("id")).IntegerValue();
+    }
+    return sqlite3_last_insert_rowid(myDB);
 }
 
 void imDB_SQLITE::SQLExecute(const QString& sql)
@@ -168,78 +227,125 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
     sqlite3_free(message);
 }
 
-sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values)
+sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry)
 {
+    entry = nullptr;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
-    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+    Cached* cached = Find(sql);
+    const bool ready = cached && !cached->busy;
+    // A text already prepared was looked at then: only the values are now.
+    if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
         SetError(SQLITE_MISMATCH, refusal);
         return nullptr;
     }
-    sqlite3_stmt* stmt = m_cache.take(sql);
-    if (stmt)
-        m_cacheOrder.removeOne(sql);
-    const QByteArray text = stmt ? QByteArray() : sql.toUtf8();
-    const char* tail = nullptr;
-    if (!stmt && sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
-        SetEngineError();
-        return nullptr;
-    }
-    if (tail && !SQLText::IsBlank(QString::fromUtf8(tail))) {
-        sqlite3_finalize(stmt);
-        SetError(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
-        return nullptr;
-    }
-    if (!stmt) {
-        if (!values.isEmpty())
-            SetError(SQLITE_RANGE, QStringLiteral("Values were given for an empty statement."));
-        return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (ready) {
+        cached->busy = true;
+        stmt = cached->stmt;
+        entry = cached;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
+            SetEngineError();
+            return nullptr;
+        }
+        if (tail && !SQLText::IsBlank(QString::fromUtf8(tail))) {
+            sqlite3_finalize(stmt);
+            SetError(SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time."));
+            return nullptr;
+        }
+        if (!stmt) {
+            if (!values.isEmpty())
+                SetError(SQLITE_RANGE, QStringLiteral("Values were given for an empty statement."));
+            return nullptr;
+        }
     }
     if (sqlite3_bind_parameter_count(stmt) != values.size()) {
         const int markers = sqlite3_bind_parameter_count(stmt);
-        sqlite3_finalize(stmt);
+        Discard(stmt, entry);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
                                    .arg(markers).arg(values.size()));
         return nullptr;
     }
     for (int i = 0; i < values.size(); ++i) {
-        const SQLText::Value v = SQLText::Normalise(values.at(i));
+        const QVariant& value = values.at(i);
+        const QMetaType type = value.metaType();
         int rc = SQLITE_OK;
-        switch (v.kind) {
-        case SQLText::Kind::Null:
-            rc = sqlite3_bind_null(stmt, i + 1);
-            break;
-        case SQLText::Kind::Integer:
-            rc = sqlite3_bind_int64(stmt, i + 1, v.integer);
-            break;
-        case SQLText::Kind::Double:
-        case SQLText::Kind::Amount:
-            rc = sqlite3_bind_double(stmt, i + 1, v.number);
-            break;
-        case SQLText::Kind::Text: {
-            const QByteArray utf8 = v.text.toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case SQLText::Kind::Blob:
-            rc = sqlite3_bind_blob(stmt, i + 1, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
-            break;
+        // The record classes' own value types are bound at once, as Normalise would give them.
+        if (type == QMetaType::fromType<QString>()) {
+            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()));
+        } else if (type == QMetaType::fromType<qint64>()) {
+            rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        } else if (type == QMetaType::fromType<Currency>()) {
+            rc = sqlite3_bind_double(stmt, i + 1, value.value<Currency>().ToDouble());
+        } else {
+            rc = Bind(stmt, i + 1, SQLText::Normalise(value));
         }
         if (rc != SQLITE_OK) {
             SetEngineError();
-            sqlite3_finalize(stmt);
+            Discard(stmt, entry);
             return nullptr;
         }
     }
     return stmt;
 }
 
+int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
+{
+    switch (v.kind) {
+    case SQLText::Kind::Null:
+        return sqlite3_bind_null(stmt, position);
+    case SQLText::Kind::Integer:
+        return sqlite3_bind_int64(stmt, position, v.integer);
+    case SQLText::Kind::Double:
+    case SQLText::Kind::Amount:
+        return sqlite3_bind_double(stmt, position, v.number);
+    case SQLText::Kind::Text:
+        return BindText(stmt, position, v.text);
+    case SQLText::Kind::Blob:
+        return sqlite3_bind_blob(stmt, position, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
+}
+
+int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
+{
+    // Most values are plain ASCII: narrowed into one buffer kept for the purpose instead
+    // of a new one each time; the engine copies the bytes it is given.
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    m_ascii.resize(n + 1);
+    char* out = m_ascii.data();
+    qsizetype i = 0;
+    for (; i < n && in[i].unicode() < 0x80; ++i)
+        out[i] = static_cast<char>(in[i].unicode());
+    if (i == n) {
+        out[n] = '\0';
+        return sqlite3_bind_text(stmt, position, out, static_cast<int>(n), SQLITE_TRANSIENT);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
+{
+    if (entry) {
+        m_cache.erase(std::find_if(m_cache.begin(), m_cache.end(),
+                                   [entry](const std::unique_ptr<Cached>& cached) { return cached.get() == entry; }));
+    }
+    entry = nullptr;
+    sqlite3_finalize(stmt);
+}
+
 void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
 {
-    sqlite3_stmt* stmt = Prepare(sql, values);
+    Cached* entry = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry);
     if (!stmt)
         return;
     int rc;
@@ -247,21 +353,22 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     }
     if (rc != SQLITE_DONE)
         SetEngineError();
-    Release(sql, stmt);
+    Release(sql, stmt, entry);
 }
 
 RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& values)
 {
-    sqlite3_stmt* stmt = Prepare(sql, values);
+    Cached* entry = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry);
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
+    // The columns are read after the first step, which prepares the text again when
+    // the schema has changed since it was kept.
+    int rc = sqlite3_step(stmt);
     const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    for (int c = 0; c < columns; ++c)
-        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    QStringList names = ColumnNames(stmt, entry);
     QVector<QVector<QVariant>> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QVector<QVariant> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
@@ -289,10 +396,10 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     }
     if (rc != SQLITE_DONE) {
         SetEngineError();
-        Release(sql, stmt);
+        Release(sql, stmt, entry);
         return nullptr;
     }
-    Release(sql, stmt);
+    Release(sql, stmt, entry);
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 

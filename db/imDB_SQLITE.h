@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/SQLText.h"
 #include "db/imDBEngine.h"
 
-#include <QHash>
+#include <QByteArrayList>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,6 +21,8 @@ public:
     void Close() override;
     bool Connect() override;
     qint64 LastInsertID(const QString& tableName) override;
+    // Read from the connection itself: no statement is run.
+    qint64 LastRowID() override;
     void SQLExecute(const QString& sql) override;
     void SQLExecute(const QString& sql, const QVariantList& values) override;
     using imDBEngine::SQLSelect;
@@ -28,15 +33,37 @@ public:
     QString dbFile;   // full path of the database file once Connect has formed it
 
 private:
-    // One statement, prepared and bound; nullptr (with the error set) when it cannot be.
-    sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values);
+    // Recently used statements, kept prepared: the same text is parsed once per connection.
+    struct Cached
+    {
+        QString sql;
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;      // when it was last handed back, for letting go of the oldest
+        bool busy = false;     // handed out and not yet back
+        QByteArrayList utf8Names;   // the column names last read, and the same as text
+        QStringList names;
+    };
+
+    // One statement, prepared and bound, and its place in the cache (none for a new text);
+    // nullptr (with the error set) when it cannot be.
+    sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values, Cached*& entry);
+    Cached* Find(const QString& sql);
+    // Binds one value brought to its engine form.
+    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
+    // Binds text as UTF-8.
+    int BindText(sqlite3_stmt* stmt, int position, const QString& text);
     // Hands a finished statement back to the cache of prepared statements.
-    void Release(const QString& sql, sqlite3_stmt* stmt);
+    void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry);
+    // Finalises a statement that failed before it ran, and forgets it if it was cached.
+    void Discard(sqlite3_stmt* stmt, Cached*& entry);
+    // The column names of a query's statement, shared from the cache when unchanged.
+    QStringList ColumnNames(sqlite3_stmt* stmt, Cached* entry);
     void ClearCache();
     void SetEngineError();
 
     sqlite3* myDB = nullptr;
-    // Recently used statements, kept prepared: the same text is parsed once per connection.
-    QHash<QString, sqlite3_stmt*> m_cache;
-    QStringList m_cacheOrder;
+    // Each entry has its own place, which stays while others come and go.
+    std::vector<std::unique_ptr<Cached>> m_cache;
+    quint64 m_uses = 0;
+    QByteArray m_ascii;   // the bytes of the text value being bound
 };

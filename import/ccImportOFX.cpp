@@ -253,30 +253,38 @@ void ccImportOFX::Update()
     }
     if (rs) {
         const QSet<QString> chart = DBModule::CaselessIDs(accounts);
-        auto fill = [&rs](SpecialListbox* list, int row) {
-            list->SetRowTag(row, rs->Field(QStringLiteral("mKey")).IntegerValue());
-            list->CellValue(row, 0, rs->Field(QStringLiteral("DtPosted")).DateValue());
-            int column = 1;
-            for (const char* name : {"AcctID", "FITID", "BankOrCredit", "TrnType", "RefNum", "Payee"})
-                list->CellValue(row, column++, rs->Field(QString::fromLatin1(name)).StringValue());
-            list->CellValue(row, 7, rs->Field(QStringLiteral("TrnAmt")).CurrencyValue());
+        // The columns are found by name once; each row is then read by position.
+        enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
+        const char* names[Count] = {"mKey", "DtPosted", "AcctID", "FITID", "BankOrCredit",
+                                    "TrnType", "RefNum", "Payee", "TrnAmt", "PostTo"};
+        int at[Count];
+        for (int i = 0; i < Count; ++i)
+            at[i] = rs->ColumnIndex(QString::fromLatin1(names[i])) + 1;
+        auto fill = [&rs, &at](SpecialListbox* list, int row, const QString& account) {
+            list->SetRowTag(row, rs->IdxField(at[Key]).IntegerValue());
+            list->CellValue(row, 0, rs->IdxField(at[Date]).DateValue());
+            list->CellValue(row, 1, account);
+            int column = 2;
+            for (int field : {FITID, BankOrCredit, Type, Reference, Payee})
+                list->CellValue(row, column++, rs->IdxField(at[field]).StringValue());
+            list->CellValue(row, 7, rs->IdxField(at[Amount]).CurrencyValue());
         };
         // One walk of the record set fills both lists: each line stands in exactly one.
         while (!rs->AtEnd()) {
-            const QString account = rs->Field(QStringLiteral("AcctID")).StringValue();
+            const QString account = rs->IdxField(at[Account]).StringValue();
             if (!chart.contains(DBModule::CaselessID(account))) {
                 ++unknown;
                 lbI->AddRow();
                 const int row = lbI->LastIndex();
-                fill(lbI, row);
-                lbI->CellValue(row, 8, rs->Field(QStringLiteral("PostTo")).StringValue());
+                fill(lbI, row, account);
+                lbI->CellValue(row, 8, rs->IdxField(at[PostTo]).StringValue());
             } else {
                 ++known;
                 lbI1->AddRow();
                 const int row = lbI1->LastIndex();
-                fill(lbI1, row);
+                fill(lbI1, row, account);
                 lbI1->CellValue(row, 8, accounts);
-                lbI1->CellPopupValue(row, 8, rs->Field(QStringLiteral("PostTo")).StringValue());
+                lbI1->CellPopupValue(row, 8, rs->IdxField(at[PostTo]).StringValue());
                 lbI1->CellValue(row, 9, false);
             }
             rs->MoveNext();
@@ -418,20 +426,21 @@ void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
         }
         WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
         bool failed = false;
-        for (DBImpTrans line : lines) {
+        for (const DBImpTrans& read : lines) {
             progress.Tick();
             if (progress.Canceled()) {
                 failed = true;
                 break;
             }
-            if (line.TrnAmt.IsZero() || DBModule::TransactionExists(line.AcctID, line.FITID))
+            if (read.TrnAmt.IsZero() || DBModule::TransactionExists(read.AcctID, read.FITID))
                 continue;
             // A line mapped by type is posted at once, when both its accounts are in the chart;
             // otherwise, or when its posting fails, it is parked.
-            const QString postTo = map.GetPostAccount(line.TrnType);
-            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(line.AcctID))
-                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(line, postTo))
+            const QString postTo = map.GetPostAccount(read.TrnType);
+            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
+                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(read, postTo))
                 continue;
+            DBImpTrans line = read;
             if (!line.SaveData()) {
                 failed = true;
                 break;

@@ -377,6 +377,55 @@ TEST(SpecialListbox, PopUpCellOffersItsChoices)
     EXPECT_EQ(g.log, QStringList{"PopUp 0,0 Liability<-Liability"});
 }
 
+TEST(SpecialListbox, DropListsSetInAnyRowOrderKeepTheirOwnChoices)
+{
+    Grid g;
+    for (int i = 0; i < 4; ++i)
+        g.lb.AddRow();
+    QStringList chart{"BANK", "CASH"};
+    // Rows set out of order, one left without a list, one list handed to two rows.
+    g.lb.CellValue(3, 2, chart);
+    g.lb.CellValue(0, 1, QStringList{"A", "B", "C"});
+    g.lb.CellValue(1, 2, chart);
+    // The caller's list changing afterwards changes no row already set.
+    chart.append(QStringLiteral("SALES"));
+    g.lb.CellValue(2, 2, chart);
+    g.lb.CellValue(0, 2, QStringList{});
+
+    struct Case { int row; int column; const char* list; };
+    const Case cases[] = {
+        {0, 0, ""}, {0, 1, "A|B|C"}, {0, 2, ""},
+        {1, 0, ""}, {1, 1, ""}, {1, 2, "BANK|CASH"},
+        {2, 1, ""}, {2, 2, "BANK|CASH|SALES"},
+        {3, 0, ""}, {3, 2, "BANK|CASH"},
+        {3, 7, ""}, {9, 2, ""}, {-1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(c.row).arg(c.column).toStdString());
+        EXPECT_EQ(g.lb.DropList(c.row, c.column), QString::fromLatin1(c.list));
+    }
+
+    // A row set again takes its new list; the others keep theirs.
+    g.lb.CellValue(1, 2, QStringList{"X"});
+    EXPECT_EQ(g.lb.DropList(1, 2), "X");
+    EXPECT_EQ(g.lb.DropList(3, 2), "BANK|CASH");
+    EXPECT_EQ(g.lb.DropList(2, 2), "BANK|CASH|SALES");
+
+    // The menu of a row set before the others offers that row's own list.
+    g.lb.CellPopupValue(3, 2, QStringLiteral("cash"));
+    g.Show();
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                seen << a->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    g.Click(3, 2);
+    EXPECT_EQ(seen, (QStringList{"BANK", "CASH"}));
+}
+
 TEST(SpecialListbox, ResetRowSelectsTheRowOfTheNewContents)
 {
     SpecialListbox lb;

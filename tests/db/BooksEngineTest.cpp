@@ -618,6 +618,51 @@ TEST_P(BooksEngineTest, ASelectRunsExactlyOneStatement)
     EXPECT_EQ(imDB::db->GetLastErrorMsg(), "");
 }
 
+TEST_P(BooksEngineTest, AStatementRunAgainAnswersAsTheFirstTime)
+{
+    // Engines may keep a statement prepared between runs: a later run with other values,
+    // wrong values, a changed table or many other statements between answers the same.
+    ASSERT_TRUE(Open());
+    AddAccount("BANK1", "B", Money("1"));
+    AddAccount("CASH", "B", Money("2"));
+    const QString byId = QStringLiteral("SELECT * FROM Accounts WHERE acctID = ?");
+    for (const char* id : {"BANK1", "CASH", "BANK1"}) {
+        SCOPED_TRACE(id);
+        RecordSetPtr rs = imDB::db->SQLSelect(byId, {QString::fromLatin1(id)});
+        ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(rs->Field("acName").StringValue(), QString::fromLatin1(id));
+    }
+    // Wrong values are refused each time, and the right ones still serve afterwards.
+    EXPECT_EQ(imDB::db->SQLSelect(byId, {"BANK1", "CASH"}), nullptr);
+    EXPECT_EQ(imDB::db->ErrorMessage(), "The statement has 1 markers but 2 values were given.");
+    EXPECT_EQ(imDB::db->SQLSelect(byId, {QString::fromUtf8("B\0", 2)}), nullptr);
+    EXPECT_EQ(imDB::db->ErrorMessage(), "Text holding a NUL character cannot be stored (value 1).");
+    EXPECT_EQ(Count("SELECT mKey FROM Accounts WHERE acctID = ?", {"CASH"}), Count(byId, {"CASH"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"BANK1"}), 1);
+
+    // Forty other texts in between.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(Count(QStringLiteral("SELECT %1 + ?").arg(i), {1}), i + 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {"CASH"}), 1);
+
+    // A column added to the table shows in the next read of every column.
+    imDB::db->SQLExecute("ALTER TABLE Accounts ADD COLUMN Extra TEXT");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    RecordSetPtr rs = imDB::db->SQLSelect(byId, {"CASH"});
+    ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_GE(rs->ColumnIndex("Extra"), 0);
+    EXPECT_EQ(rs->Field("acName").StringValue(), "CASH");
+
+    // A record read and saved after the change still reads and writes its own columns.
+    DBAccounts cash;
+    ASSERT_TRUE(cash.mKey(rs->Field("mKey").IntegerValue()));
+    EXPECT_EQ(cash.opBal, Money("2"));
+    cash.acName = "Petty cash";
+    ASSERT_TRUE(cash.SaveData());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acName = ?", {"Petty cash"}), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 TEST_P(BooksEngineTest, ATransactionIsWrittenWholeOrNotAtAll)
 {
     ASSERT_TRUE(Open());

@@ -6,6 +6,7 @@
 #include "db/imDB.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 TEST(SQLText, MarkersOutsideLiteralsAndCommentsOnly)
@@ -56,6 +57,28 @@ TEST(SQLText, LiteralsAreQuotedOnceAndNulIsRefused)
     EXPECT_EQ(SQLText::InlineValues("a = ? AND b = '?'", {QString("it's")}, &error).value_or(""), "a = 'it''s' AND b = '?'");
     EXPECT_FALSE(SQLText::InlineValues("a = ? AND b = ?", {1}, &error).has_value());
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SQLText, DatesAreWrittenYearMonthDayWhateverTheYear)
+{
+    struct Case { QDate date; const char* text; };
+    const Case cases[] = {
+        {QDate(2024, 1, 5), "2024-01-05"},   {QDate(1999, 12, 31), "1999-12-31"}, {QDate(1000, 1, 1), "1000-01-01"},
+        {QDate(9999, 12, 31), "9999-12-31"}, {QDate(2000, 2, 29), "2000-02-29"},  {QDate(1970, 10, 10), "1970-10-10"},
+        {QDate(999, 3, 4), nullptr},         {QDate(10000, 1, 1), nullptr},       {QDate(-44, 3, 15), nullptr},
+        {QDate(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        // Years beyond four digits take the formatter's own text.
+        const QString expected = c.text ? QString::fromLatin1(c.text) : c.date.toString(QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(SQLText::DateText(c.date), expected);
+        const SQLText::Value v = SQLText::Normalise(QVariant(c.date));
+        EXPECT_EQ(v.kind, c.date.isValid() ? SQLText::Kind::Text : SQLText::Kind::Null);
+        EXPECT_EQ(v.text, expected);
+    }
+    EXPECT_EQ(SQLText::DateTimeText(QDateTime(QDate(2024, 3, 1), QTime(0, 0))), "2024-03-01");
+    EXPECT_EQ(SQLText::DateTimeText(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7))), "2024-03-01 09:05:07");
 }
 
 TEST(DBRecordBind, ColonNamesOfTheStatementTextBecomeMarkersInTextOrder)
