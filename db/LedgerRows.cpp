@@ -4,19 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A movement's row, dated on its day, with the balance after it.
-LedgerRow MovementRow(LedgerMovement&& m, Currency balance)
-{
-    LedgerRow row;
-    row.date = m.DtPosted;
-    row.movement = std::move(m);
-    row.balance = balance;
-    return row;
-}
-
-} // namespace
 
 QDate LedgerRows::MonthFirstDay(int month, int year)
 {
@@ -41,63 +28,82 @@ void LedgerRows::SortByDateThenKey(QVector<LedgerMovement>& movements)
         std::stable_sort(movements.begin(), movements.end(), before);
 }
 
+void LedgerRows::EachMonthRow(const QDate& first, const QDate& last, Currency opening,
+                              QVector<LedgerMovement> movements, const RowTaker& take)
+{
+    SortByDateThenKey(movements);
+    LedgerRow row;
+    row.kind = LedgerRow::Kind::Opening;
+    row.date = first;
+    row.balance = opening;
+    if (!take(row))
+        return;
+
+    row.kind = LedgerRow::Kind::Movement;
+    for (LedgerMovement& m : movements) {
+        row.balance += m.TrnAmt;
+        row.date = m.DtPosted;
+        row.movement = std::move(m);
+        if (!take(row))
+            return;
+    }
+
+    row.kind = LedgerRow::Kind::Closing;
+    row.date = last;
+    row.movement = LedgerMovement();
+    take(row);
+}
+
 QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, Currency opening,
                                          QVector<LedgerMovement> movements)
 {
-    SortByDateThenKey(movements);
     QVector<LedgerRow> rows;
     rows.reserve(movements.size() + 2);
+    EachMonthRow(first, last, opening, std::move(movements), [&rows](const LedgerRow& row) {
+        rows.append(row);
+        return true;
+    });
+    return rows;
+}
 
-    Currency balance = opening;
-    LedgerRow openingRow;
-    openingRow.kind = LedgerRow::Kind::Opening;
-    openingRow.date = first;
-    openingRow.balance = balance;
-    rows.append(openingRow);
-
-    for (LedgerMovement& m : movements) {
-        balance += m.TrnAmt;
-        rows.append(MovementRow(std::move(m), balance));
+void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool openingRow,
+                              QVector<LedgerMovement> movements, const RowTaker& take)
+{
+    SortByDateThenKey(movements);
+    LedgerRow row;
+    row.balance = broughtForward;
+    if (openingRow && !row.balance.IsZero()) {
+        row.kind = LedgerRow::Kind::Opening;
+        row.date = from;
+        if (row.balance.IsNegative())
+            row.debit = -row.balance;
+        else
+            row.credit = row.balance;
+        if (!take(row))
+            return;
     }
 
-    LedgerRow closingRow;
-    closingRow.kind = LedgerRow::Kind::Closing;
-    closingRow.date = last;
-    closingRow.balance = balance;
-    rows.append(closingRow);
-    return rows;
+    row.kind = LedgerRow::Kind::Movement;
+    for (LedgerMovement& m : movements) {
+        row.balance += m.TrnAmt;
+        row.debit = m.TrnAmt.IsNegative() ? -m.TrnAmt : Currency();
+        row.credit = m.TrnAmt.IsNegative() ? Currency() : m.TrnAmt;
+        row.date = m.DtPosted;
+        row.movement = std::move(m);
+        if (!take(row))
+            return;
+    }
 }
 
 QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
                                          QVector<LedgerMovement> movements)
 {
-    SortByDateThenKey(movements);
     QVector<LedgerRow> rows;
     rows.reserve(movements.size() + 1);
-
-    Currency balance = broughtForward;
-    if (openingRow && !balance.IsZero()) {
-        LedgerRow row;
-        row.kind = LedgerRow::Kind::Opening;
-        row.date = from;
-        if (balance.IsNegative())
-            row.debit = -balance;
-        else
-            row.credit = balance;
-        row.balance = balance;
+    EachRangeRow(from, broughtForward, openingRow, std::move(movements), [&rows](const LedgerRow& row) {
         rows.append(row);
-    }
-
-    for (LedgerMovement& m : movements) {
-        balance += m.TrnAmt;
-        const Currency amount = m.TrnAmt;
-        LedgerRow row = MovementRow(std::move(m), balance);
-        if (amount.IsNegative())
-            row.debit = -amount;
-        else
-            row.credit = amount;
-        rows.append(std::move(row));
-    }
+        return true;
+    });
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // One account movement as the ledger panels list it.
@@ -56,6 +57,14 @@ public:
     // not zero, then one row per movement. Debit holds negative amounts, credit the others.
     static QVector<LedgerRow> RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
                                         QVector<LedgerMovement> movements);
+
+    // The same rows, each handed to `take` as it is made rather than gathered: a long list
+    // is filled without a second copy of its movements. `take` returns false to stop.
+    using RowTaker = std::function<bool(const LedgerRow&)>;
+    static void EachMonthRow(const QDate& first, const QDate& last, Currency opening,
+                             QVector<LedgerMovement> movements, const RowTaker& take);
+    static void EachRangeRow(const QDate& from, Currency broughtForward, bool openingRow,
+                             QVector<LedgerMovement> movements, const RowTaker& take);
 
     // The movements of a record set with the columns of AcMov; the key column is optional.
     static QVector<LedgerMovement> ReadMovements(RecordSet& rs);

@@ -145,10 +145,9 @@ void ccActData::Update(const QString& acct)
         DBModule::ShowReadError();
         return;
     }
-    const QVector<LedgerRow> rows = LedgerRows::MonthRows(first, last, *opening, std::move(*movements));
-
-    WorkProgress progress(this, QStringLiteral("Listing the month"), rows.size());
-    for (const LedgerRow& r : rows) {
+    WorkProgress progress(this, QStringLiteral("Listing the month"), movements->size() + 2);
+    bool stopped = false;
+    LedgerRows::EachMonthRow(first, last, *opening, std::move(*movements), [&](const LedgerRow& r) {
         m_lbDat->AddRow();
         const int row = m_lbDat->LastIndex();
         m_lbDat->CellValue(row, 0, r.date);
@@ -168,9 +167,11 @@ void ccActData::Update(const QString& acct)
         }
         m_lbDat->CellValue(row, 5, r.balance);
         progress.Tick();
-        if (serial != m_fillSerial)
-            return;   // a newer refill ran while the progress was shown
-    }
+        stopped = serial != m_fillSerial;   // a newer refill ran while the progress was shown
+        return !stopped;
+    });
+    if (stopped)
+        return;
     m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1});   // the payee takes spare room; the type shows whole
     m_lbDat->ShowRowsNow();   // laid out and painted once

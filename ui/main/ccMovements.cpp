@@ -208,10 +208,9 @@ void ccMovements::SetAccountID(const QString& value)
         DBModule::ShowReadError();
         return;
     }
-    const QVector<LedgerRow> rows = LedgerRows::RangeRows(from, *broughtForward, openingRow, std::move(*movements));
-
-    WorkProgress progress(this, QStringLiteral("Listing movements"), rows.size());
-    for (const LedgerRow& r : rows) {
+    WorkProgress progress(this, QStringLiteral("Listing movements"), movements->size() + 1);
+    bool stopped = false;
+    LedgerRows::EachRangeRow(from, *broughtForward, openingRow, std::move(*movements), [&](const LedgerRow& r) {
         m_lbM->AddRow();
         const int row = m_lbM->LastIndex();
         if (r.kind == LedgerRow::Kind::Opening) {
@@ -229,11 +228,13 @@ void ccMovements::SetAccountID(const QString& value)
         m_lbM->CellValue(row, 7, r.credit);
         m_lbM->CellValue(row, 8, r.balance);
         progress.Tick();
-        if (serial != m_fillSerial)
-            return;   // a newer reload ran while the progress was shown
-    }
+        stopped = serial != m_fillSerial;   // a newer reload ran while the progress was shown
+        return !stopped;
+    });
+    if (stopped)
+        return;
 
-    if (!rows.isEmpty()) {
+    if (m_lbM->ListCount() > 0) {
         m_lbMH->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
         ListLook::FitColumns(m_lbM, m_lbMH, 5, {0, 1, 2});   // the payee takes spare room; ids and types show whole
         m_lbM->ShowRowsNow();   // laid out and painted once
