@@ -28,6 +28,15 @@ Currency Currency::FromDouble(double value)
     // Checked as a double first: the decimal text of 1e300 is no number to read.
     if (!(std::fabs(value) < 1e15))
         return OutOfRange();
+    // Stored amounts are whole ten-thousandths, read back within a hair of one: such a
+    // value is that ten-thousandth, as its decimal text below would also read (the error
+    // of the product stays far below the text's sixth decimal in this range).
+    if (std::fabs(value) < 1e9) {
+        const double scaled = value * Scale;
+        const double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 1e-6)
+            return FromRaw(static_cast<qint64>(nearest));
+    }
     // Go through the shortest decimal text so that 0.1 is exactly 1000, not 999.9999.
     const QString text = QString::number(value, 'f', 6);
     return FromText(text).value_or(OutOfRange());

@@ -1,5 +1,6 @@
 #include "app/NumberFormat.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QRegularExpression>
@@ -150,6 +151,22 @@ QString Render(const Section& s, const QString& magnitude, bool negative, const 
     return result;
 }
 
+// A list formats the same few masks for every figure it shows: each mask is read once
+// (per thread) and its sections kept.
+const QVector<Section>& SectionsOf(const QString& mask)
+{
+    thread_local QHash<QString, QVector<Section>> read;
+    auto it = read.constFind(mask);
+    if (it != read.constEnd())
+        return *it;
+    if (read.size() >= 256)
+        read.clear();
+    QVector<Section> sections;
+    for (const QString& text : SplitSections(mask))
+        sections.append(ParseSection(text));
+    return *read.insert(mask, sections);
+}
+
 enum class Sign { Negative, Zero, Positive };
 
 // Chooses the section by sign and renders it. magnitudeFor gives the unsigned digits
@@ -157,13 +174,13 @@ enum class Sign { Negative, Zero, Positive };
 template <typename MagnitudeFn>
 QString FormatBy(Sign sign, const QString& mask, NumberFormat::Form form, MagnitudeFn magnitudeFor)
 {
-    const QStringList sections = SplitSections(mask);
+    const QVector<Section>& sections = SectionsOf(mask);
     qsizetype index = 0;
     if (sign == Sign::Negative && sections.size() >= 2)
         index = 1;
     else if (sign == Sign::Zero && sections.size() >= 3)
         index = 2;
-    const Section s = ParseSection(sections[index]);
+    const Section& s = sections[index];
     QString text = Render(s, magnitudeFor(s.maxFrac), sign == Sign::Negative && s.hasMinus, SeparatorsFor(form));
     // A one-section mask without a minus sign would hide the sign of a negative value.
     if (sign == Sign::Negative && index == 0 && !s.hasMinus)
@@ -254,7 +271,7 @@ QString NumberFormat::Format(qint64 value, const QString& mask, Form form)
 
 int NumberFormat::Decimals(const QString& mask)
 {
-    return ParseSection(SplitSections(mask).value(0)).maxFrac;
+    return SectionsOf(mask).first().maxFrac;
 }
 
 QString NumberFormat::PlainText(Currency value, int minDecimals)

@@ -56,6 +56,61 @@ void ReplaceGroup(QString& text, std::initializer_list<Form> forms)
     }
 }
 
+// The pattern with the day's and the time's values put in. Lists format a date for
+// every cell they show, so only the groups the pattern holds are worked out.
+QString Formatted(const QDate& day, const QTime& time, const QString& pattern)
+{
+    QString text = pattern.toUpper();
+
+    text.replace(u'Y', QChar(kYear));
+    text.replace(u'M', QChar(kMonth));
+    text.replace(u'D', QChar(kDay));
+    text.replace(u'N', QChar(kWeekday));
+    text.replace(u'H', QChar(kHour));
+    text.replace(u'T', QChar(kMinute));
+    text.replace(u'S', QChar(kSecond));
+    text.replace(QStringLiteral("AP"), QString(QChar(kAmPm)));
+
+    int hour = time.hour();
+    const qsizetype ampm = text.indexOf(QChar(kAmPm));
+    if (ampm >= 0) {
+        text.replace(ampm, 1, hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+        if (hour > 12)
+            hour -= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+
+    const auto holds = [&text](char16_t marker) { return text.contains(QChar(marker)); };
+    if (holds(kHour))
+        ReplaceGroup(text, {{Run(kHour, 2), TwoDigits(hour)}, {Run(kHour, 1), QString::number(hour)}});
+    if (holds(kMinute))
+        ReplaceGroup(text, {{Run(kMinute, 2), TwoDigits(time.minute())}});
+    if (holds(kSecond))
+        ReplaceGroup(text, {{Run(kSecond, 2), TwoDigits(time.second())}});
+    if (holds(kYear)) {
+        const QString year = QString::number(day.year());
+        ReplaceGroup(text, {{Run(kYear, 4), year}, {Run(kYear, 2), year.mid(2, 2)}});
+    }
+    if (holds(kMonth)) {
+        const QLocale locale;
+        ReplaceGroup(text, {{Run(kMonth, 4), locale.monthName(day.month(), QLocale::LongFormat)},
+                            {Run(kMonth, 3), locale.monthName(day.month(), QLocale::ShortFormat)},
+                            {Run(kMonth, 2), TwoDigits(day.month())},
+                            {Run(kMonth, 1), QString::number(day.month())}});
+    }
+    if (holds(kDay))
+        ReplaceGroup(text, {{Run(kDay, 3), QString::number(day.day()) + OrdinalSuffix(day.day())},
+                            {Run(kDay, 2), TwoDigits(day.day())},
+                            {Run(kDay, 1), QString::number(day.day())}});
+    if (holds(kWeekday)) {
+        const QLocale locale;
+        ReplaceGroup(text, {{Run(kWeekday, 2), locale.dayName(day.dayOfWeek(), QLocale::LongFormat)},
+                            {Run(kWeekday, 1), locale.dayName(day.dayOfWeek(), QLocale::ShortFormat)}});
+    }
+    return text;
+}
+
 } // namespace
 
 namespace kvExtendsDate {
@@ -84,50 +139,13 @@ void RemoveHMS(QDateTime& date) { date.setTime(QTime(0, 0)); }
 
 QString FormattedDate(const QDateTime& date, const QString& pattern)
 {
-    const QDate day = date.date();
-    const QTime time = date.time();
-    QString text = pattern.toUpper();
-
-    text.replace(u'Y', QChar(kYear));
-    text.replace(u'M', QChar(kMonth));
-    text.replace(u'D', QChar(kDay));
-    text.replace(u'N', QChar(kWeekday));
-    text.replace(u'H', QChar(kHour));
-    text.replace(u'T', QChar(kMinute));
-    text.replace(u'S', QChar(kSecond));
-    text.replace(QStringLiteral("AP"), QString(QChar(kAmPm)));
-
-    int hour = time.hour();
-    const qsizetype ampm = text.indexOf(QChar(kAmPm));
-    if (ampm >= 0) {
-        text.replace(ampm, 1, hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
-        if (hour > 12)
-            hour -= 12;
-        if (hour == 0)
-            hour = 12;
-    }
-
-    const QLocale locale;
-    const QString year = QString::number(day.year());
-    ReplaceGroup(text, {{Run(kHour, 2), TwoDigits(hour)}, {Run(kHour, 1), QString::number(hour)}});
-    ReplaceGroup(text, {{Run(kMinute, 2), TwoDigits(time.minute())}});
-    ReplaceGroup(text, {{Run(kSecond, 2), TwoDigits(time.second())}});
-    ReplaceGroup(text, {{Run(kYear, 4), year}, {Run(kYear, 2), year.mid(2, 2)}});
-    ReplaceGroup(text, {{Run(kMonth, 4), locale.monthName(day.month(), QLocale::LongFormat)},
-                        {Run(kMonth, 3), locale.monthName(day.month(), QLocale::ShortFormat)},
-                        {Run(kMonth, 2), TwoDigits(day.month())},
-                        {Run(kMonth, 1), QString::number(day.month())}});
-    ReplaceGroup(text, {{Run(kDay, 3), QString::number(day.day()) + OrdinalSuffix(day.day())},
-                        {Run(kDay, 2), TwoDigits(day.day())},
-                        {Run(kDay, 1), QString::number(day.day())}});
-    ReplaceGroup(text, {{Run(kWeekday, 2), locale.dayName(day.dayOfWeek(), QLocale::LongFormat)},
-                        {Run(kWeekday, 1), locale.dayName(day.dayOfWeek(), QLocale::ShortFormat)}});
-    return text;
+    return Formatted(date.date(), date.time(), pattern);
 }
 
 QString FormattedDate(const QDate& date, const QString& pattern)
 {
-    return FormattedDate(QDateTime(date, QTime(0, 0)), pattern);
+    // A day alone has no time zone to look up: it is formatted as it stands.
+    return Formatted(date, QTime(0, 0), pattern);
 }
 
 QString MonthName(qint64 month)

@@ -59,7 +59,7 @@ ListBoxHeading::ListBoxHeading(QWidget* list)
     if (!m_list)
         throw std::logic_error("ListBoxHeading.Open: Not a listbox.");
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, GradientFillOrientation == 0 || GradientFillOrientation == 1);
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_heading = Titles();
     SetTextFont(TextFont, TextSize);
@@ -67,6 +67,19 @@ ListBoxHeading::ListBoxHeading(QWidget* list)
     m_list->verticalScrollBar()->installEventFilter(this);
     // Titles follow their columns when a list wider than its view is scrolled sideways.
     connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    ConnectHeader();
+}
+
+void ListBoxHeading::ConnectHeader()
+{
+    // Titles are placed over their columns: they follow every change of a column's width,
+    // whoever makes it.
+    QHeaderView* header = m_list->horizontalHeader();
+    if (header == m_watchedHeader)
+        return;
+    m_watchedHeader = header;
+    connect(header, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionCountChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList ListBoxHeading::Titles() const
@@ -116,6 +129,7 @@ void ListBoxHeading::SetMeUp()
         }
     }
     space->SetHeight(m_height);
+    ConnectHeader();
     space->show();
     Place();
     show();
@@ -158,12 +172,17 @@ void ListBoxHeading::RefreshHeader()
 {
     if (!m_list)
         return;
-    m_heading = Titles();
+    const QStringList titles = Titles();
+    const bool changed = titles != m_heading;
+    m_heading = titles;
     if (auto* grid = qobject_cast<SpecialListbox*>(m_list))
         grid->SetColumnCount(int(m_heading.size()));
     else if (auto* table = qobject_cast<QTableWidget*>(m_list))
         table->setColumnCount(int(m_heading.size()));
-    update();
+    // Column widths repaint the titles as they change (below); a list refilled under the
+    // same titles and widths leaves its heading as it is.
+    if (changed)
+        update();
 }
 
 void ListBoxHeading::Resize()
@@ -186,6 +205,8 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
 {
     if (!isVisible() || !m_list)
         return;
+    // A gradient covers every pixel: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, GradientFillOrientation == 0 || GradientFillOrientation == 1);
     QPainter g(this);
     const int w = width();
     const int h = height();

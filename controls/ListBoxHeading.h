@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -55,8 +57,10 @@ private:
     void SetMeUp();
     void Place();
     QStringList Titles() const;
+    void ConnectHeader();
 
     QTableView* m_list = nullptr;
+    QPointer<QHeaderView> m_watchedHeader;
     QStringList m_heading;
     int m_height = 0;
 };

@@ -12,6 +12,7 @@
 #include "controls/TypedListGridModel.h"
 #include "app/kvExtendsGraphics.h"
 #include "controls/TypedListGridResetRow.h"
+#include "controls/TextBound.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -77,6 +78,12 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     setModel(m_model);
     m_model->SetColumns(1);
     setItemDelegate(new TypedListGridDelegate(this));
+    // Cells hold figures, dates, codes and names: Latin text is drawn without kerning or
+    // ligatures (scripts that need shaping still get it), which a list repaints far faster.
+    // Only the strategy is set here; family and size still follow the parent.
+    QFont strategy;
+    strategy.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(strategy);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -102,7 +109,6 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { emit DoubleClick(); });
 }
 
-SpecialListbox::~SpecialListbox() = default;
 
 QString SpecialListbox::SpecialTick() { return QString(QChar(0x2705)); }
 QString SpecialListbox::SpecialCross() { return QString(QChar(0x274E)); }
@@ -114,7 +120,9 @@ QFont SpecialListbox::LayoutFont(const QString& name, int size)
 
 void SpecialListbox::SetTextFont(const QString& name, int size)
 {
-    setFont(LayoutFont(name, size));
+    QFont font = LayoutFont(name, size);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(font);
 }
 
 void SpecialListbox::MeasureRowHeight()
@@ -360,7 +368,14 @@ QString SpecialListbox::TextOf(int row, int column) const
         return ::NumberFormat::Format(std::bit_cast<double>(cell->raw), NumberFormat, ::NumberFormat::Form::UserLocale);
     case Kind::Currency:
         return ::NumberFormat::Format(Currency::FromRaw(cell->raw), CurrencyFormat, ::NumberFormat::Form::UserLocale);
-    case Kind::Date: return kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell->raw), DateFormat);
+    case Kind::Date:
+        // Rows of one day follow one another: the text of the last date formatted is kept.
+        if (cell->raw != m_lastDate || DateFormat != m_lastDateFormat || m_lastDateText.isNull()) {
+            m_lastDateText = kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell->raw), DateFormat);
+            m_lastDate = cell->raw;
+            m_lastDateFormat = DateFormat;
+        }
+        return m_lastDateText;
     default: return cell->text;
     }
 }
@@ -637,12 +652,12 @@ namespace {
 class FigureMeasure
 {
 public:
-    explicit FigureMeasure(const QFontMetrics& fm)
-        : m_fm(fm)
+    explicit FigureMeasure(const QFont& font)
+        : m_fm(font)
     {
         int widest = -1;
         for (char d = '0'; d <= '9'; ++d) {
-            const int w = fm.horizontalAdvance(QChar(d));
+            const int w = m_fm.horizontalAdvance(QChar(d));
             if (w > widest) {
                 widest = w;
                 m_digit = QChar(d);
@@ -663,8 +678,10 @@ public:
         return w;
     }
 
+    int Exact(const QString& text) const { return m_fm.horizontalAdvance(text); }
+
 private:
-    const QFontMetrics& m_fm;
+    QFontMetrics m_fm;
     QChar m_digit = u'0';
     QHash<QString, int> m_shapes;
 };
@@ -682,52 +699,21 @@ int DigitsOf(quint64 value)
 // Up to this many cells a list measures every shown text as it is.
 constexpr qint64 kMeasureEveryCell = 2000;
 
-// A longer list sums the advances of a text's characters, measured once each: no text is
-// given less than it needs (kerning only narrows), and no text is shaped. Text beyond the
-// Latin letters and punctuation, where shaping matters, is measured whole.
-class TextBound
+} // namespace
+
+// What measuring learnt of a font and the list's formats, kept between fills: the same
+// letters, figure shapes and dates need not be measured again for every new set of rows.
+struct SpecialListbox::MeasureCache
 {
-public:
-    explicit TextBound(const QFont& font) : m_fm(font), m_whole(font) {}
+    MeasureCache(const QFont& font, QString formats) : key(font.key() + u'|' + formats), bound(font), figures(font) {}
 
-    int Width(const QString& text)
-    {
-        qreal sum = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= kTable)
-                return Whole(text);
-            if (m_advance[u] < 0)
-                m_advance[u] = m_fm.horizontalAdvance(c);
-            sum += m_advance[u];
-        }
-        return int(std::ceil(sum));
-    }
-
-private:
-    static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included
-
-    int Whole(const QString& text)
-    {
-        auto it = m_texts.constFind(text);
-        if (it != m_texts.constEnd())
-            return *it;
-        const int w = m_whole.horizontalAdvance(text);
-        m_texts.insert(text, w);
-        return w;
-    }
-
-    QFontMetricsF m_fm;
-    QFontMetrics m_whole;
-    std::array<qreal, kTable> m_advance = [] {
-        std::array<qreal, kTable> a{};
-        a.fill(-1);
-        return a;
-    }();
-    QHash<QString, int> m_texts;
+    QString key;
+    TextBound bound;
+    FigureMeasure figures;
+    QHash<qint64, int> shapes;   // a figure's shape or a date, by kind and value
 };
 
-} // namespace
+SpecialListbox::~SpecialListbox() = default;
 
 QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
 {
@@ -741,8 +727,12 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     QVector<int> widest(columns, 0);
     const bool byShape = qint64(rows) * columns > kMeasureEveryCell;
     QHash<QString, int> texts;
-    FigureMeasure figures(fm);
-    TextBound bound(font);
+    const QString formats = DateFormat + u'|' + IntegerFormat + u'|' + CurrencyFormat;
+    if (!m_measureCache || m_measureCache->key != fontKey + u'|' + formats)
+        m_measureCache = std::make_unique<MeasureCache>(font, formats);
+    TextBound& bound = m_measureCache->bound;
+    FigureMeasure& figures = m_measureCache->figures;
+    QHash<qint64, int>& shapes = m_measureCache->shapes;
     auto textWidth = [&](const QString& text) {
         if (text.isEmpty())
             return 0;
@@ -757,7 +747,6 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     };
     // A figure's shape depends on its sign, on whether it is zero, and on its whole digits;
     // one text of each shape is measured, with one digit to spare for rounding up.
-    QHash<qint64, int> shapes;
     auto figureWidth = [&](const TypedListGridModel::Cell& cell) {
         qint64 key = 0;
         QString sample;
@@ -794,7 +783,7 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
         default:
             return 0;
         }
-        const int w = cell.kind == Kind::Date ? fm.horizontalAdvance(sample) : figures.Width(sample);
+        const int w = cell.kind == Kind::Date ? figures.Exact(sample) : figures.Width(sample);
         shapes.insert(key, w);
         return w;
     };

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 class QMenu;
 class SpecialListboxResetRow;
@@ -216,4 +217,9 @@ private:
     mutable quint64 m_measuredGeneration = ~quint64(0);
     mutable QString m_measuredFont;
     mutable QVector<int> m_measured;
+    mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
+    mutable QString m_lastDateFormat;
+    mutable QString m_lastDateText;
+    struct MeasureCache;
+    mutable std::unique_ptr<MeasureCache> m_measureCache;
 };

@@ -80,8 +80,20 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     const QChar tick = SpecialListbox::SpecialTick().at(0);
     const QChar cross = SpecialListbox::SpecialCross().at(0);
     if (!text.contains(tick) && !text.contains(cross)) {
-        p->drawText(rect, int(align | Qt::AlignVCenter | Qt::TextSingleLine),
-                    fm.elidedText(text, Qt::ElideRight, rect.width()));
+        // Laid out once and drawn at its baseline: a text that fits is not shaped again to
+        // shorten it, nor run through the paragraph layout of the rectangle form.
+        int width = fm.horizontalAdvance(text);
+        QString shown = text;
+        if (width > rect.width()) {
+            shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+            width = fm.horizontalAdvance(shown);
+        }
+        int x = rect.left();
+        if (align & Qt::AlignHCenter)
+            x += (rect.width() - width) / 2;
+        else if (align & Qt::AlignRight)
+            x += rect.width() - width;
+        p->drawText(x, rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2, shown);
         return;
     }
     const int glyph = std::min(fm.height(), rect.height());

@@ -113,21 +113,19 @@ QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)
     const int key = column("mKey"), acctID = column("AcctID"), originator = column("Originator"),
               jsonRef = column("JSONRef"), trnType = column("TrnType"), refNum = column("RefNum"),
               payee = column("Payee"), dtPosted = column("DtPosted"), trnAmt = column("TrnAmt");
-    const auto field = [&rs](int index) { return index > 0 ? rs.IdxField(index) : RecordField(); };
+    const auto value = [&rs](int index) -> const QVariant& { return rs.IdxValue(index); };
     while (!rs.AtEnd()) {
-        LedgerMovement m;
-        if (key > 0)
-            m.Key = rs.IdxField(key).IntegerValue();
-        m.AcctID = field(acctID).StringValue();
-        m.Originator = field(originator).StringValue();
-        if (jsonRef > 0)
-            m.JSONRef = rs.IdxField(jsonRef).StringValue();
-        m.TrnType = field(trnType).StringValue();
-        m.RefNum = field(refNum).StringValue();
-        m.Payee = field(payee).StringValue();
-        m.DtPosted = field(dtPosted).DateValue();
-        m.TrnAmt = field(trnAmt).CurrencyValue();
-        movements.append(std::move(m));
+        // Filled where it stands: a fill reads thousands of rows.
+        LedgerMovement& m = movements.emplace_back();
+        m.Key = RecordField::IntegerOf(value(key));
+        m.AcctID = RecordField::StringOf(value(acctID));
+        m.Originator = RecordField::StringOf(value(originator));
+        m.JSONRef = RecordField::StringOf(value(jsonRef));
+        m.TrnType = RecordField::StringOf(value(trnType));
+        m.RefNum = RecordField::StringOf(value(refNum));
+        m.Payee = RecordField::StringOf(value(payee));
+        m.DtPosted = RecordField::DateOf(value(dtPosted));
+        m.TrnAmt = RecordField::CurrencyOf(value(trnAmt));
         rs.MoveNext();
     }
     return movements;

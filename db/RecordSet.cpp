@@ -1,88 +1,103 @@
 #include "db/RecordSet.h"
 
-QString RecordField::StringValue() const
+QString RecordField::StringOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return QString();
-    if (m_value.metaType() == QMetaType::fromType<Currency>())
-        return m_value.value<Currency>().ToText(2);
-    if (m_value.metaType() == QMetaType::fromType<QDate>())
-        return m_value.toDate().toString(Qt::ISODate);
-    return m_value.toString();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().ToText(2);
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
 }
 
-qint64 RecordField::IntegerValue() const
+qint64 RecordField::IntegerOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return 0;
     bool ok = false;
-    qint64 v = m_value.toLongLong(&ok);
+    qint64 v = value.toLongLong(&ok);
     if (ok)
         return v;
-    return static_cast<qint64>(m_value.toString().trimmed().toDouble());
+    return static_cast<qint64>(value.toString().trimmed().toDouble());
 }
 
-double RecordField::DoubleValue() const
+double RecordField::DoubleOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return 0.0;
-    if (m_value.metaType() == QMetaType::fromType<Currency>())
-        return m_value.value<Currency>().ToDouble();
-    return m_value.toString().trimmed().toDouble();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().ToDouble();
+    return value.toString().trimmed().toDouble();
 }
 
-Currency RecordField::CurrencyValue() const
+Currency RecordField::CurrencyOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return Currency();
-    if (m_value.metaType() == QMetaType::fromType<Currency>())
-        return m_value.value<Currency>();
-    const QMetaType type = m_value.metaType();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>();
+    const QMetaType type = value.metaType();
     if (type == QMetaType::fromType<qint64>() || type == QMetaType::fromType<int>()
         || type == QMetaType::fromType<qlonglong>())
-        return Currency::FromUnits(m_value.toLongLong());
+        return Currency::FromUnits(value.toLongLong());
     if (type == QMetaType::fromType<double>())
-        return Currency::FromDouble(m_value.toDouble());
-    const QString text = m_value.toString();
+        return Currency::FromDouble(value.toDouble());
+    const QString text = value.toString();
     if (const std::optional<Currency> exact = Currency::FromText(text))
         return *exact;
     // A stored number beyond the largest amount is reported as out of range, never read as 0.
     bool number = false;
-    const double value = text.toDouble(&number);
-    return number ? Currency::FromDouble(value) : Currency();
+    const double read = text.toDouble(&number);
+    return number ? Currency::FromDouble(read) : Currency();
 }
 
-bool RecordField::BooleanValue() const
+bool RecordField::BooleanOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return false;
-    const QString t = m_value.toString().trimmed().toLower();
+    const QString t = value.toString().trimmed().toLower();
     return t == u"1" || t == u"true" || t == u"t" || t == u"yes";
 }
 
-QDate RecordField::DateValue() const
+QDate RecordField::DateOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return QDate();
-    if (m_value.metaType() == QMetaType::fromType<QDate>())
-        return m_value.toDate();
-    if (m_value.metaType() == QMetaType::fromType<QDateTime>())
-        return m_value.toDateTime().date();
-    const QString t = m_value.toString().trimmed();
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate();
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime().date();
+    // A stored date is text "yyyy-MM-dd", maybe with a time after it: read its digits
+    // straight, and leave any other form to the full reading.
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        const QString& s = *static_cast<const QString*>(value.constData());
+        const auto digit = [&s](int i) { return s.at(i).unicode() >= u'0' && s.at(i).unicode() <= u'9'; };
+        const auto number = [&s](int from, int count) {
+            int n = 0;
+            for (int i = from; i < from + count; ++i)
+                n = n * 10 + (s.at(i).unicode() - u'0');
+            return n;
+        };
+        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s.at(4) == u'-' && digit(5) && digit(6)
+            && s.at(7) == u'-' && digit(8) && digit(9))
+            return QDate(number(0, 4), number(5, 2), number(8, 2));
+    }
+    const QString t = value.toString().trimmed();
     return QDate::fromString(t.left(10), Qt::ISODate);
 }
 
-QDateTime RecordField::DateTimeValue() const
+QDateTime RecordField::DateTimeOf(const QVariant& value)
 {
-    if (IsNull())
+    if (IsNullOf(value))
         return QDateTime();
-    if (m_value.metaType() == QMetaType::fromType<QDateTime>())
-        return m_value.toDateTime();
-    const QString t = m_value.toString().trimmed();
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime();
+    const QString t = value.toString().trimmed();
     QDateTime dt = QDateTime::fromString(t.left(19).replace(u'T', u' '), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (dt.isValid())
         return dt;
-    const QDate d = DateValue();
+    const QDate d = DateOf(value);
     return d.isValid() ? d.startOfDay() : QDateTime();
 }
 
@@ -115,4 +130,13 @@ RecordField RecordSet::IdxField(int index) const
         return RecordField();
     const auto& row = m_rows.at(m_row);
     return index - 1 < row.size() ? RecordField(row.at(index - 1)) : RecordField();
+}
+
+const QVariant& RecordSet::IdxValue(int index) const
+{
+    static const QVariant none;
+    if (AtEnd() || index < 1 || index > m_columns.size())
+        return none;
+    const auto& row = m_rows.at(m_row);
+    return index - 1 < row.size() ? row.at(index - 1) : none;
 }

@@ -17,15 +17,25 @@ public:
     RecordField() = default;
     explicit RecordField(QVariant value) : m_value(std::move(value)) {}
 
-    bool IsNull() const { return m_value.isNull() || !m_value.isValid(); }
-    QString StringValue() const;
-    qint64 IntegerValue() const;
-    double DoubleValue() const;
-    Currency CurrencyValue() const;
-    bool BooleanValue() const;
-    QDate DateValue() const;          // null date when empty or unreadable
-    QDateTime DateTimeValue() const;
+    bool IsNull() const { return IsNullOf(m_value); }
+    QString StringValue() const { return StringOf(m_value); }
+    qint64 IntegerValue() const { return IntegerOf(m_value); }
+    double DoubleValue() const { return DoubleOf(m_value); }
+    Currency CurrencyValue() const { return CurrencyOf(m_value); }
+    bool BooleanValue() const { return BooleanOf(m_value); }
+    QDate DateValue() const { return DateOf(m_value); }   // null date when empty or unreadable
+    QDateTime DateTimeValue() const { return DateTimeOf(m_value); }
     const QVariant& Value() const { return m_value; }
+
+    // The same readings of a value held elsewhere, for readers of many rows that need no copy.
+    static bool IsNullOf(const QVariant& value) { return value.isNull() || !value.isValid(); }
+    static QString StringOf(const QVariant& value);
+    static qint64 IntegerOf(const QVariant& value);
+    static double DoubleOf(const QVariant& value);
+    static Currency CurrencyOf(const QVariant& value);
+    static bool BooleanOf(const QVariant& value);
+    static QDate DateOf(const QVariant& value);
+    static QDateTime DateTimeOf(const QVariant& value);
 
 private:
     QVariant m_value;
@@ -49,6 +59,7 @@ public:
     // The current row's value of a column; an unknown column or a read past the end is null.
     RecordField Field(const QString& name) const;
     RecordField IdxField(int index) const;        // 1-based, as the record sets of the books count
+    const QVariant& IdxValue(int index) const;    // the same value, not copied (null past the end)
 
     const QStringList& Columns() const { return m_columns; }
     const QVector<QVector<QVariant>>& Rows() const { return m_rows; }

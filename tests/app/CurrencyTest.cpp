@@ -27,3 +27,27 @@ TEST(Currency, RoundsHalfAwayFromZeroOnce)
     EXPECT_EQ(Currency::FromUnits(100).MulDiv(2000, 12000).ToText(4), "16.6667");
     EXPECT_EQ(Currency::FromDouble(0.1).Raw(), 1000);
 }
+
+// A stored amount comes back from the engine as a double: it must read as its decimal text
+// reads, whether it is whole cents, a hair off them, or at a half of the fourth decimal.
+TEST(Currency, ReadsADoubleAsItsDecimalTextReads)
+{
+    const auto byText = [](double value) { return Currency::FromText(QString::number(value, 'f', 6)); };
+    std::vector<double> values = {0.1, 0.2, 0.3, 1234.56, -1234.56, 0.01, -0.01, -0.0, 0.0, 0.00005, -0.00005,
+                                  0.00015, 1.23455, -1.23455, 2.675, 1.005, 999999999.99, 1000000000.01,
+                                  -999999999.995, 123456789.0049, 0.1 + 0.2, 1e-7, 5e-5 + 1e-12, 99999999.99};
+    // Cents across the magnitudes the books hold, as doubles read back from storage.
+    for (qint64 cents = 1; cents < 1000000000000LL; cents = cents * 7 + 13) {
+        values.push_back(double(cents) / 100.0);
+        values.push_back(-double(cents) / 100.0);
+        values.push_back(double(cents) / 100.0 + 1e-9);
+    }
+    for (double value : values) {
+        const auto expected = byText(value);
+        ASSERT_TRUE(expected.has_value()) << value;
+        EXPECT_EQ(Currency::FromDouble(value).Raw(), expected->Raw()) << QString::number(value, 'g', 17).toStdString();
+    }
+    EXPECT_EQ(Currency::FromDouble(0.1).Raw(), 1000);
+    EXPECT_EQ(Currency::FromDouble(-1234.56).Raw(), -12345600);
+    EXPECT_EQ(Currency::FromDouble(0.00005).Raw(), 1);   // a half of the fourth decimal rounds away
+}

@@ -208,3 +208,45 @@ TEST(ListBoxHeading, LeftAlignedTitleStartsWhereItsColumnsTextStarts)
     ASSERT_GE(titleInk, left);
     EXPECT_EQ(lb->viewport()->x() + firstInk(rows, 0, lb->rowHeight(0)), titleInk);
 }
+
+// The titles are repainted whenever a column's width changes, whoever changes it, and
+// when the titles change; a refill under the same titles and widths leaves them be.
+TEST(ListBoxHeading, RepaintsWhenWidthsOrTitlesChange)
+{
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    SpecialListbox lb;
+    lb.resize(500, 200);
+    lb.InitialValue = QStringLiteral("Date\tPayee\tAmount");
+    ListBoxHeading heading(&lb);
+    heading.Resize();
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    QTest::qWait(20);
+    PaintCount count;
+    heading.installEventFilter(&count);
+
+    lb.SetColumnWidths(QStringLiteral("90,120,*"));
+    QTest::qWait(20);
+    EXPECT_GT(count.paints, 0) << "widths changed";
+
+    count.paints = 0;
+    lb.InitialValue = QStringLiteral("Day\tPayee\tAmount");
+    heading.RefreshHeader();
+    QTest::qWait(20);
+    EXPECT_GT(count.paints, 0) << "titles changed";
+    EXPECT_EQ(heading.Heading().value(0), "Day");
+
+    count.paints = 0;
+    lb.horizontalHeader()->resizeSection(0, 60);
+    QTest::qWait(20);
+    EXPECT_GT(count.paints, 0) << "a section resized directly";
+}

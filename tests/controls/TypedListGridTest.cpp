@@ -609,3 +609,38 @@ TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
     // The selected pop-up text is drawn in the inverse of the list colour (white).
     EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
 }
+
+// Dates of neighbouring rows share their text; every date and every format change still
+// shows its own text.
+TEST(SpecialListbox, DatesShowTheirOwnTextInAnyOrderAndFormat)
+{
+    Grid g;
+    const QDate days[] = {QDate(2024, 6, 5), QDate(2024, 6, 5), QDate(2024, 7, 1), QDate(2024, 6, 5), QDate(1999, 12, 31)};
+    for (int r = 0; r < 5; ++r) {
+        g.lb.AddRow();
+        g.lb.CellValue(r, 0, days[r]);
+    }
+    for (const char* format : {"dd-mmm-yyyy", "yyyy/mm/dd", "dd-mmm-yyyy"}) {
+        g.lb.DateFormat = QString::fromLatin1(format);
+        for (int r : {0, 1, 2, 3, 4, 2, 0}) {
+            SCOPED_TRACE(format);
+            EXPECT_EQ(g.lb.CellValueAsString(r, 0), kvExtendsDate::FormattedDate(days[r], g.lb.DateFormat)) << r;
+        }
+    }
+}
+
+// Cells are drawn without optional shaping, whatever font the list has; the list still
+// takes its family and size from its window unless it is given a font of its own.
+TEST(SpecialListbox, CellFontSkipsOptionalShapingAndFollowsItsWindow)
+{
+    QWidget window;
+    QFont big = window.font();
+    big.setPointSize(23);
+    window.setFont(big);
+    auto* lb = new SpecialListbox(&window);
+    EXPECT_EQ(lb->font().pointSize(), 23);
+    EXPECT_TRUE(lb->font().styleStrategy() & QFont::PreferNoShaping);
+    lb->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    EXPECT_EQ(lb->font().pointSize(), SpecialListbox::LayoutFont("Gill Sans", 14).pointSize());
+    EXPECT_TRUE(lb->font().styleStrategy() & QFont::PreferNoShaping);
+}

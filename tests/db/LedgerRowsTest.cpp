@@ -122,3 +122,57 @@ TEST(LedgerRows, WholeNumberReadsTheLeadingNumber)
     for (const Case& c : cases)
         EXPECT_EQ(LedgerRows::WholeNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }
+
+// Stored dates are read as text "yyyy-MM-dd", with or without a time after them; other
+// forms read as before, and what names no day reads as no date.
+TEST(LedgerRows, StoredDatesReadAsTheirDay)
+{
+    struct Case { QVariant stored; QDate day; };
+    const Case cases[] = {
+        {QStringLiteral("2024-06-05"), QDate(2024, 6, 5)},
+        {QStringLiteral("2024-06-05 10:11:12"), QDate(2024, 6, 5)},
+        {QStringLiteral("2024-06-05T10:11:12"), QDate(2024, 6, 5)},
+        {QStringLiteral(" 2024-06-05"), QDate(2024, 6, 5)},
+        {QStringLiteral("2024-02-29"), QDate(2024, 2, 29)},
+        {QStringLiteral("2023-02-29"), QDate()},
+        {QStringLiteral("2024-13-01"), QDate()},
+        {QStringLiteral("2024-00-10"), QDate()},
+        {QStringLiteral("0000-01-01"), QDate()},
+        {QStringLiteral("2024-6-5"), QDate()},
+        {QStringLiteral("05/06/2024"), QDate()},
+        {QStringLiteral(""), QDate()},
+        {QVariant(), QDate()},
+        {QDate(2024, 1, 31), QDate(2024, 1, 31)},
+        {QDateTime(QDate(2024, 1, 31), QTime(23, 0)), QDate(2024, 1, 31)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordField::DateOf(c.stored), c.day) << c.stored.toString().toStdString();
+        EXPECT_EQ(RecordField(c.stored).DateValue(), c.day) << c.stored.toString().toStdString();
+    }
+}
+
+// A movement is read whole from its row, whichever columns the statement chose, and a
+// column the statement did not select reads as empty.
+TEST(LedgerRows, MovementsAreReadFromTheirColumns)
+{
+    RecordSet rs({"mKey", "AcctID", "DtPosted", "TrnAmt", "Payee", "TrnType"},
+                 {{qint64(7), QStringLiteral("CASH"), QStringLiteral("2024-06-05"), 12.34, QStringLiteral("Shop"),
+                   QStringLiteral("DEBIT")},
+                  {qint64(8), QStringLiteral("CASH"), QStringLiteral("2024-06-06 09:00:00"), -0.1, QVariant(),
+                   QStringLiteral("FEE")}});
+    const QVector<LedgerMovement> read = LedgerRows::ReadMovements(rs);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].Key, 7);
+    EXPECT_EQ(read[0].AcctID, "CASH");
+    EXPECT_EQ(read[0].DtPosted, QDate(2024, 6, 5));
+    EXPECT_EQ(read[0].TrnAmt, Amount("12.34"));
+    EXPECT_EQ(read[0].Payee, "Shop");
+    EXPECT_EQ(read[0].TrnType, "DEBIT");
+    EXPECT_TRUE(read[0].RefNum.isEmpty());
+    EXPECT_TRUE(read[0].Originator.isEmpty());
+    EXPECT_EQ(read[1].Key, 8);
+    EXPECT_EQ(read[1].DtPosted, QDate(2024, 6, 6));
+    EXPECT_EQ(read[1].TrnAmt, Amount("-0.10"));
+    EXPECT_TRUE(read[1].Payee.isEmpty());
+    EXPECT_TRUE(rs.AtEnd());
+}
