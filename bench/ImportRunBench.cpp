@@ -12,6 +12,7 @@
 #include "app/mavaFolders.h"
 #include "db/DBAccounts.h"
 #include "db/DBImpFilters.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "import/TOFXIn.h"
 #include "controls/TypedListGrid.h"
@@ -111,14 +112,7 @@ public:
         // The settings every connection of ours makes.
         Exec("PRAGMA temp_store = MEMORY");
         Exec("PRAGMA cache_size = -65536");
-        m_known = Prepare("SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
-                          " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-                          " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-                          " UNION ALL "
-                          "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
-                          " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-                          " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-                          " LIMIT 1");
+        m_known = Prepare(DBModule::TransactionExistsSQL().toUtf8());
         m_header = Prepare("insert into Transactions(DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
                            "values (?, ?, ?, ?, ?, ?, ?)");
         m_movement = Prepare("insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, "

@@ -267,11 +267,8 @@ std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& acco
     return keys;
 }
 
-bool TransactionExists(const QString& accountID, const QString& fitID)
+const QString& TransactionExistsSQL()
 {
-    // Every manual movement has an empty FITID: an empty one never makes a line known.
-    if (!imDB::db || fitID.isEmpty())
-        return false;
     // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
     // the plain equalities come first so that the indexes serve. One fixed text (an engine
     // that keeps prepared statements parses it once) looks in the movements, then, only
@@ -285,7 +282,16 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
         " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
         " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
         " LIMIT 1");
-    RecordSetPtr rs = imDB::db->SQLSelect(known, {accountID, fitID, accountID, fitID, accountID, fitID, accountID, fitID});
+    return known;
+}
+
+bool TransactionExists(const QString& accountID, const QString& fitID)
+{
+    // Every manual movement has an empty FITID: an empty one never makes a line known.
+    if (!imDB::db || fitID.isEmpty())
+        return false;
+    RecordSetPtr rs = imDB::db->SQLSelect(TransactionExistsSQL(),
+                                          {accountID, fitID, accountID, fitID, accountID, fitID, accountID, fitID});
     return rs && !rs->AtEnd();
 }
 

@@ -56,6 +56,8 @@ QList<qint64> TransactionsForAccountID(const QString& accountID);
 std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& accountID);
 // True when the line (account id and FITID) is posted or waiting; never for an empty FITID.
 bool TransactionExists(const QString& accountID, const QString& fitID);
+// Its statement: the account id and the FITID, four times over, are its values.
+const QString& TransactionExistsSQL();
 QStringList AllERAccounts();
 QStringList AllALAccounts();
 // Rewrites PLYears from the financial years.
