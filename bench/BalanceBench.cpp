@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -68,17 +67,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const BenchBook::Home home;
 
-    const QString file = BenchBook::OpenBook(QStringLiteral("Bench"));
-    if (file.isEmpty())
+    const auto book = BenchBook::MakeBook(QStringLiteral("Bench"), BuildBook);
+    if (!book)
         return 1;
-    QElapsedTimer build;
-    build.start();
-    if (!BuildBook(file)) {
-        std::fprintf(stderr, "the benchmark book could not be built\n");
-        return 1;
-    }
+    const QString& file = book->file;
     std::printf("Book of %d movements over %d accounts built in %.1f s (%s)\n", kMovements, kAccounts,
-                build.elapsed() / 1000.0, qPrintable(file));
+                book->seconds, qPrintable(file));
 
     sqlite3* raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);

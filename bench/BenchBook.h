@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -42,6 +45,29 @@ inline QString OpenBook(const QString& name)
         return {};
     }
     return QDir(imDB::fData()).filePath(imDB::DBName);
+}
+
+// A book opened and filled, with the seconds its filling took.
+struct Made
+{
+    QString file;
+    double seconds = 0;
+};
+
+// Opens the book of that name and fills it with `fill`; none once said why.
+inline std::optional<Made> MakeBook(const QString& name, const std::function<bool(const QString&)>& fill)
+{
+    Made made{OpenBook(name)};
+    if (made.file.isEmpty())
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    if (!fill(made.file)) {
+        std::fprintf(stderr, "the benchmark book could not be built\n");
+        return std::nullopt;
+    }
+    made.seconds = clock.elapsed() / 1000.0;
+    return made;
 }
 
 // Writes a book straight through the SQLite library, in one transaction, so that a million

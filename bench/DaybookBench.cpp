@@ -229,17 +229,12 @@ int main(int argc, char** argv)
     Common::VATAccount = QStringLiteral("VAT");
     Common::VATRates = {{"STANDARD", "Standard 20%", 20}};
 
-    const QString file = BenchBook::OpenBook(QStringLiteral("DaybookBench"));
-    if (file.isEmpty())
+    const auto book = BenchBook::MakeBook(QStringLiteral("DaybookBench"), BuildBook);
+    if (!book)
         return 1;
-    QElapsedTimer build;
-    build.start();
-    if (!BuildBook(file)) {
-        std::fprintf(stderr, "the benchmark book could not be built\n");
-        return 1;
-    }
+    const QString& file = book->file;
     std::printf("Book of %d movements, %d sales and %d bank entries in June 2022, built in %.1f s\n", kMovements,
-                kMonthEntries, kMonthEntries, build.elapsed() / 1000.0);
+                kMonthEntries, kMonthEntries, book->seconds);
 
     sqlite3* raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);

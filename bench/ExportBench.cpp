@@ -138,13 +138,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const BenchBook::Home home;
-    const QString file = BenchBook::OpenBook(QStringLiteral("ExportBench"));
-    if (file.isEmpty())
+    const auto book = BenchBook::MakeBook(QStringLiteral("ExportBench"), BuildBook);
+    if (!book)
         return 1;
-    if (!BuildBook(file)) {
-        std::fprintf(stderr, "the benchmark book could not be built\n");
-        return 1;
-    }
+    const QString& file = book->file;
     std::printf("Book: %d ledger movements on one account, %d sales entries (%d legs) in March 2024\n",
                 kLedgerMovements, kDaybookEntries, 3 * kDaybookEntries);
 

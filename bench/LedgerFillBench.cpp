@@ -19,7 +19,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -190,16 +189,11 @@ int main(int argc, char** argv)
     const BenchBook::Home home;
     Common::YearStart = QDate(2024, 1, 1);
 
-    const QString file = BenchBook::OpenBook(QStringLiteral("LedgerBench"));
-    if (file.isEmpty())
+    const auto book = BenchBook::MakeBook(QStringLiteral("LedgerBench"), BuildBook);
+    if (!book)
         return 1;
-    QElapsedTimer build;
-    build.start();
-    if (!BuildBook(file)) {
-        std::fprintf(stderr, "the benchmark book could not be built\n");
-        return 1;
-    }
-    std::printf("Book of %d movements built in %.1f s\n", kMovements, build.elapsed() / 1000.0);
+    const QString& file = book->file;
+    std::printf("Book of %d movements built in %.1f s\n", kMovements, book->seconds);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
 

@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -125,17 +124,12 @@ int main(int argc, char** argv)
     Common::YearStart = QDate(2024, 4, 1);
     kvExtendsDate::SetToday(QDate(2024, 6, 15));
 
-    const QString file = BenchBook::OpenBook(QStringLiteral("ReportsBench"));
-    if (file.isEmpty())
+    const auto book = BenchBook::MakeBook(QStringLiteral("ReportsBench"), BuildBook);
+    if (!book)
         return 1;
-    QElapsedTimer build;
-    build.start();
-    if (!BuildBook(file)) {
-        std::fprintf(stderr, "the benchmark book could not be built\n");
-        return 1;
-    }
+    const QString& file = book->file;
     std::printf("Book of %d movements in balanced entries over %d accounts of five types built in %.1f s\n",
-                kMovements, kAccounts, build.elapsed() / 1000.0);
+                kMovements, kAccounts, book->seconds);
 
     sqlite3* raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);

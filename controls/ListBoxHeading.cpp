@@ -59,7 +59,7 @@ ListBoxHeading::ListBoxHeading(QWidget* list)
     if (!m_list)
         throw std::logic_error("ListBoxHeading.Open: Not a listbox.");
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, GradientFillOrientation == 0 || GradientFillOrientation == 1);
+    MatchOpacity();
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_heading = Titles();
     SetTextFont(TextFont, TextSize);
@@ -68,6 +68,12 @@ ListBoxHeading::ListBoxHeading(QWidget* list)
     // Titles follow their columns when a list wider than its view is scrolled sideways.
     connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     ConnectHeader();
+}
+
+void ListBoxHeading::MatchOpacity()
+{
+    // A gradient covers every pixel: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, GradientFillOrientation == 0 || GradientFillOrientation == 1);
 }
 
 void ListBoxHeading::ConnectHeader()
@@ -205,8 +211,7 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
 {
     if (!isVisible() || !m_list)
         return;
-    // A gradient covers every pixel: what lies beneath need not be painted first.
-    setAttribute(Qt::WA_OpaquePaintEvent, GradientFillOrientation == 0 || GradientFillOrientation == 1);
+    MatchOpacity();
     QPainter g(this);
     const int w = width();
     const int h = height();

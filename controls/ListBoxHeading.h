@@ -58,6 +58,7 @@ private:
     void Place();
     QStringList Titles() const;
     void ConnectHeader();
+    void MatchOpacity();
 
     QTableView* m_list = nullptr;
     QPointer<QHeaderView> m_watchedHeader;

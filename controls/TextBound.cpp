@@ -3,8 +3,7 @@
 #include <cmath>
 
 TextBound::TextBound(const QFont& font)
-    : m_key(font.key())
-    , m_fm(font)
+    : m_fm(font)
     , m_whole(font)
 {
     m_advance.fill(-1);

@@ -17,7 +17,6 @@ public:
     explicit TextBound(const QFont& font);
 
     int Width(const QString& text);
-    QString FontKey() const { return m_key; }
 
 private:
     static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included
@@ -25,7 +24,6 @@ private:
 
     int Whole(const QString& text);
 
-    QString m_key;
     QFontMetricsF m_fm;
     QFontMetrics m_whole;
     std::array<qreal, kTable> m_advance;

@@ -109,7 +109,6 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { emit DoubleClick(); });
 }
 
-
 QString SpecialListbox::SpecialTick() { return QString(QChar(0x2705)); }
 QString SpecialListbox::SpecialCross() { return QString(QChar(0x274E)); }
 

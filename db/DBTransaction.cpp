@@ -6,15 +6,12 @@
 namespace {
 int g_depth = 0;
 
-// A savepoint statement: fixed text (the name is ours), so on SQLite it goes through the
-// engine's prepared statements, parsed once, instead of being parsed at every posting.
-// The other engines take it as plain text, as every transaction statement.
+// A savepoint statement: one fixed statement (the name is ours), run as a statement with
+// values, so that an engine which keeps prepared statements parses it once rather than at
+// every posting.
 void RunSavepointStatement(const QString& sql)
 {
-    if (imDB::db->GetTypeName() == u"S")
-        imDB::db->SQLExecute(sql, QVariantList());
-    else
-        imDB::db->SQLExecute(sql);
+    imDB::db->SQLExecute(sql, QVariantList());
 }
 
 // The savepoint statements of each level, made once.

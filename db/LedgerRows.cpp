@@ -4,6 +4,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// The rows that `each` hands on, gathered into one list.
+template <typename Each>
+QVector<LedgerRow> Gathered(qsizetype expected, Each each)
+{
+    QVector<LedgerRow> rows;
+    rows.reserve(expected);
+    each([&rows](const LedgerRow& row) {
+        rows.append(row);
+        return true;
+    });
+    return rows;
+}
+
+} // namespace
 
 QDate LedgerRows::MonthFirstDay(int month, int year)
 {
@@ -57,13 +73,9 @@ void LedgerRows::EachMonthRow(const QDate& first, const QDate& last, Currency op
 QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, Currency opening,
                                          QVector<LedgerMovement> movements)
 {
-    QVector<LedgerRow> rows;
-    rows.reserve(movements.size() + 2);
-    EachMonthRow(first, last, opening, std::move(movements), [&rows](const LedgerRow& row) {
-        rows.append(row);
-        return true;
+    return Gathered(movements.size() + 2, [&](const RowTaker& take) {
+        EachMonthRow(first, last, opening, std::move(movements), take);
     });
-    return rows;
 }
 
 void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool openingRow,
@@ -98,13 +110,9 @@ void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool o
 QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
                                          QVector<LedgerMovement> movements)
 {
-    QVector<LedgerRow> rows;
-    rows.reserve(movements.size() + 1);
-    EachRangeRow(from, broughtForward, openingRow, std::move(movements), [&rows](const LedgerRow& row) {
-        rows.append(row);
-        return true;
+    return Gathered(movements.size() + 1, [&](const RowTaker& take) {
+        EachRangeRow(from, broughtForward, openingRow, std::move(movements), take);
     });
-    return rows;
 }
 
 QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)

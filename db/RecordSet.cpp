@@ -126,10 +126,7 @@ RecordField RecordSet::Field(const QString& name) const
 
 RecordField RecordSet::IdxField(int index) const
 {
-    if (AtEnd() || index < 1 || index > m_columns.size())
-        return RecordField();
-    const auto& row = m_rows.at(m_row);
-    return index - 1 < row.size() ? RecordField(row.at(index - 1)) : RecordField();
+    return RecordField(IdxValue(index));
 }
 
 const QVariant& RecordSet::IdxValue(int index) const

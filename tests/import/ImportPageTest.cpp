@@ -526,13 +526,14 @@ TEST_P(ImportPage, ProcessKnownCases)
         bool tick;
         bool removeAccount;      // the line's account leaves the chart after the page was filled
         QString posted;          // the movements written; empty: stays parked
+        qint64 parked;           // the line's rows left in ImpTrans
         qint64 rules;            // rules saved by the press
     };
     const Case cases[] = {
-        {"a Filter tick saves a rule", "RENT", true, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 1},
-        {"no tick, no rule", "RENT", false, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 0},
-        {"an empty Posting with a tick: nothing", "", true, false, "", 0},
-        {"an account removed from the chart", "RENT", true, true, "", 0},
+        {"a Filter tick saves a rule", "RENT", true, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 0, 1},
+        {"no tick, no rule", "RENT", false, false, "SHOPS -9.00 BNK, RENT 9.00 BNK", 0, 0},
+        {"an empty Posting with a tick: nothing", "", true, false, "", 1, 0},
+        {"an account removed from the chart", "RENT", true, true, "", 1, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -553,7 +554,7 @@ TEST_P(ImportPage, ProcessKnownCases)
             imDB::db->SQLExecute("DELETE FROM Accounts WHERE acctID = 'SHOPS'");
         page.ProcessKnown();
         EXPECT_EQ(Movements(fitid), c.posted) << c.name;
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.posted.isEmpty() ? 1 : 0) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = '" + fitid + "'"), c.parked) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE OriginAcct = 'SHOPS' AND FilterText = 'Corner Shop' "
                         "AND PostTo = 'RENT'"), c.rules) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters"), c.rules) << c.name;
@@ -656,18 +657,19 @@ TEST_P(ImportPage, RulesFoldPlainLettersOnlyOnEveryEngine)
         QString account;   // the statement's account
         QString payee;
         QString filter;
-        bool posted;
+        qint64 posted;   // movements written to the rule's account
+        qint64 parked;   // lines left waiting
     };
     const Case cases[] = {
-        {"plain letters in any case", "BANK", "tesco metro", "TESCO", true},
-        {"accented capitals as typed", "BANK", "ÑANDÚ'S SHOP", "ÑANDÚ", true},
-        {"accented small letters are other letters", "BANK", "ñandú's shop", "ÑANDÚ", false},
-        {"plain letters beside accented ones", "BANK", "Ñandú's shop", "ÑANDú", true},
-        {"German sharp s is not SS", "BANK", "GROSSE STRASSE", "STRAßE", false},
-        {"Turkish dotted capital I is not I", "BANK", "İSTANBUL CAFE", "ISTANBUL", false},
-        {"Turkish dotless small i is not I", "BANK", "ıstanbul cafe", "ISTANBUL", false},
-        {"an account id with an accented letter in small case", "ñandu", "TESCO", "TESCO", false},
-        {"an account id with its plain letters in small case", "Ñandu", "tesco", "TESCO", true},
+        {"plain letters in any case", "BANK", "tesco metro", "TESCO", 1, 0},
+        {"accented capitals as typed", "BANK", "ÑANDÚ'S SHOP", "ÑANDÚ", 1, 0},
+        {"accented small letters are other letters", "BANK", "ñandú's shop", "ÑANDÚ", 0, 1},
+        {"plain letters beside accented ones", "BANK", "Ñandú's shop", "ÑANDú", 1, 0},
+        {"German sharp s is not SS", "BANK", "GROSSE STRASSE", "STRAßE", 0, 1},
+        {"Turkish dotted capital I is not I", "BANK", "İSTANBUL CAFE", "ISTANBUL", 0, 1},
+        {"Turkish dotless small i is not I", "BANK", "ıstanbul cafe", "ISTANBUL", 0, 1},
+        {"an account id with an accented letter in small case", "ñandu", "TESCO", "TESCO", 0, 1},
+        {"an account id with its plain letters in small case", "Ñandu", "tesco", "TESCO", 1, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -685,9 +687,9 @@ TEST_P(ImportPage, RulesFoldPlainLettersOnlyOnEveryEngine)
         AddRule(c.account == "BANK" ? QStringLiteral("BANK") : QStringLiteral("ÑANDU"), c.filter, "RENT");
         ccImportOFX page;
         page.UpdateFilters();
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), c.posted ? 0 : 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), c.parked);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE PostTo = 'RENT'"), 0);
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'RENT'"), c.posted ? 1 : 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'RENT'"), c.posted);
         imDB::db->SQLExecute("DELETE FROM AcMov");
         imDB::db->SQLExecute("DELETE FROM Transactions");
     }
