@@ -1,8 +1,8 @@
 #include "app/App.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/MainMenuBar.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
 #include "updater/UpdateInitiater.h"
 

@@ -1,7 +1,7 @@
-#include "app/Common.h"
+#include "core/Common.h"
 
-#include "app/AldricPrefs.h"
-#include "app/mavaFolders.h"
+#include "core/AldricPrefs.h"
+#include "core/mavaFolders.h"
 #include "db/DBModule.h"
 
 #include <QDir>

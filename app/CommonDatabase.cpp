@@ -1,7 +1,7 @@
-#include "app/Common.h"
+#include "core/Common.h"
 
-#include "app/AldricPrefs.h"
-#include "app/KVUtils.h"
+#include "core/AldricPrefs.h"
+#include "core/KVUtils.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
 

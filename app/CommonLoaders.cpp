@@ -1,7 +1,7 @@
-#include "app/Common.h"
+#include "core/Common.h"
 
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

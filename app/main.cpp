@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Common.h"
+#include "core/Common.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>

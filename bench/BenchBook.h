@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SourcePaths.h"
-#include "app/Common.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/mavaFolders.h"
 #include "db/imDB.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // same run, the page's SQL alone and a bare QTableWidget filled with the same texts.
 #include "BenchBook.h"
 #include "SourcePaths.h"
-#include "app/Common.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/mavaFolders.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"

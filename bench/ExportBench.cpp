@@ -4,9 +4,9 @@
 #include "SourcePaths.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
-#include "app/Common.h"
-#include "app/KVUtils.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
+#include "core/mavaFolders.h"
 #include "db/imDB.h"
 #include "export/ExcelOutput.h"
 

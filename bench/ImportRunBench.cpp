@@ -7,16 +7,16 @@
 // savepoints as the import), so that the distance between our layers and the engine shows.
 #include "BenchBook.h"
 #include "SourcePaths.h"
-#include "app/Common.h"
-#include "app/KVUtils.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
+#include "core/mavaFolders.h"
 #include "db/DBAccounts.h"
 #include "db/DBImpFilters.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "import/TOFXIn.h"
 #include "controls/TypedListGrid.h"
-#include "import/ccImportOFX.h"
+#include "ui/import/ccImportOFX.h"
 
 #include <QApplication>
 #include <QDir>

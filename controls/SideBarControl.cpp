@@ -1,6 +1,6 @@
 #include "controls/SideBarControl.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "controls/ControlDrawing.h"
 
 #include <QCoreApplication>

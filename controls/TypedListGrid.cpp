@@ -2,15 +2,15 @@
 
 #include "controls/ListBoxHeading.h"
 
-#include "app/AmountText.h"
-#include "app/NumberFormat.h"
-#include "app/kvExtendsDate.h"
+#include "core/AmountText.h"
+#include "core/NumberFormat.h"
+#include "core/kvExtendsDate.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/ControlDrawing.h"
 #include "controls/TypedListGridDelegate.h"
 #include "controls/TypedListGridModel.h"
-#include "app/kvExtendsGraphics.h"
+#include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGridResetRow.h"
 #include "controls/TextBound.h"
 

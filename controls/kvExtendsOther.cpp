@@ -1,4 +1,4 @@
-#include "app/kvExtendsOther.h"
+#include "controls/kvExtendsOther.h"
 
 #include <QWidget>
 

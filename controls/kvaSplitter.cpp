@@ -1,7 +1,7 @@
 #include "controls/kvaSplitter.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/AldricPrefs.h"
+#include "core/AldricPrefs.h"
 
-#include "app/JSONIn.h"
+#include "core/JSONIn.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/AmountText.h"
+#include "core/AmountText.h"
 
 #include <QStringList>
 

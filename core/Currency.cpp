@@ -1,4 +1,4 @@
-#include "app/Currency.h"
+#include "core/Currency.h"
 
 #include <cmath>
 

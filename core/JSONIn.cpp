@@ -1,6 +1,6 @@
-#include "app/JSONIn.h"
+#include "core/JSONIn.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Currency.h"
+#include "core/AldricPrefs.h"
+#include "core/Currency.h"
 
 #include <QApplication>
 #include <QFileDialog>

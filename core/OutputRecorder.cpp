@@ -1,4 +1,4 @@
-#include "app/OutputRecorder.h"
+#include "core/OutputRecorder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "app/kvExtendsGraphics.h"
+#include "core/kvExtendsGraphics.h"
 
 namespace kvExtendsGraphics {
 

@@ -1,4 +1,4 @@
-#include "app/mavaFolders.h"
+#include "core/mavaFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

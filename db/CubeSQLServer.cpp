@@ -1,6 +1,6 @@
 #include "db/CubeSQLServer.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "db/CubeSQLCursor.h"
 #include "db/CubeSQLLogin.h"
 #include "db/CubeSQLProtocol.h"

@@ -1,8 +1,8 @@
 #include "db/DBHandling.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/FixedText.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/FixedText.h"
 
 #include <cmath>
 #include <limits>

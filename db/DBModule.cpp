@@ -1,7 +1,7 @@
 #include "db/DBModule.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
 #include "db/imDB.h"
 
 #include <QDir>

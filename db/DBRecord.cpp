@@ -1,7 +1,7 @@
 #include "db/DBRecord.h"
 
-#include "app/Currency.h"
-#include "app/KVUtils.h"
+#include "core/Currency.h"
+#include "core/KVUtils.h"
 #include "db/imDB.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "db/DaybookRows.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBModule.h"
 
 #include <QHash>

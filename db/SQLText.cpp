@@ -1,6 +1,6 @@
 #include "db/SQLText.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "db/imDB.h"
 
-#include "app/KVUtils.h"
-#include "app/mavaFolders.h"
+#include "core/KVUtils.h"
+#include "core/mavaFolders.h"
 #include "db/imDB_CubeSQL.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "db/imDB_SQLITE.h"

@@ -1,6 +1,6 @@
 #include "db/imDB_SQLITE.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 

@@ -1,8 +1,8 @@
 #include "export/ExcelOutput.h"
 
-#include "app/KVUtils.h"
-#include "app/OutputRecorder.h"
-#include "app/kvExtendsDate.h"
+#include "core/KVUtils.h"
+#include "core/OutputRecorder.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "db/imDB.h"

@@ -1,6 +1,6 @@
 #include "import/OFXFilters.h"
 
-#include "app/FixedText.h"
+#include "core/FixedText.h"
 
 namespace {
 

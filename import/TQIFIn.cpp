@@ -1,6 +1,6 @@
 #include "import/TQIFIn.h"
 
-#include "app/FixedText.h"
+#include "core/FixedText.h"
 #include "import/LargeLists.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"

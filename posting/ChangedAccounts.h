@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Currency.h"
-#include "app/JSONIn.h"
+#include "core/Currency.h"
+#include "core/JSONIn.h"
 
 #include <QString>
 #include <QVector>

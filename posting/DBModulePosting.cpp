@@ -1,6 +1,6 @@
 #include "posting/DBModulePosting.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"

@@ -1,6 +1,6 @@
 #include "posting/DayBookFolder.h"
 
-#include "app/FixedText.h"
+#include "core/FixedText.h"
 #include "posting/JSONFields.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "posting/DaybookLines.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
 #include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
 #include "posting/VATSplit.h"

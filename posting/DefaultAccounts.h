@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JSONIn.h"
+#include "core/JSONIn.h"
 
 #include <QString>
 #include <QVector>

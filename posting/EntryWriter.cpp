@@ -1,6 +1,6 @@
 #include "posting/EntryWriter.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"

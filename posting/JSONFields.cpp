@@ -1,6 +1,6 @@
 #include "posting/JSONFields.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "posting/ListOfYears.h"
 
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/imDB.h"
 #include "posting/YearDates.h"
 

@@ -1,6 +1,6 @@
 #include "posting/SDayBook.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "posting/DayBookFolder.h"
 
 void SDayBook::Event_Process(const nlohmann::ordered_json* body)

@@ -1,8 +1,8 @@
 #include "posting/V_Rates.h"
 
-#include "app/FixedText.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/FixedText.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Common.h"
-#include "app/JSONIn.h"
+#include "core/Common.h"
+#include "core/JSONIn.h"
 
 #include <QString>
 #include <QVector>

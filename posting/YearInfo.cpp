@@ -1,7 +1,7 @@
 #include "posting/YearInfo.h"
 
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "posting/JSONFields.h"
 #include "posting/YearDates.h"
 

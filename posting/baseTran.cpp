@@ -1,8 +1,8 @@
 #include "posting/baseTran.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "posting/DaybookLines.h"
 #include "posting/EntryWriter.h"

@@ -1,7 +1,7 @@
 #include "print/JSONPrint.h"
 
-#include "app/FixedText.h"
-#include "app/KVUtils.h"
+#include "core/FixedText.h"
+#include "core/KVUtils.h"
 #include "print/kvPrinter.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "print/kvPrinter.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "print/Graphics.h"
 
 #include <QApplication>

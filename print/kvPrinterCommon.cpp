@@ -1,6 +1,6 @@
 #include "print/kvPrinterCommon.h"
 
-#include "app/FixedText.h"
+#include "core/FixedText.h"
 #include "controls/ControlDrawing.h"
 #include "print/Graphics.h"
 

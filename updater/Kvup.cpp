@@ -1,9 +1,9 @@
 #include "updater/Kvup.h"
 
-#include "app/AldricPrefs.h"
+#include "core/AldricPrefs.h"
 #include "app/App.h"
-#include "app/Common.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/mavaFolders.h"
 #include "updater/KvupException.h"
 #include "updater/KvupUpdateWindow.h"
 #include "updater/UpdateChecker.h"

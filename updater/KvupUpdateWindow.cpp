@@ -1,6 +1,6 @@
 #include "updater/KvupUpdateWindow.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "updater/Kvup.h"
 #include "updater/KvupLocale.h"
 #include "updater/UpdateChecker.h"

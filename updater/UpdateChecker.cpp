@@ -1,6 +1,6 @@
 #include "updater/UpdateChecker.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "ui/main/Main.h"
 #include "updater/HTTPSSocket.h"
 #include "updater/Kvup.h"

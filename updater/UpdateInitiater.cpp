@@ -1,7 +1,7 @@
 #include "updater/UpdateInitiater.h"
 
-#include "app/KVUtils.h"
-#include "app/mavaFolders.h"
+#include "core/KVUtils.h"
+#include "core/mavaFolders.h"
 #include "updater/Kvup.h"
 
 #include <QDir>

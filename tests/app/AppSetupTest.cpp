@@ -1,9 +1,9 @@
 #include "support/AppTestEnv.h"
-#include "app/AldricPrefs.h"
+#include "core/AldricPrefs.h"
 #include "app/App.h"
-#include "app/Common.h"
-#include "app/JSONIn.h"
-#include "app/MainMenuBar.h"
+#include "core/Common.h"
+#include "core/JSONIn.h"
+#include "ui/main/MainMenuBar.h"
 #include "support/DialogRecorder.h"
 
 #include <QApplication>

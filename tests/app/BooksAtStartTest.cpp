@@ -4,7 +4,7 @@
 #include "support/DialogRecorder.h"
 
 #include "app/App.h"
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/imDB.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>

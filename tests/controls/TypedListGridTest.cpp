@@ -1,5 +1,5 @@
-#include "app/NumberFormat.h"
-#include "app/kvExtendsDate.h"
+#include "core/NumberFormat.h"
+#include "core/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
 #include "controls/TypedListGridResetRow.h"
 

@@ -1,5 +1,5 @@
 #include "support/AppTestEnv.h"
-#include "app/AldricPrefs.h"
+#include "core/AldricPrefs.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "app/AmountText.h"
-#include "app/Currency.h"
+#include "core/AmountText.h"
+#include "core/Currency.h"
 
 #include <gtest/gtest.h>
 #include <limits>

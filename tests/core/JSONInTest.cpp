@@ -1,5 +1,5 @@
 #include "support/DialogRecorder.h"
-#include "app/JSONIn.h"
+#include "core/JSONIn.h"
 
 #include <QDir>
 #include <QFile>

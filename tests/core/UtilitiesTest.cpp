@@ -1,9 +1,9 @@
 #include "support/AppTestEnv.h"
-#include "app/AldricPrefs.h"
-#include "app/Currency.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsGraphics.h"
-#include "app/kvExtendsOther.h"
+#include "core/AldricPrefs.h"
+#include "core/Currency.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsGraphics.h"
+#include "controls/kvExtendsOther.h"
 #include "support/DialogRecorder.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "support/FakeCubeSQLServer.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "db/CubeSQLServer.h"
 
 #include <QDate>

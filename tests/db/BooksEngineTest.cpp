@@ -3,7 +3,7 @@
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBImpFilters.h"

@@ -5,9 +5,9 @@
 #include "support/DialogRecorder.h"
 #include "support/FakeCubeSQLServer.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/JSONIn.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/JSONIn.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "db/SQLText.h"

@@ -2,9 +2,9 @@
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/JSONIn.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/JSONIn.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
 #include "db/imDB_CubeSQL.h"

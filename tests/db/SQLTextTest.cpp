@@ -1,5 +1,5 @@
 // Marker handling, the quoting function and the record classes' name binding, without a database.
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "db/DBModule.h"
 #include "db/DBRecord.h"
 #include "db/SQLText.h"

@@ -4,7 +4,7 @@
 #include "support/DialogRecorder.h"
 #include "support/XlsxReader.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"

@@ -8,8 +8,8 @@
 #include "SourcePaths.h"
 #include "support/DialogRecorder.h"
 
-#include "app/AldricPrefs.h"
-#include "app/JSONIn.h"
+#include "core/AldricPrefs.h"
+#include "core/JSONIn.h"
 #include "db/CubeSQLCursor.h"
 #include "db/CubeSQLProtocol.h"
 #include "db/DBHandling.h"

@@ -1,7 +1,7 @@
 // The transaction-type map "TransTypes.json".
 #include "import/OFXFilters.h"
 
-#include "app/JSONIn.h"
+#include "core/JSONIn.h"
 #include "support/DialogRecorder.h"
 
 #include <QFile>

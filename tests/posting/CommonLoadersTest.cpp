@@ -1,8 +1,8 @@
 #include "ControlFileSupport.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ControlFileSupport.h"
 #include "support/DialogRecorder.h"
 
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 #include "posting/ChangedAccounts.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"

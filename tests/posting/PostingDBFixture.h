@@ -5,8 +5,8 @@
 #include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/imDB.h"

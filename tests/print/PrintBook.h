@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/PdfReader.h"
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 #include "support/TestMoney.h"

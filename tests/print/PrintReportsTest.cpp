@@ -1,6 +1,6 @@
 #include "PrintBook.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"

@@ -1,8 +1,8 @@
 // The three report pages and the Reports work area on each engine, with real widgets.
 #include "ReportsBook.h"
 
-#include "app/Common.h"
-#include "app/OutputRecorder.h"
+#include "core/Common.h"
+#include "core/OutputRecorder.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"

@@ -1,7 +1,7 @@
 // The five printed reports on each engine, read back from their PDF files.
 #include "ReportsBook.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "print/PrintOutput.h"
 #include "support/PdfReader.h"
 

@@ -1,9 +1,9 @@
 #include "ReportsBook.h"
 
 #include "support/TestAccounts.h"
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"

@@ -5,7 +5,7 @@
 #include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "db/RecordSet.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 // The year-end sheet on each engine: what it offers, what it posts, and what it refuses.
 #include "ReportsBook.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"

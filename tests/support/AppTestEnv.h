@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mavaFolders.h"
+#include "core/mavaFolders.h"
 #include "support/DBTestSupport.h"
 
 #include <QByteArray>

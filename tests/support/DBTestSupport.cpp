@@ -1,8 +1,8 @@
 #include "SourcePaths.h"
 #include "DBTestSupport.h"
 
-#include "app/Common.h"
-#include "app/mavaFolders.h"
+#include "core/Common.h"
+#include "core/mavaFolders.h"
 #include "db/imDB.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "../posting/ControlFileSupport.h"
 
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/imDB.h"
 

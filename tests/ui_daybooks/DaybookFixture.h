@@ -4,7 +4,7 @@
 #include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "DaybookFixture.h"
 
-#include "app/Common.h"
-#include "app/OutputRecorder.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/OutputRecorder.h"
+#include "core/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "posting/DBModulePosting.h"

@@ -1,6 +1,6 @@
 #include "DaybookFixture.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/DaybookRows.h"
 #include "db/LedgerRows.h"

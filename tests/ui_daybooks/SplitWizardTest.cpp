@@ -1,6 +1,6 @@
 #include "DaybookFixture.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/TypedListGrid.h"
 #include "controls/kvStepBar.h"
 #include "db/imDB.h"

@@ -1,6 +1,6 @@
 #include "ImportBook.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBAccounts.h"
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"

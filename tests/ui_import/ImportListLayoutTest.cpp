@@ -4,12 +4,12 @@
 
 #include "support/ListFitCheck.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
-#include "import/ccFilters.h"
-#include "import/ccImportOFX.h"
-#include "import/wGetAccount.h"
+#include "ui/import/ccFilters.h"
+#include "ui/import/ccImportOFX.h"
+#include "ui/import/wGetAccount.h"
 
 #include <QDir>
 #include <QFile>

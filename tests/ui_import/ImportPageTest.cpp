@@ -1,14 +1,14 @@
 // The import page on real books, offscreen, with the dialogs recorded.
 #include "ImportBook.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBImpTrans.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
-#include "import/ccFilters.h"
-#include "import/ccImportOFX.h"
+#include "ui/import/ccFilters.h"
+#include "ui/import/ccImportOFX.h"
 
 #include "SourcePaths.h"
 

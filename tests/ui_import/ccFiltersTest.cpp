@@ -4,7 +4,7 @@
 #include "controls/TypedListGrid.h"
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"
-#include "import/ccFilters.h"
+#include "ui/import/ccFilters.h"
 
 #include <QTest>
 

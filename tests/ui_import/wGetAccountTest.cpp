@@ -3,7 +3,7 @@
 
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
-#include "import/wGetAccount.h"
+#include "ui/import/wGetAccount.h"
 
 #include <QTimer>
 

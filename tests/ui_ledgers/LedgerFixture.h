@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 #include "support/TestMoney.h"

@@ -1,7 +1,7 @@
 #include "LedgerFixture.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
 #include "controls/kvaSplitter.h"
 #include "ui/main/Main.h"
 #include "ui/main/ccMain.h"

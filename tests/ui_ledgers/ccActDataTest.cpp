@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/ccActData.h"
 

@@ -4,8 +4,8 @@
 #include "support/DialogRecorder.h"
 #include "support/FakeCubeSQLServer.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
 #include "controls/InfoBar.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"

@@ -3,7 +3,7 @@
 
 #include "support/ListFitCheck.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/imDB.h"

@@ -3,7 +3,7 @@
 
 #include "support/ListFitCheck.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/TypedListGrid.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"

@@ -1,8 +1,8 @@
 #include "MaintBook.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

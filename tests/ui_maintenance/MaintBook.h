@@ -4,7 +4,7 @@
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 
 #include <QByteArray>
 #include <QJsonObject>

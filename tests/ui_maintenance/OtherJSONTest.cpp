@@ -3,7 +3,7 @@
 
 #include "support/ListFitCheck.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
 #include "ui/maintenance/ccVATRates.h"

@@ -1,13 +1,13 @@
 // The Maintenance work area: which pages each entry and each tab click refreshes.
 #include "MaintBook.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "db/DBImpFilters.h"
-#include "import/ccFilters.h"
+#include "ui/import/ccFilters.h"
 #include "ui/maintenance/ccAccounts.h"
 #include "ui/maintenance/ccJSONTab.h"
 #include "ui/maintenance/ccMaintTab.h"

@@ -1,6 +1,6 @@
 #include "UpdaterTestEnv.h"
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
 #include "support/TestCrypto.h"
 #include "support/TestHttpServer.h"
 #include "updater/KvupException.h"

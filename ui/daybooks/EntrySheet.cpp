@@ -1,8 +1,8 @@
 #include "ui/daybooks/EntrySheet.h"
 
-#include "app/AmountText.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/AmountText.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

@@ -1,9 +1,9 @@
 #include "ui/daybooks/ccDaybook.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
-#include "app/NumberFormat.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
+#include "core/NumberFormat.h"
+#include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"

@@ -1,6 +1,6 @@
 #include "ui/daybooks/wAddBankTransaction.h"
 
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 #include "controls/OKCancel.h"
 #include "db/DBModule.h"
 #include "posting/DBModulePosting.h"

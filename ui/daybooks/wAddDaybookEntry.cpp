@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 
 wAddDaybookEntry::wAddDaybookEntry(const Variant& variant, QWidget* parent)
     : QDialog(parent), m_variant(variant)

@@ -1,6 +1,6 @@
 #include "ui/daybooks/wAddExpensesTransaction.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBModule.h"
 #include "posting/DBModulePosting.h"
 

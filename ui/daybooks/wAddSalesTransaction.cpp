@@ -1,6 +1,6 @@
 #include "ui/daybooks/wAddSalesTransaction.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "posting/DBModulePosting.h"
 #include "ui/daybooks/EntrySheet.h"
 

@@ -1,6 +1,6 @@
 #include "ui/daybooks/wAddSplitExpensesTransaction.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "db/DBModule.h"
 
 #include <QPointer>

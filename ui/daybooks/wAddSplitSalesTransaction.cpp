@@ -1,6 +1,6 @@
 #include "ui/daybooks/wAddSplitSalesTransaction.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "ui/daybooks/EntrySheet.h"
 
 #include <QPointer>

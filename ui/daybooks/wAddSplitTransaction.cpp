@@ -1,8 +1,8 @@
 #include "ui/daybooks/wAddSplitTransaction.h"
 
-#include "app/AmountText.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/AmountText.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"

@@ -1,6 +1,6 @@
-#include "import/ccFilters.h"
+#include "ui/import/ccFilters.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"

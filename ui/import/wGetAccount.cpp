@@ -1,6 +1,6 @@
-#include "import/wGetAccount.h"
+#include "ui/import/wGetAccount.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"

@@ -1,4 +1,4 @@
-#include "app/MainMenuBar.h"
+#include "ui/main/MainMenuBar.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "ui/main/ccAccountList.h"
 
-#include "app/NumberFormat.h"
+#include "core/NumberFormat.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"

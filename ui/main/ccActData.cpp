@@ -1,6 +1,6 @@
 #include "ui/main/ccActData.h"
 
-#include "app/kvExtendsDate.h"
+#include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"

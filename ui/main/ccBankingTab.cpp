@@ -4,7 +4,7 @@
 
 #include <QStackedWidget>
 #include "ui/main/ccBankLedger.h"
-#include "import/ccImportOFX.h"
+#include "ui/import/ccImportOFX.h"
 #include "ui/daybooks/ccBankDaybook.h"
 #include "ui/main/ccBanks.h"
 

@@ -1,10 +1,10 @@
 #include "ui/main/wAddAccount.h"
 
-#include "app/AmountText.h"
+#include "core/AmountText.h"
 
-#include "app/KVUtils.h"
-#include "app/NumberFormat.h"
-#include "app/kvExtendsOther.h"
+#include "core/KVUtils.h"
+#include "core/NumberFormat.h"
+#include "controls/kvExtendsOther.h"
 #include "controls/ControlDrawing.h"
 #include "controls/OKCancel.h"
 #include "db/DBAccounts.h"

@@ -1,8 +1,8 @@
 #include "ui/main/wSelectDB.h"
 
-#include "app/AldricPrefs.h"
-#include "app/Common.h"
-#include "app/KVUtils.h"
+#include "core/AldricPrefs.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"

@@ -1,8 +1,8 @@
 #include "ui/main/wTransfer.h"
 
-#include "app/AmountText.h"
-#include "app/KVUtils.h"
-#include "app/kvExtendsDate.h"
+#include "core/AmountText.h"
+#include "core/KVUtils.h"
+#include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"

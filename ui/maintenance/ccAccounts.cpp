@@ -1,6 +1,6 @@
 #include "ui/maintenance/ccAccounts.h"
 
-#include "app/KVUtils.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"

@@ -1,7 +1,7 @@
 #include "ui/maintenance/ccMaintTab.h"
 
 #include "controls/PagePanelHeader.h"
-#include "import/ccFilters.h"
+#include "ui/import/ccFilters.h"
 #include "ui/maintenance/ccAccounts.h"
 #include "ui/maintenance/ccJSONTab.h"
 #include "ui/maintenance/ccOtherJSON.h"

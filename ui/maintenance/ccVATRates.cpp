@@ -1,8 +1,8 @@
 #include "ui/maintenance/ccVATRates.h"
 
-#include "app/Common.h"
-#include "app/FixedText.h"
-#include "app/KVUtils.h"
+#include "core/Common.h"
+#include "core/FixedText.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"

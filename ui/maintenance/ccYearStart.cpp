@@ -1,7 +1,7 @@
 #include "ui/maintenance/ccYearStart.h"
 
-#include "app/Common.h"
-#include "app/kvExtendsDate.h"
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "posting/YearInfo.h"
 

@@ -1,7 +1,7 @@
 #include "ui/maintenance/wDaybook.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Currency.h"
+#include "core/Currency.h"
 #include "ui/reports/ReportYearPage.h"
 
 // The profit and loss account of the chosen financial year: every expense and

@@ -1,7 +1,7 @@
 #include "ui/reports/wDoPandL.h"
 
-#include "app/Common.h"
-#include "app/KVUtils.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
 #include "controls/OKCancel.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
