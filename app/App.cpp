@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
+#include "controls/KVUtilsWindows.h"
 #include "updater/UpdateInitiater.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ App::App()
 {
     g_app = this;
     mMenuBar = MainMenuBar::Instance();
+    // The layers below learn of the application only through what it installs here.
+    KVUtils::SetDefaultDialogHandler(&QtDialogHandler());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_CancelClose(); });
 }
 
@@ -28,8 +31,10 @@ App::~App()
     // A menu bar that no window took is still ours.
     if (mMenuBar && !mMenuBar->parent())
         delete mMenuBar;
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        KVUtils::SetDefaultDialogHandler(nullptr);
+    }
     // UpdateInitiater goes last with the object itself.
 }
 

@@ -1,103 +1,24 @@
 #include "core/KVUtils.h"
 
-#include "core/AldricPrefs.h"
 #include "core/Currency.h"
-
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QWidget>
-#include <QWindow>
 
 namespace {
 
-class QtDialogs final : public KVUtils::DialogHandler
+// Without the window layer nothing is shown: every question counts as cancelled.
+class NoDialogs final : public KVUtils::DialogHandler
 {
 public:
-    void Message(const QString& message, const QString& explanation) override
+    void Message(const QString&, const QString&) override {}
+    QString YesNo(const QString&, const QString&) override { return QString(); }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override
     {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        if (!explanation.isEmpty())
-            box.setInformativeText(explanation);
-        box.exec();
-    }
-
-    QString YesNo(const QString& message, const QString& explanation) override
-    {
-        QMessageBox box(QApplication::activeWindow());
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        box.setInformativeText(explanation);
-        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
-        box.exec();
-        if (box.clickedButton() == yes)
-            return QStringLiteral("Y");
-        if (box.clickedButton() == no)
-            return QStringLiteral("N");
         return QString();
     }
-
-    QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
-                      const QString& secondCaption) override
-    {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        box.setInformativeText(explanation);
-        QPushButton* first = box.addButton(firstCaption, QMessageBox::AcceptRole);
-        QPushButton* second = box.addButton(secondCaption, QMessageBox::RejectRole);
-        box.setDefaultButton(first);
-        box.setEscapeButton(second);
-        box.exec();
-        if (box.clickedButton() == first)
-            return firstCaption;
-        if (box.clickedButton() == second)
-            return secondCaption;
-        return QString();
-    }
-
-    QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
-                     const QString& suggestedName, const QString& initialFolder) override
-    {
-        QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (!prompt.isEmpty())
-            dialog.setLabelText(QFileDialog::FileName, prompt);
-        dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(prompt, extension));
-        dialog.setDefaultSuffix(extension);
-        dialog.selectFile(suggestedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    }
-
-    QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
-                          const QString& initialFolder) override
-    {
-        QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(prompt, extension, extension.toUpper()));
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        return dialog.selectedFiles();
-    }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 };
 
-QtDialogs& DefaultDialogs()
-{
-    static QtDialogs dialogs;
-    return dialogs;
-}
-
+NoDialogs g_noDialogs;
+KVUtils::DialogHandler* g_default = &g_noDialogs;
 KVUtils::DialogHandler* g_handler = nullptr;
 
 } // namespace
@@ -107,9 +28,14 @@ void KVUtils::SetDialogHandler(DialogHandler* handler)
     g_handler = handler;
 }
 
+void KVUtils::SetDefaultDialogHandler(DialogHandler* handler)
+{
+    g_default = handler ? handler : &g_noDialogs;
+}
+
 KVUtils::DialogHandler* KVUtils::CurrentDialogHandler()
 {
-    return g_handler ? g_handler : &DefaultDialogs();
+    return g_handler ? g_handler : g_default;
 }
 
 void KVUtils::MsgBox(const QString& message, const QString& explanation)
@@ -140,10 +66,9 @@ QStringList KVUtils::GetOpenTextDialogMulti(const QString& extension, const QStr
     return CurrentDialogHandler()->OpenFiles(extension, title, prompt, initialFolder);
 }
 
-bool KVUtils::DialogHandler::PrinterDialog(QPrinter& printer)
+bool KVUtils::DialogHandler::PrinterDialog(QPrinter&)
 {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return false;
 }
 
 bool KVUtils::PrinterDialog(QPrinter& printer)
@@ -159,50 +84,4 @@ void KVUtils::Inc(qint64& counter, qint64 amount)
 void KVUtils::SetCurrency(Currency& amount)
 {
     amount = amount.RoundedToCents();
-}
-
-void KVUtils::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
-{
-    if (!window || !prefs)
-        return;
-    const QString header = QString::fromLatin1(window->metaObject()->className());
-    const QRect frame = window->isFullScreen() ? window->normalGeometry() : window->geometry();
-    prefs->SetBooleanValue(header, QStringLiteral("Fullscreen"), window->isFullScreen());
-    prefs->SetIntegerValue(header, QStringLiteral("Top"), frame.top());
-    prefs->SetIntegerValue(header, QStringLiteral("Left"), frame.left());
-    prefs->SetIntegerValue(header, QStringLiteral("Width"), frame.width());
-    prefs->SetIntegerValue(header, QStringLiteral("Height"), frame.height());
-}
-
-void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
-{
-    if (!window || !prefs)
-        return;
-    const QString header = QString::fromLatin1(window->metaObject()->className());
-    if (prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false)) {
-        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
-        return;
-    }
-    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
-    QRect frame = window->geometry();
-    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
-        frame.moveTop(static_cast<int>(top));
-    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
-        frame.moveLeft(static_cast<int>(left));
-    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
-        frame.setWidth(static_cast<int>(width));
-    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
-        frame.setHeight(static_cast<int>(height));
-    window->setGeometry(frame);
-}
-
-void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)
-{
-    if (!parent || !child)
-        return;
-    // A transient child stays above its parent without changing who owns it.
-    parent->window()->winId();
-    child->window()->winId();
-    if (QWindow* childWindow = child->window()->windowHandle())
-        childWindow->setTransientParent(parent->window()->windowHandle());
 }

@@ -1,3 +1,5 @@
+// Widget-free: the dialog seam only; Qt's dialogs and the window placement live in
+// controls/KVUtilsWindows.cpp.
 #pragma once
 
 #include <QString>
@@ -25,7 +27,7 @@ public:
                                  const QString& suggestedName, const QString& initialFolder) = 0;
         virtual QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
                                       const QString& initialFolder) = 0;
-        // The printer dialog on the run's printer; false when cancelled. Qt's dialog by default.
+        // The printer dialog on the run's printer; false when cancelled (the default: no dialog).
         virtual bool PrinterDialog(QPrinter& printer);
         // A question with two buttons of the given captions: the caption chosen, or "".
         virtual QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
@@ -36,8 +38,11 @@ public:
         }
     };
 
-    // nullptr restores the real Qt dialogs. The handler is not owned.
+    // nullptr restores the default handler. The handler is not owned.
     static void SetDialogHandler(DialogHandler* handler);
+    // The handler used when none is set: the application installs Qt's dialogs here at
+    // start-up (QtDialogHandler); until then nothing is shown and every question is cancelled.
+    static void SetDefaultDialogHandler(DialogHandler* handler);
     static DialogHandler* CurrentDialogHandler();
 
     // A modal message box with the given text (and an optional explanation below it).
@@ -58,6 +63,7 @@ public:
     // Brings the amount to whole hundredths, a half rounding away from zero.
     static void SetCurrency(Currency& amount);
 
+    // The window functions below are defined beside Qt's dialogs, in controls/.
     // The window's full-screen state and geometry, under its class name as header
     // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
     static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);

@@ -1,0 +1,153 @@
+// The windowed half of KVUtils: Qt's own dialogs behind its seam, and window placement.
+#include "controls/KVUtilsWindows.h"
+
+#include "core/AldricPrefs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+class QtDialogs final : public KVUtils::DialogHandler
+{
+public:
+    void Message(const QString& message, const QString& explanation) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QApplication::applicationName());
+        box.setText(message);
+        if (!explanation.isEmpty())
+            box.setInformativeText(explanation);
+        box.exec();
+    }
+
+    QString YesNo(const QString& message, const QString& explanation) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QApplication::applicationName());
+        box.setText(message);
+        box.setInformativeText(explanation);
+        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        if (box.clickedButton() == yes)
+            return QStringLiteral("Y");
+        if (box.clickedButton() == no)
+            return QStringLiteral("N");
+        return QString();
+    }
+
+    QString TwoChoice(const QString& message, const QString& explanation, const QString& firstCaption,
+                      const QString& secondCaption) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QApplication::applicationName());
+        box.setText(message);
+        box.setInformativeText(explanation);
+        QPushButton* first = box.addButton(firstCaption, QMessageBox::AcceptRole);
+        QPushButton* second = box.addButton(secondCaption, QMessageBox::RejectRole);
+        box.setDefaultButton(first);
+        box.setEscapeButton(second);
+        box.exec();
+        if (box.clickedButton() == first)
+            return firstCaption;
+        if (box.clickedButton() == second)
+            return secondCaption;
+        return QString();
+    }
+
+    QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
+                     const QString& suggestedName, const QString& initialFolder) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!prompt.isEmpty())
+            dialog.setLabelText(QFileDialog::FileName, prompt);
+        dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(prompt, extension));
+        dialog.setDefaultSuffix(extension);
+        dialog.selectFile(suggestedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    }
+
+    QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
+                          const QString& initialFolder) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(prompt, extension, extension.toUpper()));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
+    bool PrinterDialog(QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+KVUtils::DialogHandler& QtDialogHandler()
+{
+    static QtDialogs dialogs;
+    return dialogs;
+}
+
+void KVUtils::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
+{
+    if (!window || !prefs)
+        return;
+    const QString header = QString::fromLatin1(window->metaObject()->className());
+    const QRect frame = window->isFullScreen() ? window->normalGeometry() : window->geometry();
+    prefs->SetBooleanValue(header, QStringLiteral("Fullscreen"), window->isFullScreen());
+    prefs->SetIntegerValue(header, QStringLiteral("Top"), frame.top());
+    prefs->SetIntegerValue(header, QStringLiteral("Left"), frame.left());
+    prefs->SetIntegerValue(header, QStringLiteral("Width"), frame.width());
+    prefs->SetIntegerValue(header, QStringLiteral("Height"), frame.height());
+}
+
+void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
+{
+    if (!window || !prefs)
+        return;
+    const QString header = QString::fromLatin1(window->metaObject()->className());
+    if (prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false)) {
+        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+        return;
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    QRect frame = window->geometry();
+    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
+        frame.moveTop(static_cast<int>(top));
+    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
+        frame.moveLeft(static_cast<int>(left));
+    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
+        frame.setWidth(static_cast<int>(width));
+    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
+        frame.setHeight(static_cast<int>(height));
+    window->setGeometry(frame);
+}
+
+void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)
+{
+    if (!parent || !child)
+        return;
+    // A transient child stays above its parent without changing who owns it.
+    parent->window()->winId();
+    child->window()->winId();
+    if (QWindow* childWindow = child->window()->windowHandle())
+        childWindow->setTransientParent(parent->window()->windowHandle());
+}
