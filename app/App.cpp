@@ -5,6 +5,8 @@
 #include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
 #include "controls/KVUtilsWindows.h"
+#include "ui/main/Main.h"
+#include "updater/Kvup.h"
 #include "updater/UpdateInitiater.h"
 
 #include <QApplication>
@@ -21,6 +23,11 @@ App::App()
     mMenuBar = MainMenuBar::Instance();
     // The layers below learn of the application only through what it installs here.
     KVUtils::SetDefaultDialogHandler(&QtDialogHandler());
+    Kvup::Application.InitiaterHolder = [this] { return &UpdateInitiater; };
+    Kvup::Application.VersionString = [this] {
+        return Kvup::VersionStringFor(MajorVersion, MinorVersion, BugVersion, StageCode, NonReleaseVersion);
+    };
+    Kvup::Application.MainWindow = [] { return static_cast<QWidget*>(Main::Existing()); };
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_CancelClose(); });
 }
 
@@ -33,6 +40,7 @@ App::~App()
         delete mMenuBar;
     if (g_app == this) {
         g_app = nullptr;
+        Kvup::Application = {};
         KVUtils::SetDefaultDialogHandler(nullptr);
     }
     // UpdateInitiater goes last with the object itself.

@@ -1,7 +1,6 @@
 #include "updater/Kvup.h"
 
 #include "core/AldricPrefs.h"
-#include "app/App.h"
 #include "core/Common.h"
 #include "core/mavaFolders.h"
 #include "updater/KvupException.h"
@@ -145,17 +144,17 @@ QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
 
 void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater)
 {
-    if (App* app = App::Current())
-        app->UpdateInitiater = initiater;
+    if (std::shared_ptr<UpdateInitiater>* holder = Application.InitiaterHolder ? Application.InitiaterHolder() : nullptr)
+        *holder = initiater;
 }
 
 void CancelUpdate()
 {
-    App* app = App::Current();
-    if (!app || !app->UpdateInitiater)
+    std::shared_ptr<UpdateInitiater>* holder = Application.InitiaterHolder ? Application.InitiaterHolder() : nullptr;
+    if (!holder || !*holder)
         return;
-    app->UpdateInitiater->Cancel();
-    app->UpdateInitiater.reset();
+    (*holder)->Cancel();
+    holder->reset();
 }
 
 QString SettingUpdateURL()
@@ -214,9 +213,8 @@ QString VersionStringFor(qint64 major, qint64 minor, qint64 third, qint64 stage,
 
 QString AppVersionString()
 {
-    if (const App* app = App::Current())
-        return VersionStringFor(app->MajorVersion, app->MinorVersion, app->BugVersion, app->StageCode,
-                                app->NonReleaseVersion);
+    if (Application.VersionString)
+        return Application.VersionString();
     return VersionStringFor(KELVORA_VERSION_MAJOR, KELVORA_VERSION_MINOR, KELVORA_VERSION_BUG,
                             KELVORA_VERSION_STAGE, KELVORA_VERSION_NONRELEASE);
 }

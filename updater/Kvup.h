@@ -38,6 +38,17 @@ void SetOfferHandler(OfferHandler handler);
 QWidget* OfferUpdates(const std::shared_ptr<UpdateChecker>& checker,
                       const QList<std::shared_ptr<UpdateInformation>>& offers);
 
+// What the updater asks of the running application, set by the application object while
+// it lives (empty otherwise): where an accepted update's installer is kept until the end
+// of the run, the running version's numbers, and the window that the offers stay above.
+struct ApplicationHooks
+{
+    std::function<std::shared_ptr<UpdateInitiater>*()> InitiaterHolder;
+    std::function<QString()> VersionString;
+    std::function<QWidget*()> MainWindow;
+};
+inline ApplicationHooks Application;
+
 // Arms the installation: the application object keeps the initiater until the end of the run.
 void StartUpdate(const std::shared_ptr<UpdateInitiater>& initiater);
 // Disarms it: a parked initiater is cancelled and let go.

@@ -1,7 +1,6 @@
 #include "updater/UpdateChecker.h"
 
 #include "core/KVUtils.h"
-#include "ui/main/Main.h"
 #include "updater/HTTPSSocket.h"
 #include "updater/Kvup.h"
 #include "updater/KvupException.h"
@@ -219,7 +218,7 @@ bool UpdateChecker::ProcessUpdateData(const QByteArray& payload)
         mResult = required ? RequiredUpdate : UpdateAvailable;
         if (IsAllowed(kAllowUpdateWindow)) {
             if (QWidget* window = OfferUpdates(shared_from_this(), offers))
-                KVUtils::SetWindowOnTop(Main::Existing(), window);
+                KVUtils::SetWindowOnTop(Application.MainWindow ? Application.MainWindow() : nullptr, window);
         }
         return true;
     } catch (const std::exception&) {
