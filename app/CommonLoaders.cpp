@@ -30,15 +30,6 @@ QStringList DayBookNames(const QString& folderName)
     return DayBookFolder::Names(folder);
 }
 
-const struct_vat* FindRate(const QString& description)
-{
-    for (const struct_vat& rate : Common::VATRates) {
-        if (rate.Desc.compare(description, Qt::CaseInsensitive) == 0)
-            return &rate;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 namespace Common {
@@ -69,23 +60,6 @@ void SetYearStart()
     YearStart = reader.Start.isValid() ? reader.Start : QDate(kvExtendsDate::Today().year(), 1, 1);
     AccruedProfitLossAccount = reader.AccPL;
     ProfitLossAccount = reader.YearPL;
-}
-
-double VATPercent(const QString& description)
-{
-    const struct_vat* rate = FindRate(description);
-    return rate ? rate->percentage / 100.0 : 0.0;
-}
-
-bool VATRateKnown(const QString& description)
-{
-    return FindRate(description) != nullptr;
-}
-
-QString VATDisplay(const QString& description)
-{
-    const struct_vat* rate = FindRate(description);
-    return rate ? rate->display : QString();
 }
 
 void loadDefaultAccounts()

@@ -1,3 +1,4 @@
+// Widget-free: needs no window and no database.
 #pragma once
 
 #include <QDate>
@@ -36,6 +37,7 @@ inline QString folderPrintControl;
 inline QString ProfitLossAccount;
 inline bool UseCubeSQL = false;
 
+// The start-up sequence and its loaders are defined in app/, the one folder that knows every layer.
 void AppSetup();
 // Called with each start-up loader's name just before AppSetup runs it (tests watch the order).
 inline std::function<void(const QString&)> StartupTrace;
