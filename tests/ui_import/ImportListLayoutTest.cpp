@@ -1,6 +1,6 @@
 // The import page's lists laid out at the page's size with long texts and large amounts:
 // figures, dates, codes and types show whole, before and after a posting is picked.
-#include "ImportBook.h"
+#include "support/ImportBook.h"
 
 #include "support/ListFitCheck.h"
 

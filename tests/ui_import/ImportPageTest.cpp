@@ -1,5 +1,5 @@
 // The import page on real books, offscreen, with the dialogs recorded.
-#include "ImportBook.h"
+#include "support/ImportBook.h"
 
 #include "core/Common.h"
 #include "controls/TypedListGrid.h"

@@ -1,5 +1,5 @@
 // The rule editor on real books, offscreen.
-#include "ImportBook.h"
+#include "support/ImportBook.h"
 
 #include "controls/TypedListGrid.h"
 #include "db/DBImpFilters.h"

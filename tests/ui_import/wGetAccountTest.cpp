@@ -1,5 +1,5 @@
 // The account chooser of the QIF import, driven while it is shown.
-#include "ImportBook.h"
+#include "support/ImportBook.h"
 
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"

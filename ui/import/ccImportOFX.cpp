@@ -7,24 +7,18 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
-#include "db/DBAcMov.h"
 #include "db/DBImpFilters.h"
 #include "db/DBImpTrans.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
-#include "db/DBTransactions.h"
 #include "db/imDB.h"
-#include "import/OFXFilters.h"
-#include "import/TOFXIn.h"
-#include "import/TQIFIn.h"
+#include "import/ImportRun.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/wGetAccount.h"
-#include "posting/EntryWriter.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -105,30 +99,6 @@ ListBoxHeading* LayOutListTab(QWidget* tab, QLabel* label, QLabel* number, Speci
     layout->addLayout(bar);
     layout->addWidget(list, 1);
     return heading;
-}
-
-// The lines of the run from a reader's records; `statement` sets what each kind of
-// statement says of its account.
-template <typename Record, typename Statement>
-void AppendLines(const QList<Record>& records, QList<DBImpTrans>& lines, Statement statement)
-{
-    lines.reserve(lines.size() + records.size());
-    for (const Record& t : records) {
-        DBImpTrans line;
-        statement(line, t);
-        line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
-        line.FITID = t.FITID;
-        line.Payee = t.PAYEE;
-        line.RefNum = t.REFNUM;
-        line.TrnAmt = t.TRNAMT;
-        line.TrnType = t.TRNTYPE;
-        lines.append(line);
-    }
-}
-
-QString FileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -353,35 +323,14 @@ void ccImportOFX::btnProcess_Action()
 bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines)
 {
     WorkProgress progress(this, QStringLiteral("Reading statements…"), files.size() * 1000, true);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        auto tick = [&progress, i](qint64 done, qint64 total) {
-            progress.Tick(i * 1000 + (total > 0 ? done * 1000 / total : 0));
-            return !progress.Canceled();
-        };
-        QString reason;
-        if (qif) {
-            TQIFIn reader;
-            reader.Progress = tick;
-            reader.FileName(files[i]);
-            reason = reader.ErrorMessage();
-            AppendLines(reader.FinancialTrans, lines,
-                        [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
-        } else {
-            TOFXIn reader;
-            reader.Progress = tick;
-            reader.Filename(files[i]);
-            reason = reader.ErrorMessage();
-            AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
-                line.AcctID = t.ACCTID;
-                line.BankOrCredit = t.BankOrCredit;
-            });
-        }
-        if (!reason.isEmpty()) {
-            KVUtils::MsgBox(QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason));
-            return false;
-        }
-    }
-    return true;
+    QStringList messages;
+    const bool read = ImportRun::ReadStatements(files, qif, account, lines, messages, [&progress](qint64 done, qint64) {
+        progress.Tick(done);
+        return !progress.Canceled();
+    });
+    for (const QString& message : messages)
+        KVUtils::MsgBox(message);
+    return read;
 }
 
 void ccImportOFX::ImportOFX(const QStringList& files)
@@ -411,83 +360,27 @@ void ccImportOFX::ImportQIF(const QStringList& files)
 
 void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
 {
-    OFXFilters map;
-    map.InFile(QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")));
     m_chart = ChartAccounts();
-    const QSet<QString>& chart = m_chart;
-    bool written = false;
     m_busy = true;
+    ImportRun::Outcome outcome;
     {
-        DBTransaction run;
-        if (!run.IsOpen()) {
-            KVUtils::MsgBox(QStringLiteral("Database Error.\n") + (imDB::db ? imDB::db->ErrorMessage() : QString()));
-            m_busy = false;
-            return;
-        }
         WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
-        bool failed = false;
-        for (const DBImpTrans& read : lines) {
-            progress.Tick();
-            if (progress.Canceled()) {
-                failed = true;
-                break;
-            }
-            if (read.TrnAmt.IsZero() || DBModule::TransactionExists(read.AcctID, read.FITID))
-                continue;
-            // A line mapped by type is posted at once, when both its accounts are in the chart;
-            // otherwise, or when its posting fails, it is parked.
-            const QString postTo = map.GetPostAccount(read.TrnType);
-            if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
-                && chart.contains(DBModule::CaselessID(postTo)) && ProcessCurrent(read, postTo))
-                continue;
-            DBImpTrans line = read;
-            if (!line.SaveData()) {
-                failed = true;
-                break;
-            }
-        }
-        if (!failed) {
-            written = run.Commit();
-            if (!written)
-                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
-        }
+        outcome = ImportRun::Run(lines, QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")), m_chart,
+                                 [&progress](qint64 done, qint64) {
+                                     progress.Tick(done);
+                                     return !progress.Canceled();
+                                 });
     }
     m_busy = false;
-    if (written)
+    for (const QString& message : outcome.messages)
+        KVUtils::MsgBox(message);
+    if (outcome.written)
         UpdateFilters();
 }
 
 bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
 {
-    // A statement may carry more decimals than the books keep: the posting is in whole
-    // cents, the same amount on the header and on both movements.
-    const Currency amount = line.TrnAmt.RoundedToCents();
-    DBTransactions header;
-    header.AcctID = line.AcctID;
-    header.DtPosted = line.DtPosted;
-    header.Origin = QStringLiteral("BNK");
-    header.Posted = QStringLiteral("Y");
-    header.TrnAmount = amount;
-    std::vector<DBAcMov> movements(2);
-    for (int i = 0; i < 2; ++i) {
-        DBAcMov& m = movements[size_t(i)];
-        m.AcctID = i == 0 ? line.AcctID : postTo;
-        m.DtPosted = line.DtPosted;
-        m.FITID = line.FITID;
-        m.Originator = originator;
-        m.Payee = line.Payee;
-        m.RefNum = line.RefNum;
-        m.TrnAmt = i == 0 ? amount : -amount;
-        m.TrnType = line.TrnType;
-    }
-    // A posting alone is a savepoint of its own; with the parked line's removal it
-    // lies in one more, so that both are written or neither.
-    if (!removeParked)
-        return EntryWriter::SaveEntry(header, movements, m_chart);
-    DBTransaction step;
-    if (!step.IsOpen() || !EntryWriter::SaveEntry(header, movements, m_chart) || !line.Delete())
-        return false;
-    return step.Commit();
+    return ImportRun::Post(line, postTo, originator, removeParked, m_chart);
 }
 
 bool ccImportOFX::ProcessCurrent(const DBImpTrans& line, const QString& postTo)

@@ -1,4 +1,4 @@
-#include "ImportBook.h"
+#include "support/ImportBook.h"
 
 #include "core/Common.h"
 #include "db/DBAccounts.h"

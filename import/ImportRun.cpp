@@ -1,0 +1,163 @@
+#include "import/ImportRun.h"
+
+#include "core/Currency.h"
+#include "db/DBAcMov.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
+#include "db/imDB.h"
+#include "import/OFXFilters.h"
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
+#include "posting/EntryWriter.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+// The lines of the run from a reader's records; `statement` sets what each kind of
+// statement says of its account.
+template <typename Record, typename Statement>
+void AppendLines(const QList<Record>& records, QList<DBImpTrans>& lines, Statement statement)
+{
+    lines.reserve(lines.size() + records.size());
+    for (const Record& t : records) {
+        DBImpTrans line;
+        statement(line, t);
+        line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
+        line.FITID = t.FITID;
+        line.Payee = t.PAYEE;
+        line.RefNum = t.REFNUM;
+        line.TrnAmt = t.TRNAMT;
+        line.TrnType = t.TRNTYPE;
+        lines.append(line);
+    }
+}
+
+QString FileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
+                               QStringList& messages, const Progress& progress)
+{
+    const qint64 total = files.size() * 1000;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        std::function<bool(qint64, qint64)> tick;
+        if (progress) {
+            tick = [&progress, i, total](qint64 done, qint64 size) {
+                return progress(i * 1000 + (size > 0 ? done * 1000 / size : 0), total);
+            };
+        }
+        QString reason;
+        if (qif) {
+            TQIFIn reader;
+            reader.Progress = tick;
+            reader.FileName(files[i]);
+            reason = reader.ErrorMessage();
+            AppendLines(reader.FinancialTrans, lines,
+                        [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
+        } else {
+            TOFXIn reader;
+            reader.Progress = tick;
+            reader.Filename(files[i]);
+            reason = reader.ErrorMessage();
+            AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
+                line.AcctID = t.ACCTID;
+                line.BankOrCredit = t.BankOrCredit;
+            });
+        }
+        if (!reason.isEmpty()) {
+            messages << QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString& transTypesFile,
+                                  const QSet<QString>& chart, const Progress& progress)
+{
+    Outcome outcome;
+    OFXFilters map;
+    map.InFile(transTypesFile);
+    DBTransaction run;
+    if (!run.IsOpen()) {
+        outcome.messages << QStringLiteral("Database Error.\n") + (imDB::db ? imDB::db->ErrorMessage() : QString());
+        return outcome;
+    }
+    bool failed = false;
+    qint64 done = 0;
+    for (const DBImpTrans& read : lines) {
+        if (progress && !progress(++done, lines.size())) {
+            failed = true;
+            break;
+        }
+        if (read.TrnAmt.IsZero() || DBModule::TransactionExists(read.AcctID, read.FITID)) {
+            ++outcome.skipped;
+            continue;
+        }
+        // A line mapped by type is posted at once, when both its accounts are in the chart;
+        // otherwise, or when its posting fails, it is parked.
+        const QString postTo = map.GetPostAccount(read.TrnType);
+        if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
+            && chart.contains(DBModule::CaselessID(postTo))) {
+            DBImpTrans copy = read;
+            if (Post(copy, postTo, QStringLiteral("IMPORT"), false, chart)) {
+                ++outcome.posted;
+                continue;
+            }
+        }
+        DBImpTrans line = read;
+        if (!line.SaveData()) {
+            failed = true;
+            break;
+        }
+        ++outcome.parked;
+    }
+    if (!failed) {
+        outcome.written = run.Commit();
+        if (!outcome.written)
+            outcome.messages << QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage();
+    }
+    return outcome;
+}
+
+bool ImportRun::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
+                     const QSet<QString>& chart)
+{
+    // A statement may carry more decimals than the books keep: the posting is in whole
+    // cents, the same amount on the header and on both movements.
+    const Currency amount = line.TrnAmt.RoundedToCents();
+    DBTransactions header;
+    header.AcctID = line.AcctID;
+    header.DtPosted = line.DtPosted;
+    header.Origin = QStringLiteral("BNK");
+    header.Posted = QStringLiteral("Y");
+    header.TrnAmount = amount;
+    std::vector<DBAcMov> movements(2);
+    for (int i = 0; i < 2; ++i) {
+        DBAcMov& m = movements[size_t(i)];
+        m.AcctID = i == 0 ? line.AcctID : postTo;
+        m.DtPosted = line.DtPosted;
+        m.FITID = line.FITID;
+        m.Originator = originator;
+        m.Payee = line.Payee;
+        m.RefNum = line.RefNum;
+        m.TrnAmt = i == 0 ? amount : -amount;
+        m.TrnType = line.TrnType;
+    }
+    // A posting alone is a savepoint of its own; with the parked line's removal it
+    // lies in one more, so that both are written or neither.
+    if (!removeParked)
+        return EntryWriter::SaveEntry(header, movements, chart);
+    DBTransaction step;
+    if (!step.IsOpen() || !EntryWriter::SaveEntry(header, movements, chart) || !line.Delete())
+        return false;
+    return step.Commit();
+}

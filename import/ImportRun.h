@@ -1,0 +1,46 @@
+// Widget-free: the import run without its page; the page shows its progress and messages.
+#pragma once
+
+#include "db/DBImpTrans.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One import of bank statements: every chosen file is read and checked before the run's
+// transaction opens; then each line already in the books (or of no amount) is skipped,
+// each line that "TransTypes.json" maps to an account is posted at once when both its
+// accounts are in the chart, and every other line is parked in ImpTrans. Each posting
+// is a savepoint inside the run's transaction, written whole or not at all.
+class ImportRun
+{
+public:
+    // Told the steps done and the steps in all; false stops the work (the user cancelled).
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    struct Outcome
+    {
+        qint64 posted = 0;      // posted at once by their transaction type
+        qint64 parked = 0;      // left in ImpTrans for the user to assign
+        qint64 skipped = 0;     // of no amount, or imported before
+        bool written = false;   // the run's transaction was committed
+        QStringList messages;   // for the user, in the order they arose
+    };
+
+    // Reads every file, in order, into lines (the QIF lines on `account`). False at the
+    // first file that cannot be read, with a message naming it; nothing is then imported.
+    static bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
+                               QStringList& messages, const Progress& progress = {});
+
+    // The run over the lines read. `chart` holds the chart's account ids as
+    // DBModule::CaselessIDs gives them; a run stopped by `progress` writes nothing.
+    static Outcome Run(const QList<DBImpTrans>& lines, const QString& transTypesFile, const QSet<QString>& chart,
+                       const Progress& progress = {});
+
+    // Posts the line to postTo under originator. With removeParked the parked line leaves
+    // ImpTrans in the same savepoint, so that both happen or neither.
+    static bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
+                     const QSet<QString>& chart);
+};

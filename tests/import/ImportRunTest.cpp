@@ -1,0 +1,147 @@
+// The import run without its page, on real books: what it posts, parks and skips, and
+// that a run read wrong or stopped writes nothing.
+#include "support/ImportBook.h"
+
+#include "core/Common.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/imDB.h"
+#include "import/ImportRun.h"
+
+#include "SourcePaths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray Statement(const QByteArray& lines)
+{
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM><BANKID><ACCTID>"
+           "BANK<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + lines
+           + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+}
+
+const QByteArray kLines =
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>0.00<FITID>Z1<NAME>NOTHING</STMTTRN>"
+    "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>F1<NAME>BANK FEE</STMTTRN>"
+    "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240107<TRNAMT>1.25<FITID>I1<NAME>INTEREST</STMTTRN>"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240108<TRNAMT>-40.00<FITID>P1<NAME>TESCO</STMTTRN>";
+
+class ImportRunBook : public ImportBook
+{
+protected:
+    void SetUp() override
+    {
+        ImportBook::SetUp();
+        if (IsSkipped())
+            return;
+        transTypes = Write("TransTypes.json",
+                           R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                               "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "charges"},
+                                                      {"TranType": "INT", "ToAccount": "NOT IN CHART"}]}})");
+        chart = DBModule::CaselessIDs(DBModule::AllAccounts());
+    }
+
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        const QString path = QDir(home.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    QList<DBImpTrans> Read(const QStringList& files)
+    {
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        EXPECT_TRUE(ImportRun::ReadStatements(files, false, QString(), lines, messages));
+        EXPECT_EQ(messages, QStringList());
+        return lines;
+    }
+
+    QString Movements(const QString& fitid)
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect(
+            "SELECT AcctID, TrnAmt, Originator FROM AcMov WHERE FITID = ? ORDER BY mKey", {fitid});
+        QStringList out;
+        for (; rs && !rs->AtEnd(); rs->MoveNext())
+            out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
+                       + rs->Field("Originator").StringValue();
+        return out.join(", ");
+    }
+
+    QString transTypes;
+    QSet<QString> chart;
+};
+
+} // namespace
+
+TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
+{
+    const QList<DBImpTrans> lines = Read({Write("bank.ofx", Statement(kLines))});
+    ASSERT_EQ(lines.size(), 4);
+
+    ImportRun::Outcome first = ImportRun::Run(lines, transTypes, chart);
+    EXPECT_TRUE(first.written);
+    EXPECT_EQ(first.messages, QStringList());
+    // The fee's type names an account of the chart; interest's names none, so it waits.
+    EXPECT_EQ(first.posted, 1);
+    EXPECT_EQ(first.parked, 2);
+    EXPECT_EQ(first.skipped, 1);
+    EXPECT_EQ(Movements("F1"), "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID IN ('I1', 'P1')"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 2);
+
+    // The fee is in the books now: the same statement line again is skipped.
+    ImportRun::Outcome again = ImportRun::Run(Read({Write("fee.ofx", Statement(
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>F1<NAME>BANK FEE</STMTTRN>"))}), transTypes, chart);
+    EXPECT_TRUE(again.written);
+    EXPECT_EQ(again.posted, 0);
+    EXPECT_EQ(again.skipped, 1);
+    EXPECT_EQ(Movements("F1"), "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT");
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+}
+
+TEST_P(ImportRunBook, AFileThatCannotBeReadIsNamed)
+{
+    QList<DBImpTrans> lines;
+    QStringList messages;
+    EXPECT_FALSE(ImportRun::ReadStatements({Write("bank.ofx", Statement(kLines)), Write("notes.ofx", "not a statement")},
+                                           false, QString(), lines, messages));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("notes.ofx: ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(". Nothing was imported.")) << messages[0].toStdString();
+}
+
+TEST_P(ImportRunBook, AStoppedRunWritesNothing)
+{
+    const QList<DBImpTrans> lines = Read({Write("bank.ofx", Statement(kLines))});
+    QList<qint64> seen;
+    // Stopped at the third line, after a posting and a line of no amount.
+    const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart, [&seen](qint64 done, qint64 total) {
+        seen << done << total;
+        return done < 3;
+    });
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(seen, QList<qint64>({1, 4, 2, 4, 3, 4}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+}
+
+TEST_P(ImportRunBook, QIFLinesTakeTheChosenAccount)
+{
+    QList<DBImpTrans> lines;
+    QStringList messages;
+    ASSERT_TRUE(ImportRun::ReadStatements({QStringLiteral(KELVORA_TEST_FIXTURES "/import/cp1252.qif")}, true, "CARD",
+                                          lines, messages));
+    EXPECT_EQ(messages, QStringList());
+    ASSERT_FALSE(lines.isEmpty());
+    for (const DBImpTrans& line : lines)
+        EXPECT_EQ(line.AcctID, "CARD");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportRunBook, ::testing::Values(1, 2), EngineName);
