@@ -95,10 +95,12 @@ void loadDefaultAccounts()
     DefaultAccounts reader;
     reader.InFile(JSONFile(QStringLiteral("DefaultAccounts.json")));
     for (const struct_def_act& entry : reader.Account) {
-        if (DBModule::AccountIDTaken(entry.acctid))
+        // Blanks around an id are no part of it, however the id reaches the chart.
+        const QString id = entry.acctid.trimmed();
+        if (DBModule::AccountIDTaken(id))
             continue;
         DBAccounts account;
-        account.acctID = entry.acctid;
+        account.acctID = id;
         account.acType = entry.type;
         account.acName = entry.desc;
         account.acDesc = entry.desc;
