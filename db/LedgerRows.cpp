@@ -158,9 +158,11 @@ std::optional<QVector<LedgerMovement>> LedgerRows::ReadAccountMovements(const QS
     // The day after the last one bounds the period, so a movement stored with a
     // time of day on the last day is still listed (a stored date compares as text).
     const RecordSetPtr rs = imDB::db->SQLSelect(
-        "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+        "Select * FROM AcMov WHERE AcMov.AcctID = ? "
+        "AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") "
+        "AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
         "ORDER BY AcMov.DtPosted, AcMov.mKey",
-        {acctID, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+        {acctID, acctID, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
     if (!rs)
         return std::nullopt;
     QVector<LedgerMovement> movements = ReadMovements(*rs);

@@ -539,6 +539,44 @@ TEST_P(BooksEngineTest, BalancesOnASmallBook)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
+// Balances take an account's movements by its id as the look-ups match ids, A-Z folded
+// only: the same figures whichever engine keeps the books, other letters as they stand.
+TEST_P(BooksEngineTest, BalancesMatchIdsWithOnlyAToZFoldedOnEveryEngine)
+{
+    ASSERT_TRUE(Open());
+    AddAccount(QString::fromUtf8("ÑANDÚ"), "B", Money("1.00"));
+    AddAccount(QString::fromUtf8("CAFÉ"), "E", Money("0"));
+    AddMovement(QString::fromUtf8("ÑANDÚ"), QDate(2024, 5, 1), Money("10.00"));
+    AddMovement(QString::fromUtf8("ÑaNDÚ"), QDate(2024, 5, 2), Money("2.00"));     // the same id, A-Z folded
+    AddMovement(QString::fromUtf8("ñandú"), QDate(2024, 5, 3), Money("12.51"));    // another id
+    AddMovement(QString::fromUtf8("ÑANDú"), QDate(2024, 5, 4), Money("100.00"));   // another id
+    AddMovement(QString::fromUtf8("CAFÉ"), QDate(2024, 5, 5), Money("3.00"));
+    AddMovement(QString::fromUtf8("cafÉ"), QDate(2024, 5, 6), Money("4.00"));      // the same id
+    AddMovement(QString::fromUtf8("café"), QDate(2024, 5, 7), Money("7.00"));      // another id
+
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ÑANDÚ")), Money("13.00"));
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ÑandÚ")), Money("13.00"));
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ñandú")), Money("0"));   // no such account
+    EXPECT_EQ(DBModule::CurrentProfLoss(QString::fromUtf8("CAFÉ")), Money("7.00"));
+    EXPECT_EQ(DBModule::CurrentProfLoss(QString::fromUtf8("café")), Money("0"));
+    EXPECT_EQ(DBModule::BalanceAsAt(QString::fromUtf8("ÑANDÚ"), QDate(2024, 6, 1)), Money("13.00"));
+    EXPECT_EQ(DBModule::BalanceAsAt(QString::fromUtf8("ñandú"), QDate(2024, 6, 1)), Money("12.51"));
+    EXPECT_EQ(DBModule::ReadBalanceAsAt(QString::fromUtf8("ÑANDÚ"), QDate(2024, 5, 3)), Money("13.00"));
+    EXPECT_EQ(DBModule::TransactionsForAccountID(QString::fromUtf8("ÑANDÚ")).size(), 2);
+    EXPECT_EQ(DBModule::TransactionsForAccountID(QString::fromUtf8("café")).size(), 1);
+
+    // The balance sheet and the profit and loss take the same movements.
+    RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL("UpdateBalSheet"), {{"[d]", QString("2024-12-31")}});
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("acctID").StringValue(), QString::fromUtf8("ÑANDÚ"));
+    EXPECT_EQ(rs->Field("Bal").CurrencyValue(), Money("13.00"));
+    rs = DBModule::SQLSelect(DBModule::GetSQL("UpdateProfLoss"),
+                             {{"[d1]", QString("2024-04-01")}, {"[d2]", QString("2025-03-31")}});
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("Amt").CurrencyValue(), Money("-7.00"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
 TEST_P(BooksEngineTest, NamedLookups)
 {
     ASSERT_TRUE(Open());
