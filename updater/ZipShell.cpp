@@ -34,8 +34,10 @@ bool SafeName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
         return false;
-    const QStringList parts = name.split(QRegularExpression(QStringLiteral(R"([/\\])")));
-    return !parts.contains(QStringLiteral(".."));
+    // Both separators count: a ".." between backslashes is still a way up on some systems.
+    QString slashes = name;
+    slashes.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return !slashes.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
 enum class Verdict { Safe, Unsafe, TooLarge };
