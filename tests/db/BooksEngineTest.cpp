@@ -140,7 +140,7 @@ TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtTheCurrentLevel)
 
 TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
 {
-    for (int level : {1, 2, 3, 4}) {
+    for (int level : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(level);
         TearDown();
         SetUp();
@@ -169,6 +169,84 @@ TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
         EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
         EXPECT_NE(imDB::db->SQLSelect("SELECT * FROM AllMovements"), nullptr);
     }
+}
+
+// The indexes that the upgrade from level 5 drops, as each engine's catalogue names them.
+qint64 DroppedIndexes(imDBInterface& db, int engine)
+{
+    const QString sql = engine == 2 ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) IN "
+                                                     "('acmovbyaccountdate', 'acmovbyorigindate', 'transactionsbydate')")
+                                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                                     "('AcMovByAccountDate', 'AcMovByOriginDate', 'TransactionsByDate')");
+    RecordSetPtr rs = db.SQLSelect(sql);
+    return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+}
+
+TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
+{
+    // Books kept at level 5, with entries in them.
+    folders.WriteScript(UpdateScript(6), "SELECT 1;\n");
+    ASSERT_TRUE(Open());
+    AddAccount("BANK1", "B", Money("100.00"), "Current");
+    AddAccount("FOOD", "E", Money("0"), "Food");
+    const QDate days[] = {QDate(2024, 3, 31), QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 5, 1)};
+    const char* spent[] = {"10.25", "20.50", "30.75", "41.00"};
+    for (int i = 0; i < 4; ++i) {
+        AddMovement("BANK1", days[i], -Money(spent[i]), QStringLiteral("F%1").arg(i));
+        AddMovement("FOOD", days[i], Money(spent[i]));
+        DBTransactions header;
+        header.DtPosted = days[i];
+        header.AcctID = "BANK1";
+        header.Origin = "BNK";
+        header.TrnAmount = -Money(spent[i]);
+        ASSERT_TRUE(header.SaveData());
+    }
+    imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = 5 WHERE mKey = 1");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 3);
+
+    const auto readings = [this] {
+        QStringList seen;
+        seen << DBModule::CurrentBalance("BANK1").ToText(2) << DBModule::CurrentProfLoss("FOOD").ToText(2)
+             << DBModule::BalanceAsAt("BANK1", QDate(2024, 4, 30)).ToText(2);
+        for (const QString& sql : {QStringLiteral("SELECT AcctID, DtPosted, TrnAmt FROM AcMov WHERE AcctID = ? "
+                                                  "AND DtPosted >= ? AND DtPosted < ? ORDER BY DtPosted, mKey"),
+                                   QStringLiteral("SELECT AcctID, DtPosted, TrnAmount FROM Transactions WHERE Origin = ? "
+                                                  "AND DtPosted >= ? AND DtPosted < ? ORDER BY DtPosted, mKey")}) {
+            const QString account = sql.contains("AcMov") ? QStringLiteral("BANK1") : QStringLiteral("BNK");
+            RecordSetPtr rs = imDB::db->SQLSelect(sql, {account, QStringLiteral("2024-04-01"), QStringLiteral("2024-05-01")});
+            EXPECT_NE(rs, nullptr);
+            for (; rs && !rs->AtEnd(); rs->MoveNext())
+                seen << rs->IdxField(1).StringValue() + " " + rs->IdxField(2).DateValue().toString(Qt::ISODate) + " "
+                            + rs->IdxField(3).CurrencyValue().ToText(2);
+        }
+        seen << (DBModule::TransactionExists("BANK1", "F2") ? "known" : "unknown");
+        return seen;
+    };
+    const QStringList before = readings();
+    ASSERT_EQ(before.size(), 3 + 2 + 2 + 1) << before.join(" | ").toStdString();
+    // Opening 100.00 less 10.25 x (1 + 2 + 3 + 4); the year's food from 1 April; the balance before 30 April.
+    EXPECT_EQ(before.mid(0, 3), (QStringList{"-2.50", "92.25", "69.25"}));
+    EXPECT_EQ(before.last(), "known");
+    imDB::db->Close();
+
+    // The next opening upgrades it: the three indexes go, in the same step as the level.
+    folders.RestoreScript(UpdateScript(6));
+    dialogs.messages.clear();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
+    EXPECT_EQ(readings(), before);
+
+    // A new book is made at level 6 directly, without them.
+    TearDown();
+    SetUp();
+    if (GetParam() == 1)
+        name = QStringLiteral("Fresh");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)
