@@ -709,6 +709,9 @@ QString BodyReader::Read()
         lines += m_tags.Count(statements, tLine);
     }
     m_lines.lines.reserve(size_t(lines));
+    // The texts never take more room than the body they are read from: room for them is
+    // set aside once, and only the part they fill is ever given memory.
+    m_lines.texts.reserve(m_body.size());
     LargeLists::PreferLargePages(m_lines.lines.data(), lines * qsizetype(sizeof(OFXLines::Line)));
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
