@@ -285,18 +285,20 @@ std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& acco
 
 const QString& TransactionExistsSQL()
 {
-    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
-    // the plain equalities come first so that the indexes serve. One fixed text (an engine
-    // that keeps prepared statements parses it once) looks in the movements, then, only
-    // when none matched, in the lines waiting.
+    // Known means the same account id, A-Z folded only as SQLite's NOCASE compares, and
+    // the same FITID exactly as the bank wrote it (two lines whose FITIDs differ in letter
+    // case are two lines), on every engine. The plain equalities come first so that the
+    // indexes find the candidates; the engine's own text type is left for the exact test.
+    // One fixed text (an engine that keeps prepared statements parses it once) looks in
+    // the movements, then, only when none matched, in the lines waiting.
     static const QString known = QStringLiteral(
         "SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
         " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and CAST(AcMov.FITID AS TEXT) COLLATE \"BINARY\" = CAST(? AS TEXT) COLLATE \"BINARY\""
         " UNION ALL "
         "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
         " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and CAST(ImpTrans.FITID AS TEXT) COLLATE \"BINARY\" = CAST(? AS TEXT) COLLATE \"BINARY\""
         " LIMIT 1");
     return known;
 }

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
@@ -109,11 +110,11 @@ ListBoxHeading* LayOutListTab(QWidget* tab, QLabel* label, QLabel* number, Speci
 
 // The lines of the run from a reader's records; `statement` sets what each kind of
 // statement says of its account.
-template <typename Record, typename Statement>
-void AppendLines(const QList<Record>& records, QList<DBImpTrans>& lines, Statement statement)
+template <typename Records, typename Statement>
+void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement statement)
 {
     lines.reserve(lines.size() + records.size());
-    for (const Record& t : records) {
+    for (const auto& t : records) {
         DBImpTrans line;
         statement(line, t);
         line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
@@ -373,11 +374,14 @@ bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QStri
             return !progress.Canceled();
         };
         QString reason;
+        qint64 line = 0;
+        const qsizetype before = lines.size();
         if (qif) {
             TQIFIn reader;
             reader.Progress = tick;
             reader.FileName(files[i]);
             reason = reader.ErrorMessage();
+            line = reader.ErrorLine();
             AppendLines(reader.FinancialTrans, lines,
                         [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
         } else {
@@ -385,13 +389,22 @@ bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QStri
             reader.Progress = tick;
             reader.Filename(files[i]);
             reason = reader.ErrorMessage();
+            line = reader.ErrorLine();
             AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
                 line.AcctID = t.ACCTID;
                 line.BankOrCredit = t.BankOrCredit;
             });
         }
         if (!reason.isEmpty()) {
-            KVUtils::MsgBox(QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason));
+            const QString where = line > 0 ? QStringLiteral("%1, line %2").arg(FileNameOf(files[i])).arg(line)
+                                           : FileNameOf(files[i]);
+            KVUtils::MsgBox(QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason));
+            return false;
+        }
+        // A file that gives nothing to import (no lines, or only lines of no amount) is
+        // most likely not the one meant: the user is told.
+        if (std::all_of(lines.cbegin() + before, lines.cend(), [](const DBImpTrans& t) { return t.TrnAmt.IsZero(); })) {
+            KVUtils::MsgBox(QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i])));
             return false;
         }
     }
@@ -547,10 +560,16 @@ void ccImportOFX::UpdateProcess(qint64 key)
         if (bracket.IsOpen()) {
             // Letter case is ignored for A-Z only, as SQLite's NOCASE and UPPER do: under the
             // byte collation PostgreSQL folds the same letters, so both engines pick the same lines.
+            // PostgreSQL's LIKE takes a backslash as its escape, SQLite's none: both are given
+            // that escape and the rule's backslashes are doubled, so that a backslash stands for
+            // itself on both, while "%" and "_" stay wildcards.
+            QString pattern = rule.FilterText;
+            pattern.replace(u'\\', QStringLiteral("\\\\"));
             imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
                                                 "lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
-                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%'"),
-                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, rule.FilterText});
+                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%' "
+                                                "ESCAPE '\\'"),
+                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, pattern});
             QList<qint64> lines;
             if (!imDB::db->Error()) {
                 if (RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"),

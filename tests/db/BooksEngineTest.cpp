@@ -514,15 +514,16 @@ TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
 
     EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-100"));
     EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-200"));
-    EXPECT_TRUE(DBModule::TransactionExists("bank1", "f-100"));   // text equality ignores case
+    EXPECT_TRUE(DBModule::TransactionExists("bank1", "F-100"));    // the account id ignores case
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", "f-100"));   // the FITID is the bank's, exactly
     EXPECT_FALSE(DBModule::TransactionExists("BANK1", "F-300"));
     EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
 }
 
-TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
+TEST_P(BooksEngineTest, IdsAreKnownWithOnlyAToZFoldedAndFITIDsExactlyOnEveryEngine)
 {
-    // Letters outside A-Z are compared as they stand, on every engine alike: the answer
-    // of each look-up is the same whichever engine keeps the books.
+    // Letters outside A-Z are compared as they stand, and a FITID as the bank wrote it, on
+    // every engine alike: the answer of each look-up is the same whichever engine keeps the books.
     ASSERT_TRUE(Open());
     for (const char* id : {"ÑANDÚ'S", "Straße", "İSTANBUL", "kırmızı", "Bank1", "café"})
         AddAccount(QString::fromUtf8(id), "B", Money("0"));
@@ -562,10 +563,10 @@ TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
     ASSERT_TRUE(waiting.SaveData());
     struct Line { const char* account; const char* fitid; bool known; };
     const Line lines[] = {
-        {"bank1", "ÄBC-1", true},    {"BANK1", "Äbc-1", true},      {"Bank1", "äbc-1", false},
-        {"Bank1", "ID-ı", true},     {"Bank1", "ID-I", false},      {"Bank1", "id-i", false},
-        {"ÑANDÚ's", "f1", true},     {"ñandú's", "F1", false},
-        {"BANK1", "ÉtÉ-7", true},    {"bank1", "été-7", false},     {"Bank1", "ÉTÉ-8", false},
+        {"bank1", "ÄBC-1", true},    {"BANK1", "Äbc-1", false},     {"Bank1", "äbc-1", false},
+        {"BANK1", "id-ı", true},     {"Bank1", "ID-ı", false},      {"Bank1", "ID-I", false},   {"Bank1", "id-i", false},
+        {"ÑANDÚ's", "F1", true},     {"ÑANDÚ's", "f1", false},      {"ñandú's", "F1", false},
+        {"bank1", "ÉTÉ-7", true},    {"BANK1", "ÉtÉ-7", false},     {"bank1", "été-7", false},  {"Bank1", "ÉTÉ-8", false},
     };
     for (const Line& c : lines) {
         SCOPED_TRACE(std::string(c.account) + " " + c.fitid);
