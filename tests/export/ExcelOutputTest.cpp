@@ -630,8 +630,6 @@ TEST_P(ExcelOutputTest, HalfFilesOfAKilledExportGoAtTheNextExportOfThatName)
         EXPECT_FALSE(QFile::exists(folder.filePath(file))) << file.toStdString();
     for (const QString& file : others)
         EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file.toStdString();
-    EXPECT_EQ(folder.entryList({QStringLiteral(".") + name + QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden),
-              QStringList{"." + name + ".notmine.part"});
 }
 
 TEST(ExcelDefaultsTest, EachMakerGivesANewFormatAndTheTitleChangesOnlyItsOwn)

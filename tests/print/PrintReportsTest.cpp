@@ -653,7 +653,7 @@ TEST_F(PrintFailuresTest, AColumnListThatLeavesCellsOutPrintsNothing)
 {
     struct Case { const char* file; const char* key; const char* from; const char* to; qint64 needed; std::function<void()> print; };
     const Case cases[] = {
-        {"PrintLedger.json", "MainColumns", "9,10,9,10,10,16,12,12,12", "9;10;9;10;10;16;12;12;12", 9,
+        {"PrintLedger.json", "MainColumns", "9,10,9,10,10,16,12,12,12", "9,10,9,10,10,16,12,24", 9,
          [] { PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31)); }},
         {"PrintBalSheet.json", "MainColumns", "35,20,20,25", "35,20,45", 4,
          [] { PrintOutput::PrintBalSheet(QDate(2024, 3, 31)); }},
