@@ -178,7 +178,10 @@ TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
         page.btnMinus_Action();
         page.Update();
         EXPECT_EQ(FileBytes("VATRates.json"), before);
-        EXPECT_EQ(dialogs->messages, QStringList{c.message}) << "reported once";
+        // Reported once; minus on a page without rows has nothing selected and says so.
+        const QStringList expected =
+            c.rows == 0 ? QStringList{c.message, ccVATRates::kNoRateSelected} : QStringList{c.message};
+        EXPECT_EQ(dialogs->messages, expected);
     }
 
     // A damaged rate is unknown to the daybooks, never a rate of 0 %; the others stand.
