@@ -49,6 +49,9 @@ void loadVATRates()
     reader.InFile(JSONFile(QStringLiteral("VATRates.json")));
     VATAccount = reader.VatAccount;
     VATRates = reader.v_Rates;
+    // A rate whose value is damaged is unknown to the daybooks rather than a rate of 0 %.
+    for (qsizetype i = reader.DamagedRates.size() - 1; i >= 0; --i)
+        VATRates.removeAt(reader.DamagedRates.at(i));
 }
 
 void loadSDBJSON()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,7 @@ public:
             Report(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(target.absolutePath())));
             return false;
         }
+        RemoveStaleParts(target);
         m_temp = target.dir().filePath(QStringLiteral(".%1.%2.part")
                                            .arg(target.fileName())
                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
@@ -109,6 +111,19 @@ public:
     std::unique_ptr<ExcelWriterWorkbook> book;
 
 private:
+    // The half files that an export of this name left when it was killed: only this
+    // program writes such names, and only one export runs at a time.
+    static void RemoveStaleParts(const QFileInfo& target)
+    {
+        const QRegularExpression part(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$")
+                                          .arg(QRegularExpression::escape(target.fileName())));
+        const QDir folder = target.dir();
+        for (const QString& name : folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+            if (part.match(name).hasMatch())
+                QFile::remove(folder.filePath(name));
+        }
+    }
+
     void Report(const QString& reason)
     {
         KVUtils::MsgBox(kFailed, QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(m_target), reason));

@@ -615,6 +615,30 @@ TEST_P(ExcelOutputTest, AFailedExportLeavesNoFileAndSaysSoOnce)
     EXPECT_TRUE(noLeftovers());
 }
 
+TEST_P(ExcelOutputTest, HalfFilesOfAKilledExportGoAtTheNextExportOfThatName)
+{
+    MarchBook();
+    const QDir folder(folders.Path());
+    const QString name = QFileInfo(out).fileName();
+    // What kills during earlier exports left, beside files that are not this export's.
+    const QStringList stale = {"." + name + ".0badcafe.part", "." + name + ".00000001.part"};
+    const QStringList others = {".other.xlsx.0badcafe.part", "." + name + ".notmine.part", name + ".0badcafe.part",
+                                "." + name + ".0BADCAFE.part", "keep.part"};
+    for (const QString& file : stale + others) {
+        QFile f(folder.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a workbook");
+    }
+    dialogs.saveAnswers.push_back(out);
+    ExcelOutput::ExcelAccount(QStringLiteral("BANK"), 3, 2024);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    for (const QString& file : stale)
+        EXPECT_FALSE(QFile::exists(folder.filePath(file))) << file.toStdString();
+    for (const QString& file : others)
+        EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file.toStdString();
+}
+
 TEST(ExcelDefaultsTest, EachMakerGivesANewFormatAndTheTitleChangesOnlyItsOwn)
 {
     QTemporaryDir dir;

@@ -68,6 +68,13 @@ bool DialogRecorder::PrinterDialog(QPrinter& printer)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(path);
     printer.setCopyCount(printCopies);
+    if (printMargins) {
+        QPageLayout layout = printer.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        layout.setMinimumMargins(*printMargins);
+        layout.setMargins(*printMargins);
+        printer.setPageLayout(layout);
+    }
     return true;
 }
 
