@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <optional>
 
 using namespace Kvup;
 using json = nlohmann::ordered_json;
@@ -110,6 +112,21 @@ protected:
 
 TestCrypto* UpdateWindow::crypto = nullptr;
 
+// Notes the stage a window is in when it closes.
+class StageAtClose : public QObject
+{
+public:
+    std::optional<KvupUpdateWindow::Stage> stage;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            stage = static_cast<KvupUpdateWindow*>(watched)->CurrentStage();
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(UpdateWindow, OneOfferAndItsTexts)
@@ -152,9 +169,13 @@ TEST_F(UpdateWindow, OneOfferAndItsTexts)
     // A key presses its button as a click seen on screen, which ends a moment later.
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Installing, 2000));
+    // Cancelling closes the window, which then deletes itself: it is watched, not polled.
+    QPointer<KvupUpdateWindow> open(window);
+    StageAtClose closing;
+    window->installEventFilter(&closing);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Cancelled, 2000));
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+    EXPECT_EQ(closing.stage, std::optional(KvupUpdateWindow::Cancelled));
 }
 
 TEST_F(UpdateWindow, VersionsNewestFirstAndLinksOpenOnlyOnTheWeb)
