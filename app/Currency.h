@@ -61,17 +61,21 @@ public:
     constexpr Currency operator+(Currency o) const
     {
         qint64 sum = 0;
-        return Checked(InRange() && o.InRange() && !__builtin_add_overflow(m_raw, o.m_raw, &sum), sum);
+        const bool fits = InRange() && o.InRange() && !__builtin_add_overflow(m_raw, o.m_raw, &sum);
+        return Checked(fits, sum);
     }
     constexpr Currency operator-(Currency o) const
     {
         qint64 difference = 0;
-        return Checked(InRange() && o.InRange() && !__builtin_sub_overflow(m_raw, o.m_raw, &difference), difference);
+        const bool fits = InRange() && o.InRange() && !__builtin_sub_overflow(m_raw, o.m_raw, &difference);
+        return Checked(fits, difference);
     }
+    // The product is formed before it is handed on: arguments have no order of evaluation.
     constexpr Currency operator*(qint64 factor) const
     {
         qint64 product = 0;
-        return Checked(InRange() && !__builtin_mul_overflow(m_raw, factor, &product), product);
+        const bool fits = InRange() && !__builtin_mul_overflow(m_raw, factor, &product);
+        return Checked(fits, product);
     }
     Currency& operator+=(Currency o) { return *this = *this + o; }
     Currency& operator-=(Currency o) { return *this = *this - o; }
