@@ -155,6 +155,10 @@ void ListBoxHeading::Place()
 
 bool ListBoxHeading::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list being destroyed hides itself and its scroll bars on the way out. By then it is
+    // a list no more (its own destructor has run), and there is nothing left to place.
+    if (!qobject_cast<QTableView*>(parentWidget()))
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Show:

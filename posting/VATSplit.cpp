@@ -61,14 +61,14 @@ Currency VATSplit::NetOf(Currency amount, qint64 rateMillionths)
 {
     // raw * 10^6 / (10^6 + rate) ten-thousandths = raw * 10^4 / (10^6 + rate) cents.
     const Currency cents = amount.MulDiv(10000, WholeMillionths + rateMillionths);
-    return Currency::FromRaw(cents.Raw() * 100);
+    return cents * 100;
 }
 
 Currency VATSplit::ShareOf(Currency net, qint64 share, qint64 whole)
 {
     // raw * share / whole ten-thousandths = raw * share / (whole * 100) cents.
     const Currency cents = net.MulDiv(share, whole * 100);
-    return Currency::FromRaw(cents.Raw() * 100);
+    return cents * 100;
 }
 
 QVector<Currency> VATSplit::Shares(Currency net, const QVector<qint64>& hundredths, bool residueOnLast, qint64 whole)

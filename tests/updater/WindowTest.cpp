@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <optional>
 
 using namespace Kvup;
 using json = nlohmann::ordered_json;
@@ -112,6 +114,21 @@ protected:
 
 TestCrypto* UpdateWindow::crypto = nullptr;
 
+// Notes the stage a window is in when it closes.
+class StageAtClose : public QObject
+{
+public:
+    std::optional<KvupUpdateWindow::Stage> stage;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            stage = static_cast<KvupUpdateWindow*>(watched)->CurrentStage();
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(UpdateWindow, OneOfferAndItsTexts)
@@ -154,9 +171,13 @@ TEST_F(UpdateWindow, OneOfferAndItsTexts)
     // A key presses its button as a click seen on screen, which ends a moment later.
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Installing, 2000));
+    // Cancelling closes the window, which then deletes itself: it is watched, not polled.
+    QPointer<KvupUpdateWindow> open(window);
+    StageAtClose closing;
+    window->installEventFilter(&closing);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Cancelled, 2000));
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+    EXPECT_EQ(closing.stage, std::optional(KvupUpdateWindow::Cancelled));
 }
 
 TEST_F(UpdateWindow, VersionsNewestFirstAndLinksOpenOnlyOnTheWeb)

@@ -10,10 +10,11 @@ ccOtherJSON::ccOtherJSON(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ccOtherJSON"));
-    VRates = new ccVATRates;
+    // Owned by the page from the start: the splitter takes them in only when it first opens.
+    VRates = new ccVATRates(this);
     VRates->setObjectName(QStringLiteral("VRates"));
     VRates->setMinimumWidth(kMinPane);
-    YrStart = new ccYearStart;
+    YrStart = new ccYearStart(this);
     YrStart->setObjectName(QStringLiteral("YrStart"));
     YrStart->setMinimumWidth(kMinPane);
 
