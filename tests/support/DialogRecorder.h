@@ -34,6 +34,7 @@ public:
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
     QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
+    QStringList saveFolders;                 // the folder each save dialog opened in
     std::deque<QString> printAnswers;        // a PDF file to print into; default "" (cancelled)
     int printCopies = 1;
     QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
