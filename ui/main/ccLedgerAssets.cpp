@@ -1,5 +1,6 @@
 #include "ui/main/ccLedgerAssets.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/kvaSplitter.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/ListLook.h"
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr int kChooserShare = 40;   // percent of the page the chooser may take for its names
+constexpr int kChooserLeast = 140;  // room for the start of a name and its id
 }
 
 ccLedgerAssets::ccLedgerAssets(QWidget* parent)
@@ -24,6 +26,7 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     m_kvaSplitter1 = new kvaSplitter(this);
     m_kvaSplitter1->NameForPrefs = "Ledger";
     connect(m_kvaSplitter1, &kvaSplitter::Open, this, [this] { kvaSplitter1_Open(); });
+    connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,9 +54,19 @@ void ccLedgerAssets::FitChooser()
     // Before the splitter opens its stored or design place would override the width.
     if (!m_kvaSplitter1->IsOpen())
         return;
-    const int wanted = std::min(ListLook::WholeWidth(m_AllAccountsDisplay->lbAc()), width() * kChooserShare / 100);
-    // Only ever widened: a chooser the user made wider keeps its width.
-    if (m_kvaSplitter1->Position() < wanted)
+    const int names = ListLook::WholeWidth(m_AllAccountsDisplay->lbAc());
+    if (names == 0)
+        return;
+    // The chooser follows its names, narrower as well as wider, up to a share of the page;
+    // the movements' figures keep the room they need.
+    int wanted = std::min(names, width() * kChooserShare / 100);
+    const SpecialListbox* movements = m_Movements->lbM();
+    if (const int least = ColumnFitting::LeastWidth(movements); least > 0 && m_Movements->width() > 0) {
+        const int around = m_Movements->width() - movements->width();
+        wanted = std::min(wanted, width() - m_kvaSplitter1->handleWidth() - least - around);
+    }
+    wanted = std::max(wanted, kChooserLeast);
+    if (m_kvaSplitter1->Position() != wanted)
         m_kvaSplitter1->SetPosition(wanted);
 }
 
