@@ -113,7 +113,7 @@ TEST_F(WorkArea, TheOtherJSONSplitterComesBackFromThePreferences)
         SCOPED_TRACE(c.stored);
         Common::Prefs->SetIntegerValue("Splitters", "OtherJSON", c.stored);
         ccOtherJSON page;
-        page.resize(628, 424);
+        page.resize(860, 424);   // as wide as the page in a window of the default size
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         EXPECT_EQ(page.WindowSplitter1->NameForPrefs, "OtherJSON");
@@ -127,7 +127,7 @@ TEST_F(WorkArea, TheOtherJSONSplitterComesBackFromThePreferences)
     }
     Common::Prefs->RemoveItem("Splitters", "OtherJSON");
     ccOtherJSON page;
-    page.resize(628, 424);
+    page.resize(860, 424);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_GE(page.WindowSplitter1->Position(), ccOtherJSON::kDesignLeft);

@@ -1,6 +1,5 @@
 #include "ui/main/ccLedgerAssets.h"
 
-#include "controls/ColumnFitting.h"
 #include "controls/kvaSplitter.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/ListLook.h"
@@ -57,15 +56,8 @@ void ccLedgerAssets::FitChooser()
     const int names = ListLook::WholeWidth(m_AllAccountsDisplay->lbAc());
     if (names == 0)
         return;
-    // The chooser follows its names, narrower as well as wider, up to a share of the page;
-    // the movements' figures keep the room they need.
-    int wanted = std::min(names, width() * kChooserShare / 100);
-    const SpecialListbox* movements = m_Movements->lbM();
-    if (const int least = ColumnFitting::LeastWidth(movements); least > 0 && m_Movements->width() > 0) {
-        const int around = m_Movements->width() - movements->width();
-        wanted = std::min(wanted, width() - m_kvaSplitter1->handleWidth() - least - around);
-    }
-    wanted = std::max(wanted, kChooserLeast);
+    // The chooser follows its names, narrower as well as wider, up to a share of the page.
+    const int wanted = std::max(std::min(names, width() * kChooserShare / 100), kChooserLeast);
     if (m_kvaSplitter1->Position() != wanted)
         m_kvaSplitter1->SetPosition(wanted);
 }

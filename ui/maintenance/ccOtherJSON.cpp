@@ -68,7 +68,8 @@ void ccOtherJSON::FitPanes()
         return;
     const int needed = rates + (VRates->width() - VRates->lbVR->width());
     const int room = width() - WindowSplitter1->handleWidth() - YrStart->minimumSizeHint().width();
-    const int wanted = std::max(kMinPane, std::min(std::max(WindowSplitter1->Position(), needed), room));
+    // Only ever to the right of the stored or design place.
+    const int wanted = std::max(WindowSplitter1->Position(), std::min(needed, room));
     if (wanted != WindowSplitter1->Position())
         WindowSplitter1->SetPosition(wanted);
 }
