@@ -5,12 +5,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +106,37 @@ QtDialogs& DefaultDialogs()
 
 KVUtils::DialogHandler* g_handler = nullptr;
 
+QString& LastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The frame's title bar, the part the user needs on a screen to drag the window.
+QRect TitleStrip(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const int bar = std::max(window->geometry().top() - frame.top(), 20);
+    return QRect(frame.left(), frame.top(), frame.width(), bar);
+}
+
+// Centres the window, frame included, on the free area of the main screen; a window larger
+// than that area keeps its title bar and left edge on the screen.
+void CentreOnMainScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->geometry().size();
+    const QSize outer = window->size() + margins;
+    const int left = std::max(area.left(), area.left() + (area.width() - outer.width()) / 2);
+    const int top = std::max(area.top(), area.top() + (area.height() - outer.height()) / 2);
+    // A top-level window's position is that of its frame.
+    window->move(left, top);
+}
+
 } // namespace
 
 void KVUtils::SetDialogHandler(DialogHandler* handler)
@@ -131,7 +168,22 @@ QString KVUtils::TwoChoiceDialog(const QString& message, const QString& explanat
 QString KVUtils::GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                    const QString& suggestedName, const QString& initialFolder)
 {
-    return CurrentDialogHandler()->SaveFile(extension, title, prompt, suggestedName, initialFolder);
+    // Not the process's working folder: the user's documents, then wherever the last file went.
+    QString& lastFolder = LastSaveFolder();
+    QString folder = initialFolder;
+    if (folder.isEmpty())
+        folder = lastFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = CurrentDialogHandler()->SaveFile(extension, title, prompt, suggestedName, folder);
+    if (!chosen.isEmpty())
+        lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+void KVUtils::SetLastSaveFolder(const QString& folder)
+{
+    LastSaveFolder() = folder;
 }
 
 QStringList KVUtils::GetOpenTextDialogMulti(const QString& extension, const QString& title,
@@ -184,6 +236,13 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
         return;
     }
     window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    bool stored = false;
+    for (const char* key : {"Top", "Left", "Width", "Height"})
+        stored = stored || prefs->IntegerValue(header, QString::fromLatin1(key), 0) != 0;
+    if (!stored) {
+        CentreOnMainScreen(window);
+        return;
+    }
     QRect frame = window->geometry();
     if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
         frame.moveTop(static_cast<int>(top));
@@ -194,6 +253,12 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
         frame.setHeight(static_cast<int>(height));
     window->setGeometry(frame);
+    // A place stored on a screen since unplugged would leave the window out of reach.
+    bool reachable = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        reachable = reachable || screen->availableGeometry().intersects(TitleStrip(window));
+    if (!reachable)
+        CentreOnMainScreen(window);
 }
 
 void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)

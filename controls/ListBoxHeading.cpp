@@ -1,5 +1,7 @@
 #include "controls/ListBoxHeading.h"
 
+#include "app/kvExtendsGraphics.h"
+
 #include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/TypedListGrid.h"
@@ -239,7 +241,9 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
     if (m_heading.isEmpty())
         return;
     g.setFont(SpecialListbox::LayoutFont(TextFont, TextSize));
-    g.setPen(TextColor);
+    // The titles keep their hue but are darkened or lightened until they read on the gradient.
+    const bool gradient = GradientFillOrientation == 0 || GradientFillOrientation == 1;
+    g.setPen(gradient ? kvExtendsGraphics::Readable(TextColor, {BackColorTop, BackColorBottom}) : TextColor);
     int x = -scrolled;
     // Columns without a title stay untitled.
     for (int i = 0; i < columns && i < m_heading.size(); ++i) {

@@ -1126,32 +1126,20 @@ QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) cons
                   std::clamp(channel(a.blue(), b.blue()), 0, 255));
 }
 
-namespace {
-
-double Luminance(const QColor& c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 QColor SpecialListbox::SelectedText(const QColor& colour) const
 {
     const QColor opposite = kvExtendsGraphics::ColorOpposite(colour);
     if (!ReadableSelectedText)
         return opposite;
-    return Contrast(opposite, HighlightColor) >= Contrast(colour, HighlightColor) ? opposite : colour;
+    const QColor better = kvExtendsGraphics::Contrast(opposite, HighlightColor) >= kvExtendsGraphics::Contrast(colour, HighlightColor)
+                              ? opposite
+                              : colour;
+    return kvExtendsGraphics::Readable(better, {HighlightColor});
+}
+
+QColor SpecialListbox::SelectedFigure(const QColor& colour) const
+{
+    return ReadableSelectedText ? kvExtendsGraphics::Readable(colour, {HighlightColor}) : colour;
 }
 
 void SpecialListbox::paintEvent(QPaintEvent* event)

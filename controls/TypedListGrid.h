@@ -66,7 +66,8 @@ public:
     QColor GradientBottomColor = QColor(QRgb(0xFFFFFF));
     int GridLinesVertical = 0;
     // The selected row keeps each text in whichever of its colour and that colour's
-    // opposite reads better on the highlight (off: the opposite, always).
+    // opposite reads better on the highlight, its lightness moved where needed for a contrast
+    // of 4.5:1, figures too (off: the opposite, always, and figures as they are).
     bool ReadableSelectedText = false;
 
     // Typed setters. The row must exist; a column past the last one is added.
@@ -232,6 +233,7 @@ private:
     void MeasureRowHeight();
     QColor RowBackground(int row, bool selected, int rowHeight) const;
     QColor SelectedText(const QColor& colour) const;
+    QColor SelectedFigure(const QColor& colour) const;   // a figure's sign colour in the selected row
     QString TextOf(int row, int column) const;
     QString CutText(int row, int column) const;   // the whole text of a cell too narrow for it
 

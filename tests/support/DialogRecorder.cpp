@@ -33,9 +33,10 @@ QString DialogRecorder::YesNo(const QString& message, const QString& explanation
 }
 
 QString DialogRecorder::SaveFile(const QString& extension, const QString& title, const QString& prompt,
-                                 const QString& suggestedName, const QString&)
+                                 const QString& suggestedName, const QString& initialFolder)
 {
     dialogTitles << title;
+    saveFolders << initialFolder;
     saveRequests << QStringList{extension, title, prompt, suggestedName}.join(QLatin1Char('|'));
     if (saveAnswers.empty())
         return QString();

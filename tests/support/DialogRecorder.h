@@ -36,6 +36,7 @@ public:
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
     QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
+    QStringList saveFolders;                 // the folder each save dialog opened in
     std::deque<QString> printAnswers;        // a PDF file to print into; default "" (cancelled)
     int printCopies = 1;
     // The printer's margins, in points, as a printer that cannot reach the paper's edges reports them.

@@ -289,4 +289,5 @@ void ccMovements::SetAccountID(const QString& value)
         m_lbM->ShowRowsNow();   // laid out and painted once
         m_btnTransfer->setEnabled(true);
     }
+    emit Filled();
 }

@@ -52,6 +52,10 @@ public:
     // The least width: the dates and the buttons each fit on a row of their own.
     QSize minimumSizeHint() const override;
 
+signals:
+    // The account's rows are in the list (its columns fitted to them).
+    void Filled();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
