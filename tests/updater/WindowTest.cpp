@@ -449,7 +449,12 @@ TEST_F(UpdateWindow, QuitAndInstallPutsTheNewVersionInPlaceWhenTheRunEnds)
             QTest::qWait(300);
             EXPECT_FALSE(QFileInfo::exists(record));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 15000));
+        // The new version writes its line in more than one piece: wait for the whole line.
+        const auto recorded = [&] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+        };
+        ASSERT_TRUE(QTest::qWaitFor(recorded, 15000));
         QFile started(record);
         ASSERT_TRUE(started.open(QIODevice::ReadOnly));
         EXPECT_EQ(started.readAll(), QByteArray("new [--kvup-success] [1.0]\n"));
