@@ -40,6 +40,9 @@ void loadVATRates()
     reader.InFile(JSONFile(QStringLiteral("VATRates.json")));
     VATAccount = reader.VatAccount;
     VATRates = reader.v_Rates;
+    // A rate whose value is damaged is unknown to the daybooks rather than a rate of 0 %.
+    for (qsizetype i = reader.DamagedRates.size() - 1; i >= 0; --i)
+        VATRates.removeAt(reader.DamagedRates.at(i));
 }
 
 void loadSDBJSON()
@@ -69,10 +72,12 @@ void loadDefaultAccounts()
     DefaultAccounts reader;
     reader.InFile(JSONFile(QStringLiteral("DefaultAccounts.json")));
     for (const struct_def_act& entry : reader.Account) {
-        if (DBModule::AccountIDTaken(entry.acctid))
+        // Blanks around an id are no part of it, however the id reaches the chart.
+        const QString id = entry.acctid.trimmed();
+        if (DBModule::AccountIDTaken(id))
             continue;
         DBAccounts account;
-        account.acctID = entry.acctid;
+        account.acctID = id;
         account.acType = entry.type;
         account.acName = entry.desc;
         account.acDesc = entry.desc;

@@ -1,5 +1,5 @@
-// Times the balance and ledger reads of a large SQLite book against the same result
-// computed by one raw SQL statement on the same file in the same run.
+// Times the balance and month-ledger reads of a large SQLite book against the same
+// statements stepped by the engine alone on the same file, in alternation.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -23,7 +23,8 @@ namespace {
 
 constexpr int kAccounts = 200;
 constexpr int kMovements = 1000000;
-constexpr double kGoal = 1.5;
+constexpr double kBalanceGoal = 1.1;
+constexpr double kMonthGoal = 1.2;
 
 QString AccountID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -73,74 +74,79 @@ int main(int argc, char** argv)
     const QString& file = book->file;
     std::printf("Book of %d movements over %d accounts built in %.1f s (%s)\n", kMovements, kAccounts,
                 book->seconds, qPrintable(file));
+    const BenchBook::Engine engine(file);
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-
-    // Every account's current balance.
+    // Every account's current balance: ours against the same statement on the engine alone,
+    // prepared once and bound per account.
     QVector<Currency> ours(kAccounts);
-    const double oursBalances = BenchTiming::BestOf([&] {
-        for (int i = 0; i < kAccounts; ++i)
-            ours[i] = DBModule::CurrentBalance(AccountID(i));
-    });
     QVector<Currency> theirs(kAccounts);
-    const double rawBalances = BenchTiming::BestOf([&] {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw,
-                           "SELECT Accounts.acctID, Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov "
-                           "WHERE AcMov.AcctID = Accounts.acctID) FROM Accounts",
-                           -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const int i = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).mid(3).toInt();
-            theirs[i] = Currency::FromDouble(sqlite3_column_double(stmt, 1));
-        }
-        sqlite3_finalize(stmt);
-    });
+    sqlite3_stmt* balance = nullptr;
+    sqlite3_prepare_v2(engine.Handle(),
+                       "Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+                       "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = ?",
+                       -1, &balance, nullptr);
+    const auto [oursBalances, rawBalances] = BenchTiming::MedianOfBoth(
+        [&] {
+            for (int i = 0; i < kAccounts; ++i)
+                ours[i] = DBModule::CurrentBalance(AccountID(i));
+        },
+        [&] {
+            for (int i = 0; i < kAccounts; ++i) {
+                const QByteArray account = AccountID(i).toUtf8();
+                sqlite3_bind_text(balance, 1, account.constData(), int(account.size()), SQLITE_STATIC);
+                if (sqlite3_step(balance) == SQLITE_ROW)
+                    theirs[i] = Currency::FromDouble(sqlite3_column_double(balance, 0));
+                sqlite3_reset(balance);
+            }
+        });
+    sqlite3_finalize(balance);
     const bool sameBalances = ours == theirs;
-    BenchTiming::Report("CurrentBalance of every account (200)", oursBalances, rawBalances, kGoal);
+    BenchTiming::Ratio(QStringLiteral("Balances of 200 accounts, 1,000,000 movements"), oursBalances, rawBalances, kBalanceGoal);
 
-    // One month of one account's movements, for every account in turn.
+    // One month of one account's movements, for every account in turn: the named query as
+    // the ledgers run it, and the same statement stepped by the engine alone.
     const QDate from(2022, 6, 1);
     const QDate to(2022, 6, 30);
     const QString ledger = QStringLiteral(
         "Select * FROM AllMovements WHERE AllMovements.AcctID = '[a]' AND AllMovements.DtPosted BETWEEN '[d1]' AND '[d2]'");
     qint64 oursRows = 0;
-    const double oursMonth = BenchTiming::BestOf([&] {
-        oursRows = 0;
-        for (int i = 0; i < kAccounts; ++i) {
-            RecordSetPtr rs = DBModule::SQLSelect(ledger, {{QStringLiteral("[a]"), AccountID(i)},
-                                                          {QStringLiteral("[d1]"), from},
-                                                          {QStringLiteral("[d2]"), to}});
-            // The record set already holds every value of every row, as the raw loop reads them.
-            oursRows += rs ? rs->RecordCount() : 0;
-        }
-    });
     qint64 rawRows = 0;
-    const double rawMonth = BenchTiming::BestOf([&] {
-        rawRows = 0;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw,
-                           "Select * FROM AllMovements WHERE AllMovements.AcctID = ? AND AllMovements.DtPosted BETWEEN ? AND ?",
-                           -1, &stmt, nullptr);
-        for (int i = 0; i < kAccounts; ++i) {
-            const QByteArray account = AccountID(i).toUtf8();
-            sqlite3_bind_text(stmt, 1, account.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 2, "2022-06-01", -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, "2022-06-30", -1, SQLITE_STATIC);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                    sqlite3_column_text(stmt, c);
-                ++rawRows;
+    Currency oursTotal;
+    Currency rawTotal;
+    const auto [oursMonth, rawMonth] = BenchTiming::MedianOfBoth(
+        [&] {
+            oursRows = 0;
+            oursTotal = Currency();
+            for (int i = 0; i < kAccounts; ++i) {
+                RecordSetPtr rs = DBModule::SQLSelect(ledger, {{QStringLiteral("[a]"), AccountID(i)},
+                                                              {QStringLiteral("[d1]"), from},
+                                                              {QStringLiteral("[d2]"), to}});
+                // The record set holds every value of every row; the amounts are added up to check them.
+                for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+                    oursTotal += rs->Field(QStringLiteral("TrnAmt")).CurrencyValue();
+                    ++oursRows;
+                }
             }
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-    });
-    BenchTiming::Report("One month of one account's movements (x200)", oursMonth, rawMonth, kGoal);
-    sqlite3_close(raw);
+        },
+        [&] {
+            rawRows = 0;
+            rawTotal = Currency();
+            for (int i = 0; i < kAccounts; ++i) {
+                rawRows += engine.Read("Select * FROM AllMovements WHERE AllMovements.AcctID = ? AND "
+                                       "AllMovements.DtPosted BETWEEN ? AND ?",
+                                       {AccountID(i).toUtf8(), QByteArray("2022-06-01"), QByteArray("2022-06-30")},
+                                       [&](sqlite3_stmt* stmt) { rawTotal += Currency::FromDouble(sqlite3_column_double(stmt, 7)); });
+            }
+        });
+    BenchTiming::Ratio(QStringLiteral("A month's ledger read, 200 accounts"), oursMonth, rawMonth, kMonthGoal);
 
-    std::printf("Results agree: balances %s, movement rows %lld / %lld\n", sameBalances ? "yes" : "NO",
-                static_cast<long long>(oursRows), static_cast<long long>(rawRows));
+    const bool same = sameBalances && oursRows == rawRows && oursTotal == rawTotal && rawRows > 0;
+    std::printf("Results agree: balances %s, movement rows %lld / %lld, amounts %s / %s\n", sameBalances ? "yes" : "NO",
+                static_cast<long long>(oursRows), static_cast<long long>(rawRows), qPrintable(oursTotal.ToText(2)),
+                qPrintable(rawTotal.ToText(2)));
+    if (!same)
+        BenchTiming::Result(QStringLiteral("Balances and month reads agree with the engine"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same rows"), false);
     imDB::db->Close();
-    return sameBalances && oursRows == rawRows ? 0 : 1;
+    return same ? 0 : 1;
 }

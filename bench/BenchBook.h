@@ -121,4 +121,66 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
+// The engine alone on a book: a connection of its own with the settings every connection of
+// ours makes (the same page cache), which reads each value in the type it is stored in.
+class Engine
+{
+public:
+    explicit Engine(const QString& file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    }
+    ~Engine() { sqlite3_close(m_db); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+
+    // Steps one statement with the values bound as text, every column of every row read in
+    // its stored type, each row then shown to `row`; the number of rows, or -1 when it failed.
+    qint64 Read(const QByteArray& sql, const std::vector<QByteArray>& values,
+                const std::function<void(sqlite3_stmt*)>& row = {}) const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        for (size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(stmt, int(i) + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
+        qint64 rows = 0;
+        const int columns = sqlite3_column_count(stmt);
+        volatile qint64 seen = 0;   // the values are read, not optimised away
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    seen = seen + sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    seen = seen + qint64(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT:
+                    seen = seen + sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (row)
+                row(stmt);
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? rows : -1;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
 } // namespace BenchBook

@@ -1,6 +1,8 @@
-// Times the refill of the shown Sales and Bank daybooks on a large SQLite book beside, in the
-// same run, the page's SQL alone and a bare QTableWidget filled with the same texts.
+// Times the refill of the shown Sales and Bank daybooks, 100,000 entries each in the month
+// shown, on a SQLite book of 1,000,000 movements against the engine alone reading the
+// page's statements, in alternation; and the peak memory of a refill.
 #include "BenchBook.h"
+#include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "core/Common.h"
 #include "core/mavaFolders.h"
@@ -25,28 +27,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kMovements = 1000000;
-constexpr int kMonthEntries = 3000;   // of each daybook, in the month shown
-constexpr int kRounds = 5;
+constexpr int kMonthEntries = 100000;   // of each daybook, in the month shown
 constexpr double kGoal = 2.0;
+constexpr double kMemoryGoalMB = 100.0;
 const QDate kMonthFirst(2022, 6, 1);
 const QDate kMonthLast(2022, 6, 30);
-
-double BestOf(const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 struct Writer
 {
@@ -147,8 +138,8 @@ bool BuildBook(const QString& file)
     return ok;
 }
 
-// The page's two statements, stepped through every column of every row.
-qint64 RunPageSQL(sqlite3* raw, const QString& query, const QString& origin)
+// The page's two statements, stepped by the engine alone through every column of every row.
+qint64 EngineRead(const BenchBook::Engine& engine, const QString& query, const QString& origin)
 {
     qint64 rows = 0;
     const std::vector<std::pair<QString, DBModule::Placeholders>> statements = {
@@ -157,65 +148,40 @@ qint64 RunPageSQL(sqlite3* raw, const QString& query, const QString& origin)
          {{"[o]", origin}, {"[s]", kMonthFirst.toString(Qt::ISODate)}, {"[e]", kMonthLast.toString(Qt::ISODate)}}}};
     for (const auto& [name, values] : statements) {
         const auto bound = DBModule::BindPlaceholders(DBModule::GetSQL(name), values);
-        const QByteArray sql = bound.first.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
-        for (int i = 0; i < bound.second.size(); ++i) {
-            const QByteArray text = bound.second[i].toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), -1, SQLITE_TRANSIENT);
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                sqlite3_column_text(stmt, c);
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
+        std::vector<QByteArray> texts;
+        for (const QVariant& value : bound.second)
+            texts.push_back(value.toString().toUtf8());
+        const qint64 read = engine.Read(bound.first.toUtf8(), texts);
+        rows = read < 0 ? -1 : rows + read;
     }
     return rows;
 }
 
-bool Measure(const char* what, ccDaybook& page, sqlite3* raw, const QString& query, const QString& origin)
+bool Measure(const QString& what, ccDaybook& page, const BenchBook::Engine& engine, const QString& query,
+             const QString& origin)
 {
     page.resize(1000, 700);
     page.show();
     QApplication::processEvents();
     page.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
     page.txtYear()->setText(QString::number(kMonthFirst.year()));
-
-    const double ours = BestOf([&] {
+    const auto refill = [&] {
         page.Update();
         QApplication::processEvents();   // the repaint the user waits for
-    });
-    SpecialListbox* list = page.lbT();
-    const int rows = list->ListCount();
-    qint64 sqlRows = 0;
-    const double sql = BestOf([&] { sqlRows = RunPageSQL(raw, query, origin); });
-
-    QVector<QStringList> texts(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 5; ++c)
-            texts[r] << list->Cell(r, c);
-    QTableWidget bare;
-    bare.resize(1000, 700);
-    bare.setColumnCount(5);
-    bare.show();
-    const double fill = BestOf([&] {
-        bare.setRowCount(0);
-        bare.setRowCount(rows);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < 5; ++c)
-                bare.setItem(r, c, new QTableWidgetItem(texts[r][c]));
-        QApplication::processEvents();
-    });
-
-    const DaybookRows::Kind kind = origin == QLatin1String("SDB") ? DaybookRows::Kind::Sales : DaybookRows::Kind::Bank;
-    const double read = BestOf([&] { DaybookRows::Month(kind, kMonthFirst, kMonthLast); });
-
-    const double ratio = ours / (sql + fill);
-    std::printf("%-15s rows %5d  Update %7.2f ms (rows read %7.2f)  SQL %7.2f ms (%lld rows)  bare fill %6.2f ms  "
-                "ratio %4.2f %s\n",
-                what, rows, ours, read, sql, static_cast<long long>(sqlRows), fill, ratio,
-                ratio <= kGoal ? "(within goal 2.0)" : "(ABOVE GOAL 2.0)");
+    };
+    refill();
+    page.lbT()->DeleteAllRows();
+    QApplication::processEvents();
+    malloc_trim(0);
+    const double peak = BenchTiming::PeakAddedMB(refill);
+    qint64 engineRows = 0;
+    const auto [ours, alone] = BenchTiming::MedianOfBoth(refill, [&] { engineRows = EngineRead(engine, query, origin); }, 5);
+    const int rows = page.lbT()->ListCount();
+    std::printf("%s: %d rows listed; the engine alone read %lld rows of its two statements\n", qPrintable(what), rows,
+                static_cast<long long>(engineRows));
+    BenchTiming::Ratio(what + QStringLiteral(", 100,000 entries"), ours, alone, kGoal);
+    BenchTiming::Result(what + QStringLiteral(", 100,000 entries: peak memory"), QStringLiteral("%1 MB").arg(peak, 0, 'f', 1),
+                        QString(), QString(), QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
     return rows == kMonthEntries;
 }
 
@@ -236,13 +202,15 @@ int main(int argc, char** argv)
     std::printf("Book of %d movements, %d sales and %d bank entries in June 2022, built in %.1f s\n", kMovements,
                 kMonthEntries, kMonthEntries, book->seconds);
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const BenchBook::Engine engine(file);
     ccSalesDaybook sales;
     ccBankDaybook bank;
-    const bool ok = Measure("Sales daybook", sales, raw, QStringLiteral("ShowSDB"), QStringLiteral("SDB"))
-                    && Measure("Bank daybook", bank, raw, QStringLiteral("ShowBDB"), QStringLiteral("BNK"));
-    sqlite3_close(raw);
+    const bool salesWhole = Measure(QStringLiteral("Sales daybook"), sales, engine, QStringLiteral("ShowSDB"), QStringLiteral("SDB"));
+    const bool bankWhole = Measure(QStringLiteral("Bank daybook"), bank, engine, QStringLiteral("ShowBDB"), QStringLiteral("BNK"));
+    const bool ok = salesWhole && bankWhole;
+    if (!ok)
+        BenchTiming::Result(QStringLiteral("Daybooks list every entry of the month"), QStringLiteral("differ"), QString(),
+                            QString(), QStringLiteral("same rows"), false);
     imDB::db->Close();
     return ok ? 0 : 1;
 }

@@ -136,6 +136,9 @@ int RawExport(sqlite3* db, const char* sql, const QString& file, const QVector<i
 
 int main(int argc, char** argv)
 {
+    // No display is needed: the workbooks are written without a window shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;
     const auto book = BenchBook::MakeBook(QStringLiteral("ExportBench"), BuildBook);
@@ -149,11 +152,11 @@ int main(int argc, char** argv)
     const QString baseline = QDir(home.path()).filePath(QStringLiteral("baseline.xlsx"));
     SaveTo dialogs(ours);
     KVUtils::SetDialogHandler(&dialogs);
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const BenchBook::Engine engine(file);
+    sqlite3* raw = engine.Handle();
 
     int rows = 0;
-    const auto [ledger, ledgerRaw] = BenchTiming::BestOfBoth(
+    const auto [ledger, ledgerRaw] = BenchTiming::MedianOfBoth(
         [] { ExcelOutput::ExcelLedger(QStringLiteral("LEDG"), QDate(2020, 1, 1), QDate(2024, 12, 31)); },
         [&] {
             rows = RawExport(raw,
@@ -163,9 +166,10 @@ int main(int argc, char** argv)
                              baseline, {4}, {7});
         },
         3);
-    BenchTiming::Report(qPrintable(QStringLiteral("Ledger export, %1 movements").arg(rows)), ledger, ledgerRaw, 1.5);
+    BenchTiming::Ratio(QStringLiteral("Ledger workbook, %1 movements").arg(rows), ledger, ledgerRaw, 1.5,
+                       QStringLiteral("engine + libxlsxwriter"));
 
-    const auto [daybook, daybookRaw] = BenchTiming::BestOfBoth(
+    const auto [daybook, daybookRaw] = BenchTiming::MedianOfBoth(
         [] { ExcelOutput::ExcelDaybook(3, 2024, QStringLiteral("Sales")); },
         [&] {
             rows = RawExport(raw,
@@ -179,8 +183,8 @@ int main(int argc, char** argv)
                              baseline, {0, 2}, {});
         },
         3);
-    BenchTiming::Report(qPrintable(QStringLiteral("Daybook export, %1 legs").arg(rows)), daybook, daybookRaw, 2.0);
-    sqlite3_close(raw);
+    BenchTiming::Ratio(QStringLiteral("Daybook workbook, %1 legs").arg(rows), daybook, daybookRaw, 2.0,
+                       QStringLiteral("engine + libxlsxwriter"));
     KVUtils::SetDialogHandler(nullptr);
     imDB::db->Close();
     return dialogs.failed ? 1 : 0;

@@ -6,6 +6,7 @@
 // (prepared statements on the library's own handle, the same statements, transactions and
 // savepoints as the import), so that the distance between our layers and the engine shows.
 #include "BenchBook.h"
+#include "BenchTiming.h"
 #include "SourcePaths.h"
 #include "core/Common.h"
 #include "core/KVUtils.h"
@@ -64,7 +65,9 @@ QString WriteStatement(const QDir& dir)
     return path;
 }
 
-void Run(ccImportOFX& page, const QString& file, const char* label)
+// One import through the page; the milliseconds its database work took (the whole less
+// the reading of the file and the rebuild of the page).
+double Run(ccImportOFX& page, const QString& file, const char* label)
 {
     QElapsedTimer clock;
     clock.start();
@@ -77,10 +80,14 @@ void Run(ccImportOFX& page, const QString& file, const char* label)
     clock.restart();
     page.Update();
     const double rebuild = clock.nsecsElapsed() / 1e6;
+    const double rate = kLines / (whole / 1000);
     std::printf("%-8s reading %7.1f ms  database %8.1f ms  page rebuild %7.1f ms  whole import %8.1f ms  "
-                "%8.0f lines/s%s\n",
-                label, reading, whole - reading - rebuild, rebuild, whole, kLines / (whole / 1000),
-                kLines / (whole / 1000) >= 50000 ? "" : "  (goal 50,000 lines/s)");
+                "%8.0f lines/s\n",
+                label, reading, whole - reading - rebuild, rebuild, whole, rate);
+    BenchTiming::Result(QStringLiteral("Import run of 100,000 lines (%1), whole").arg(QLatin1String(label)),
+                        QStringLiteral("%1 lines/s").arg(rate, 0, 'f', 0), QString(), QString(),
+                        QStringLiteral(">= 50,000 lines/s"), rate >= 50000);
+    return whole - reading - rebuild;
 }
 
 // The rows of the tables an import writes, as "headers/movements/parked".
@@ -330,7 +337,7 @@ int main(int argc, char** argv)
     const QString file = WriteStatement(QDir(home.path()));
     ccImportOFX page;
     std::printf("Import of a %d-line statement into a fresh SQLite book\n", kLines);
-    Run(page, file, "first");
+    const double database = Run(page, file, "first");
     Run(page, file, "again");
     std::printf("parked lines: %d, messages: %d\n", page.lbI1->rowCount() + page.lbI->rowCount(), dialogs.messages);
     imDB::db->Close();
@@ -366,6 +373,12 @@ int main(int argc, char** argv)
     std::printf("engine   the same rows, statements, transactions and savepoints on the engine alone: "
                 "database %8.1f ms  %8.0f lines/s (the engine's own rate)\n",
                 engine, kLines / (engine / 1000));
+    BenchTiming::Info(QStringLiteral("Import run of 100,000 lines, database work (one sample)"), BenchTiming::Ms(database),
+                      BenchTiming::Ms(engine) + QStringLiteral(" engine alone"),
+                      QString::number(database / engine, 'f', 2) + u'x');
+    if (ours != alone)
+        BenchTiming::Result(QStringLiteral("Import run agrees with the engine"), QStringLiteral("differ"), QString(),
+                            QString(), QStringLiteral("same rows"), false);
     KVUtils::SetDialogHandler(nullptr);
     return 0;
 }

@@ -1,7 +1,7 @@
-// Times the fill of the shown ledger lists on a 1,000,000-movement SQLite book beside, in
-// the same run, the same SQL read alone: the movements list of one account over a range
-// of 100,000 movements, and a month of 3,000 movements in the month ledger. Prints the
-// memory the 100,000-row list adds.
+// Times the fill of the shown ledger lists on a 1,000,000-movement SQLite book against the
+// engine alone reading the same rows, in alternation: the movements list of one account
+// over a range of 100,000 movements, and a month of 3,000 movements in the month ledger.
+// The memory is the peak during the 100,000-row fill.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -127,51 +127,24 @@ bool BuildBook(const QString& file)
     return raw.Commit();
 }
 
-// What the fills read, through the same database layer: the balance brought forward and
-// the period's movements.
-qint64 ReadAlone(const QString& account, const QDate& from, const QDate& to)
+// What a fill reads, stepped by the engine alone: the balance brought forward and the
+// period's movements, every column of every row. Gives the rows and the closing balance.
+std::pair<qint64, Currency> EngineRead(const BenchBook::Engine& engine, const QString& account, const QDate& from,
+                                       const QDate& to)
 {
-    DBModule::BalanceAsAt(account, from);
-    const RecordSetPtr rs = imDB::db->SQLSelect(
-        "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
-        "ORDER BY AcMov.DtPosted, AcMov.mKey",
-        {account, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
-    return rs ? rs->RecordCount() : -1;
-}
-
-// The same statement stepped by the SQLite library alone, every column read: for reference.
-qint64 ReadRaw(sqlite3* raw, const QString& account, const QDate& from, const QDate& to)
-{
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
-                       "ORDER BY AcMov.DtPosted, AcMov.mKey",
-                       -1, &stmt, nullptr);
     const QByteArray a = account.toUtf8();
     const QByteArray f = from.toString(Qt::ISODate).toUtf8();
     const QByteArray t = to.addDays(1).toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_text(stmt, 1, a.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 2, f.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 3, t.constData(), -1, SQLITE_STATIC);
-    qint64 rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            sqlite3_column_text(stmt, c);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
-// The heap in use and the resident size, in megabytes.
-double HeapMB() { return mallinfo2().uordblks / 1048576.0; }
-double ResidentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+    Currency balance;
+    engine.Read("SELECT Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = ? "
+                "AND AcMov.DtPosted < ?) FROM Accounts WHERE Accounts.acctID = ?",
+                {a, f, a}, [&](sqlite3_stmt* stmt) { balance = Currency::FromDouble(sqlite3_column_double(stmt, 0)); });
+    const qint64 rows = engine.Read("Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND "
+                                    "AcMov.DtPosted < ? ORDER BY AcMov.DtPosted, AcMov.mKey",
+                                    {a, f, t}, [&](sqlite3_stmt* stmt) {
+                                        balance += Currency::FromDouble(sqlite3_column_double(stmt, 10));
+                                    });
+    return {rows, balance};
 }
 
 void Settle()
@@ -194,8 +167,7 @@ int main(int argc, char** argv)
         return 1;
     const QString& file = book->file;
     std::printf("Book of %d movements built in %.1f s\n", kMovements, book->seconds);
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const BenchBook::Engine engine(file);
 
     // The movements list of one account over a year of 100,000 movements.
     ccMovements movements;
@@ -206,29 +178,32 @@ int main(int argc, char** argv)
     movements.fromDate()->setDate(kRangeFirst);
     movements.toDate()->setDate(kRangeLast);
     Settle();
-    const double heapBefore = HeapMB();
-    const double residentBefore = ResidentMB();
-    movements.SetAccountID(QStringLiteral("BIG"));
-    Settle();
-    const double heapAdded = HeapMB() - heapBefore;
-    const double residentAdded = ResidentMB() - residentBefore;
-    const int rangeRows = movements.lbM()->ListCount();
-
-    qint64 readRows = 0;
-    const auto [rangeFill, rangeRead] = BenchTiming::BestOfBoth(
-        [&] {
-            movements.SetAccountID(QStringLiteral("BIG"));
-            Settle();
-        },
-        [&] { readRows = ReadAlone(QStringLiteral("BIG"), kRangeFirst, kRangeLast); }, 5);
-    qint64 rawRows = 0;
-    const double rangeRaw = BenchTiming::BestOf([&] { rawRows = ReadRaw(raw, QStringLiteral("BIG"), kRangeFirst, kRangeLast); });
-    std::printf("Movements list: %d rows shown (with the brought-forward row), %lld read, %lld by the library alone (%.2f ms)\n", rangeRows,
-                static_cast<long long>(readRows), static_cast<long long>(rawRows), rangeRaw);
-    BenchTiming::Report("Movements list, 100,000 movements: fill vs SQL read", rangeFill, rangeRead, kGoal);
-    std::printf("%-52s heap %7.1f MB   resident %7.1f MB   %s %.0f MB)\n", "Movements list, 100,000 rows: added memory",
-                heapAdded, residentAdded, std::max(heapAdded, residentAdded) < kMemoryGoalMB ? "(within goal" : "(ABOVE GOAL",
-                kMemoryGoalMB);
+    const auto fillRange = [&] {
+        movements.SetAccountID(QStringLiteral("BIG"));
+        Settle();
+    };
+    const auto emptyRange = [&] {
+        movements.SetAccountID(QString());
+        Settle();
+        malloc_trim(0);
+    };
+    fillRange();
+    emptyRange();
+    const double rangePeak = BenchTiming::PeakAddedMB(fillRange);
+    std::pair<qint64, Currency> rangeRead;
+    const auto [rangeFill, rangeEngine] = BenchTiming::MedianOfBoth(
+        fillRange, [&] { rangeRead = EngineRead(engine, QStringLiteral("BIG"), kRangeFirst, kRangeLast); }, 5);
+    SpecialListbox* list = movements.lbM();
+    const int rangeRows = list->ListCount();
+    const Currency rangeClosing = rangeRows > 0 ? list->CellValueAsCurrency(rangeRows - 1, 8) : Currency();
+    std::printf("Movements list: %d rows shown (with the brought-forward row), %lld read by the engine alone; "
+                "closing balance %s / %s\n",
+                rangeRows, static_cast<long long>(rangeRead.first), qPrintable(rangeClosing.ToText(2)),
+                qPrintable(rangeRead.second.ToText(2)));
+    BenchTiming::Ratio(QStringLiteral("Ledger page, 100,000 movements"), rangeFill, rangeEngine, kGoal);
+    BenchTiming::Result(QStringLiteral("Ledger page, 100,000 movements: peak memory"),
+                        QStringLiteral("%1 MB").arg(rangePeak, 0, 'f', 1), QString(), QString(),
+                        QStringLiteral("< %1 MB").arg(kMemoryGoalMB), rangePeak < kMemoryGoalMB);
 
     // A month of 3,000 movements in the month ledger.
     ccActData month;
@@ -238,23 +213,25 @@ int main(int argc, char** argv)
     month.txtYear()->setText(QString::number(kMonthFirst.year()));
     month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
     Settle();
-    qint64 monthRead = 0;
-    const auto [monthFill, monthSQL] = BenchTiming::BestOfBoth(
+    std::pair<qint64, Currency> monthRead;
+    const auto [monthFill, monthEngine] = BenchTiming::MedianOfBoth(
         [&] {
             month.Update(QStringLiteral("MONTH"));
             Settle();
         },
-        [&] { monthRead = ReadAlone(QStringLiteral("MONTH"), kMonthFirst, kMonthLast); });
+        [&] { monthRead = EngineRead(engine, QStringLiteral("MONTH"), kMonthFirst, kMonthLast); });
     const int monthRows = month.lbDat()->ListCount();
-    std::printf("Month ledger: %d rows shown (with the opening and closing rows), %lld read\n", monthRows,
-                static_cast<long long>(monthRead));
-    BenchTiming::Report("Month ledger, 3,000 movements: fill vs SQL read", monthFill, monthSQL, kGoal);
+    const Currency monthClosing = monthRows > 0 ? month.lbDat()->CellValueAsCurrency(monthRows - 1, 5) : Currency();
+    std::printf("Month ledger: %d rows shown (with the opening and closing rows), %lld read by the engine alone\n",
+                monthRows, static_cast<long long>(monthRead.first));
+    BenchTiming::Ratio(QStringLiteral("Month ledger, 3,000 movements"), monthFill, monthEngine, kGoal);
 
-    sqlite3_close(raw);
     imDB::db->Close();
-    const bool whole = rangeRows == kRangeMovements + 1 && readRows == kRangeMovements && rawRows == kRangeMovements
-                       && monthRead == kMonthMovements && monthRows == kMonthMovements + 2;
+    const bool whole = rangeRows == kRangeMovements + 1 && rangeRead.first == kRangeMovements
+                       && rangeClosing == rangeRead.second && monthRead.first == kMonthMovements
+                       && monthRows == kMonthMovements + 2 && monthClosing == monthRead.second;
     if (!whole)
-        std::printf("ROW COUNTS DIFFER from the book built\n");
+        BenchTiming::Result(QStringLiteral("Ledger lists agree with the engine"), QStringLiteral("differ"), QString(),
+                            QString(), QStringLiteral("same rows"), false);
     return whole ? 0 : 1;
 }

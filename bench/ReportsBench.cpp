@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kAccounts = 200;
 constexpr int kMovements = 1000000;
-constexpr double kGoal = 1.5;
+constexpr double kGoal = 1.1;   // balances within a tenth of the engine alone
 const char* const kTypes = "ALBER";   // account i has type kTypes[i % 5]
 
 QString AccountID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
@@ -131,8 +131,8 @@ int main(int argc, char** argv)
     std::printf("Book of %d movements in balanced entries over %d accounts of five types built in %.1f s\n",
                 kMovements, kAccounts, book->seconds);
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const BenchBook::Engine engine(file);
+    sqlite3* raw = engine.Handle();
     const QString year = QStringLiteral("2022 - 2023");
     const QByteArray from = "2022-04-01";
     const QByteArray to = "2023-03-31";
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     balance.Update();
     balance.puYear()->setCurrentIndex(balance.puYear()->findText(year));
     QHash<QString, Currency> rawBalances;
-    const auto [oursBalance, rawBalance] = BenchTiming::BestOfBoth([&] { balance.UpdatelbB(); }, [&] {
+    const auto [oursBalance, rawBalance] = BenchTiming::MedianOfBoth([&] { balance.UpdatelbB(); }, [&] {
         rawBalances = RawAmounts(raw,
                                  "SELECT Accounts.acctID, Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov "
                                  "WHERE AcMov.AcctID = Accounts.acctID AND AcMov.DtPosted < ? || '~') "
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
                                  from, to);
     });
     const bool sameBalances = PageAmounts(balance.lbB(), false) == rawBalances && !rawBalances.isEmpty();
-    BenchTiming::Report("Balance sheet page fill at 31 March 2023", oursBalance, rawBalance, kGoal);
+    BenchTiming::Ratio(QStringLiteral("Balance sheet page at 31 March 2023"), oursBalance, rawBalance, kGoal);
 
     ccProfLoss profitLoss;
     profitLoss.resize(900, 600);
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     profitLoss.Update();
     profitLoss.puYear()->setCurrentIndex(profitLoss.puYear()->findText(year));
     QHash<QString, Currency> rawProfits;
-    const auto [oursProfit, rawProfit] = BenchTiming::BestOfBoth([&] { profitLoss.UpdatelbA(); }, [&] {
+    const auto [oursProfit, rawProfit] = BenchTiming::MedianOfBoth([&] { profitLoss.UpdatelbA(); }, [&] {
         rawProfits = RawAmounts(raw,
                                 "SELECT Accounts.acctID, -SUM(AcMov.TrnAmt) FROM Accounts "
                                 "JOIN AcMov ON AcMov.AcctID = Accounts.acctID "
@@ -168,18 +168,20 @@ int main(int argc, char** argv)
                                 from, to);
     });
     const bool sameProfits = PageAmounts(profitLoss.lbA(), true) == rawProfits && !rawProfits.isEmpty();
-    BenchTiming::Report("Profit and loss page fill, 2022 - 2023", oursProfit, rawProfit, kGoal);
+    BenchTiming::Ratio(QStringLiteral("Profit and loss page, 2022 - 2023"), oursProfit, rawProfit, kGoal);
 
     ccPandLList list;
     list.resize(900, 600);
     list.show();
-    const double oursList = BenchTiming::BestOf([&] { list.Update(); });
-    std::printf("%-52s kelvora %9.2f ms   (%d years, no goal)\n", "List of yearly results fill", oursList,
-                list.lbP()->ListCount());
-    sqlite3_close(raw);
+    const double oursList = BenchTiming::MedianOf([&] { list.Update(); });
+    BenchTiming::Info(QStringLiteral("List of yearly results (%1 years)").arg(list.lbP()->ListCount()),
+                      BenchTiming::Ms(oursList));
 
     std::printf("Results agree: balance sheet %s, profit and loss %s\n", sameBalances ? "yes" : "NO",
                 sameProfits ? "yes" : "NO");
+    if (!sameBalances || !sameProfits)
+        BenchTiming::Result(QStringLiteral("Report pages agree with the engine"), QStringLiteral("differ"), QString(),
+                            QString(), QStringLiteral("same rows"), false);
     imDB::db->Close();
     return sameBalances && sameProfits ? 0 : 1;
 }

@@ -1,6 +1,8 @@
-// Times the OFX and QIF readers on generated statements of 10,000 to 300,000 lines,
-// beside the time to read the same file into memory. Goals: 100 MB/s or more, and
-// linear in size (the 300,000-line statement at most 3.3 times the 100,000-line one).
+// Times the OFX and QIF readers on generated statements of 10,000 to 1,000,000 lines,
+// beside the time to read the same file into memory. Goals: 100 MB/s or more at every
+// size, linear in size (a line of the 1,000,000-line statement costs at most a quarter
+// more than one of the 10,000-line statement), and the peak memory of a read under
+// twice the file.
 #include "BenchTiming.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
@@ -65,19 +67,24 @@ QString WriteQIF(const QDir& dir, int records)
 
 double ReadIntoMemory(const QString& path)
 {
-    return BenchTiming::BestOf([&] {
+    return BenchTiming::MedianOf([&] {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             (void)file.readAll();
     }, kRounds);
 }
 
-void Report(const char* reader, int lines, const QString& path, double ms, qsizetype got)
+// The reading of one file: its rate against its goal, and the lines found.
+double Report(const char* reader, int lines, const QString& path, double ms, qsizetype got)
 {
     const double mb = QFileInfo(path).size() / 1e6;
-    std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n",
-                reader, lines, mb, ms, lines / (ms / 1000), mb / (ms / 1000), ReadIntoMemory(path),
-                got == lines ? "" : "  WRONG LINE COUNT");
+    const double rate = mb / (ms / 1000);
+    std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n", reader,
+                lines, mb, ms, lines / (ms / 1000), rate, ReadIntoMemory(path), got == lines ? "" : "  WRONG LINE COUNT");
+    BenchTiming::Result(QStringLiteral("%1 reader, %2 lines (%3 MB)").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
+                        QStringLiteral("%1 MB/s").arg(rate, 0, 'f', 1), BenchTiming::Ms(ms), QString(),
+                        QStringLiteral(">= 100 MB/s"), rate >= 100 && got == lines);
+    return ms / lines;
 }
 
 } // namespace
@@ -87,35 +94,47 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QDir dir(temp.path());
-    std::printf("Statement readers (best of %d)\n", kRounds);
-    double ms100k = 0;
-    double ms300k = 0;
-    for (int lines : {10000, 100000, 300000}) {
+    std::printf("Statement readers (median of %d)\n", kRounds);
+    double perLine10k = 0;
+    double perLine1m = 0;
+    for (int lines : {10000, 100000, 1000000}) {
         const QString path = WriteOFX(dir, lines);
         qsizetype got = 0;
-        const double ms = BenchTiming::BestOf([&] {
+        const auto read = [&] {
             TOFXIn reader;
             reader.Filename(path);
             got = reader.FinancialTransactions.size();
-        }, kRounds);
-        Report("OFX", lines, path, ms, got);
-        if (lines == 100000)
-            ms100k = ms;
-        else if (lines == 300000)
-            ms300k = ms;
+        };
+        const double ms = BenchTiming::MedianOf(read, kRounds);
+        const double perLine = Report("OFX", lines, path, ms, got);
+        if (lines == 10000)
+            perLine10k = perLine;
+        if (lines == 1000000) {
+            perLine1m = perLine;
+            const double fileMB = QFileInfo(path).size() / 1048576.0;
+            const double peak = BenchTiming::PeakAddedMB(read);
+            BenchTiming::Result(QStringLiteral("OFX reader, 1,000,000 lines: peak memory"),
+                                QStringLiteral("%1 MB").arg(peak, 0, 'f', 1),
+                                QStringLiteral("%1 MB file").arg(fileMB, 0, 'f', 1),
+                                QString::number(peak / fileMB, 'f', 2) + u'x', QStringLiteral("< 2.0x the file"),
+                                peak < 2 * fileMB);
+        }
         QFile::remove(path);
     }
     {
         const QString path = WriteQIF(dir, 100000);
         qsizetype got = 0;
-        const double ms = BenchTiming::BestOf([&] {
+        const double ms = BenchTiming::MedianOf([&] {
             TQIFIn reader;
             reader.FileName(path);
             got = reader.FinancialTrans.size();
         }, kRounds);
         Report("QIF", 100000, path, ms, got);
     }
-    const double ratio = ms300k / ms100k;
-    std::printf("OFX 300,000 / 100,000 lines: %.2f x (goal at most 3.3 x)%s\n", ratio, ratio <= 3.3 ? "" : "  MISSED");
+    const double ratio = perLine1m / perLine10k;
+    BenchTiming::Result(QStringLiteral("OFX reader, time a line at 1,000,000 lines against 10,000"),
+                        QStringLiteral("%1 us").arg(perLine1m * 1000, 0, 'f', 2),
+                        QStringLiteral("%1 us").arg(perLine10k * 1000, 0, 'f', 2), QString::number(ratio, 'f', 2) + u'x',
+                        QStringLiteral("<= 1.25x (linear)"), ratio <= 1.25);
     return 0;
 }

@@ -105,9 +105,6 @@ void ColumnFitter::Measure()
         for (int c = 0; c < columns; ++c)
             need[c] = std::max(need[c], widest.value(c) + SpecialListbox::kColumnPadding);
     }
-    // An amount column has room for tens of millions, so that widths do not jump between
-    // lists and a large figure is never cut.
-    const int amountRoom = cellMetrics.horizontalAdvance(QStringLiteral("(99,999,999.99)")) + SpecialListbox::kColumnPadding;
     // A text column keeps room for a word and its title.
     const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
 
@@ -116,8 +113,6 @@ void ColumnFitter::Measure()
     QVector<bool> whole(columns, false);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
-        if (type == u"C" || type == u"N")
-            need[c] = std::max(need[c], amountRoom);
         // A pop-up cell draws its arrows on both sides of the text.
         if (type == u"L")
             need[c] += kPopupArrows;
@@ -167,22 +162,67 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
         }
     }
     left = std::max(left, 0);
-    // The other texts, narrowest first, take what they need up to an even share of what is
-    // left (the flexible column counting as one), never less than their minimum.
+    const bool hasFlex = flexColumn >= 0 && flexColumn < columns;
     QVector<int> texts;
     for (int c = 0; c < columns; ++c)
-        if (!whole.value(c) && c != flexColumn)
+        if (!whole.value(c) || c == flexColumn)
             texts << c;
-    std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) { return need[a] < need[b]; });
-    const bool hasFlex = flexColumn >= 0 && flexColumn < columns;
-    for (int i = 0; i < texts.size(); ++i) {
-        const int c = texts[i];
-        const int share = left / std::max(int(texts.size()) - i + (hasFlex ? 1 : 0), 1);
-        widths[c] = std::max(std::min(need[c], share), std::min(minimum.value(c), need[c]));
-        left = std::max(left - widths[c], 0);
+    if (texts.isEmpty())
+        return widths;
+    auto floorOf = [&](int c) { return std::min(minimum.value(c), need[c]); };
+    qint64 wanted = 0;
+    for (int c : texts)
+        wanted += need[c];
+    if (wanted <= left) {
+        // Room for every text: each shows whole, the flexible one takes what is over.
+        for (int c : texts)
+            widths[c] = need[c];
+        const int over = left - int(wanted);
+        widths[hasFlex ? flexColumn : texts.constLast()] += over;
+        return widths;
     }
-    if (hasFlex)
-        widths[flexColumn] = std::max(left, std::min(minimum.value(flexColumn), need[flexColumn]));
+    // Too little room: the texts share it in proportion to their widest text, none below its
+    // minimum; a text whose share falls below its minimum keeps that and the rest share again.
+    QVector<bool> fixed(columns, false);
+    int remaining = left;
+    for (bool changed = true; changed;) {
+        changed = false;
+        qint64 poolNeed = 0;
+        for (int c : texts)
+            if (!fixed[c])
+                poolNeed += need[c];
+        for (int c : texts) {
+            if (fixed[c])
+                continue;
+            const qint64 share = poolNeed > 0 ? qint64(remaining) * need[c] / poolNeed : 0;
+            if (share < floorOf(c)) {
+                fixed[c] = true;
+                widths[c] = floorOf(c);
+                remaining = std::max(remaining - widths[c], 0);
+                changed = true;
+                break;
+            }
+        }
+    }
+    qint64 poolNeed = 0;
+    int last = -1;
+    for (int c : texts) {
+        if (!fixed[c]) {
+            poolNeed += need[c];
+            last = c;
+        }
+    }
+    if (last < 0)
+        return widths;
+    const int taker = hasFlex && !fixed[flexColumn] ? flexColumn : last;
+    int given = 0;
+    for (int c : texts) {
+        if (fixed[c] || c == taker)
+            continue;
+        widths[c] = poolNeed > 0 ? int(qint64(remaining) * need[c] / poolNeed) : 0;
+        given += widths[c];
+    }
+    widths[taker] = std::max(remaining - given, floorOf(taker));
     return widths;
 }
 

@@ -6,11 +6,12 @@ class ListBoxHeading;
 class SpecialListbox;
 
 // The one rule for a list's column widths: dates, figures, pop-ups, yes/no columns and the
-// named code/type columns take their widest text (amounts room for at least
-// "(99,999,999.99)"), never less; the flexible text column (payee, name) takes what is
-// left; other texts share the rest, never narrower than a word and their title. When all
-// that is wider than the list, the columns keep their widths and the list scrolls sideways,
-// so an ellipsis only ever shortens a text.
+// named code/type columns take their widest text and their title, never less (an empty
+// amount column is as wide as its title); the texts share what is left in proportion to
+// their widest text, never narrower than a word and their title, the flexible one (payee,
+// name) taking what is over. When all that is wider than the list, the columns keep their
+// widths and the list scrolls sideways, so an ellipsis only ever shortens a text, which its
+// tool tip then shows whole.
 class ColumnFitting
 {
 public:
@@ -28,8 +29,8 @@ public:
     // at their minimum, frame and vertical scroll bar included; 0 before its first fitting.
     static int LeastWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
-    // their need; the others an even share, at least their `minimum`. The sum exceeds
-    // `available` when the whole columns and minimums do.
+    // their need; the others their need when all fit, else a share in proportion to it, at
+    // least their `minimum`. The sum exceeds `available` when the whole columns and minimums do.
     static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
                                    int flexColumn, const QVector<int>& minimum = {});
 };

@@ -53,7 +53,23 @@ void ControlDrawing::OutlineRect(QPainter& g, int x, int y, int w, int h)
     g.restore();
 }
 
+namespace {
+// Off in every build the program runs in: the log is for whoever debugs the controls.
+bool gDebugLogOn = false;
+}
+
+void ControlDrawing::SetDebugLogOn(bool on)
+{
+    gDebugLogOn = on;
+}
+
+bool ControlDrawing::DebugLogOn()
+{
+    return gDebugLogOn;
+}
+
 void ControlDrawing::DebugLog(const QString& text)
 {
-    qDebug().noquote() << text;
+    if (gDebugLogOn)
+        qDebug().noquote() << text;
 }

@@ -27,6 +27,9 @@ public:
     // A one-pixel frame covering x .. x + w - 1 and y .. y + h - 1 in the pen's colour.
     static void OutlineRect(QPainter& g, int x, int y, int w, int h);
 
-    // The controls' diagnostic texts; tests capture them with a message handler.
+    // The controls' and the print engine's diagnostic texts. They go nowhere unless the
+    // log is switched on (tests switch it on to capture them with a message handler).
     static void DebugLog(const QString& text);
+    static void SetDebugLogOn(bool on);
+    static bool DebugLogOn();
 };

@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +102,31 @@ public:
     }
 };
 
+// The frame's title bar, the part the user needs on a screen to drag the window.
+QRect TitleStrip(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const int bar = std::max(window->geometry().top() - frame.top(), 20);
+    return QRect(frame.left(), frame.top(), frame.width(), bar);
+}
+
+// Centres the window, frame included, on the free area of the main screen; a window larger
+// than that area keeps its title bar and left edge on the screen.
+void CentreOnMainScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->geometry().size();
+    const QSize outer = window->size() + margins;
+    const int left = std::max(area.left(), area.left() + (area.width() - outer.width()) / 2);
+    const int top = std::max(area.top(), area.top() + (area.height() - outer.height()) / 2);
+    // A top-level window's position is that of its frame.
+    window->move(left, top);
+}
+
 } // namespace
 
 KVUtils::DialogHandler& QtDialogHandler()
@@ -129,6 +158,13 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
         return;
     }
     window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    bool stored = false;
+    for (const char* key : {"Top", "Left", "Width", "Height"})
+        stored = stored || prefs->IntegerValue(header, QString::fromLatin1(key), 0) != 0;
+    if (!stored) {
+        CentreOnMainScreen(window);
+        return;
+    }
     QRect frame = window->geometry();
     if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
         frame.moveTop(static_cast<int>(top));
@@ -139,6 +175,12 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
         frame.setHeight(static_cast<int>(height));
     window->setGeometry(frame);
+    // A place stored on a screen since unplugged would leave the window out of reach.
+    bool reachable = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        reachable = reachable || screen->availableGeometry().intersects(TitleStrip(window));
+    if (!reachable)
+        CentreOnMainScreen(window);
 }
 
 void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)

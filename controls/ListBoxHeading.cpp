@@ -1,5 +1,7 @@
 #include "controls/ListBoxHeading.h"
 
+#include "core/kvExtendsGraphics.h"
+
 #include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/TypedListGrid.h"
@@ -155,6 +157,10 @@ void ListBoxHeading::Place()
 
 bool ListBoxHeading::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list being destroyed hides itself and its scroll bars on the way out. By then it is
+    // a list no more (its own destructor has run), and there is nothing left to place.
+    if (!qobject_cast<QTableView*>(parentWidget()))
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Show:
@@ -235,7 +241,9 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
     if (m_heading.isEmpty())
         return;
     g.setFont(SpecialListbox::LayoutFont(TextFont, TextSize));
-    g.setPen(TextColor);
+    // The titles keep their hue but are darkened or lightened until they read on the gradient.
+    const bool gradient = GradientFillOrientation == 0 || GradientFillOrientation == 1;
+    g.setPen(gradient ? kvExtendsGraphics::Readable(TextColor, {BackColorTop, BackColorBottom}) : TextColor);
     int x = -scrolled;
     // Columns without a title stay untitled.
     for (int i = 0; i < columns && i < m_heading.size(); ++i) {

@@ -272,14 +272,24 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
         // Only this row is padded: readers take a missing entry as no choices.
         QStringList& line = m_dropList[row];
         const int width = std::max(column + 1, ColumnCount());
-        while (line.size() < width)
-            line << QString();
         // A fill hands every row the same list: it is joined once and the rows share the text.
         if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
             m_lastChoices = choices;
             m_lastJoined = choices.join(u'|');
         }
-        line[column] = m_lastJoined;
+        if (line.isEmpty()) {
+            // A row with no choices yet takes the line built for the row before, when alike.
+            if (m_sharedLine.size() != width || !m_sharedLine.at(column).isSharedWith(m_lastJoined)
+                || std::count_if(m_sharedLine.cbegin(), m_sharedLine.cend(), [](const QString& t) { return !t.isNull(); }) != 1) {
+                m_sharedLine = QStringList(width);
+                m_sharedLine[column] = m_lastJoined;
+            }
+            line = m_sharedLine;
+        } else {
+            while (line.size() < width)
+                line << QString();
+            line[column] = m_lastJoined;
+        }
     }
     Finish(column);
 }
@@ -553,8 +563,11 @@ void SpecialListbox::ShowRowsNow()
 
 void SpecialListbox::RemoveRow(int row)
 {
-    if (row >= 0 && row < ListCount())
+    if (row >= 0 && row < ListCount()) {
         m_model->RemoveRow(row);
+        if (row < m_dropList.size())
+            m_dropList.remove(row);   // the choices go with their row
+    }
 }
 
 void SpecialListbox::DeleteAllRows()
@@ -562,6 +575,8 @@ void SpecialListbox::DeleteAllRows()
     // The selection goes with the rows, and its listeners hear of it as before.
     const bool hadSelection = selectionModel()->hasSelection();
     m_model->Clear();
+    m_dropList.clear();
+    m_dropList.squeeze();
     m_lastIndex = -1;
     if (hadSelection)
         emit Change();
@@ -1111,32 +1126,20 @@ QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) cons
                   std::clamp(channel(a.blue(), b.blue()), 0, 255));
 }
 
-namespace {
-
-double Luminance(const QColor& c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 QColor SpecialListbox::SelectedText(const QColor& colour) const
 {
     const QColor opposite = kvExtendsGraphics::ColorOpposite(colour);
     if (!ReadableSelectedText)
         return opposite;
-    return Contrast(opposite, HighlightColor) >= Contrast(colour, HighlightColor) ? opposite : colour;
+    const QColor better = kvExtendsGraphics::Contrast(opposite, HighlightColor) >= kvExtendsGraphics::Contrast(colour, HighlightColor)
+                              ? opposite
+                              : colour;
+    return kvExtendsGraphics::Readable(better, {HighlightColor});
+}
+
+QColor SpecialListbox::SelectedFigure(const QColor& colour) const
+{
+    return ReadableSelectedText ? kvExtendsGraphics::Readable(colour, {HighlightColor}) : colour;
 }
 
 void SpecialListbox::paintEvent(QPaintEvent* event)
@@ -1158,4 +1161,123 @@ void SpecialListbox::paintEvent(QPaintEvent* event)
     const int right = viewport()->width();
     for (int row = shownRows; y < viewport()->height(); ++row, y += h)
         painter.fillRect(QRect(0, y, right, h), RowBackground(row, false, h));
+}
+
+SpecialListbox::Filler::Filler(SpecialListbox& list, const QString& letters)
+    : m_list(list), m_last(size_t(letters.size()))
+{
+    for (int column = 0; column < letters.size(); ++column) {
+        const QChar letter = letters.at(column);
+        const int align = letter == u'D'   ? list.DateAlign
+                          : letter == u'C' ? list.CurrencyAlign
+                          : letter == u'N' ? list.NumberAlign
+                          : letter == u'I' ? list.IntegerAlign
+                          : letter == u'L' ? list.PopupListAlign
+                          : letter == u'B' ? list.BooleanAlign
+                                           : list.StringAlign;
+        list.Prepare(column, QString(letter), align);
+    }
+    m_trueText = list.BooleanText(true, QString());
+    m_falseText = list.BooleanText(false, QString());
+}
+
+SpecialListbox::Filler::~Filler()
+{
+    m_list.Finish(m_list.ColumnCount() - 1);
+}
+
+void SpecialListbox::Filler::Reserve(int rows)
+{
+    m_list.m_model->Reserve(rows);
+}
+
+void SpecialListbox::Filler::AddRow()
+{
+    m_list.m_model->AppendRow();
+    m_row = m_list.m_model->Rows() - 1;
+    m_list.m_lastIndex = m_row;
+}
+
+void SpecialListbox::Filler::Text(int column, QByteArrayView utf8)
+{
+    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    if (!cell)
+        return;
+    cell->kind = Kind::Text;
+    cell->shown = false;
+    if (size_t(column) >= m_last.size()) {
+        cell->text = QString::fromUtf8(utf8);
+        return;
+    }
+    Last& last = m_last[size_t(column)];
+    if (!last.set || !last.fromBytes || last.utf8 != utf8) {
+        // The room of the bytes last seen is reused: no allocation for each row.
+        last.utf8.resize(utf8.size());
+        std::copy(utf8.begin(), utf8.end(), last.utf8.begin());
+        last.text = QString::fromUtf8(utf8);
+        last.set = true;
+        last.fromBytes = true;
+    }
+    cell->text = last.text;
+}
+
+void SpecialListbox::Filler::Text(int column, const QString& text)
+{
+    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    if (!cell)
+        return;
+    cell->kind = Kind::Text;
+    cell->shown = false;
+    if (size_t(column) < m_last.size()) {
+        Last& last = m_last[size_t(column)];
+        if (last.set && !last.fromBytes && last.text == text) {
+            cell->text = last.text;
+            return;
+        }
+        last.text = text;
+        last.set = true;
+        last.fromBytes = false;
+    }
+    cell->text = text;
+}
+
+void SpecialListbox::Filler::Typed(int column, int kind, qint64 raw)
+{
+    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    if (!cell)
+        return;
+    cell->kind = Kind(kind);
+    cell->raw = raw;
+    cell->shown = false;
+}
+
+void SpecialListbox::Filler::Date(int column, const QDate& date)
+{
+    Typed(column, int(Kind::Date), date.toJulianDay());
+}
+
+void SpecialListbox::Filler::Amount(int column, Currency value)
+{
+    Typed(column, int(Kind::Currency), value.Raw());
+}
+
+void SpecialListbox::Filler::Boolean(int column, bool value)
+{
+    Typed(column, int(Kind::Boolean), value ? 1 : 0);
+    if (TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column)) {
+        cell->text = value ? m_trueText : m_falseText;
+        cell->shown = true;
+    }
+}
+
+void SpecialListbox::Filler::Choices(int column, const QStringList& choices, const QString& current)
+{
+    m_list.CellValue(m_row, column, choices);
+    Text(column, current);
+}
+
+void SpecialListbox::Filler::Tag(const QVariant& tag)
+{
+    if (TypedListGridModel::Row* r = m_list.m_model->RowAt(m_row))
+        r->tag = tag;
 }

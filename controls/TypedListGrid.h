@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class SpecialListboxResetRow;
@@ -65,7 +66,8 @@ public:
     QColor GradientBottomColor = QColor(QRgb(0xFFFFFF));
     int GridLinesVertical = 0;
     // The selected row keeps each text in whichever of its colour and that colour's
-    // opposite reads better on the highlight (off: the opposite, always).
+    // opposite reads better on the highlight, its lightness moved where needed for a contrast
+    // of 4.5:1, figures too (off: the opposite, always, and figures as they are).
     bool ReadableSelectedText = false;
 
     // Typed setters. The row must exist; a column past the last one is added.
@@ -101,6 +103,46 @@ public:
     // Brings the rows added since the last turn of the event loop into the view and lays it
     // out at once, so that a refill is painted once rather than again a turn later.
     void ShowRowsNow();
+
+    // Writes rows straight into the list's own storage, for lists of many rows read from the
+    // books: each column's type is set once (a letter a column, as the typed setters set it)
+    // and each value is written where it stays; a text equal to the one above it shares
+    // its storage. The list is told of the rows as after AddRow.
+    class Filler
+    {
+    public:
+        Filler(SpecialListbox& list, const QString& letters);
+        ~Filler();
+        Filler(const Filler&) = delete;
+        Filler& operator=(const Filler&) = delete;
+
+        void Reserve(int rows);
+        void AddRow();
+        void Text(int column, QByteArrayView utf8);
+        void Text(int column, const QString& text);
+        void Date(int column, const QDate& date);
+        void Amount(int column, Currency value);
+        void Boolean(int column, bool value);
+        // A pop-up cell: its choices (one list shared by every row) and its current choice.
+        void Choices(int column, const QStringList& choices, const QString& current);
+        void Tag(const QVariant& tag);
+
+    private:
+        struct Last
+        {
+            QByteArray utf8;
+            QString text;
+            bool set = false;
+            bool fromBytes = false;
+        };
+        void Typed(int column, int kind, qint64 raw);
+
+        SpecialListbox& m_list;
+        int m_row = -1;
+        std::vector<Last> m_last;
+        QString m_trueText;
+        QString m_falseText;
+    };
 
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());
@@ -191,6 +233,7 @@ private:
     void MeasureRowHeight();
     QColor RowBackground(int row, bool selected, int rowHeight) const;
     QColor SelectedText(const QColor& colour) const;
+    QColor SelectedFigure(const QColor& colour) const;   // a figure's sign colour in the selected row
     QString TextOf(int row, int column) const;
     QString CutText(int row, int column) const;   // the whole text of a cell too narrow for it
 
@@ -217,6 +260,7 @@ private:
     mutable quint64 m_measuredGeneration = ~quint64(0);
     mutable QString m_measuredFont;
     mutable QVector<int> m_measured;
+    QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;
     mutable QString m_lastDateText;

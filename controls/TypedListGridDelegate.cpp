@@ -173,6 +173,8 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         colour = lb->CellValueAsNumber(row, column) < 0 ? lb->NegativeNumberColor : lb->NumberColor;
     else if (type == u"C")
         colour = lb->CellValueAsCurrency(row, column).IsNegative() ? lb->NegativeCurrencyColor : lb->CurrencyColor;
+    if (selected && (type == u"I" || type == u"N" || type == u"C"))
+        colour = lb->SelectedFigure(colour);   // the sign's hue, darkened on the highlight when it must be
     else if (type == u"D")
         colour = selected ? lb->SelectedText(lb->DateColor) : lb->DateColor;
 

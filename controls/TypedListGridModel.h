@@ -50,6 +50,7 @@ public:
     int Columns() const { return m_columns; }
     void SetColumns(int count);
     void AppendRow();
+    void Reserve(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
     void RemoveRow(int row);
     void Clear();
     // Tells the view about rows added since it last heard.

@@ -1,8 +1,7 @@
 #include "controls/TypedListGridResetRow.h"
 
+#include "controls/ControlDrawing.h"
 #include "controls/TypedListGrid.h"
-
-#include <QDebug>
 
 SpecialListboxResetRow::SpecialListboxResetRow(QObject* parent)
     : QTimer(parent)
@@ -14,8 +13,8 @@ SpecialListboxResetRow::SpecialListboxResetRow(QObject* parent)
 
 void SpecialListboxResetRow::Action()
 {
-    qDebug().noquote() << "In the timer Action.";
+    ControlDrawing::DebugLog(QStringLiteral("In the timer Action."));
     if (LBox)
         LBox->SetListIndex(static_cast<int>(RowID));
-    qDebug().noquote() << "Executed the timer.";
+    ControlDrawing::DebugLog(QStringLiteral("Executed the timer."));
 }

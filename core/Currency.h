@@ -56,15 +56,27 @@ public:
     constexpr bool IsNegative() const { return m_raw < 0; }
     constexpr Currency Abs() const { return m_raw < 0 ? -*this : *this; }
 
-    // Within the range the results are exact; both operands lie within plus or minus
-    // 10^16, so no 64-bit sum or difference of them can wrap before it is checked.
+    // Within the range the results are exact. Nothing is formed before it is known to fit:
+    // an operand out of range (OutOfRange is the smallest 64-bit value) would wrap.
     constexpr Currency operator-() const { return InRange() ? FromRaw(-m_raw) : OutOfRange(); }
-    constexpr Currency operator+(Currency o) const { return Checked(InRange() && o.InRange(), m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return Checked(InRange() && o.InRange(), m_raw - o.m_raw); }
+    constexpr Currency operator+(Currency o) const
+    {
+        qint64 sum = 0;
+        const bool fits = InRange() && o.InRange() && !__builtin_add_overflow(m_raw, o.m_raw, &sum);
+        return Checked(fits, sum);
+    }
+    constexpr Currency operator-(Currency o) const
+    {
+        qint64 difference = 0;
+        const bool fits = InRange() && o.InRange() && !__builtin_sub_overflow(m_raw, o.m_raw, &difference);
+        return Checked(fits, difference);
+    }
+    // The product is formed before it is handed on: arguments have no order of evaluation.
     constexpr Currency operator*(qint64 factor) const
     {
         qint64 product = 0;
-        return Checked(InRange() && !__builtin_mul_overflow(m_raw, factor, &product), product);
+        const bool fits = InRange() && !__builtin_mul_overflow(m_raw, factor, &product);
+        return Checked(fits, product);
     }
     Currency& operator+=(Currency o) { return *this = *this + o; }
     Currency& operator-=(Currency o) { return *this = *this - o; }

@@ -2,6 +2,9 @@
 
 #include "core/Currency.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace {
 
 // Without the window layer nothing is shown: every question counts as cancelled.
@@ -20,6 +23,12 @@ public:
 NoDialogs g_noDialogs;
 KVUtils::DialogHandler* g_default = &g_noDialogs;
 KVUtils::DialogHandler* g_handler = nullptr;
+
+QString& LastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 } // namespace
 
@@ -57,7 +66,22 @@ QString KVUtils::TwoChoiceDialog(const QString& message, const QString& explanat
 QString KVUtils::GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                    const QString& suggestedName, const QString& initialFolder)
 {
-    return CurrentDialogHandler()->SaveFile(extension, title, prompt, suggestedName, initialFolder);
+    // Not the process's working folder: the user's documents, then wherever the last file went.
+    QString& lastFolder = LastSaveFolder();
+    QString folder = initialFolder;
+    if (folder.isEmpty())
+        folder = lastFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = CurrentDialogHandler()->SaveFile(extension, title, prompt, suggestedName, folder);
+    if (!chosen.isEmpty())
+        lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+void KVUtils::SetLastSaveFolder(const QString& folder)
+{
+    LastSaveFolder() = folder;
 }
 
 QStringList KVUtils::GetOpenTextDialogMulti(const QString& extension, const QString& title,

@@ -51,8 +51,12 @@ public:
     // The first caption is the default button; "&" marks an accelerator. The caption chosen, or "".
     static QString TwoChoiceDialog(const QString& message, const QString& explanation, const QString& firstCaption,
                                    const QString& secondCaption);
+    // Opens in initialFolder when given, else in the folder of the last file saved, else in
+    // the user's documents folder.
     static QString GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                      const QString& suggestedName, const QString& initialFolder = QString());
+    // The folder the next save dialog opens in when given none; "" starts from the documents.
+    static void SetLastSaveFolder(const QString& folder);
     static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,
                                               const QString& prompt, const QString& initialFolder = QString());
     // The printer dialog on printer; true when the user chose to print.
@@ -67,7 +71,9 @@ public:
     // The window's full-screen state and geometry, under its class name as header
     // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
     static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
-    // Full screen when stored so; otherwise each stored value that is not 0 is applied.
+    // Full screen when stored so; otherwise each stored value that is not 0 is applied. With
+    // nothing stored the window is centred on the main screen; a stored place off every
+    // screen is brought back there.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
 
     // Keeps the child window above the parent window.

@@ -3,9 +3,17 @@
 
 #include <QColor>
 
+#include <initializer_list>
+
 namespace kvExtendsGraphics {
 
 // Each of red, green and blue replaced by 255 less its value; the result is opaque.
 QColor ColorOpposite(const QColor& color);
+
+// The contrast ratio of two colours (1 to 21), from their relative luminance.
+double Contrast(const QColor& a, const QColor& b);
+// The colour with its hue and saturation kept and its lightness moved as little as needed
+// (darker at an equal step) for a contrast of at least `ratio` against every background.
+QColor Readable(const QColor& color, std::initializer_list<QColor> backgrounds, double ratio = 4.5);
 
 } // namespace kvExtendsGraphics

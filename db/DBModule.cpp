@@ -13,6 +13,13 @@ namespace DBModule {
 
 namespace {
 
+// An account id matched as the look-ups match it, A-Z folded only, on every engine: the
+// plain equality beside it serves the index, this one decides (PostgreSQL's citext folds
+// every letter by the database's locale, SQLite's NOCASE A-Z only).
+const QString kFoldedID = QStringLiteral("lower(Accounts.acctID COLLATE \"BINARY\") = lower(%1 COLLATE \"BINARY\")");
+const QString kFoldedMovementID =
+    QStringLiteral("lower(AcMov.AcctID COLLATE \"BINARY\") = lower(Accounts.acctID COLLATE \"BINARY\")");
+
 // Private-use characters stand in for placeholders while the text is rebuilt.
 constexpr char16_t kSentinelBase = 0xE000;
 
@@ -46,6 +53,14 @@ QString ReadQuery(const QString& path)
     return text;
 }
 
+// The id for a query that names it twice, once for the index and once folded, then the rest.
+Placeholders TwiceID(const QString& accountID, const Placeholders& rest = {})
+{
+    Placeholders values{{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}};
+    values.append(rest);
+    return values;
+}
+
 QStringList TextColumn(RecordSetPtr rs, const QString& column)
 {
     QStringList out;
@@ -62,8 +77,9 @@ QStringList TextColumn(RecordSetPtr rs, const QString& column)
 // None when the chart could not be read.
 std::optional<bool> TypeIn(const QString& accountID, const QString& letters)
 {
-    RecordSetPtr rs = SQLSelect(QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'"),
-                                {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'"
+                                               " AND ") + kFoldedID.arg(QStringLiteral("'[a]'")),
+                                {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
     if (!rs)
         return std::nullopt;
     if (rs->AtEnd())
@@ -241,7 +257,7 @@ qint64 AccountKeyFromID(const QString& accountID)
 QList<qint64> TransactionsForAccountID(const QString& accountID)
 {
     QList<qint64> keys;
-    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("TransFromID")), {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("TransFromID")), TwiceID(accountID));
     if (!rs)
         return keys;
     while (!rs->AtEnd()) {
@@ -256,7 +272,7 @@ std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& acco
     const QString sql = GetSQL(QStringLiteral("TransFromID"));
     if (sql.trimmed().isEmpty())
         return std::nullopt;
-    RecordSetPtr rs = SQLSelect(sql, {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(sql, TwiceID(accountID));
     if (!rs)
         return std::nullopt;
     QList<qint64> keys;
@@ -269,18 +285,20 @@ std::optional<QList<qint64>> CheckedTransactionsForAccountID(const QString& acco
 
 const QString& TransactionExistsSQL()
 {
-    // Known means equal with A-Z folded only, as SQLite's NOCASE compares, on every engine;
-    // the plain equalities come first so that the indexes serve. One fixed text (an engine
-    // that keeps prepared statements parses it once) looks in the movements, then, only
-    // when none matched, in the lines waiting.
+    // Known means the same account id, A-Z folded only as SQLite's NOCASE compares, and
+    // the same FITID exactly as the bank wrote it (two lines whose FITIDs differ in letter
+    // case are two lines), on every engine. The plain equalities come first so that the
+    // indexes find the candidates; the engine's own text type is left for the exact test.
+    // One fixed text (an engine that keeps prepared statements parses it once) looks in
+    // the movements, then, only when none matched, in the lines waiting.
     static const QString known = QStringLiteral(
         "SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = ? and AcMov.FITID = ?"
         " and lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(AcMov.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and CAST(AcMov.FITID AS TEXT) COLLATE \"BINARY\" = CAST(? AS TEXT) COLLATE \"BINARY\""
         " UNION ALL "
         "SELECT ImpTrans.mKey FROM ImpTrans WHERE ImpTrans.AcctID = ? and ImpTrans.FITID = ?"
         " and lower(ImpTrans.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
-        " and lower(ImpTrans.FITID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\")"
+        " and CAST(ImpTrans.FITID AS TEXT) COLLATE \"BINARY\" = CAST(? AS TEXT) COLLATE \"BINARY\""
         " LIMIT 1");
     return known;
 }
@@ -315,8 +333,9 @@ std::optional<Currency> ReadCurrentBalance(const QString& accountID)
     return ReadTypedBalance(
         accountID, QStringLiteral("ALB"),
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
-                       "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
-        {{QStringLiteral("[a]"), accountID}});
+                       "Accounts.acctID AND ") + kFoldedMovementID
+            + QStringLiteral(") CurBal FROM Accounts WHERE Accounts.acctID = '[a]' AND ") + kFoldedID.arg(QStringLiteral("'[a]'")),
+        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
 }
 
 Currency CurrentProfLoss(const QString& accountID)
@@ -329,8 +348,10 @@ std::optional<Currency> ReadCurrentProfLoss(const QString& accountID)
     return ReadTypedBalance(
         accountID, QStringLiteral("ER"),
         QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
-                       "Accounts.acctID And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]'"),
-        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), Common::YearStart}});
+                       "Accounts.acctID AND ") + kFoldedMovementID
+            + QStringLiteral(" And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]' AND ")
+            + kFoldedID.arg(QStringLiteral("'[a]'")),
+        {{QStringLiteral("[d]"), Common::YearStart}, {QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
 }
 
 Currency BalanceAsAt(const QString& accountID, const QDate& date)
@@ -338,10 +359,10 @@ Currency BalanceAsAt(const QString& accountID, const QDate& date)
     Currency total;
     if (!imDB::db)
         return total;
-    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("BalAt1")), {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(GetSQL(QStringLiteral("BalAt1")), TwiceID(accountID));
     if (rs && !rs->AtEnd())
         total = rs->Field(QStringLiteral("opBal")).CurrencyValue();
-    rs = SQLSelect(GetSQL(QStringLiteral("BalAt2")), {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), date}});
+    rs = SQLSelect(GetSQL(QStringLiteral("BalAt2")), TwiceID(accountID, {{QStringLiteral("[d]"), date}}));
     if (rs && !rs->AtEnd())
         total += rs->Field(QStringLiteral("Amt")).CurrencyValue();
     return total;
@@ -354,7 +375,7 @@ std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& d
     const QString opening = GetSQL(QStringLiteral("BalAt1"));
     if (opening.isEmpty())
         return std::nullopt;
-    RecordSetPtr rs = SQLSelect(opening, {{QStringLiteral("[a]"), accountID}});
+    RecordSetPtr rs = SQLSelect(opening, TwiceID(accountID));
     if (!rs)
         return std::nullopt;
     Currency total;
@@ -363,7 +384,7 @@ std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& d
     const QString movements = GetSQL(QStringLiteral("BalAt2"));
     if (movements.isEmpty())
         return std::nullopt;
-    rs = SQLSelect(movements, {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[d]"), date}});
+    rs = SQLSelect(movements, TwiceID(accountID, {{QStringLiteral("[d]"), date}}));
     if (!rs)
         return std::nullopt;
     if (!rs->AtEnd())

@@ -6,6 +6,19 @@
 
 namespace {
 
+// The day after the last one bounds the period, so a movement stored with a time of day
+// on the last day is still listed (a stored date compares as text).
+const QString kAccountMovements = QStringLiteral(
+    "Select * FROM AcMov WHERE AcMov.AcctID = ? "
+    "AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") "
+    "AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+    "ORDER BY AcMov.DtPosted, AcMov.mKey");
+
+QVariantList PeriodValues(const QString& acctID, const QDate& from, const QDate& to)
+{
+    return {acctID, acctID, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)};
+}
+
 // The rows that `each` hands on, gathered into one list.
 template <typename Each>
 QVector<LedgerRow> Gathered(qsizetype expected, Each each)
@@ -155,17 +168,48 @@ std::optional<QVector<LedgerMovement>> LedgerRows::ReadAccountMovements(const QS
 {
     if (!imDB::db || !from.isValid() || !to.isValid())
         return std::nullopt;
-    // The day after the last one bounds the period, so a movement stored with a
-    // time of day on the last day is still listed (a stored date compares as text).
-    const RecordSetPtr rs = imDB::db->SQLSelect(
-        "Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
-        "ORDER BY AcMov.DtPosted, AcMov.mKey",
-        {acctID, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+    const RecordSetPtr rs = imDB::db->SQLSelect(kAccountMovements, PeriodValues(acctID, from, to));
     if (!rs)
         return std::nullopt;
     QVector<LedgerMovement> movements = ReadMovements(*rs);
     SortByDateThenKey(movements);
     return movements;
+}
+
+LedgerRows::Streamed LedgerRows::EachAccountMovement(const QString& acctID, const QDate& from, const QDate& to,
+                                                     const MovementTaker& take)
+{
+    if (!imDB::db || !from.isValid() || !to.isValid())
+        return Streamed::Failed;
+    Columns at;
+    bool first = true;
+    bool ordered = true;
+    QDate lastDate;
+    qint64 lastKey = 0;
+    const bool read = imDB::db->SQLEach(kAccountMovements, PeriodValues(acctID, from, to), [&](const RowValues& row) {
+        if (first) {
+            // Columns are found once, not by name on every row; an absent one reads as empty.
+            at = {row.ColumnIndex(QLatin1StringView("mKey")),     row.ColumnIndex(QLatin1StringView("AcctID")),
+                  row.ColumnIndex(QLatin1StringView("Originator")), row.ColumnIndex(QLatin1StringView("JSONRef")),
+                  row.ColumnIndex(QLatin1StringView("TrnType")),  row.ColumnIndex(QLatin1StringView("RefNum")),
+                  row.ColumnIndex(QLatin1StringView("Payee")),    row.ColumnIndex(QLatin1StringView("DtPosted")),
+                  row.ColumnIndex(QLatin1StringView("TrnAmt"))};
+            first = false;
+        }
+        const QDate date = at.dtPosted < 0 ? QDate() : row.Date(at.dtPosted);
+        const qint64 key = at.key < 0 ? 0 : row.Integer(at.key);
+        // The statement orders by the stored text: a time of day can put a later key first.
+        if (lastDate.isValid() && (date < lastDate || (date == lastDate && key < lastKey))) {
+            ordered = false;
+            return false;
+        }
+        lastDate = date;
+        lastKey = key;
+        return take(row, at, date, at.trnAmt < 0 ? Currency() : row.Amount(at.trnAmt));
+    });
+    if (!read)
+        return Streamed::Failed;
+    return ordered ? Streamed::Read : Streamed::OutOfOrder;
 }
 
 qint64 LedgerRows::WholeNumber(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "db/RecordSet.h"
+#include "db/imDBInterface.h"
 
 #include <QDate>
 #include <QString>
@@ -75,6 +76,22 @@ public:
     // The same, or none when the database gives no record set.
     static std::optional<QVector<LedgerMovement>> ReadAccountMovements(const QString& acctID, const QDate& from,
                                                                        const QDate& to);
+
+    // The movements of one account dated from `from` to `to`, both days whole, handed to
+    // `take` one by one as the engine reads them, in ledger order, with no copy between the
+    // engine and the taker. `take` reads the other columns from the row itself, at the
+    // positions given, and returns false to stop.
+    struct Columns
+    {
+        int key = -1, acctID = -1, originator = -1, jsonRef = -1, trnType = -1, refNum = -1, payee = -1,
+            dtPosted = -1, trnAmt = -1;
+    };
+    using MovementTaker = std::function<bool(const RowValues& row, const Columns& at, const QDate& date, Currency amount)>;
+    enum class Streamed { Read, OutOfOrder, Failed };
+    // OutOfOrder: a movement stored with a time of day came out of ledger order; the rows
+    // handed over stop there and the caller reads the gathered, sorted movements instead.
+    static Streamed EachAccountMovement(const QString& acctID, const QDate& from, const QDate& to,
+                                        const MovementTaker& take);
 
     // The leading number of a text, its fraction dropped; 0 when the text begins with no number.
     static qint64 WholeNumber(const QString& text);

@@ -17,7 +17,7 @@ inline QString UserName;
 inline QString Password;                    // held for the connection only; never shown or logged
 
 // The current schema level.
-inline constexpr int kSchemaLevel = 5;
+inline constexpr int kSchemaLevel = 6;
 
 // Engine codes: 1 SQLite, 2 PostgreSQL, 3 cubeSQL. True when the database is open at the current schema level;
 // a failure is reported (one message, or held, see HeldReports) and leaves IsOpen() false.

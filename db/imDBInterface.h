@@ -2,9 +2,29 @@
 
 #include "db/RecordSet.h"
 
+#include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+
+// One row of a query as the engine steps it, read in place in the type the reader asks
+// for; it is valid only inside the call that hands it over. Columns count from 0.
+class RowValues
+{
+public:
+    virtual ~RowValues() = default;
+
+    virtual int ColumnIndex(QLatin1StringView name) const = 0;   // -1 when absent; any letter case
+    virtual bool IsNull(int column) const = 0;
+    virtual qint64 Integer(int column) const = 0;
+    virtual Currency Amount(int column) const = 0;
+    virtual QDate Date(int column) const = 0;   // null when empty or unreadable
+    virtual QString Text(int column) const = 0;
+    // The text as UTF-8, valid until the next row: equal bytes need no new string.
+    virtual QByteArrayView Utf8(int column) const = 0;
+};
 
 // The one interface through which every statement reaches the open database.
 // Values are always bound: a "?" in the text takes the next value of the list,
@@ -30,6 +50,10 @@ public:
     // Exactly one statement; none (nullptr) when it fails.
     virtual RecordSetPtr SQLSelect(const QString& sql) = 0;
     virtual RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) = 0;
+    // Exactly one statement, its rows handed to `take` one by one as they are read, with no
+    // record set built; `take` returns false to stop. False when the statement fails.
+    using RowTaker = std::function<bool(const RowValues&)>;
+    virtual bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;

@@ -17,7 +17,93 @@ imDB_SQLITE::~imDB_SQLITE()
 
 namespace {
 constexpr int kCachedStatements = 32;
-}
+
+// The row a statement stands on, read straight from the library.
+class SteppedRow final : public RowValues
+{
+public:
+    SteppedRow(sqlite3_stmt* stmt, const QStringList& names) : m_stmt(stmt), m_names(names) {}
+
+    int ColumnIndex(QLatin1StringView name) const override
+    {
+        for (int i = 0; i < m_names.size(); ++i)
+            if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    bool IsNull(int column) const override { return Type(column) == SQLITE_NULL; }
+    qint64 Integer(int column) const override
+    {
+        switch (Type(column)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_stmt, column);
+        case SQLITE_FLOAT:
+            return qint64(sqlite3_column_double(m_stmt, column));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return qint64(Text(column).trimmed().toDouble());
+        }
+    }
+    Currency Amount(int column) const override
+    {
+        switch (Type(column)) {
+        case SQLITE_INTEGER:
+            return Currency::FromUnits(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_FLOAT:
+            return Currency::FromDouble(sqlite3_column_double(m_stmt, column));
+        case SQLITE_NULL:
+            return Currency();
+        default:
+            return RecordField::CurrencyOf(Text(column));
+        }
+    }
+    QDate Date(int column) const override
+    {
+        if (Type(column) != SQLITE_TEXT)
+            return IsNull(column) ? QDate() : RecordField::DateOf(Text(column));
+        // A stored date is "yyyy-MM-dd", maybe with a time after it: its digits are read in place.
+        const QByteArrayView s = Utf8(column);
+        const auto digit = [&s](int i) { return s[i] >= '0' && s[i] <= '9'; };
+        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s[4] == '-' && digit(5) && digit(6)
+            && s[7] == '-' && digit(8) && digit(9)) {
+            const auto number = [&s](int from, int count) {
+                int n = 0;
+                for (int i = from; i < from + count; ++i)
+                    n = n * 10 + (s[i] - '0');
+                return n;
+            };
+            return QDate(number(0, 4), number(5, 2), number(8, 2));
+        }
+        return RecordField::DateOf(Text(column));
+    }
+    QString Text(int column) const override
+    {
+        switch (Type(column)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, column)).toString();
+        default:
+            return QString::fromUtf8(Utf8(column));
+        }
+    }
+    QByteArrayView Utf8(int column) const override
+    {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt, column) : 0);
+    }
+
+private:
+    int Type(int column) const { return sqlite3_column_type(m_stmt, column); }
+
+    sqlite3_stmt* m_stmt;
+    const QStringList& m_names;
+};
+
+} // namespace
 
 void imDB_SQLITE::ClearCache()
 {
@@ -95,6 +181,7 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 
 void imDB_SQLITE::Close()
 {
+    ++m_opened;
     ClearCache();
     if (myDB) {
         sqlite3_close_v2(myDB);
@@ -401,6 +488,37 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     }
     Release(sql, stmt, entry);
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
+}
+
+bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    Cached* entry = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry);
+    if (!stmt)
+        return !Error();
+    int rc = sqlite3_step(stmt);
+    const QStringList names = ColumnNames(stmt, entry);
+    const SteppedRow row(stmt, names);
+    const quint64 opened = m_opened;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        const bool more = take(row);
+        if (m_opened != opened) {
+            // The reader let the user close the database meanwhile: the statement went with it.
+            SetError(SQLITE_MISUSE, QStringLiteral("The database was closed during a read."));
+            return false;
+        }
+        if (!more) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        SetEngineError();
+        Release(sql, stmt, entry);
+        return false;
+    }
+    Release(sql, stmt, entry);
+    return true;
 }
 
 bool imDB_SQLITE::IsConnected() const

@@ -27,6 +27,8 @@ public:
     void SQLExecute(const QString& sql, const QVariantList& values) override;
     using imDBEngine::SQLSelect;
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
+    // Steps the statement and hands over each row as the library holds it.
+    bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
@@ -65,5 +67,6 @@ private:
     // Each entry has its own place, which stays while others come and go.
     std::vector<std::unique_ptr<Cached>> m_cache;
     quint64 m_uses = 0;
+    quint64 m_opened = 0;   // counts closings, so that a read handing out rows sees one
     QByteArray m_ascii;   // the bytes of the text value being bound
 };

@@ -1,5 +1,6 @@
 #include "export/ExcelOutput.h"
 
+#include "core/Common.h"
 #include "core/KVUtils.h"
 #include "core/OutputRecorder.h"
 #include "core/kvExtendsDate.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +40,15 @@ QString DatabaseReason()
     return reason.isEmpty() ? QStringLiteral("No database is open.") : reason;
 }
 
+// Whether a named query's file is missing or holds no statement; its reading has then
+// said so, and an export adds no second message.
+bool QueryUnreadable(const QString& name)
+{
+    QFile file(QDir(Common::folderSQL).filePath(name + QStringLiteral(".sql")));
+    return Common::folderSQL.isEmpty() || !file.open(QIODevice::ReadOnly)
+           || QString::fromUtf8(file.readAll()).trimmed().isEmpty();
+}
+
 // The chosen file, written through a temporary file beside it: the chosen name only
 // ever receives a complete workbook, and a failed export leaves it as it was.
 class ExportFile
@@ -51,6 +62,12 @@ public:
         if (m_target.isEmpty())
             return false;
         const QFileInfo target(m_target);
+        // Said as it is: the writer would call a missing folder a permissions error.
+        if (!target.dir().exists()) {
+            Report(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(target.absolutePath())));
+            return false;
+        }
+        RemoveStaleParts(target);
         m_temp = target.dir().filePath(QStringLiteral(".%1.%2.part")
                                            .arg(target.fileName())
                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
@@ -65,9 +82,16 @@ public:
     // Ends a failed export: nothing reaches the chosen name, one message says why.
     void Fail(const QString& reason)
     {
+        Abandon();
+        Report(reason);
+    }
+
+    // Ends an export whose failure has already been told (a missing query file says so
+    // itself): nothing reaches the chosen name, and no second message follows.
+    void Abandon()
+    {
         book.reset();
         QFile::remove(m_temp);
-        Report(reason);
     }
 
     void Finish()
@@ -87,6 +111,19 @@ public:
     std::unique_ptr<ExcelWriterWorkbook> book;
 
 private:
+    // The half files that an export of this name left when it was killed: only this
+    // program writes such names, and only one export runs at a time.
+    static void RemoveStaleParts(const QFileInfo& target)
+    {
+        const QRegularExpression part(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$")
+                                          .arg(QRegularExpression::escape(target.fileName())));
+        const QDir folder = target.dir();
+        for (const QString& name : folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+            if (part.match(name).hasMatch())
+                QFile::remove(folder.filePath(name));
+        }
+    }
+
     void Report(const QString& reason)
     {
         KVUtils::MsgBox(kFailed, QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(m_target), reason));
@@ -152,7 +189,8 @@ bool WriteBlock(ExcelWriterWorksheet& sheet, const BlockFormats& f, const Record
     // so that the legs shown always add up to the transaction.
     const RecordSetPtr legs = imDB::db->SQLSelect(
         QStringLiteral("SELECT AcMov.DtPosted, AcMov.AcctID, Accounts.acName, AcMov.TrnType, AcMov.RefNum, "
-                       "AcMov.Payee, AcMov.TrnAmt FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID = AcMov.AcctID) "
+                       "AcMov.Payee, AcMov.TrnAmt FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID = AcMov.AcctID "
+                       "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower(AcMov.AcctID COLLATE \"BINARY\")) "
                        "WHERE AcMov.TranID = ? ORDER BY AcMov.DtPosted, AcMov.mKey"),
         {header.Field(QStringLiteral("mKey")).IntegerValue()});
     if (!legs) {
@@ -279,7 +317,7 @@ void WriteReport(const QString& suggestedName, const ReportLayout& layout)
 
     const QString sql = DBModule::GetSQL(layout.query);
     if (sql.isEmpty()) {
-        file.Fail(QStringLiteral("The query \"%1\" could not be read.").arg(layout.query));
+        file.Abandon();
         return;
     }
     const RecordSetPtr rs = imDB::db ? DBModule::SQLSelect(sql, layout.values) : nullptr;
@@ -346,9 +384,11 @@ void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
                        QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, "
                                       "Transactions.Origin FROM AcMov INNER JOIN Transactions "
                                       "ON (Transactions.mKey = AcMov.TranID) "
-                                      "WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+                                      "WHERE AcMov.AcctID = ? "
+                                      "AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") "
+                                      "AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
                                       "ORDER BY AcMov.DtPosted, AcMov.mKey"),
-                       {acctID, period->first, period->second}, row))
+                       {acctID, acctID, period->first, period->second}, row))
         return;
     file.Finish();
 }
@@ -439,7 +479,11 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
     // The same opening balance, movements, order and running balance as the movements panel.
     const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(acctID, from);
     if (!opening) {
-        file.Fail(QStringLiteral("The opening balance of %1 could not be read: %2").arg(acctID, DatabaseReason()));
+        // A query file missing or empty has been reported by the reading of it already.
+        if (QueryUnreadable(QStringLiteral("BalAt1")) || QueryUnreadable(QStringLiteral("BalAt2")))
+            file.Abandon();
+        else
+            file.Fail(QStringLiteral("The opening balance of %1 could not be read: %2").arg(acctID, DatabaseReason()));
         return;
     }
     const std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(acctID, from, to);

@@ -13,17 +13,18 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // The lines of the run from a reader's records; `statement` sets what each kind of
 // statement says of its account.
-template <typename Record, typename Statement>
-void AppendLines(const QList<Record>& records, QList<DBImpTrans>& lines, Statement statement)
+template <typename Records, typename Statement>
+void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement statement)
 {
     lines.reserve(lines.size() + records.size());
-    for (const Record& t : records) {
+    for (const auto& t : records) {
         DBImpTrans line;
         statement(line, t);
         line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
@@ -55,11 +56,14 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
             };
         }
         QString reason;
+        qint64 line = 0;
+        const qsizetype before = lines.size();
         if (qif) {
             TQIFIn reader;
             reader.Progress = tick;
             reader.FileName(files[i]);
             reason = reader.ErrorMessage();
+            line = reader.ErrorLine();
             AppendLines(reader.FinancialTrans, lines,
                         [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
         } else {
@@ -67,13 +71,22 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
             reader.Progress = tick;
             reader.Filename(files[i]);
             reason = reader.ErrorMessage();
+            line = reader.ErrorLine();
             AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
                 line.AcctID = t.ACCTID;
                 line.BankOrCredit = t.BankOrCredit;
             });
         }
         if (!reason.isEmpty()) {
-            messages << QStringLiteral("%1: %2. Nothing was imported.").arg(FileNameOf(files[i]), reason);
+            const QString where = line > 0 ? QStringLiteral("%1, line %2").arg(FileNameOf(files[i])).arg(line)
+                                           : FileNameOf(files[i]);
+            messages << QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason);
+            return false;
+        }
+        // A file that gives nothing to import (no lines, or only lines of no amount) is
+        // most likely not the one meant: the user is told.
+        if (std::all_of(lines.cbegin() + before, lines.cend(), [](const DBImpTrans& t) { return t.TrnAmt.IsZero(); })) {
+            messages << QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i]));
             return false;
         }
     }

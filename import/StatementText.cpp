@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -189,43 +190,126 @@ QString StatementText::DecodeReferences(const QString& text)
     return out;
 }
 
-std::optional<Currency> StatementText::LeadingAmount(QStringView text, bool commaIsPoint)
+namespace {
+
+inline char16_t At(QStringView text, qsizetype i)
 {
+    return text[i].unicode();
+}
+inline char16_t At(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+template <typename View>
+StatementText::AmountRead ReadAmountOf(View text, Currency& amount)
+{
+    using AmountRead = StatementText::AmountRead;
+    amount = Currency();
     text = text.trimmed();
+    if (text.isEmpty())
+        return AmountRead::Empty;
     qsizetype i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (At(text, 0) == u'-' || At(text, 0) == u'+') {
+        negative = At(text, 0) == u'-';
         ++i;
     }
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / Currency::Scale / 10;
+    // Where the marks stand; anything but digits and the two marks is unreadable.
+    qsizetype lastDot = -1;
+    qsizetype lastComma = -1;
+    int dots = 0;
+    int commas = 0;
+    int digits = 0;
+    for (qsizetype k = i; k < text.size(); ++k) {
+        const char16_t c = At(text, k);
+        if (c == u'.') {
+            lastDot = k;
+            ++dots;
+        } else if (c == u',') {
+            lastComma = k;
+            ++commas;
+        } else if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else {
+            return AmountRead::Unreadable;
+        }
+    }
+    if (digits == 0)
+        return AmountRead::Unreadable;
+    qsizetype point = -1;        // the decimal mark, -1 for none
+    char16_t group = 0;          // the group mark, 0 for none
+    if (dots > 0 && commas > 0) {
+        point = std::max(lastDot, lastComma);
+        group = point == lastDot ? u',' : u'.';
+        if ((point == lastDot ? dots : commas) != 1)
+            return AmountRead::Unreadable;
+    } else if (dots + commas > 1) {
+        return AmountRead::Unreadable;
+    } else if (dots + commas == 1) {
+        point = dots ? lastDot : lastComma;
+    }
+    const qsizetype wholeEnd = point < 0 ? text.size() : point;
+    if (group != 0) {
+        // Groups of three: one to three digits first, then a mark before every three.
+        qsizetype run = 0;
+        bool first = true;
+        for (qsizetype k = i; k < wholeEnd; ++k) {
+            if (At(text, k) == group) {
+                if (run < 1 || run > 3 || (!first && run != 3))
+                    return AmountRead::Unreadable;
+                first = false;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        if (run != 3)
+            return AmountRead::Unreadable;
+    }
+    // The whole part: more significant digits than the largest amount has is too large,
+    // so nothing below can overflow.
+    constexpr int kMostWholeDigits = 13;
     qint64 whole = 0;
-    bool digits = false;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (whole > limit)
-            return std::nullopt;
-        whole = whole * 10 + (text[i].unicode() - u'0');
-        digits = true;
+    int significant = 0;
+    for (qsizetype k = i; k < wholeEnd; ++k) {
+        if (At(text, k) == group)
+            continue;
+        const int d = At(text, k) - u'0';
+        if (significant == 0 && d == 0)
+            continue;
+        if (++significant > kMostWholeDigits)
+            return AmountRead::TooLarge;
+        whole = whole * 10 + d;
     }
     qint64 fraction = 0;
     int fractionDigits = 0;
     bool roundUp = false;
-    if (i < text.size() && (text[i] == u'.' || (commaIsPoint && text[i] == u','))) {
-        ++i;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            const int d = text[i].unicode() - u'0';
-            if (fractionDigits < 4)
-                fraction = fraction * 10 + d;
-            else if (fractionDigits == 4)
-                roundUp = d >= 5;
-            ++fractionDigits;
-            digits = true;
-        }
+    for (qsizetype k = point + 1; point >= 0 && k < text.size(); ++k) {
+        const int d = At(text, k) - u'0';
+        if (fractionDigits < 4)
+            fraction = fraction * 10 + d;
+        else if (fractionDigits == 4)
+            roundUp = d >= 5;
+        ++fractionDigits;
     }
-    if (!digits)
-        return Currency();
     for (int d = fractionDigits; d < 4; ++d)
         fraction *= 10;
-    qint64 raw = whole * Currency::Scale + fraction + (roundUp ? 1 : 0);
-    return Currency::FromRaw(negative ? -raw : raw);
+    const qint64 raw = whole * Currency::Scale + fraction + (roundUp ? 1 : 0);
+    if (raw > Currency::LargestRaw)
+        return AmountRead::TooLarge;
+    amount = Currency::FromRaw(negative ? -raw : raw);
+    return AmountRead::Ok;
+}
+
+} // namespace
+
+StatementText::AmountRead StatementText::ReadAmount(QStringView text, Currency& amount)
+{
+    return ReadAmountOf(text, amount);
+}
+
+StatementText::AmountRead StatementText::ReadAmount(QByteArrayView text, Currency& amount)
+{
+    return ReadAmountOf(text, amount);
 }

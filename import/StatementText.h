@@ -27,9 +27,11 @@ public:
     // anything else after "&" stays as written.
     static QString DecodeReferences(const QString& text);
 
-    // The leading decimal number of a text, trimmed: an optional sign, digits and at most one
-    // decimal point, which is "." or also "," when commaIsPoint. Reading stops at the first
-    // character that cannot continue it; a text that does not begin with a number gives 0.
-    // Decimals past the fourth round half away from zero. None when it does not fit.
-    static std::optional<Currency> LeadingAmount(QStringView text, bool commaIsPoint);
+    // An amount as banks write it, read whole: blanks around it, an optional sign, digits
+    // and "." or "," as the decimal mark. Group marks stand only where both marks appear:
+    // the last mark is then the decimal one, the other one groups the digits in threes
+    // ("1,234.56", "1.234,56"). Decimals past the fourth round half away from zero.
+    enum class AmountRead { Ok, Empty, Unreadable, TooLarge };
+    static AmountRead ReadAmount(QStringView text, Currency& amount);
+    static AmountRead ReadAmount(QByteArrayView text, Currency& amount);   // Latin-1
 };

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kWidth = 30;
-constexpr int kPayeeWidth = 120;
 constexpr int kWhole = 0;   // identities are never cut
 
 inline char16_t Fold(char c)
@@ -40,6 +39,79 @@ qsizetype NextChar(QStringView text, qsizetype from, char c)
     return from >= text.size() ? -1 : text.indexOf(QChar(c), from);
 }
 
+constexpr std::string_view kCdataOpen = "<![cdata[";
+
+// True when a CDATA section ("<![CDATA[", in any letter case) begins at `at`.
+template <typename View>
+bool CdataAt(View text, qsizetype at)
+{
+    const qsizetype m = qsizetype(kCdataOpen.size());
+    if (at + m > text.size() || text[at + 1] != '!')
+        return false;
+    for (qsizetype k = 2; k < m; ++k) {
+        if (Fold(text[at + k]) != char16_t(kCdataOpen[size_t(k)]))
+            return false;
+    }
+    return true;
+}
+
+// The end of the CDATA section that begins at `at`: just past its "]]>", or the end
+// of the text when it is never closed.
+template <typename View>
+qsizetype CdataEnd(View text, qsizetype at)
+{
+    for (qsizetype k = at + qsizetype(kCdataOpen.size()); k + 2 < text.size(); ++k) {
+        if (text[k] == ']' && text[k + 1] == ']' && text[k + 2] == '>')
+            return k + 3;
+    }
+    return text.size();
+}
+
+// The next "<" at or after `from` that may open a tag: a CDATA section is text, and
+// whatever stands inside it is passed over.
+template <typename View>
+qsizetype NextTagStart(View text, qsizetype from)
+{
+    qsizetype i = NextChar(text, from, '<');
+    while (i >= 0 && CdataAt(text, i))
+        i = NextChar(text, CdataEnd(text, i), '<');
+    return i;
+}
+
+// Calls `part(bytes, cdata)` for each piece of a value: the CDATA sections' contents,
+// and the text between them.
+template <typename View, typename Part>
+void ValueParts(View value, Part part)
+{
+    qsizetype pos = 0;
+    while (pos < value.size()) {
+        qsizetype open = NextChar(value, pos, '<');
+        while (open >= 0 && !CdataAt(value, open))
+            open = NextChar(value, open + 1, '<');
+        if (open < 0) {
+            part(value.sliced(pos), false);
+            return;
+        }
+        if (open > pos)
+            part(value.sliced(pos, open - pos), false);
+        const qsizetype end = CdataEnd(value, open);
+        const qsizetype contentBegin = open + qsizetype(kCdataOpen.size());
+        const qsizetype contentEnd = end - (end >= contentBegin + 3 && value[end - 1] == '>' ? 3 : 0);
+        part(value.sliced(contentBegin, std::max(contentEnd, contentBegin) - contentBegin), true);
+        pos = end;
+    }
+}
+
+template <typename View>
+bool HasCdata(View value)
+{
+    for (qsizetype i = NextChar(value, 0, '<'); i >= 0; i = NextChar(value, i + 1, '<')) {
+        if (CdataAt(value, i))
+            return true;
+    }
+    return false;
+}
+
 // The first "<tag>" or "</tag>" at or after `from`; `tag` is lower case, brackets included.
 template <typename View>
 qsizetype FindTag(View text, qsizetype from, std::string_view tag)
@@ -47,7 +119,7 @@ qsizetype FindTag(View text, qsizetype from, std::string_view tag)
     const qsizetype m = qsizetype(tag.size());
     qsizetype i = from;
     while (true) {
-        i = NextChar(text, i, '<');
+        i = NextTagStart(text, i);
         if (i < 0 || i + m > text.size())
             return -1;
         qsizetype k = 1;
@@ -77,7 +149,7 @@ Span ElementAt(View text, qsizetype open, qsizetype tagSize)
     if (s.open < 0)
         return s;
     s.valueBegin = s.open + tagSize;
-    const qsizetype next = NextChar(text, s.valueBegin, '<');
+    const qsizetype next = NextTagStart(text, s.valueBegin);
     s.valueEnd = next < 0 ? text.size() : next;
     s.cutEnd = s.valueEnd;
     if (next >= 0 && next + 1 < text.size() && text[next + 1] == '/') {
@@ -140,6 +212,12 @@ std::string OpenTagOf(const QString& tag)
 // and are returned as they stand; otherwise the cleaned bytes go into `storage`.
 QByteArrayView Clean(QByteArrayView value, QByteArray& storage)
 {
+    // The line structure around a value (the common case) goes without a copy.
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.isEmpty() && space(value.front()))
+        value = value.sliced(1);
+    while (!value.isEmpty() && space(value.back()))
+        value.chop(1);
     const qsizetype n = value.size();
     bool clean = true;
     for (qsizetype i = 0; i < n && clean; ++i) {
@@ -299,7 +377,7 @@ public:
             longest = std::max(longest, tag.size());
         const char* data = body.data();
         const qsizetype n = body.size();
-        for (qsizetype i = NextChar(body, 0, '<'); i >= 0;) {
+        for (qsizetype i = NextTagStart(body, 0); i >= 0;) {
             // The name runs to the first ">"; a "<" before it, or a name longer than any
             // indexed one, makes this "<" no indexed tag.
             qsizetype k = i + 1;
@@ -310,7 +388,7 @@ public:
                 if (tag >= 0)
                     m_at[size_t(tag)].push_back(i);
             }
-            i = k < n && data[k] == '<' ? k : NextChar(body, k, '<');
+            i = NextTagStart(body, k);
         }
     }
 
@@ -344,59 +422,60 @@ private:
     std::array<std::vector<qsizetype>, kTags> m_at;
 };
 
-// The parts that are not empty, one blank between them; a single part is shared as it is.
-QString Joined(std::initializer_list<QString> parts)
-{
-    qsizetype size = 0;
-    const QString* only = nullptr;
-    int count = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        size += part.size() + 1;
-        only = &part;
-        ++count;
-    }
-    if (count <= 1)
-        return only ? *only : QString();
-    QString joined;
-    joined.reserve(size);
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined.append(u' ');
-        joined.append(part);
-    }
-    return joined;
-}
-
 class BodyReader
 {
 public:
-    BodyReader(QByteArrayView body, StatementText::Codec codec, TOFXIn& reader)
-        : m_body(body), m_codec(codec), m_reader(reader), m_tags(body) {}
+    BodyReader(QByteArrayView body, StatementText::Codec codec, TOFXIn& reader, OFXLines& lines)
+        : m_body(body), m_codec(codec), m_reader(reader), m_lines(lines), m_tags(body) {}
 
     // Empty when the body was read; otherwise why not.
     QString Read();
+    // Where in the body the fault stands, when it is one value's; null otherwise.
+    const char* FailedAt() const { return m_failedAt; }
 
 private:
+    // A value as the user is shown it in a message: its text, without line structure.
+    QString Written(QByteArrayView value) const
+    {
+        QByteArray storage;
+        return StatementText::Decode(Plain(value, storage), m_codec);
+    }
     QString Text(QByteArrayView value, int width) const
     {
         QByteArray storage;
-        QString text = StatementText::DecodeReferences(StatementText::Decode(Clean(value, storage), m_codec));
+        QString text;
+        if (!HasCdata(value)) {
+            text = StatementText::DecodeReferences(StatementText::Decode(Clean(value, storage), m_codec));
+        } else {
+            // A CDATA section's text is kept as written: no blank goes and no "&" is read.
+            ValueParts(value, [&](QByteArrayView part, bool cdata) {
+                text += cdata ? StatementText::Decode(part, m_codec)
+                              : StatementText::DecodeReferences(StatementText::Decode(Clean(part, storage), m_codec));
+            });
+        }
         return width == kWhole ? text : FixedText(text, width);
     }
-    // A line's text field: values that repeat from line to line (types, names,
-    // currencies) are decoded once and shared.
-    QString Shared(LineField field, QByteArrayView value, int width)
+    // Adds a line's text to the block of texts, as UTF-8; its length in bytes. Most values
+    // are plain ASCII once their line structure is gone, and go in as they are written.
+    qsizetype AddText(QByteArrayView value, int width)
     {
-        if (value.isNull())
-            return Text(value, width);
-        Known& known = m_known[size_t(field)][qHash(value) % kKnownSlots];
-        if (known.raw.isNull() || known.raw != value)
-            known = Known{value, Text(value, width)};
-        return known.text;
+        QByteArray storage;
+        const QByteArrayView clean = Clean(value, storage);
+        bool plain = true;
+        for (const char c : clean) {
+            if (c < ' ' || c > '~' || c == '&' || c == '<') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            const qsizetype n = width == kWhole ? clean.size() : std::min<qsizetype>(clean.size(), width);
+            m_lines.texts.append(clean.data(), n);
+            return n;
+        }
+        const QByteArray utf8 = Text(value, width).toUtf8();
+        m_lines.texts.append(utf8);
+        return utf8.size();
     }
     QByteArrayView Value(QByteArrayView text, Tag tag) const
     {
@@ -413,35 +492,38 @@ private:
             return text.sliced(open, qsizetype(kTagTexts[size_t(openTag)].size()));
         return text.sliced(open, close + qsizetype(kTagTexts[size_t(closeTag)].size()) - open);
     }
+    // A date or an amount: the value's bytes without line structure, and without the
+    // marks of a CDATA section around them.
+    static QByteArrayView Plain(QByteArrayView value, QByteArray& storage)
+    {
+        if (!HasCdata(value))
+            return Clean(value, storage);
+        QByteArray part;
+        ValueParts(value, [&](QByteArrayView piece, bool cdata) { storage += cdata ? piece : Clean(piece, part); });
+        return QByteArrayView(storage).trimmed();
+    }
     static QDate Date(QByteArrayView value)
     {
         QByteArray storage;
-        return DateOf(Clean(value, storage));
+        return DateOf(Plain(value, storage));
     }
-    static std::optional<Currency> Amount(QByteArrayView value)
+    static StatementText::AmountRead Amount(QByteArrayView value, Currency& amount)
     {
         QByteArray storage;
-        return StatementText::LeadingAmount(QString::fromLatin1(Clean(value, storage)), true);
+        return StatementText::ReadAmount(Plain(value, storage), amount);
     }
     QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const;
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
-    QString Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card);
-    QString ReadLine(QByteArrayView block, OFXModule::TTransaction& line);
-    OFXModule::TFinTran Flat(const OFXModule::TTransaction& t);
-
-    struct Known
-    {
-        QByteArrayView raw;   // as written in the body
-        QString text;
-    };
-    static constexpr size_t kKnownSlots = 64;
+    QString Lines(QByteArrayView statement, quint32 number, bool card);
+    QString ReadLine(QByteArrayView block, OFXLines::Line& line);
 
     QByteArrayView m_body;
     StatementText::Codec m_codec;
     TOFXIn& m_reader;
+    OFXLines& m_lines;
     TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
-    std::array<std::array<Known, kKnownSlots>, kLineFields> m_known;
+    const char* m_failedAt = nullptr;
     LineKeys m_keys;
 };
 
@@ -476,7 +558,11 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
         h.ACCTTYPE = QStringLiteral("CCARD");
     h.DTSTART = Date(Value(statement, tDtStart));
     h.DTEND = Date(Value(statement, tDtEnd));
-    auto amount = [](QByteArrayView v) { return Amount(v).value_or(Currency()); };
+    // The balances are not imported: one that cannot be read is left at 0.
+    auto amount = [](QByteArrayView v) {
+        Currency read;
+        return Amount(v, read) == StatementText::AmountRead::Ok ? read : Currency();
+    };
     const QByteArrayView ledger = Section(statement, tLedger, tLedgerEnd);
     h.LEDGERDTASOF = Date(Value(ledger, tDtAsOf));
     h.LEDGERBAL = amount(Value(ledger, tBalAmt));
@@ -486,14 +572,14 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
     return h;
 }
 
-QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line)
+QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
 {
     // One scan over the block's tags, keeping each element's first occurrence.
     std::array<QByteArrayView, kLineFields> values;
     std::array<bool, kLineFields> seen{};
-    qsizetype i = NextChar(block, 0, '<');
+    qsizetype i = NextTagStart(block, 0);
     while (i >= 0) {
-        const qsizetype next = NextChar(block, i + 1, '<');
+        const qsizetype next = NextTagStart(block, i + 1);
         const qsizetype close = NextChar(block, i + 1, '>');
         if (close < 0)
             break;
@@ -509,37 +595,45 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXModule::TTransaction& line
         }
         i = next;
     }
-    line.FITID = Text(values[fFITID], kWhole);
-    line.TRNTYPE = Shared(fTRNTYPE, values[fTRNTYPE], kWidth);
-    line.REFNUM = Shared(fREFNUM, values[fREFNUM], kWidth);
-    line.SIC = Shared(fSIC, values[fSIC], kWidth);
-    line.PAYEEID = Shared(fPAYEEID, values[fPAYEEID], kWidth);
-    line.NAME = Shared(fNAME, values[fNAME], kWidth);
-    line.PAYEE = Shared(fPAYEE, values[fPAYEE], kWidth);
-    line.EXTDNAME = Shared(fEXTDNAME, values[fEXTDNAME], kWidth);
-    line.BANKACCTTO = Shared(fBANKACCTTO, values[fBANKACCTTO], kWidth);
-    line.CCACCTTO = Shared(fCCACCTTO, values[fCCACCTTO], kWidth);
-    line.MEMO = Shared(fMEMO, values[fMEMO], kWidth);
-    line.CURR = Shared(fCURRENCY, values[fCURRENCY], kWidth);
-    line.ORIGCURR = Shared(fORIGCURRENCY, values[fORIGCURRENCY], kWidth);
-    line.DTPOSTED = Date(values[fDTPOSTED]);
-    const auto amount = Amount(values[fTRNAMT]);
-    if (!amount)
-        return QStringLiteral("the amount \"%1\" is too large").arg(QString::fromLatin1(values[fTRNAMT].trimmed()));
-    line.TRNAMT = *amount;
-    if (!line.TRNAMT.IsZero() && !line.DTPOSTED.isValid()) {
+    line.date = Date(values[fDTPOSTED]);
+    // An amount is read whole or the file is refused, with the line of the file it stands on.
+    switch (Amount(values[fTRNAMT], line.amount)) {
+    case StatementText::AmountRead::Ok:
+    case StatementText::AmountRead::Empty:
+        break;
+    case StatementText::AmountRead::Unreadable:
+        m_failedAt = values[fTRNAMT].data();
+        return QStringLiteral("the amount \"%1\" cannot be read").arg(Written(values[fTRNAMT]));
+    case StatementText::AmountRead::TooLarge:
+        m_failedAt = values[fTRNAMT].data();
+        return QStringLiteral("the amount \"%1\" is too large").arg(Written(values[fTRNAMT]));
+    }
+    if (!line.amount.IsZero() && !line.date.isValid()) {
         const QByteArrayView written = values[fDTPOSTED].trimmed();
         return written.isEmpty()
-            ? QStringLiteral("a line of %1 has no date").arg(line.TRNAMT.ToText(2))
+            ? QStringLiteral("a line of %1 has no date").arg(line.amount.ToText(2))
             : QStringLiteral("a line of %1 has no calendar date (\"%2\")")
-                  .arg(line.TRNAMT.ToText(2), QString::fromLatin1(written));
+                  .arg(line.amount.ToText(2), QString::fromLatin1(written));
+    }
+    // The texts, in the order the block of texts keeps them.
+    line.at = m_lines.texts.size();
+    line.fitidLength = quint32(AddText(values[fFITID], kWhole));
+    constexpr std::array<LineField, OFXLines::kTexts - 2> fixed = {
+        fTRNTYPE, fREFNUM, fSIC, fPAYEEID, fNAME, fPAYEE, fEXTDNAME, fBANKACCTTO, fCCACCTTO, fMEMO, fCURRENCY,
+        fORIGCURRENCY};
+    for (size_t k = 0; k < fixed.size(); ++k)
+        line.length[k] = quint8(AddText(values[size_t(fixed[k])], OFXLines::kFixedWidth));
+    // A line without an identifier of its own gets a key made from its date, amount and payee.
+    if (line.fitidLength == 0) {
+        const QByteArray key = m_keys.Next(m_lines.Account(line), line.date, line.amount, m_lines.JoinedPayee(line)).toUtf8();
+        m_lines.texts.append(key);
+        line.length[OFXLines::MadeKey - 1] = quint8(key.size());
     }
     return QString();
 }
 
-QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHeaderRec& heading, bool card)
+QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
 {
-    const QString account = card ? heading.ACCTID : heading.BANKID + heading.ACCTID;
     qsizetype pos = 0;
     while (true) {
         const qsizetype p = m_tags.Find(statement, pos, tLine);
@@ -551,39 +645,19 @@ QString BodyReader::Lines(QByteArrayView statement, const OFXModule::OFXBankHead
         if (e < p)
             return QStringLiteral("a transaction line's closing tag stands without its line");
         pos = e + 10;
-        OFXModule::TTransaction line;
-        line.STMTNO = heading.STMTNO;
-        line.BankOrCredit = card ? QStringLiteral("C") : QStringLiteral("B");
-        line.ACCTID = account;
+        OFXLines::Line line;
+        line.statement = number;
+        line.card = card;
         const QString failed = ReadLine(statement.sliced(p, pos - p), line);
         if (!failed.isEmpty())
             return failed;
-        m_reader.FinancialTransactions.append(Flat(line));
-        m_reader.Transactions.append(std::move(line));
+        m_lines.lines.push_back(line);
         if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
             if (!m_reader.Progress(statement.data() - m_body.data() + pos, m_body.size()))
                 return QStringLiteral("the read was cancelled");
         }
     }
-}
-
-// The flat line, made while the line is at hand: the payee joins name, payee and memo;
-// a line without an identifier of its own gets a key made from its date, amount and payee.
-OFXModule::TFinTran BodyReader::Flat(const OFXModule::TTransaction& t)
-{
-    OFXModule::TFinTran f;
-    f.BankOrCredit = t.BankOrCredit;
-    f.ACCTID = t.ACCTID;
-    f.FITID = t.FITID;
-    f.TRNTYPE = t.TRNTYPE;
-    f.DTPOSTED = t.DTPOSTED;
-    f.REFNUM = t.REFNUM;
-    f.TRNAMT = t.TRNAMT;
-    f.PAYEE = FixedText(Joined({t.NAME.trimmed(), t.PAYEE.trimmed(), t.MEMO.trimmed()}), kPayeeWidth);
-    if (f.FITID.isEmpty())
-        f.FITID = m_keys.Next(f.ACCTID, f.DTPOSTED, f.TRNAMT, f.PAYEE);
-    return f;
 }
 
 QString BodyReader::Read()
@@ -620,22 +694,30 @@ QString BodyReader::Read()
     if (statementFailed.isEmpty())
         statementFailed = cardFailed;
 
-    for (qsizetype i = 0; i < bankStatements.size(); ++i)
+    for (qsizetype i = 0; i < bankStatements.size(); ++i) {
         m_reader.BankStatement.append(Heading(bankStatements[i], i, false));
-    for (qsizetype i = 0; i < cardStatements.size(); ++i)
+        m_lines.bankAccounts.append(m_reader.BankStatement[i].BANKID + m_reader.BankStatement[i].ACCTID);
+    }
+    for (qsizetype i = 0; i < cardStatements.size(); ++i) {
         m_reader.CCStatement.append(Heading(cardStatements[i], i, true));
-    // The lines are counted first, so that the list of records never moves as it grows.
+        m_lines.cardAccounts.append(m_reader.CCStatement[i].ACCTID);
+    }
+    // The lines are counted first, so that the list of lines never moves as it grows;
+    // their texts take less room than the body they are read from.
     qsizetype lines = 0;
     for (const QByteArrayView statements : {bank, card}) {
         lines += m_tags.Count(statements, tLine);
     }
-    LargeLists::Reserve(m_reader.Transactions, lines);
-    LargeLists::Reserve(m_reader.FinancialTransactions, lines);
+    m_lines.lines.reserve(size_t(lines));
+    // The texts never take more room than the body they are read from: room for them is
+    // set aside once, and only the part they fill is ever given memory.
+    m_lines.texts.reserve(m_body.size());
+    LargeLists::PreferLargePages(m_lines.lines.data(), lines * qsizetype(sizeof(OFXLines::Line)));
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
-        failed = Lines(bankStatements[i], m_reader.BankStatement[i], false);
+        failed = Lines(bankStatements[i], quint32(i), false);
     for (qsizetype i = 0; i < cardStatements.size() && failed.isEmpty(); ++i)
-        failed = Lines(cardStatements[i], m_reader.CCStatement[i], true);
+        failed = Lines(cardStatements[i], quint32(i), true);
     if (failed.isEmpty())
         failed = statementFailed;
     if (failed.isEmpty())
@@ -653,9 +735,11 @@ TOFXIn::TOFXIn()
 void TOFXIn::Reset()
 {
     mError.clear();
+    mErrorLine = 0;
     Header = OFXModule::OFXHeaderRec();
-    Transactions.clear();
-    FinancialTransactions.clear();
+    m_lines = std::make_shared<OFXLines>();
+    Transactions = OFXLineList<OFXModule::TTransaction>(m_lines);
+    FinancialTransactions = OFXLineList<OFXModule::TFinTran>(m_lines);
     BankStatement.clear();
     CCStatement.clear();
     BodyCodec = StatementText::Codec::Utf8;
@@ -704,31 +788,38 @@ void TOFXIn::ReadText(QByteArray bytes)
     // The body is read where it stands; each value is cleaned of line structure as it is taken.
     const QByteArrayView body = QByteArrayView(bytes).sliced(start).trimmed();
     BodyCodec = marked ? StatementText::Codec::Utf8 : ::BodyCodec(header, Header, body);
+    // A body that says UTF-8 but is not is read in the code page, whole, rather than
+    // with a replacement character for every byte that does not decode.
+    if (BodyCodec == StatementText::Codec::Utf8 && !StatementText::IsValidUtf8(body))
+        BodyCodec = StatementText::Codec::Windows1252;
 
-    BodyReader reader(body, BodyCodec, *this);
+    BodyReader reader(body, BodyCodec, *this, *m_lines);
     const QString failed = reader.Read();
-    if (!failed.isEmpty())
+    if (!failed.isEmpty()) {
         Fail(failed);
+        if (const char* at = reader.FailedAt())
+            mErrorLine = QByteArrayView(bytes).first(at - bytes.constData()).count('\n') + 1;
+    }
 }
 
-qint64 TOFXIn::LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const
+qint64 TOFXIn::LinesOfStatement(bool card, qint64 s, qint64 statements) const
 {
     if (s <= 0 || s > statements)
         return 0;
     qint64 count = 0;
-    for (const OFXModule::TTransaction& t : Transactions)
-        count += (t.BankOrCredit == kind && t.STMTNO == s - 1) ? 1 : 0;
+    for (const OFXLines::Line& line : m_lines->lines)
+        count += (line.card == card && qint64(line.statement) == s - 1) ? 1 : 0;
     return count;
 }
 
 qint64 TOFXIn::NumBankTransByStatement(qint64 s) const
 {
-    return LinesOfStatement(QStringLiteral("B"), s, BankStatement.size());
+    return LinesOfStatement(false, s, BankStatement.size());
 }
 
 qint64 TOFXIn::NumCCTransByStatement(qint64 s) const
 {
-    return LinesOfStatement(QStringLiteral("C"), s, CCStatement.size());
+    return LinesOfStatement(true, s, CCStatement.size());
 }
 
 QString TOFXIn::GetSection(const QString& text, const QString& tag)
@@ -744,14 +835,20 @@ QString TOFXIn::GetString(QString& text, const QString& tag)
     const Span s = FindElement(QStringView(text), OpenTagOf(tag));
     if (s.open < 0)
         return QString();
-    const QString value = text.mid(s.valueBegin, s.valueEnd - s.valueBegin);
+    QString value = text.mid(s.valueBegin, s.valueEnd - s.valueBegin);
+    if (HasCdata(QStringView(value))) {
+        QString unwrapped;
+        ValueParts(QStringView(value), [&unwrapped](QStringView part, bool) { unwrapped += part; });
+        value = unwrapped;
+    }
     text.remove(s.open, s.cutEnd - s.open);
     return value;
 }
 
 Currency TOFXIn::GetNumber(QString& text, const QString& tag)
 {
-    return StatementText::LeadingAmount(GetString(text, tag), true).value_or(Currency());
+    Currency amount;
+    return StatementText::ReadAmount(GetString(text, tag), amount) == StatementText::AmountRead::Ok ? amount : Currency();
 }
 
 QDate TOFXIn::GetDate(QString& text, const QString& tag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/OFXLines.h"
 #include "import/OFXModule.h"
 #include "import/StatementText.h"
 
@@ -15,7 +16,8 @@
 // The text is read in one forward pass: the header from the raw bytes, the body
 // decoded by the charset it declares, each element's value taken from its first
 // occurrence within its own statement or line block. Nothing is rebuilt per
-// element, so the time grows linearly with the file.
+// element, so the time grows linearly with the file; each line is kept once, its
+// texts in one block (OFXLines), so the lines take less room than the file.
 //
 // Usage: TOFXIn reader; reader.Filename(path); if (!reader.Error()) use FinancialTransactions.
 class TOFXIn
@@ -32,9 +34,13 @@ public:
     bool Error() const { return !mError.isEmpty(); }
     // Why the read failed, as a clause ("the file cannot be opened"); empty when it did not.
     QString ErrorMessage() const { return mError; }
+    // The line of the file that holds the value the read failed on (from 1); 0 when the
+    // failure is not one value's.
+    qint64 ErrorLine() const { return mErrorLine; }
 
-    QList<OFXModule::TFinTran> FinancialTransactions;
-    QList<OFXModule::TTransaction> Transactions;
+    // One record per line, built when asked for from the one compact copy of the lines.
+    OFXLineList<OFXModule::TFinTran> FinancialTransactions;
+    OFXLineList<OFXModule::TTransaction> Transactions;
     QList<OFXModule::OFXBankHeaderRec> BankStatement;
     QList<OFXModule::OFXBankHeaderRec> CCStatement;
     OFXModule::OFXHeaderRec Header;
@@ -53,13 +59,14 @@ public:
     // returning false cancels the read, which then fails.
     std::function<bool(qint64 done, qint64 total)> Progress;
 
-    // The element readers over a normalised text. Tags are found without regard to
+    // The element readers over a normalised text. A CDATA section in a value is text:
+    // its contents are the value's, as written. Tags are found without regard to
     // letter case, brackets included ("NAME" never matches "<EXTDNAME>"), at their
     // first occurrence. GetString, GetNumber and GetDate cut the element they read out
     // of the text, with a closing tag that directly follows its value.
     static QString GetSection(const QString& text, const QString& tag);
     static QString GetString(QString& text, const QString& tag);      // the value as written
-    static Currency GetNumber(QString& text, const QString& tag);     // "." or "," as the point; 0 for none
+    static Currency GetNumber(QString& text, const QString& tag);     // read whole; 0 for none or unreadable
     static QDate GetDate(QString& text, const QString& tag);
     // The first eight digits as year, month and day; null when they are missing or no calendar date.
     static QDate OFXDateOut(const QString& text);
@@ -67,8 +74,10 @@ public:
 private:
     void Reset();
     void Fail(QString reason);
-    qint64 LinesOfStatement(const QString& kind, qint64 s, qint64 statements) const;
+    qint64 LinesOfStatement(bool card, qint64 s, qint64 statements) const;
 
     QString fFName;
+    std::shared_ptr<OFXLines> m_lines;
     QString mError;
+    qint64 mErrorLine = 0;
 };

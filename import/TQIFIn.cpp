@@ -1,13 +1,12 @@
 #include "import/TQIFIn.h"
 
 #include "core/FixedText.h"
+#include "core/kvExtendsDate.h"
 #include "import/LargeLists.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
 #include <QFile>
-#include <QVarLengthArray>
-
 #include <array>
 
 namespace {
@@ -46,6 +45,7 @@ void TQIFIn::Reset()
     FinancialTrans.clear();
     FileType.clear();
     mError.clear();
+    mErrorLine = 0;
 }
 
 void TQIFIn::Fail(QString reason)
@@ -100,11 +100,14 @@ void TQIFIn::AcctID(const QString& id)
 QDate TQIFIn::ReadDate(QStringView value)
 {
     // Day and month of one or two digits, the year of four or two, each part ended by
-    // a separator but the last, which ends the text.
+    // a separator but the last, which ends the text. A part may be padded with blanks
+    // before its digits ("8/ 1/97").
     const QStringView text = value.trimmed();
     int parts[3] = {0, 0, 0};
     qsizetype i = 0;
     for (int p = 0; p < 3; ++p) {
+        while (i < text.size() && text[i] == u' ')
+            ++i;
         const qsizetype start = i;
         for (; i < text.size() && IsDigit(text[i]); ++i) {
             if (i - start < 4)
@@ -118,38 +121,36 @@ QDate TQIFIn::ReadDate(QStringView value)
         } else if ((digits != 2 && digits != 4) || i != text.size()) {
             return QDate();
         } else if (digits == 2) {
-            parts[2] += 2000;
+            parts[2] = FullYear(parts[2]);
         }
     }
     return QDate(parts[2], parts[1], parts[0]);
 }
 
-std::optional<Currency> TQIFIn::ReadAmount(QStringView value)
+int TQIFIn::FullYear(int twoDigits)
 {
-    const QStringView text = value.trimmed();
-    const qsizetype n = text.size();
-    // "1.234,56": a comma before one or two final digits is the point, and the dots
-    // before it group the digits.
-    qsizetype point = -1;
-    if (n >= 2 && IsDigit(text[n - 1]) && text[n - 2] == u',')
-        point = n - 2;
-    else if (n >= 3 && IsDigit(text[n - 1]) && IsDigit(text[n - 2]) && text[n - 3] == u',')
-        point = n - 3;
-    QVarLengthArray<QChar, 64> plain;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (i == point)
-            plain.append(u'.');
-        else if (c != u',' && !(point >= 0 && i < point && c == u'.'))
-            plain.append(c);
-    }
-    return StatementText::LeadingAmount(QStringView(plain.constData(), plain.size()), false);
+    // The century that puts the year nearest today, looking at most 20 years ahead:
+    // a statement is of the past, and of a near future at most.
+    const int today = kvExtendsDate::Today().year();
+    int year = today - today % 100 + twoDigits;
+    if (year > today + 20)
+        year -= 100;
+    else if (year <= today - 80)
+        year += 100;
+    return year;
 }
 
 void TQIFIn::DoIt(const QString& text)
 {
     qsizetype pos = 0;
-    FileType = NextLine(text, pos).mid(6).toString();
+    qint64 lineNumber = 0;
+    // A first line that is no "!" line is a record's: the file is then taken as a bank statement.
+    if (text.startsWith(u'!')) {
+        FileType = NextLine(text, pos).mid(6).toString();
+        lineNumber = 1;
+    } else {
+        FileType = QStringLiteral("Bank");
+    }
     TFinTran record;
     bool fields = false;          // the open record has field lines
     QString writtenDate;          // the open record's "D" value as written
@@ -178,8 +179,9 @@ void TQIFIn::DoIt(const QString& text)
     std::array<Known, 64> knownPayees;
     LargeLists::Reserve(FinancialTrans, QStringView(text).count(u'^') + 1);
 
-    for (qsizetype i = 1; pos < text.size(); ++i) {
-        if (Progress && (i & 1023) == 0 && !Progress(pos, text.size())) {
+    while (pos < text.size()) {
+        ++lineNumber;
+        if (Progress && (lineNumber & 1023) == 0 && !Progress(pos, text.size())) {
             Fail(QStringLiteral("the read was cancelled"));
             return;
         }
@@ -225,12 +227,15 @@ void TQIFIn::DoIt(const QString& text)
             break;
         }
         case u'T': {
-            const auto amount = ReadAmount(value);
-            if (!amount) {
-                Fail(QStringLiteral("the amount \"%1\" is too large").arg(value));
+            // An amount is read whole or the file is refused, with the line it stands on.
+            const auto read = StatementText::ReadAmount(value, record.TRNAMT);
+            if (read == StatementText::AmountRead::Unreadable || read == StatementText::AmountRead::TooLarge) {
+                Fail(read == StatementText::AmountRead::TooLarge
+                         ? QStringLiteral("the amount \"%1\" is too large").arg(value)
+                         : QStringLiteral("the amount \"%1\" cannot be read").arg(value));
+                mErrorLine = lineNumber;
                 return;
             }
-            record.TRNAMT = *amount;
             fields = true;
             break;
         }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-// Reads one QIF statement file: a type line ("!Type:Bank"), then records of field
-// lines closed by "^". Of the fields it reads the date "D" (day first), the payee "P",
+// Reads one QIF statement file: a type line ("!Type:Bank"; without one a bank statement
+// is assumed), then records of field lines closed by "^". Amounts are read whole. Of the fields it reads the date "D" (day first), the payee "P",
 // the amount "T" and the memo "M"; "£" is removed from every line. QIF carries no
 // identifier, so every record gets a key made from its date, amount and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
@@ -47,16 +47,19 @@ public:
 
     bool Error() const { return !mError.isEmpty(); }
     QString ErrorMessage() const { return mError; }
+    // The line of the file the read failed on (from 1); 0 when the failure is not one line's.
+    qint64 ErrorLine() const { return mErrorLine; }
 
     // Called now and then with the characters read so far and their number; false cancels the read.
     std::function<bool(qint64 done, qint64 total)> Progress;
 
-    // A "D" value: day, month (one or two digits each) and year (four digits, or two
-    // meaning 20yy), separated by "/", "-", "." or "'". Null when it is no calendar date.
+    // A "D" value: day, month (one or two digits each, blanks before them allowed) and
+    // year (four digits, or two read by FullYear), separated by "/", "-", "." or "'".
+    // Null when it is no calendar date.
     static QDate ReadDate(QStringView value);
-    // A "T" value: commas group digits, except that a comma followed by one or two final
-    // digits is the decimal point ("1.234,56" is 1234.56). None when it does not fit.
-    static std::optional<Currency> ReadAmount(QStringView value);
+    // A two-digit year in this century, or in the last when that would put it more than
+    // 20 years after today's year.
+    static int FullYear(int twoDigits);
 
 private:
     void Reset();
@@ -66,6 +69,7 @@ private:
     QString mFileName;
     QString mAcctID;
     QString mError;
+    qint64 mErrorLine = 0;
 };
 
 Q_DECLARE_TYPEINFO(TQIFIn::TFinTran, Q_RELOCATABLE_TYPE);

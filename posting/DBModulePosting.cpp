@@ -128,8 +128,10 @@ QString ExpensesPostTo(const QString& definition)
 QString BankPostTo(qint64 transactionKey, const QString& accountID)
 {
     const RecordSetPtr rs = SQLSelect(
-        QStringLiteral("Select Accounts.acName FROM AcMov INNER Join Accounts ON (Accounts.acctID=AcMov.AcctID) "
-                       "WHERE AcMov.TranID = [t] And AcMov.AcctID <> '[a]' ORDER BY AcMov.mKey"),
+        QStringLiteral("Select Accounts.acName FROM AcMov INNER Join Accounts ON (Accounts.acctID=AcMov.AcctID "
+                       "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower(AcMov.AcctID COLLATE \"BINARY\")) "
+                       "WHERE AcMov.TranID = [t] And lower(AcMov.AcctID COLLATE \"BINARY\") <> lower('[a]' COLLATE \"BINARY\") "
+                       "ORDER BY AcMov.mKey"),
         {{QStringLiteral("[t]"), QVariant::fromValue<qint64>(transactionKey)}, {QStringLiteral("[a]"), accountID}});
     if (!rs || rs->AtEnd())
         return QString();

@@ -4,6 +4,7 @@
 #include "posting/JSONFields.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -16,8 +17,7 @@ QStringList DayBookFolder::Names(const QString& folder)
     const QDir dir(folder);
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& file : files) {
-        if (file.startsWith(u'.') || !file.endsWith(kSuffix, Qt::CaseInsensitive)
-            || file.compare(QStringLiteral("skel.json"), Qt::CaseInsensitive) == 0)
+        if (!Listed(file))
             continue;
         names.append(file.left(file.size() - kSuffix.size()));
     }
@@ -28,16 +28,43 @@ QStringList DayBookFolder::Names(const QString& folder)
     return names;
 }
 
+bool DayBookFolder::Listed(const QString& file)
+{
+    return !file.startsWith(u'.') && file.endsWith(kSuffix, Qt::CaseInsensitive)
+           && file.compare(QStringLiteral("skel.json"), Qt::CaseInsensitive) != 0;
+}
+
 bool DayBookFolder::ValidName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral(".."));
+    if (name.isEmpty() || name.contains(QStringLiteral("..")))
+        return false;
+    // No separator, no NUL or other control character that would end or bend the name, and
+    // no colon, which Qt reads as the start of a resource path and macOS as a separator.
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
 }
 
 QString DayBookFolder::FilePath(const QString& folder, const QString& name)
 {
-    if (!ValidName(name))
+    if (!ValidName(name) || folder.isEmpty())
         return QString();
-    return QDir(folder).absoluteFilePath(name + kSuffix);
+    // Joined as text: no path parser gets to give the name a meaning of its own.
+    const QString base = QFileInfo(folder).absoluteFilePath();
+    return base + (base.endsWith(u'/') ? QString() : QStringLiteral("/")) + name + kSuffix;
+}
+
+QString DayBookFolder::SavePath(const QString& folder, const QString& name)
+{
+    const QString path = FilePath(folder, name);
+    const QString file = name + kSuffix;
+    // The new file must be one the folder's list shows, and a name the file system can hold.
+    if (path.isEmpty() || !Listed(file) || file.toUtf8().size() > 255)
+        return QString();
+    const QFileInfo made(path);
+    if (made.absoluteDir() != QDir(QFileInfo(folder).absoluteFilePath()) || made.fileName() != file)
+        return QString();
+    return path;
 }
 
 QString DayBookFolder::InvalidNameMessage(const QString& name)

@@ -17,10 +17,14 @@ public:
     // Names of the definitions in a folder: files ending ".json" in any letter case,
     // without "skel.json" and dot-files, sorted by name, the suffix removed.
     static QStringList Names(const QString& folder);
-    // False for an empty name and one with a path separator or "..".
+    // Whether a file of the folder is a definition that Names lists.
+    static bool Listed(const QString& file);
+    // False for an empty name and one with a path separator, a colon, a control character or "..".
     static bool ValidName(const QString& name);
     // The definition's file, or "" when the name is refused.
     static QString FilePath(const QString& folder, const QString& name);
+    // The file a definition is saved as: a child of the folder that Names will list, or "".
+    static QString SavePath(const QString& folder, const QString& name);
     static QString InvalidNameMessage(const QString& name);
 
     // Reads the "Body" of a definition into the reader's members.

@@ -34,10 +34,10 @@ bool DayBookInOut::SaveFile()
     for (const struct_postto& entry : Posting) {
         nlohmann::ordered_json share = nlohmann::ordered_json::object();
         share["AccountID"] = entry.acctid.toStdString();
-        // Held as a fraction, written in percent to the hundredth, so that a read and
-        // a save give back the very same file.
+        // Held as a fraction, written in percent to the places it was written with (up to six),
+        // so that a read and a save give back the very same file.
         share["Percentage"] =
-            JSONFields::NumberNode(static_cast<double>(VATSplit::FractionToHundredths(entry.percentage)) / 100.0);
+            JSONFields::NumberNode(static_cast<double>(VATSplit::FractionToShareUnits(entry.percentage)) / 1000000.0);
         postTo.push_back(share);
     }
     body["PostTo"] = postTo;
@@ -61,9 +61,9 @@ void DayBookInOut::AddPosting(const QString& accountID, double percentage)
 
 bool DayBookInOut::Balanced()
 {
-    QVector<qint64> hundredths;
-    for (const struct_postto& entry : Posting) {
-        hundredths.append(VATSplit::PercentToHundredths(entry.percentage));
-    }
-    return VATSplit::SharesComplete(hundredths);
+    // Added as decimals, exactly: 12.345 and 87.655 make 100, 100.004 does not.
+    QVector<qint64> shares;
+    for (const struct_postto& entry : Posting)
+        shares.append(VATSplit::PercentToShareUnits(entry.percentage));
+    return VATSplit::SharesComplete(shares, VATSplit::WholeShareUnits);
 }

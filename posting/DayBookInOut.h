@@ -22,7 +22,7 @@ public:
     void RemovePosting(qint64 index);
     // The id is upper-cased; the share is kept in the caller's unit.
     void AddPosting(const QString& accountID, double percentage);
-    // True when the held shares, in percent, add up to exactly 100.00.
+    // True when the held shares, in percent, add up to exactly 100, as decimals.
     bool Balanced();
 
     bool Loaded() const { return mLoaded; }

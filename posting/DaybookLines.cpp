@@ -18,12 +18,12 @@ bool DaybookLines::Build(const QString& folder, const QString& definition, const
 
     QVector<qint64> shares;
     for (const struct_postto& entry : rules.Posting)
-        shares.append(VATSplit::FractionToHundredths(entry.percentage));
-    if (!VATSplit::SharesInRange(shares)) {
+        shares.append(VATSplit::FractionToShareUnits(entry.percentage));
+    if (!VATSplit::SharesInRange(shares, VATSplit::WholeShareUnits)) {
         KVUtils::MsgBox(PostingMessages::SharesOutOfRange(definition));
         return false;
     }
-    if (!VATSplit::SharesComplete(shares)) {
+    if (!VATSplit::SharesComplete(shares, VATSplit::WholeShareUnits)) {
         KVUtils::MsgBox(PostingMessages::SharesIncomplete(definition));
         return false;
     }
@@ -42,7 +42,7 @@ bool DaybookLines::Build(const QString& folder, const QString& definition, const
         return false;
     }
 
-    const VATSplit::Lines split = VATSplit::Split(gross, rate, shares, true);
+    const VATSplit::Lines split = VATSplit::Split(gross, rate, shares, true, VATSplit::WholeShareUnits);
     Lines.push_back({primaryAccount, split.Primary});
     if (split.HasVAT)
         Lines.push_back({Common::VATAccount, split.VAT});

@@ -2,9 +2,13 @@
 
 #include "core/KVUtils.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSaveFile>
 #include <cmath>
+#include <limits>
 
 const JSONFields::Node* JSONFields::Child(const Node* node, const char* name)
 {
@@ -34,10 +38,55 @@ double JSONFields::Number(const Node& node)
 
 qint64 JSONFields::Integer(const Node& node)
 {
+    if (node.is_number_unsigned() && node.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        return 0;
     if (node.is_number_integer())
         return node.get<qint64>();
     const double value = Number(node);
-    return std::isfinite(value) ? static_cast<qint64>(std::llround(value)) : 0;
+    // llround of a value past 64 bits is undefined.
+    return std::isfinite(value) && std::fabs(value) < 9e18 ? static_cast<qint64>(std::llround(value)) : 0;
+}
+
+std::optional<double> JSONFields::NumberValue(const Node& node)
+{
+    double value = 0;
+    if (node.is_number()) {
+        value = node.get<double>();
+    } else if (node.is_string()) {
+        bool ok = false;
+        value = QString::fromStdString(node.get<std::string>()).trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> JSONFields::WholeNumberIn(const Node& node, qint64 lowest, qint64 highest)
+{
+    const std::optional<double> value = NumberValue(node);
+    if (!value || *value != std::trunc(*value) || *value < double(lowest) || *value > double(highest))
+        return std::nullopt;
+    return static_cast<qint64>(*value);
+}
+
+void JSONFields::ReportDamage(const QString& path, const QString& message)
+{
+    // Once per file, text and fault in a run: every page and loader that reads the same file again
+    // keeps quiet; a file changed since is told again.
+    static QSet<QByteArray> reported;
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8() + '\0' + text + '\0'
+                                                        + message.toUtf8(),
+                                                    QCryptographicHash::Sha256);
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    KVUtils::MsgBox(message);
 }
 
 JSONFields::Node JSONFields::NumberNode(double value)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 // Small readers and writers of control-file members, shared by the posting rules'
 // control files. A missing member is told apart from an empty one.
@@ -18,6 +19,12 @@ public:
     // A member's number; numeric text is read as a number, anything else gives 0.
     static double Number(const Node& node);
     static qint64 Integer(const Node& node);
+    // A finite number, or numeric text; none for any other value.
+    static std::optional<double> NumberValue(const Node& node);
+    // A whole number from lowest to highest; none for anything else.
+    static std::optional<qint64> WholeNumberIn(const Node& node, qint64 lowest, qint64 highest);
+    // Shows the message of a control file's damaged value, once per file and message in a run.
+    static void ReportDamage(const QString& path, const QString& message);
     // A whole number is written as a JSON integer, any other as a JSON number.
     static Node NumberNode(double value);
     // The "FileInfo" member of a control file being saved, dated fileDate.

@@ -15,6 +15,9 @@ class VATSplit
 {
 public:
     static constexpr qint64 WholeHundredths = 10000;     // 100 %
+    // The shares of a daybook definition are counted finer, in millionths of a percent, so
+    // that every share a user writes with up to six decimals adds up exactly.
+    static constexpr qint64 WholeShareUnits = 100000000; // 100 %
     static constexpr qint64 WholeMillionths = 1000000;   // a rate of 100 %
     // Shares and rates a control file may hold: plus or minus 10,000 %. Anything
     // further is damaged input, refused before it is summed or multiplied.
@@ -27,17 +30,21 @@ public:
     static qint64 PercentToHundredths(double percent);
     // 0.161 (a fraction of the whole) -> 1610.
     static qint64 FractionToHundredths(double fraction);
+    // 12.345 (percent) -> 12345000; 0.12345 (a fraction of the whole) -> 12345000.
+    static qint64 PercentToShareUnits(double percent);
+    static qint64 FractionToShareUnits(double fraction);
     // 0.175 (a VAT rate as a fraction) -> 175000.
     static qint64 RateToMillionths(double fraction);
 
-    static bool ShareInRange(qint64 hundredths)
+    // A share counted so that `whole` is 100 %.
+    static bool ShareInRange(qint64 share, qint64 whole = WholeHundredths)
     {
-        return hundredths >= -LargestShareHundredths && hundredths <= LargestShareHundredths;
+        return share >= -100 * whole && share <= 100 * whole;
     }
     // True when every share lies in range.
-    static bool SharesInRange(const QVector<qint64>& hundredths);
+    static bool SharesInRange(const QVector<qint64>& shares, qint64 whole = WholeHundredths);
     // True when the shares lie in range and add up to exactly 100 %.
-    static bool SharesComplete(const QVector<qint64>& hundredths);
+    static bool SharesComplete(const QVector<qint64>& shares, qint64 whole = WholeHundredths);
     static bool RateInRange(qint64 rateMillionths)
     {
         return rateMillionths >= -LargestRateMillionths && rateMillionths <= LargestRateMillionths;
@@ -51,10 +58,11 @@ public:
     // amount / (1 + rate), brought to cents once.
     static Currency NetOf(Currency amount, qint64 rateMillionths);
     // net * share, brought to cents once.
-    static Currency ShareOf(Currency net, qint64 hundredths);
+    static Currency ShareOf(Currency net, qint64 share, qint64 whole = WholeHundredths);
     // Every share of net in order. With residueOnLast the last share is net less the
     // others, so that the shares add up to net exactly.
-    static QVector<Currency> Shares(Currency net, const QVector<qint64>& hundredths, bool residueOnLast);
+    static QVector<Currency> Shares(Currency net, const QVector<qint64>& shares, bool residueOnLast,
+                                    qint64 whole = WholeHundredths);
 
     // The whole split of an entry whose primary line carries `primary`; the lines add
     // up to zero whenever the shares are complete and residueOnLast is set.
@@ -66,5 +74,6 @@ public:
         Currency VAT;                 // B - N
         QVector<Currency> Shares;     // one per posting share, in order
     };
-    static Lines Split(Currency primary, qint64 rateMillionths, const QVector<qint64>& hundredths, bool residueOnLast);
+    static Lines Split(Currency primary, qint64 rateMillionths, const QVector<qint64>& shares, bool residueOnLast,
+                       qint64 whole = WholeHundredths);
 };

@@ -10,23 +10,60 @@
 
 void V_Rates::Event_Process(const nlohmann::ordered_json* body)
 {
+    const QString file = QFileInfo(InFile()).fileName();
+    // The first value of the wrong type or range: the file is then shown, never written over.
+    const auto damaged = [this, &file](const QString& key, const QString& what) {
+        if (mDamage.isEmpty())
+            mDamage = file + QStringLiteral(": ") + key + QStringLiteral(" is not ") + what + QLatin1Char('.');
+    };
+    mDamage.clear();
+    DamagedRates.clear();
     const auto* account = JSONFields::Child(body, "VATAccount");
+    if (account && !account->is_string() && !account->is_null())
+        damaged(QStringLiteral("VATAccount"), QStringLiteral("a text"));
     VatAccount = account ? JSONFields::Text(*account) : QString();
     v_Rates.clear();
     mLoaded = true;
     const auto* rates = JSONFields::Child(body, "Rates");
-    if (!rates || !rates->is_array())
+    if (rates && !rates->is_array())
+        damaged(QStringLiteral("Rates"), QStringLiteral("a list"));
+    if (!rates || !rates->is_array()) {
+        if (!mDamage.isEmpty())
+            JSONFields::ReportDamage(InFile(), mDamage);
         return;
+    }
     for (const auto& element : *rates) {
         struct_vat rate;
-        if (const auto* desc = JSONFields::Child(&element, "RateDesc"))
-            rate.Desc = FixedText(JSONFields::Text(*desc), DescBytes);
-        if (const auto* display = JSONFields::Child(&element, "Display"))
-            rate.display = FixedText(JSONFields::Text(*display), DisplayBytes);
-        if (const auto* percentage = JSONFields::Child(&element, "Percentage"))
-            rate.percentage = JSONFields::Number(*percentage);
+        bool usable = element.is_object();
+        if (!usable)
+            damaged(QStringLiteral("Rates"), QStringLiteral("a list of rates"));
+        const auto text = [&](const char* key, int bytes, QString& into) {
+            const auto* node = JSONFields::Child(&element, key);
+            if (!node)
+                return;
+            if (!node->is_string()) {
+                damaged(QLatin1String(key), QStringLiteral("a text"));
+                usable = false;
+            }
+            into = FixedText(JSONFields::Text(*node), bytes);
+        };
+        text("RateDesc", DescBytes, rate.Desc);
+        text("Display", DisplayBytes, rate.display);
+        if (const auto* percentage = JSONFields::Child(&element, "Percentage")) {
+            const std::optional<double> value = JSONFields::NumberValue(*percentage);
+            if (!value || !VATSplit::RateInRange(VATSplit::RateToMillionths(*value / 100.0))) {
+                damaged(QStringLiteral("Percentage"), QStringLiteral("a number from -10000 to 10000"));
+                usable = false;
+            } else {
+                rate.percentage = *value;
+            }
+        }
+        if (!usable)
+            DamagedRates.append(v_Rates.size());
         v_Rates.append(rate);
     }
+    if (!mDamage.isEmpty())
+        JSONFields::ReportDamage(InFile(), mDamage);
 }
 
 void V_Rates::RemoveRate(qint64 index)
@@ -61,6 +98,11 @@ bool V_Rates::SaveData()
     if (!mLoaded) {
         KVUtils::MsgBox(QStringLiteral("The VAT rates were not saved: their file could not be read.\n\nFile: ")
                         + QFileInfo(InFile()).absoluteFilePath());
+        return false;
+    }
+    // A damaged value is never replaced by what the page made of it.
+    if (!mDamage.isEmpty()) {
+        KVUtils::MsgBox(QStringLiteral("The VAT rates were not saved: ") + mDamage);
         return false;
     }
     for (const struct_vat& rate : v_Rates) {

@@ -24,6 +24,10 @@ public:
     bool SaveData();
 
     bool Loaded() const { return mLoaded; }
+    // The first value of the file with the wrong type or range ("<file>: <key> is not …"), or "".
+    QString Damage() const { return mDamage; }
+    // Indexes of the rates holding such a value.
+    QVector<qsizetype> DamagedRates;
     static bool RateAcceptable(double percentage);
     static QString RateRefusedMessage(const QString& reference);
 
@@ -32,4 +36,5 @@ protected:
 
 private:
     bool mLoaded = false;
+    QString mDamage;
 };

@@ -10,15 +10,41 @@
 
 void YearInfo::Event_Process(const nlohmann::ordered_json* body)
 {
-    if (const auto* node = JSONFields::Child(body, "AccruedPLAccount"))
-        AccPL = JSONFields::Text(*node).toUpper();
-    if (const auto* node = JSONFields::Child(body, "PandLAccount"))
-        YearPL = JSONFields::Text(*node).toUpper();
-    if (const auto* node = JSONFields::Child(body, "StartMonth"))
-        sMonth = JSONFields::Integer(*node);
-    if (const auto* node = JSONFields::Child(body, "StartDay"))
-        sDay = JSONFields::Integer(*node);
+    const QString file = QFileInfo(InFile()).fileName();
+    QString damage;
+    const auto damaged = [&](const char* key, const QString& what) {
+        if (damage.isEmpty())
+            damage = file + QStringLiteral(": ") + QLatin1String(key) + QStringLiteral(" is not ") + what + QLatin1Char('.');
+    };
+    const auto account = [&](const char* key, QString& into) {
+        if (const auto* node = JSONFields::Child(body, key)) {
+            if (!node->is_string() && !node->is_null())
+                damaged(key, QStringLiteral("a text"));
+            into = JSONFields::Text(*node).toUpper();
+        }
+    };
+    account("AccruedPLAccount", AccPL);
+    account("PandLAccount", YearPL);
+    // 0 stands for 1, as the files have always had it.
+    if (const auto* node = JSONFields::Child(body, "StartMonth")) {
+        const std::optional<qint64> month = JSONFields::WholeNumberIn(*node, 0, 12);
+        if (!month)
+            damaged("StartMonth", QStringLiteral("a month from 1 to 12"));
+        sMonth = month.value_or(0);
+    }
+    if (const auto* node = JSONFields::Child(body, "StartDay")) {
+        const std::optional<qint64> day = JSONFields::WholeNumberIn(*node, 0, 31);
+        if (!day)
+            damaged("StartDay", QStringLiteral("a day from 1 to 31"));
+        sDay = day.value_or(0);
+    }
     mLoaded = true;
+    if (!damage.isEmpty()) {
+        // No start is made of a damaged file: the page shows it read-only and never writes it.
+        mDamage = damage;
+        JSONFields::ReportDamage(InFile(), damage);
+        return;
+    }
     SetDate();
 }
 

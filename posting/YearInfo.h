@@ -20,6 +20,8 @@ public:
     bool SaveData();
 
     bool Loaded() const { return mLoaded; }
+    // The first value of the file with the wrong type or range ("<file>: <key> is not …"), or "".
+    QString Damage() const { return mDamage; }
 
 protected:
     void Event_Process(const nlohmann::ordered_json* body) override;
@@ -31,4 +33,5 @@ private:
     qint64 sMonth = 0;
     QDate mBuiltStart;   // Start as SetDate made it
     bool mLoaded = false;
+    QString mDamage;
 };

@@ -2,10 +2,15 @@
 
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/NumberFormat.h"
 #include "print/kvPrinter.h"
 
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -41,12 +46,65 @@ QString TextOf(const Json& node)
     return QString::fromStdString(node.get<std::string>());
 }
 
+// A number's value as a double, so that a range test never meets a wrapped integer.
+double ValueOf(const Json& node)
+{
+    if (node.is_number_unsigned())
+        return double(node.get<std::uint64_t>());
+    if (node.is_number_integer())
+        return double(node.get<std::int64_t>());
+    return node.get<double>();
+}
+
+bool InRange(const Json& node, double lowest, double highest)
+{
+    const double value = ValueOf(node);
+    return std::isfinite(value) && value >= lowest && value <= highest;
+}
+
+// Only for a number whose range was tested: its whole part.
 qint64 IntegerOf(const Json& node)
 {
-    if (node.is_number_integer())
-        return node.get<qint64>();
-    return qint64(node.get<double>());
+    return qint64(ValueOf(node));
 }
+
+// A column list of whole percentages from 0 to 100, separated by commas; empty is no list.
+bool PercentagesInRange(const QString& columns)
+{
+    if (columns.isEmpty())
+        return true;
+    for (const QString& piece : columns.split(QLatin1Char(','))) {
+        bool ok = false;
+        const double value = piece.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 0 || value > 100)
+            return false;
+    }
+    return true;
+}
+
+// A currency format that shows the digits of an amount of either sign.
+bool CurrencyFormatUsable(const QString& format)
+{
+    if (format.trimmed().isEmpty())
+        return false;
+    // 1,234.56 either way round.
+    const auto showsDigits = [&format](qint64 raw) {
+        const QString shown = NumberFormat::Format(Currency::FromRaw(raw), format);
+        return shown.contains(QLatin1Char('1')) && shown.contains(QLatin1Char('4'));
+    };
+    return showsDigits(12345600) && showsDigits(-12345600);
+}
+
+// The room one printed row of a font takes, in points, with the cell's insets and some to spare.
+double RowPoints(double size)
+{
+    return std::ceil(size * 1.25) + 4;
+}
+
+constexpr double kPointsPerMM = 2.835;
+constexpr double kLargestFontSize = 200;
+// Left and right margins leave at least this much of the paper's width.
+constexpr double kLeastWidthMM = 10;
 
 bool IsTrue(const Json& node)
 {
@@ -136,16 +194,82 @@ QString JSONPrint::MissingKey(const Json* body)
     return QString();
 }
 
+QSizeF JSONPrint::PaperMM(bool landscape)
+{
+    // The run's paper once a print has chosen one, A4 before.
+    const QPageSize size = kvPrinterCommon::mPrinterSetup ? kvPrinterCommon::mPrinterSetup->pageLayout().pageSize()
+                                                          : QPageSize(QPageSize::A4);
+    const QSizeF portrait = size.size(QPageSize::Millimeter);
+    return landscape ? portrait.transposed() : portrait;
+}
+
+QString JSONPrint::OutOfRange(const Json& b) const
+{
+    const QString orientation = [&b] {
+        const Json* doc = Child(b, "DocInfo", Json::value_t::object);
+        const Json* v = doc ? Text(*doc, "Orientation") : nullptr;
+        return v ? TextOf(*v) : QString();
+    }();
+    const QSizeF paper = PaperMM(orientation.compare(QStringLiteral("L"), Qt::CaseInsensitive) == 0);
+    const QString mm = QStringLiteral(" must be a number of millimetres from 0 to %1.");
+
+    for (const char* fontName : kFontObjects) {
+        const Json& size = *Number(*Child(b, fontName, Json::value_t::object), "Size");
+        if (!InRange(size, 1, kLargestFontSize))
+            return QStringLiteral("%1.Size must be a size from 1 to %2 points.").arg(QLatin1String(fontName)).arg(kLargestFontSize);
+    }
+
+    double margin[4] = {0, 0, 0, 0};
+    if (const Json* doc = Child(b, "DocInfo", Json::value_t::object)) {
+        const char* keys[4] = {"Top", "Bottom", "Left", "Right"};
+        for (int i = 0; i < 4; ++i) {
+            const double extent = i < 2 ? paper.height() : paper.width();
+            if (const Json* v = Number(*doc, keys[i])) {
+                if (!InRange(*v, 0, std::floor(extent)))
+                    return QStringLiteral("DocInfo.") + QLatin1String(keys[i]) + mm.arg(std::floor(extent));
+                margin[i] = double(IntegerOf(*v));
+            }
+        }
+        if (paper.width() - margin[2] - margin[3] < kLeastWidthMM)
+            return QStringLiteral("DocInfo.Right leaves less than %1 mm of the paper's width between the margins.")
+                .arg(kLeastWidthMM);
+        // The title rows, the footer row, the column titles and one line of the body.
+        const auto sizeOf = [&b](const char* font) {
+            return ValueOf(*Number(*Child(b, font, Json::value_t::object), "Size"));
+        };
+        const double needed = 2 * RowPoints(sizeOf("HeaderFont")) + 6 + RowPoints(sizeOf("FooterFont")) + 14
+                              + RowPoints(sizeOf("TableFont")) + RowPoints(sizeOf("MainFont"));
+        if ((paper.height() - margin[0] - margin[1]) * kPointsPerMM < needed)
+            return QStringLiteral("DocInfo.Bottom leaves no room for a line of the body between the top and bottom margins.");
+    }
+
+    for (const char* key : {"HeaderColumns", "FooterColumns", "MainColumns"}) {
+        if (const Json* v = Text(b, key); v && !PercentagesInRange(TextOf(*v)))
+            return QLatin1String(key) + QStringLiteral(" must be percentages from 0 to 100, separated by commas.");
+    }
+
+    const Json* currency = Text(b, "CurrencyFormat");
+    if (!currency || !CurrencyFormatUsable(TextOf(*currency)))
+        return QStringLiteral("CurrencyFormat must be a format that shows the digits of an amount.");
+    return QString();
+}
+
 void JSONPrint::Event_Process(const Json* body)
 {
+    const QString name = mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName;
     // Every report needs all four fonts: a layout without one prints nothing.
     const QString missing = MissingKey(body);
     if (!missing.isEmpty()) {
-        const QString name = mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName;
         KVUtils::MsgBox(QStringLiteral("The print layout %1 is incomplete: %2 is missing.").arg(name, missing));
         return;
     }
     const Json& b = *body;
+    // A number the page cannot hold would print empty or blank pages, or none at all.
+    const QString outOfRange = OutOfRange(b);
+    if (!outOfRange.isEmpty()) {
+        KVUtils::MsgBox(QStringLiteral("The print layout %1 cannot be used: %2").arg(name, outOfRange));
+        return;
+    }
 
     if (const Json* doc = Child(b, "DocInfo", Json::value_t::object)) {
         if (const Json* v = Number(*doc, "Top"))

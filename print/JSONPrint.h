@@ -4,6 +4,7 @@
 #include "print/kvPrinterCommon.h"
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -48,6 +49,10 @@ protected:
 private:
     // The first missing key ("Body", "MainFont", "MainFont.Size"), or an empty text.
     static QString MissingKey(const nlohmann::ordered_json* body);
+    // What is wrong with the first number out of its range, naming its key; empty when none is.
+    QString OutOfRange(const nlohmann::ordered_json& body) const;
+    // The paper the layout is checked against, in millimetres.
+    static QSizeF PaperMM(bool landscape);
 
     std::shared_ptr<kvPrinter> mPrinter;
     qint64 Top = 0;

@@ -208,7 +208,8 @@ bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
     // Every leg is listed, one whose account has gone with an empty name, in ledger order.
     static const QString movementsSQL = QStringLiteral(
         "Select AcMov.DtPosted, AcMov.AcctID, Accounts.acName, AcMov.TrnType, AcMov.RefNum, AcMov.Payee, AcMov.TrnAmt "
-        "FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID=AcMov.AcctID) WHERE AcMov.TranID = [t] "
+        "FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID=AcMov.AcctID "
+        "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower(AcMov.AcctID COLLATE \"BINARY\")) WHERE AcMov.TranID = [t] "
         "ORDER BY AcMov.DtPosted, AcMov.mKey");
     static const QStringList titles = {QString(), QStringLiteral("Date"), QStringLiteral("Account ID"),
                                        QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Reference"),
@@ -301,7 +302,7 @@ void PrintAccount(const QString& acctID, qint64 month, qint64 year)
     bool failed = false;
     if (first.isValid() && last.isValid()) {
         headers = NamedQuery(QStringLiteral("PrintAccount"),
-                             {{QStringLiteral("[a]"), acctID}, {QStringLiteral("[s]"), SQLDate(first)},
+                             {{QStringLiteral("[a]"), acctID}, {QStringLiteral("[a]"), acctID}, {QStringLiteral("[s]"), SQLDate(first)},
                               {QStringLiteral("[e]"), SQLDate(last)}},
                              failed);
     }
@@ -345,11 +346,11 @@ void PrintDaybook(qint64 month, qint64 year, const QString& type)
     const QDate last = LedgerRows::MonthLastDay(int(month), int(year));
     if (first.isValid() && last.isValid()) {
         // Both days whole, as on the daybook page: a header stored with a time of day on
-        // the last day is listed.
+        // the last day is listed ('~' sorts after any time written after a date).
         const RecordSetPtr headers = DBModule::SQLSelect(
             QStringLiteral("Select Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, Transactions.Origin "
                            "FROM Transactions WHERE Transactions.Origin = '[t]' "
-                           "AND substr(Transactions.DtPosted, 1, 10) BETWEEN '[s]' AND '[e]' "
+                           "AND Transactions.DtPosted >= '[s]' AND Transactions.DtPosted < '[e]~' "
                            "ORDER BY substr(Transactions.DtPosted, 1, 10), Transactions.mKey "),
             {{QStringLiteral("[t]"), origin}, {QStringLiteral("[s]"), SQLDate(first)}, {QStringLiteral("[e]"), SQLDate(last)}});
         if (!headers) {

@@ -64,7 +64,10 @@ void kvCell::BreakoutWith(const QFontMetricsF& metrics, double W)
         for (const QString& word : paragraph.split(QLatin1Char(' '))) {
             const QString candidate = current + word + QLatin1Char(' ');
             if (metrics.horizontalAdvance(candidate.trimmed()) >= W) {
-                lines << current.trimmed();
+                // A first word wider than the cell stays on the first line, drawn condensed:
+                // an id is never pushed down below an empty line.
+                if (!current.trimmed().isEmpty())
+                    lines << current.trimmed();
                 current = word + QLatin1Char(' ');
             } else {
                 current = candidate;

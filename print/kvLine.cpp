@@ -3,8 +3,13 @@
 #include "print/Graphics.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+// Percentages are held within this, so that neither their sum nor a width can wrap.
+constexpr double kLargestPercentage = 1e6;
 
 // The number a piece starts with, its fraction dropped; 0 when it starts with none.
 qint64 LeadingPercentage(const QString& piece)
@@ -13,7 +18,10 @@ qint64 LeadingPercentage(const QString& piece)
     const QRegularExpressionMatch match = number.match(piece.trimmed());
     if (!match.hasMatch())
         return 0;
-    return qint64(match.captured(0).toDouble());
+    const double value = match.captured(0).toDouble();
+    if (!std::isfinite(value))
+        return value < 0 ? qint64(-kLargestPercentage) : qint64(kLargestPercentage);
+    return qint64(std::clamp(value, -kLargestPercentage, kLargestPercentage));
 }
 
 } // namespace
@@ -55,7 +63,7 @@ void kvLine::CalculateWidths()
     ColumnWidth.resize(ColumnCount + 1);
     qint64 remaining = TotalWidth;
     for (qint64 i = 0; i < ColumnCount; ++i) {
-        ColumnWidth[i] = qint64(double(percentages.at(i) * TotalWidth) / 100.0);
+        ColumnWidth[i] = qint64(double(percentages.at(i)) * double(TotalWidth) / 100.0);
         remaining -= ColumnWidth.at(i);
     }
     ColumnWidth[ColumnCount] = remaining;

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 kvPrinter::kvPrinter(qint64 top, qint64 bottom, qint64 left, qint64 right)
     : Font(kvPrinterCommon::CreateBaseFont())
@@ -200,6 +203,7 @@ void kvPrinter::Print(std::unique_ptr<QPrinter>& setup)
     if (scale != 1.0)
         painter.scale(scale, scale);
     const QRect paper = setup->pageLayout().fullRectPoints();
+    mUnprintable = UnprintableArea(setup->pageLayout());
     Graphics page(painter, paper.width(), paper.height());
     // Where the print system makes the copies, one pass is enough.
     QPrinter* printer = setup.get();
@@ -221,7 +225,24 @@ void kvPrinter::Print(std::unique_ptr<QPrinter>& setup)
     }
     PrintInto(page, QRect(0, 0, paper.width(), paper.height()));
     mProgress = nullptr;
+    mUnprintable = kvMargins();
     painter.end();
+}
+
+kvMargins kvPrinter::UnprintableArea(const QPageLayout& layout)
+{
+    // The print system's margins, in points, and never less than what the printer cannot reach.
+    QPageLayout points = layout;
+    points.setUnits(QPageLayout::Point);
+    const QMarginsF margins = points.margins();
+    const QMarginsF least = points.minimumMargins();
+    const auto edge = [](qreal a, qreal b) { return qint64(std::ceil(qMax<qreal>(0, qMax(a, b)))); };
+    kvMargins area;
+    area.Top = edge(margins.top(), least.top());
+    area.Bottom = edge(margins.bottom(), least.bottom());
+    area.Left = edge(margins.left(), least.left());
+    area.Right = edge(margins.right(), least.right());
+    return area;
 }
 
 void kvPrinter::Progress()
@@ -247,20 +268,36 @@ void kvPrinter::PrintInto(Graphics& g, const QRect& r)
     mDevice = nullptr;
 }
 
+namespace {
+
+// Millimetres to pixels, truncated; a margin no paper has is held to a size that cannot wrap.
+qint64 ToPixels(qint64 mm)
+{
+    return qint64(std::clamp(double(mm) * 2.835, -1e9, 1e9));
+}
+
+int ToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, INT_MIN / 2, INT_MAX / 2));
+}
+
+} // namespace
+
 void kvPrinter::CalculateValues(qint64 topOffset, qint64 leftOffset)
 {
-    MarginsPixels.Top = qint64(MarginsMM.Top * 2.835) + topOffset;
-    MarginsPixels.Bottom = qint64(MarginsMM.Bottom * 2.835);
-    MarginsPixels.Left = qint64(MarginsMM.Left * 2.835) + leftOffset;
-    MarginsPixels.Right = qint64(MarginsMM.Right * 2.835);
+    // Never inside the part of the paper that the printer cannot reach.
+    MarginsPixels.Top = qMax(ToPixels(MarginsMM.Top) + topOffset, mUnprintable.Top);
+    MarginsPixels.Bottom = qMax(ToPixels(MarginsMM.Bottom), mUnprintable.Bottom);
+    MarginsPixels.Left = qMax(ToPixels(MarginsMM.Left) + leftOffset, mUnprintable.Left);
+    MarginsPixels.Right = qMax(ToPixels(MarginsMM.Right), mUnprintable.Right);
 }
 
 Graphics kvPrinter::CalcMargins(Graphics& g, const QRect& r)
 {
-    const qint64 width = r.left() + r.width() - MarginsPixels.Left - MarginsPixels.Right;
-    const qint64 height = r.top() + r.height() - MarginsPixels.Top - MarginsPixels.Bottom;
+    const qint64 width = qint64(r.left()) + r.width() - MarginsPixels.Left - MarginsPixels.Right;
+    const qint64 height = qint64(r.top()) + r.height() - MarginsPixels.Top - MarginsPixels.Bottom;
     TotalWidth = width;
-    return g.Clip(int(MarginsPixels.Left), int(MarginsPixels.Top), int(width), int(height));
+    return g.Clip(ToInt(MarginsPixels.Left), ToInt(MarginsPixels.Top), ToInt(width), ToInt(height));
 }
 
 qint64 kvPrinter::HeaderHeight()
@@ -344,6 +381,38 @@ void kvPrinter::StartPage(Graphics& s, qint64& y)
     }
 }
 
+bool kvPrinter::IsTabHeaderRow(size_t row) const
+{
+    const qint64 tabHeader = ReportLine[row]->TabHeader;
+    if (tabHeader < 0 || tabHeader >= qint64(intTabHeader.size()))
+        return false;
+    const QList<qint64>& rows = intTabHeader[size_t(tabHeader)].RepLines;
+    return std::find(rows.cbegin(), rows.cend(), qint64(row)) != rows.cend();
+}
+
+qint64 kvPrinter::HeadingHeight(size_t first)
+{
+    // The heading rows from `first`, any single row standing between two of them (a block's
+    // own line between its two headings), and the first row after them.
+    const size_t count = ReportLine.size();
+    const auto nextBodyRow = [this, count](size_t row) {
+        do
+            ++row;
+        while (row < count && ReportLine[row]->HeaderFooter);
+        return row;
+    };
+    qint64 height = 0;
+    size_t row = first;
+    while (row < count) {
+        height += ReportLine[row]->Height(mDevice) - 1;
+        const size_t next = nextBodyRow(row);
+        if (!IsTabHeaderRow(row) && (next >= count || !IsTabHeaderRow(next)))
+            break;
+        row = next;
+    }
+    return height + 1;
+}
+
 void kvPrinter::SetupPrint(Graphics& s)
 {
     emit PageFinished(nullptr, 0, 0);
@@ -369,7 +438,10 @@ void kvPrinter::SetupPrint(Graphics& s)
         }
         const qint64 h = line.Height(mDevice);
         const qint64 bottom = H - FooterHeight();
-        if (bottom < y + h) {
+        // A block's heading rows go to the next page with its first row rather than end this one.
+        const bool heading = IsTabHeaderRow(i);
+        const bool keptTogether = !heading || freshPage || y + HeadingHeight(i) <= bottom;
+        if (bottom < y + h || !keptTogether) {
             if (freshPage) {
                 // Taller than a page's body: drawn clipped on this page of its own, and printing goes on.
                 Graphics room = s.Clip(0, int(y), W, int(qMax<qint64>(0, bottom - y)));
@@ -387,7 +459,8 @@ void kvPrinter::SetupPrint(Graphics& s)
             y = 0;
             StartPage(s, y);
             freshPage = true;
-            if (line.TabHeader != -1 && i + 1 < count) {
+            // A heading row that moves on stands there itself: repeating its heading would print it twice.
+            if (line.TabHeader != -1 && i + 1 < count && !heading) {
                 const qint64 th = TabHeaderHeight(line.TabHeader);
                 Graphics block = s.Clip(0, int(y), W, int(th));
                 PrintTabHeader(block, line.TabHeader);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Graphics;
+class QPageLayout;
 class QPrinter;
 class QProgressDialog;
 
@@ -65,6 +66,8 @@ public:
     qint64 LineCount() const { return qint64(ReportLine.size()); }
     kvLine& Line(qint64 row) { return *ReportLine.at(size_t(row)); }
     const kvMargins& PixelMargins() const { return MarginsPixels; }
+    // The edges of the paper a printer of this layout cannot reach, in points: its margins.
+    static kvMargins UnprintableArea(const QPageLayout& layout);
     const kvMargins& Margins() const { return MarginsMM; }
     qint64 PrintableWidth() const { return TotalWidth; }
     qint64 HeaderHeight();
@@ -83,6 +86,10 @@ private:
     void CalculateValues(qint64 topOffset, qint64 leftOffset);
     Graphics CalcMargins(Graphics& g, const QRect& r);
     void SetupPrint(Graphics& s);
+    // Whether the row stands in the body as a row of its own table header.
+    bool IsTabHeaderRow(size_t row) const;
+    // The height of the heading rows from `first` together with the row they head.
+    qint64 HeadingHeight(size_t first);
     void StartPage(Graphics& s, qint64& y);
     qint64 TabHeaderHeight(qint64 tabHeader);
     void PrintTabHeader(Graphics& b, qint64 tabHeader);
@@ -93,6 +100,7 @@ private:
     std::vector<std::unique_ptr<kvLine>> ReportLine;
     kvMargins MarginsMM;
     kvMargins MarginsPixels;
+    kvMargins mUnprintable;   // of the printer being printed on, from the paper's edges
     qint64 CurrentPage = 0;
     qint64 TotalWidth = 0;
     std::vector<kvHeader> intTabHeader;

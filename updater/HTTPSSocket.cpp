@@ -81,6 +81,7 @@ QNetworkReply* HTTPSSocket::Start(const QString& method, const QString& address,
     Disconnect();
     mStatus = 0;
     mErrorCode = 0;
+    mBodyTooLarge = false;
     const QUrl url = Prepare(address);
     // Credentials of an earlier request are never offered again.
     mManager->clearAccessCache();
@@ -135,8 +136,23 @@ void HTTPSSocket::Finish(QNetworkReply* reply)
 QByteArray HTTPSSocket::SendRequest(const QString& method, const QString& address, int timeoutSeconds)
 {
     QNetworkReply* reply = Start(method, address, true);
+    if (MaximumBodySize >= 0) {
+        // Judged by the announced length first, then by what has arrived, so that an
+        // answer without a length is not held past the limit either.
+        const auto judge = [this, reply] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!mBodyTooLarge
+                && ((length.isValid() && length.toLongLong() > MaximumBodySize)
+                    || reply->bytesAvailable() > MaximumBodySize)) {
+                mBodyTooLarge = true;
+                reply->abort();
+            }
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, judge);
+        connect(reply, &QNetworkReply::readyRead, this, judge);
+    }
     QByteArray body;
-    if (Wait(reply, timeoutSeconds) && !IsTransportError(reply))
+    if (Wait(reply, timeoutSeconds) && !IsTransportError(reply) && !mBodyTooLarge)
         body = reply->readAll();
     reply->deleteLater();
     return body;

@@ -31,6 +31,11 @@ public:
 
     // Every request uses TLS on port 443 (unless the address names a port), whatever its scheme.
     bool ForceSecure = false;
+    // A blocking body read is given up as soon as the answer says, or shows, that it is
+    // larger than this many bytes; below 0: no limit.
+    qint64 MaximumBodySize = -1;
+    // True when the last blocking read was given up for its size.
+    bool BodyTooLarge() const { return mBodyTooLarge; }
 
     // Blocking: the body (empty when nothing came within the time-out).
     QByteArray Get(const QString& address, int timeoutSeconds);
@@ -105,6 +110,7 @@ private:
     int mPort = 80;
     int mStatus = 0;
     int mErrorCode = 0;
+    bool mBodyTooLarge = false;
     QUrl mRequested;
 };
 

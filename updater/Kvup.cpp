@@ -2,6 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/JSONIn.h"
 #include "core/mavaFolders.h"
 #include "updater/KvupException.h"
 #include "updater/KvupUpdateWindow.h"
@@ -43,7 +44,7 @@ nlohmann::ordered_json ReadSettingsFile()
     QFile file(QDir(mavaFolders().folderResources()).filePath(QStringLiteral("Updater/Kvup.json")));
     if (!file.open(QIODevice::ReadOnly))
         return nlohmann::ordered_json::object();
-    const auto parsed = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto parsed = JSONIn::Parse(file.readAll());
     return parsed.is_object() ? parsed : nlohmann::ordered_json::object();
 }
 
@@ -217,6 +218,18 @@ QString AppVersionString()
         return Application.VersionString();
     return VersionStringFor(KELVORA_VERSION_MAJOR, KELVORA_VERSION_MINOR, KELVORA_VERSION_BUG,
                             KELVORA_VERSION_STAGE, KELVORA_VERSION_NONRELEASE);
+}
+
+QString DisplayVersion(const QString& version)
+{
+    static const QRegularExpression numbers(QStringLiteral(R"(^(\d+)(?:\.(\d+))?(?:\.(\d+))?(?!\.?\d))"));
+    const QRegularExpressionMatch match = numbers.match(version);
+    if (!match.hasMatch())
+        return version;
+    QStringList parts;
+    for (int i = 1; i <= 3; ++i)
+        parts << (match.captured(i).isEmpty() ? QStringLiteral("0") : match.captured(i));
+    return parts.join(QLatin1Char('.')) + version.mid(match.capturedEnd(0));
 }
 
 void JSONToProperties(const nlohmann::ordered_json& data, const KvupProperties& target)

@@ -63,6 +63,9 @@ QString SettingServerPublicRSAKey();
 double VersionToDouble(const QString& version);
 QString VersionStringFor(qint64 major, qint64 minor, qint64 third, qint64 stage, qint64 nonRelease);
 QString AppVersionString();
+// A version text as the program shows it: always three numbered parts, as on the
+// status bar ("1.0" shows as 1.0.0, "2.1b3" as 2.1.0b3); other texts unchanged.
+QString DisplayVersion(const QString& version);
 
 // Copies the members of data that are neither objects nor arrays into the writable
 // properties of the same name. Raises on a value of another JSON type.

@@ -16,6 +16,8 @@ QString Lookup(const char* key, const QString& english, const QString& language)
 #define KVUP_TEXT(name, english) \
     QString name(const QString& language) { return Lookup("KvupLocale." #name, QStringLiteral(english), language); }
 
+KVUP_TEXT(kArchiveLayoutMessage, "The downloaded file holds no <<ExecutableName>>, neither at its top nor inside one folder.")
+KVUP_TEXT(kArchiveTooLargeMessage, "The downloaded file would unpack to more than <<Size>> MB, or to more than <<Ratio>> times its own size.")
 KVUP_TEXT(kBadDownloadMessage, "The downloaded file appears to be corrupted.")
 KVUP_TEXT(kBinaryInfoInvalidReason, "Binary information is not valid")
 KVUP_TEXT(kCancelButton, "&Cancel")
@@ -26,6 +28,7 @@ KVUP_TEXT(kErrorBadUpdateData, "The update data cannot be read.")
 KVUP_TEXT(kErrorIncorrectPacketMarker, "The update packet signature marker was incorrect.")
 KVUP_TEXT(kErrorIncorrectPacketSignature, "The RSA signature of the update packet cannot be verified.")
 KVUP_TEXT(kErrorNoUpdateData, "No update data was available.")
+KVUP_TEXT(kErrorPacketTooLarge, "The update packet is larger than <<Size>> KB.")
 KVUP_TEXT(kErrorOccurredMessage, "An error has occurred. Would you like to try again now or later?")
 KVUP_TEXT(kGenericErrorMessage, "An error has occurred.")
 KVUP_TEXT(kInstallButton, "Install Update")

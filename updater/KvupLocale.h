@@ -11,6 +11,8 @@ namespace KvupLocale {
 // The language code is accepted for the callers' sake; the installed translator decides.
 QString Lookup(const char* key, const QString& english, const QString& language);
 
+QString kArchiveLayoutMessage(const QString& language = QString());
+QString kArchiveTooLargeMessage(const QString& language = QString());
 QString kBadDownloadMessage(const QString& language = QString());
 QString kBinaryInfoInvalidReason(const QString& language = QString());
 QString kCancelButton(const QString& language = QString());
@@ -21,6 +23,7 @@ QString kErrorBadUpdateData(const QString& language = QString());
 QString kErrorIncorrectPacketMarker(const QString& language = QString());
 QString kErrorIncorrectPacketSignature(const QString& language = QString());
 QString kErrorNoUpdateData(const QString& language = QString());
+QString kErrorPacketTooLarge(const QString& language = QString());
 QString kErrorOccurredMessage(const QString& language = QString());
 QString kGenericErrorMessage(const QString& language = QString());
 QString kInstallButton(const QString& language = QString());

@@ -76,6 +76,18 @@ bool IsPlainName(const QString& name)
         && name != QLatin1String("..");
 }
 
+// Many zip writers keep no permissions: the new program must still be able to start.
+void MakeExecutable(const QString& file)
+{
+    QFileDevice::Permissions permissions = QFile::permissions(file);
+    permissions |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    QFile::setPermissions(file, permissions);
+}
+
 bool HoldsLink(const QString& folder)
 {
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -198,8 +210,30 @@ KvupUpdateWindow::KvupUpdateWindow()
     connect(pumUpdates, &QComboBox::currentIndexChanged, this, [this] { pumUpdates_Change(); });
     connect(tmrTimeout, &QTimer::timeout, this, &KvupUpdateWindow::tmrTimeout_Action);
 
+    ArrangeForPicture(false);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void KvupUpdateWindow::ArrangeForPicture(bool picture)
+{
+    // The picture's 148 x 148 square heads a column of its own, with the versions below
+    // it; without a picture the texts and notes take that room and the versions go to
+    // the buttons' row.
+    const int left = picture ? 149 : 20;
+    const int width = 640 - left;
+    lblMain->setGeometry(left, 14, width, 20);
+    lblSecondary->setGeometry(left, 39, width, 42);
+    Label1->setGeometry(left, 85, 123, 20);
+    hvNotes->setGeometry(left, 107, width, 213);
+    if (picture) {
+        lblVersions->setGeometry(20, 166, 117, 20);
+        pumUpdates->setGeometry(20, 189, 117, 20);
+    } else {
+        lblVersions->setGeometry(20, 337, 117, 20);
+        pumUpdates->setGeometry(142, 337, 117, 20);
+    }
+    update();
 }
 
 QString KvupUpdateWindow::AppName()
@@ -223,7 +257,7 @@ void KvupUpdateWindow::ChooseUpdate(const std::shared_ptr<UpdateChecker>& checke
         pumUpdates->clear();
         mRows = ordered;
         for (const auto& version : ordered)
-            pumUpdates->addItem(version->Version);
+            pumUpdates->addItem(DisplayVersion(version->Version));
         pumUpdates->setCurrentIndex(0);
     }
     pumUpdates_Change();
@@ -263,7 +297,7 @@ QImage KvupUpdateWindow::Faded(const QImage& picture)
 void KvupUpdateWindow::SetBackgroundImage(const QImage& picture)
 {
     mBackgroundImage = picture;
-    update();
+    ArrangeForPicture(!picture.isNull());
 }
 
 void KvupUpdateWindow::DisplayVersionInfo(const std::shared_ptr<UpdateInformation>& version)
@@ -271,9 +305,9 @@ void KvupUpdateWindow::DisplayVersionInfo(const std::shared_ptr<UpdateInformatio
     AppName(version->AppName);
     QString second = pumUpdates->count() == 1 ? KvupLocale::kSecondaryNoticeOne()
                                                 : KvupLocale::kSecondaryNoticeMultiple();
-    second.replace(QStringLiteral("<<NewVersion>>"), version->Version, Qt::CaseInsensitive);
+    second.replace(QStringLiteral("<<NewVersion>>"), DisplayVersion(version->Version), Qt::CaseInsensitive);
     lblMain->setText(KvupLocale::kMainNotice().replace(QStringLiteral("<<AppName>>"), AppName(), Qt::CaseInsensitive));
-    second.replace(QStringLiteral("<<ThisVersion>>"), AppVersionString(), Qt::CaseInsensitive);
+    second.replace(QStringLiteral("<<ThisVersion>>"), DisplayVersion(AppVersionString()), Qt::CaseInsensitive);
     lblSecondary->setText(second);
 
     bool useTransparency = version->UseTransparency;
@@ -301,7 +335,7 @@ void KvupUpdateWindow::btnSkipVersion_Action()
         if (!version->MinimumRequiredVersion.isEmpty()
             && VersionToDouble(version->MinimumRequiredVersion) > VersionToDouble(AppVersionString())) {
             KVUtils::MsgBox(KvupLocale::kCannotSkipVersionsMessage().replace(
-                QStringLiteral("<<Version>>"), version->MinimumRequiredVersion, Qt::CaseInsensitive));
+                QStringLiteral("<<Version>>"), DisplayVersion(version->MinimumRequiredVersion), Qt::CaseInsensitive));
             return;
         }
     } catch (const std::exception&) {
@@ -506,16 +540,33 @@ void KvupUpdateWindow::shZipper_DecompressCompleted(const QString& archive, cons
         ShowError(QString());
         return;
     }
-    const auto found = std::find_if(items.cbegin(), items.cend(), [](const QString& name) {
-        return !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('_'));
-    });
-    if (found == items.cend()) {
-        ShowError(QString());
+    // A publisher may put the executable at the archive's top, or inside one folder (the
+    // first item not hidden by a leading "." or "_"); anything else is refused here, so
+    // that "Ready to install" never leads to an installer with nothing to put in place.
+    const QString executable = SelectedUpdate->PlatformBinary()->ExecutableName;
+    QString appFolder;
+    if (QFileInfo(QDir(folder).filePath(executable)).isFile()) {
+        appFolder = folder;
+    } else {
+        const auto found = std::find_if(items.cbegin(), items.cend(), [](const QString& name) {
+            return !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('_'));
+        });
+        if (found == items.cend()) {
+            ShowError(QString());
+            return;
+        }
+        const QString inner = QDir(folder).filePath(*found);
+        if (QFileInfo(QDir(inner).filePath(executable)).isFile())
+            appFolder = inner;
+    }
+    if (appFolder.isEmpty()) {
+        ShowError(KvupLocale::kArchiveLayoutMessage().replace(QStringLiteral("<<ExecutableName>>"), executable));
         return;
     }
+    MakeExecutable(QDir(appFolder).filePath(executable));
     Initiater = std::make_shared<UpdateInitiater>();
-    Initiater->ReplacementAppFolder = QDir(folder).filePath(*found);
-    Initiater->ReplacementExecutableName = SelectedUpdate->PlatformBinary()->ExecutableName;
+    Initiater->ReplacementAppFolder = appFolder;
+    Initiater->ReplacementExecutableName = executable;
     btnOK->setEnabled(true);
     btnOK->setText(KvupLocale::kQuitButton());
     btnCancel->show();
@@ -528,8 +579,9 @@ void KvupUpdateWindow::shZipper_DecompressCompleted(const QString& archive, cons
 
 void KvupUpdateWindow::shZipper_Error()
 {
+    // A refused archive says why; a failing tool gets the general message.
     if (mCurrentStage != Cancelled)
-        ShowError(QString());
+        ShowError(shZipper->ErrorMessage());
 }
 
 void KvupUpdateWindow::tmrTimeout_Action()

@@ -101,6 +101,7 @@ private:
     void DisplayVersionInfo(const std::shared_ptr<UpdateInformation>& version);
     std::shared_ptr<UpdateInformation> SelectedRow() const;
     void SetBackgroundImage(const QImage& picture);
+    void ArrangeForPicture(bool picture);
     void Quit();
 
     static QPointer<KvupUpdateWindow> sInstance;

@@ -1,5 +1,6 @@
 #include "updater/UpdateChecker.h"
 
+#include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "updater/HTTPSSocket.h"
 #include "updater/Kvup.h"
@@ -49,8 +50,9 @@ void UpdateChecker::LoadPrefs()
         qCWarning(lcKvup) << "cannot read" << PrefFile;
         return;
     }
-    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!json.is_object()) {
+    // Read as every control file is: nesting too deep for the stack is damage, too.
+    const auto json = JSONIn::Parse(file.readAll());
+    if (json.is_discarded() || !json.is_object()) {
         qCWarning(lcKvup) << "ignoring unreadable" << PrefFile;
         return;
     }
@@ -148,13 +150,18 @@ void UpdateChecker::Execute()
     }
     while (true) {
         HTTPSSocket socket;
+        // A packet past the cap is not read on, let alone parsed.
+        socket.MaximumBodySize = kMaxPacketBytes;
         const QByteArray body = socket.Get(address, 5);
         if (socket.HTTPStatusCode() == 404) {
             mResult = NoUpdate;
             return;
         }
         QString problem;
-        if (body.isEmpty()) {
+        if (socket.BodyTooLarge()) {
+            problem = KvupLocale::kErrorPacketTooLarge().replace(QStringLiteral("<<Size>>"),
+                                                                 QString::number(kMaxPacketBytes / 1024));
+        } else if (body.isEmpty()) {
             problem = KvupLocale::kErrorNoUpdateData();
         } else {
             QByteArray header;
@@ -192,8 +199,8 @@ bool UpdateChecker::ProcessUpdateData(const QByteArray& payload)
 {
     mResult = NoUpdate;
     try {
-        const auto list = nlohmann::ordered_json::parse(payload.toStdString());
-        if (!list.is_array())
+        const auto list = JSONIn::Parse(payload);
+        if (list.is_discarded() || !list.is_array())
             throw std::runtime_error("The update data is not a list.");
         const double running = mDryRun ? -1 : VersionToDouble(AppVersionString());
         QList<std::shared_ptr<UpdateInformation>> offers;

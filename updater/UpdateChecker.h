@@ -32,6 +32,9 @@ public:
     };
 
     static constexpr quint32 kAllowErrorDialog = 8;
+    // The largest update packet read: a list of versions with their notes is a few
+    // kilobytes; anything near this is not a packet.
+    static constexpr qint64 kMaxPacketBytes = 4 * 1024 * 1024;
     static constexpr quint32 kAllowUpdateWindow = 128;
 
     // Keeps its preferences file in prefFolder and loads it; an unreadable file counts as absent.

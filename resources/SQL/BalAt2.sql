@@ -1,1 +1,1 @@
-SELECT Total(AcMov.TrnAmt) Amt FROM AcMov WHERE AcMov.AcctID = '[a]' AND AcMov.DtPosted < '[d]'
+SELECT Total(AcMov.TrnAmt) Amt FROM AcMov WHERE AcMov.AcctID = '[a]' AND lower(AcMov.AcctID COLLATE "BINARY") = lower('[a]' COLLATE "BINARY") AND AcMov.DtPosted < '[d]'

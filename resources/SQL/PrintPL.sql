@@ -6,7 +6,8 @@
 SELECT Accounts.acName, Accounts.acctID,
   CASE upper(trim(Accounts.acType)) WHEN 'E' THEN 'Expense' ELSE 'Revenue' END AS AType,
   ROUND(-Total(AcMov.TrnAmt), 2) AS Amt
-FROM Accounts INNER JOIN AcMov ON (AcMov.AcctID = Accounts.acctID)
+FROM Accounts INNER JOIN AcMov ON (AcMov.AcctID = Accounts.acctID
+  AND lower(AcMov.AcctID COLLATE "BINARY") = lower(Accounts.acctID COLLATE "BINARY"))
 WHERE upper(trim(Accounts.acType)) IN ('E', 'R')
   AND AcMov.DtPosted >= '[d1]' AND AcMov.DtPosted < '[d2]~'
 GROUP BY Accounts.mKey

@@ -1,1 +1,1 @@
-SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' ORDER BY AcMov.mKey
+SELECT AcMov.mKey FROM AcMov WHERE AcMov.AcctID = '[a]' AND lower(AcMov.AcctID COLLATE "BINARY") = lower('[a]' COLLATE "BINARY") ORDER BY AcMov.mKey

@@ -4,7 +4,9 @@
 SELECT Accounts.acName, Accounts.acctID,
   CASE upper(trim(Accounts.acType)) WHEN 'A' THEN 'Asset' WHEN 'B' THEN 'Bank' ELSE 'Liability' END AS AType,
   ROUND(Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov
-                          WHERE AcMov.AcctID = Accounts.acctID AND AcMov.DtPosted < '[d]~'), 2) AS Bal
+                          WHERE AcMov.AcctID = Accounts.acctID
+                            AND lower(AcMov.AcctID COLLATE "BINARY") = lower(Accounts.acctID COLLATE "BINARY")
+                            AND AcMov.DtPosted < '[d]~'), 2) AS Bal
 FROM Accounts
 WHERE upper(trim(Accounts.acType)) IN ('A', 'B', 'L')
 ORDER BY AType, Accounts.acctID, Accounts.mKey

@@ -131,18 +131,20 @@ TEST_F(BooksAtStart, TheTableOfBooksFoundAtStart)
         f.write(bytes);
     };
     const QString book = Book();
-    const QString newer = "The books were made by a newer version of Kelvora (schema level %1; this version reads up to level 5).";
+    const QString current = QString::number(imDB::kSchemaLevel);
+    const QString newer = "The books were made by a newer version of Kelvora (schema level %1; this version reads up to level "
+                          + current + ").";
     const std::vector<Case> cases = {
-        {"missing", [](BooksAtStart&) {}, true, "", false, "5"},
-        {"0 bytes", [&](BooksAtStart&) { write(book, ""); }, true, "", false, "5"},
+        {"missing", [](BooksAtStart&) {}, true, "", false, current},
+        {"0 bytes", [&](BooksAtStart&) { write(book, ""); }, true, "", false, current},
         {"a text file", [&](BooksAtStart&) { write(book, QByteArray("Dear diary, today I kept no books.\n").repeated(40)); },
          false, "file is not a database", true, ""},
         {"another program's SQLite file",
          [&](BooksAtStart&) { ASSERT_EQ(Exec(book, "CREATE TABLE Songs (title TEXT); INSERT INTO Songs VALUES ('la');"), ""); },
          false, book + " holds tables of another program and no books of Kelvora; nothing in it was changed.", true, ""},
-        {"level 1", [](BooksAtStart& t) { t.MakeBook(1); }, true, "", false, "5"},
-        {"level 2", [](BooksAtStart& t) { t.MakeBook(2); }, true, "", false, "5"},
-        {"level 3", [](BooksAtStart& t) { t.MakeBook(3); }, true, "", false, "5"},
+        {"level 1", [](BooksAtStart& t) { t.MakeBook(1); }, true, "", false, current},
+        {"level 2", [](BooksAtStart& t) { t.MakeBook(2); }, true, "", false, current},
+        {"level 3", [](BooksAtStart& t) { t.MakeBook(3); }, true, "", false, current},
         {"an upgrade that fails at level 3",
          [&](BooksAtStart& t) {
              t.MakeBook(2);

@@ -96,4 +96,49 @@ TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
     EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
 }
 
+// Amount columns take the room of what they show: an empty one its title, another its
+// widest figure; the name takes the rest, and a name cut short shows whole in its tool tip.
+TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Name\tOpening\tCurrent\tCredit Limit");
+    lb.CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    const char* names[] = {"Profit and Loss Account", "Timberline Supplies Wholesale Limited", "VAT"};
+    const char* current[] = {"1234.5", "-7.25", "0"};
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QString::fromLatin1(names[i]));
+        lb.CellValue(i, 1, Currency());
+        lb.CellValue(i, 2, *Currency::FromText(QString::fromLatin1(current[i])));
+        lb.CellValue(i, 3, *Currency::FromText(i == 1 ? QStringLiteral("-99999999.99") : QStringLiteral("0")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(460, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 0);
+    QTest::qWait(20);
+
+    const QFontMetrics cells(lb.font());
+    const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const int largest = cells.horizontalAdvance(QStringLiteral("(99,999,999.99)"));
+    // Opening shows nothing: its title's width, well short of a large figure's.
+    EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
+    EXPECT_LT(lb.columnWidth(1), largest);
+    // Current: its widest figure, and no more than a little beyond it or its title.
+    EXPECT_GE(lb.columnWidth(2), Drawn(lb, 0, 2));
+    EXPECT_LT(lb.columnWidth(2), largest);
+    EXPECT_GE(lb.columnWidth(3), Drawn(lb, 1, 3));
+    for (int r = 0; r < lb.ListCount(); ++r)
+        for (int c : {1, 2, 3})
+            EXPECT_LE(Drawn(lb, r, c), lb.columnWidth(c)) << "row " << r << " column " << c;
+
+    // Narrowed, the name is cut and says what it is in its tool tip; a name that fits has none.
+    lb.resize(lb.columnWidth(1) + lb.columnWidth(2) + lb.columnWidth(3) + 140, 200);
+    QTest::qWait(20);
+    ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
+    EXPECT_EQ(lb.model()->index(1, 0).data(Qt::ToolTipRole).toString(), QString::fromLatin1(names[1]));
+    EXPECT_TRUE(lb.model()->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "controls/ListBoxHeading.h"
+#include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGrid.h"
 
 #include <QHeaderView>
@@ -249,4 +250,45 @@ TEST(ListBoxHeading, RepaintsWhenWidthsOrTitlesChange)
     lb.horizontalHeader()->resizeSection(0, 60);
     QTest::qWait(20);
     EXPECT_GT(count.paints, 0) << "a section resized directly";
+}
+
+// The ledger headings' yellow titles on the blue-to-cyan gradient: the hue stays, the
+// lightness moves until the titles read at 4.5:1 on both ends of the gradient; titles that
+// already read keep their colour.
+TEST(ListBoxHeading, TitlesReadOnTheirGradient)
+{
+    struct Case { QRgb text, top, bottom; bool kept; };
+    for (const Case& c : {Case{0xFFFF66, 0x0080FF, 0x66FFFF, false}, Case{0x800040, 0x66FFCC, 0xD8FFCC, true}}) {
+        SCOPED_TRACE(QColor(c.text).name().toStdString());
+        QWidget window;
+        window.resize(420, 240);
+        auto* list = new QTableWidget(2, 1, &window);
+        list->setGeometry(0, 0, 420, 200);
+        list->setProperty("InitialValue", QStringLiteral("Accounts With A Long Title"));
+        auto* heading = new ListBoxHeading(list);
+        heading->SetTextFont(QStringLiteral("Gill Sans"), 24);
+        heading->TextColor = QColor(c.text);
+        heading->BackColorTop = QColor(c.top);
+        heading->BackColorBottom = QColor(c.bottom);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        heading->Resize();
+        const QImage shot = heading->grab().toImage();
+
+        const QColor drawn = kvExtendsGraphics::Readable(QColor(c.text), {QColor(c.top), QColor(c.bottom)});
+        EXPECT_EQ(drawn == QColor(c.text), c.kept);
+        EXPECT_GE(kvExtendsGraphics::Contrast(drawn, QColor(c.top)), 4.5);
+        EXPECT_GE(kvExtendsGraphics::Contrast(drawn, QColor(c.bottom)), 4.5);
+        EXPECT_EQ(drawn.toHsl().hslHue(), QColor(c.text).toHsl().hslHue());
+        int inDrawn = 0;
+        int inGiven = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                inDrawn += QColor(shot.pixel(x, y)) == drawn;
+                inGiven += QColor(shot.pixel(x, y)) == QColor(c.text);
+            }
+        }
+        EXPECT_GT(inDrawn, 20);   // the titles' strokes are in the readable colour
+        EXPECT_EQ(inGiven > 0, c.kept);
+    }
 }

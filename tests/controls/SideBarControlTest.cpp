@@ -193,6 +193,7 @@ TEST(SideBarControl, WithoutAPagePanelItSaysSoAndAsksToQuit)
 {
     DialogRecorder recorder;
     gLog.clear();
+    ControlDrawing::SetDebugLogOn(true);
     QtMessageHandler previous = qInstallMessageHandler(CaptureLog);
     QWidget window;
     auto* bar = new SideBarControl(&window);
@@ -204,6 +205,7 @@ TEST(SideBarControl, WithoutAPagePanelItSaysSoAndAsksToQuit)
     window.show();
     SideBarControl::SetQuitHandler({});
     qInstallMessageHandler(previous);
+    ControlDrawing::SetDebugLogOn(false);
 
     EXPECT_EQ(quitRequests, QList<int>{0});
     EXPECT_EQ(recorder.messages, QStringList{"No Associated PagePanel in SideBarControl:SideBarControl.Open"});

@@ -1,5 +1,6 @@
 #include "core/NumberFormat.h"
 #include "core/kvExtendsDate.h"
+#include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGrid.h"
 #include "controls/TypedListGridResetRow.h"
 
@@ -608,6 +609,49 @@ TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
     EXPECT_EQ(colourAt(empty.left() + 10, empty.top() + (h - 13) / 2 + 6), g.lb.AlternateColor);
     // The selected pop-up text is drawn in the inverse of the list colour (white).
     EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
+}
+
+// With the readable-selection switch on, the selected row's texts and figures read at 4.5:1
+// on the highlight: a white text turns to its opposite, a red figure stays red but darker.
+TEST(SpecialListbox, ReadableSelectionKeepsHuesAndReadsOnTheHighlight)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Amount\tAccount");
+    g.lb.ReadableSelectedText = true;
+    g.lb.TextColor = Qt::white;
+    g.lb.BackgroundColor = QColor(QRgb(0x336699));
+    g.lb.AlternateColor = QColor(QRgb(0x336699));
+    g.lb.NegativeCurrencyColor = QColor(255, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        g.lb.AddRow();
+        g.lb.CellValue(i, 0, C("-99999999.99"));
+        g.lb.CellValue(i, 1, QStringLiteral("Debtors of the Northern Region"));
+    }
+    g.lb.resize(560, 200);
+    g.Show();
+    g.lb.ResizeCols(true);
+    g.lb.SetListIndex(1);
+    const QImage shot = g.lb.viewport()->grab().toImage();
+    const int h = g.lb.rowHeight(0);
+    auto count = [&](int row, int column, const QColor& colour) {
+        const QRect r(g.lb.columnViewportPosition(column), row * h, g.lb.columnWidth(column), h);
+        int found = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                found += QColor(shot.pixel(x, y)) == colour;
+        return found;
+    };
+    const QColor highlight = g.lb.HighlightColor;
+    const QColor figure = kvExtendsGraphics::Readable(QColor(255, 0, 0), {highlight});
+    EXPECT_NE(figure, QColor(255, 0, 0));
+    EXPECT_EQ(figure.toHsl().hslHue(), 0);
+    EXPECT_GE(kvExtendsGraphics::Contrast(figure, highlight), 4.5);
+    EXPECT_GT(count(1, 0, figure), 0);
+    EXPECT_EQ(count(1, 0, QColor(255, 0, 0)), 0);
+    EXPECT_GT(count(0, 0, QColor(255, 0, 0)), 0);   // unselected rows keep the colour given
+    EXPECT_GT(count(1, 1, Qt::black), 0);            // white on the highlight turns black
+    EXPECT_EQ(count(1, 1, Qt::white), 0);
+    EXPECT_GT(count(0, 1, Qt::white), 0);
 }
 
 // Dates of neighbouring rows share their text; every date and every format change still

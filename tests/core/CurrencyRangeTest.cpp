@@ -46,6 +46,8 @@ TEST(CurrencyRange, WhatWouldWrapIsRefusedOrReported)
         {"the 64-bit minimum plus a cent", minimum + cent},
         {"rounded past the largest", Currency::Largest().RoundedTo(0)},
         {"out of range stays out", Currency::OutOfRange() + Currency::Largest() - Currency::Largest()},
+        {"out of range plus a negative amount", Currency::OutOfRange() + -cent},
+        {"out of range taken from a negative amount", -cent - Currency::OutOfRange()},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.value.InRange()) << c.name << ": " << c.value.ToText().toStdString();

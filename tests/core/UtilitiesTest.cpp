@@ -7,6 +7,12 @@
 #include "support/DialogRecorder.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QMainWindow>
 #include <QTest>
 #include <QWindow>
@@ -113,14 +119,64 @@ TEST_F(WindowPositionTest, SavedUnderTheClassNameAndRestored)
     EXPECT_TRUE(full.windowState() & Qt::WindowFullScreen);
 }
 
-TEST_F(WindowPositionTest, NothingStoredLeavesTheWindowAsLaidOut)
+// The first start, and a place left on a screen no longer there: the whole frame, title bar
+// included, comes to the middle of the main screen's free area.
+TEST_F(WindowPositionTest, NothingStoredOrAPlaceOffEveryScreenCentresTheWindow)
 {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(area.width() / 2, area.height() / 2);
+    struct Case { const char* name; int left; int top; };
+    for (const Case& c : {Case{"nothing stored", 0, 0}, Case{"off every screen", -30000, 40000},
+                          Case{"above the screen", area.left() + 10, area.top() - 5000}}) {
+        SCOPED_TRACE(c.name);
+        AldricPrefs prefs;
+        if (c.left != 0) {
+            prefs.SetIntegerValue("QMainWindow", "Left", c.left);
+            prefs.SetIntegerValue("QMainWindow", "Top", c.top);
+            prefs.SetIntegerValue("QMainWindow", "Width", size.width());
+            prefs.SetIntegerValue("QMainWindow", "Height", size.height());
+        }
+        QMainWindow window;
+        window.setGeometry(0, 0, size.width(), size.height());
+        KVUtils::GetPrefsPosition(&window, &prefs);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+        // Placed before the frame is known, the window is off centre by at most half its frame.
+        const QSize margins = frame.size() - window.geometry().size();
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), margins.width() / 2 + 1);
+        EXPECT_LE(std::abs(frame.center().y() - area.center().y()), margins.height() / 2 + 1);
+        EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    }
+
+    // A window larger than the screen keeps its title bar and left edge on it.
     AldricPrefs prefs;
-    QMainWindow window;
-    window.setGeometry(11, 22, 333, 244);
-    KVUtils::GetPrefsPosition(&window, &prefs);
-    EXPECT_EQ(window.geometry(), QRect(11, 22, 333, 244));
-    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    QMainWindow big;
+    big.resize(area.width() + 400, area.height() + 300);
+    KVUtils::GetPrefsPosition(&big, &prefs);
+    EXPECT_EQ(big.frameGeometry().topLeft(), area.topLeft());
+}
+
+TEST(KVUtils, SaveDialogsOpenInTheDocumentsThenInTheFolderLastUsed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    KVUtils::SetLastSaveFolder(QString());
+    DialogRecorder recorder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    EXPECT_TRUE(KVUtils::GetSaveTextDialog("xlsx", "Save Excel File", "Excel", "Ledger.xlsx").isEmpty());
+    // A cancelled dialog leaves the next one where it was.
+    recorder.saveAnswers.push_back(QDir(elsewhere.path()).filePath("Ledger.xlsx"));
+    EXPECT_EQ(KVUtils::GetSaveTextDialog("xlsx", "Save Excel File", "Excel", "Ledger.xlsx"),
+              QDir(elsewhere.path()).filePath("Ledger.xlsx"));
+    EXPECT_TRUE(KVUtils::GetSaveTextDialog("pdf", "Save", "PDF", "Daybook.pdf").isEmpty());
+    // A caller that names its folder keeps it.
+    KVUtils::GetSaveTextDialog("pdf", "Save", "PDF", "Daybook.pdf", QStringLiteral("/var/tmp"));
+    EXPECT_EQ(recorder.saveFolders,
+              QStringList({documents, documents, QFileInfo(elsewhere.path()).absoluteFilePath(), "/var/tmp"}));
+    KVUtils::SetLastSaveFolder(QString());
 }
 
 TEST(KVUtils, SetWindowOnTopKeepsTheChildAboveItsParent)

@@ -140,7 +140,7 @@ TEST_P(BooksEngineTest, FirstOpenCreatesTheWholeSchemaAtTheCurrentLevel)
 
 TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
 {
-    for (int level : {1, 2, 3, 4}) {
+    for (int level : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(level);
         TearDown();
         SetUp();
@@ -169,6 +169,84 @@ TEST_P(BooksEngineTest, UpgradesFromEachEarlierLevelAndStopsAtAMissingScript)
         EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
         EXPECT_NE(imDB::db->SQLSelect("SELECT * FROM AllMovements"), nullptr);
     }
+}
+
+// The indexes that the upgrade from level 5 drops, as each engine's catalogue names them.
+qint64 DroppedIndexes(imDBInterface& db, int engine)
+{
+    const QString sql = engine == 2 ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) IN "
+                                                     "('acmovbyaccountdate', 'acmovbyorigindate', 'transactionsbydate')")
+                                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                                     "('AcMovByAccountDate', 'AcMovByOriginDate', 'TransactionsByDate')");
+    RecordSetPtr rs = db.SQLSelect(sql);
+    return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+}
+
+TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
+{
+    // Books kept at level 5, with entries in them.
+    folders.WriteScript(UpdateScript(6), "SELECT 1;\n");
+    ASSERT_TRUE(Open());
+    AddAccount("BANK1", "B", Money("100.00"), "Current");
+    AddAccount("FOOD", "E", Money("0"), "Food");
+    const QDate days[] = {QDate(2024, 3, 31), QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 5, 1)};
+    const char* spent[] = {"10.25", "20.50", "30.75", "41.00"};
+    for (int i = 0; i < 4; ++i) {
+        AddMovement("BANK1", days[i], -Money(spent[i]), QStringLiteral("F%1").arg(i));
+        AddMovement("FOOD", days[i], Money(spent[i]));
+        DBTransactions header;
+        header.DtPosted = days[i];
+        header.AcctID = "BANK1";
+        header.Origin = "BNK";
+        header.TrnAmount = -Money(spent[i]);
+        ASSERT_TRUE(header.SaveData());
+    }
+    imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = 5 WHERE mKey = 1");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 3);
+
+    const auto readings = [this] {
+        QStringList seen;
+        seen << DBModule::CurrentBalance("BANK1").ToText(2) << DBModule::CurrentProfLoss("FOOD").ToText(2)
+             << DBModule::BalanceAsAt("BANK1", QDate(2024, 4, 30)).ToText(2);
+        for (const QString& sql : {QStringLiteral("SELECT AcctID, DtPosted, TrnAmt FROM AcMov WHERE AcctID = ? "
+                                                  "AND DtPosted >= ? AND DtPosted < ? ORDER BY DtPosted, mKey"),
+                                   QStringLiteral("SELECT AcctID, DtPosted, TrnAmount FROM Transactions WHERE Origin = ? "
+                                                  "AND DtPosted >= ? AND DtPosted < ? ORDER BY DtPosted, mKey")}) {
+            const QString account = sql.contains("AcMov") ? QStringLiteral("BANK1") : QStringLiteral("BNK");
+            RecordSetPtr rs = imDB::db->SQLSelect(sql, {account, QStringLiteral("2024-04-01"), QStringLiteral("2024-05-01")});
+            EXPECT_NE(rs, nullptr);
+            for (; rs && !rs->AtEnd(); rs->MoveNext())
+                seen << rs->IdxField(1).StringValue() + " " + rs->IdxField(2).DateValue().toString(Qt::ISODate) + " "
+                            + rs->IdxField(3).CurrencyValue().ToText(2);
+        }
+        seen << (DBModule::TransactionExists("BANK1", "F2") ? "known" : "unknown");
+        return seen;
+    };
+    const QStringList before = readings();
+    ASSERT_EQ(before.size(), 3 + 2 + 2 + 1) << before.join(" | ").toStdString();
+    // Opening 100.00 less 10.25 x (1 + 2 + 3 + 4); the year's food from 1 April; the balance before 30 April.
+    EXPECT_EQ(before.mid(0, 3), (QStringList{"-2.50", "92.25", "69.25"}));
+    EXPECT_EQ(before.last(), "known");
+    imDB::db->Close();
+
+    // The next opening upgrades it: the three indexes go, in the same step as the level.
+    folders.RestoreScript(UpdateScript(6));
+    dialogs.messages.clear();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
+    EXPECT_EQ(readings(), before);
+
+    // A new book is made at level 6 directly, without them.
+    TearDown();
+    SetUp();
+    if (GetParam() == 1)
+        name = QStringLiteral("Fresh");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)
@@ -436,15 +514,16 @@ TEST_P(BooksEngineTest, TransactionExistsLooksInMovementsThenWaitingLines)
 
     EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-100"));
     EXPECT_TRUE(DBModule::TransactionExists("BANK1", "F-200"));
-    EXPECT_TRUE(DBModule::TransactionExists("bank1", "f-100"));   // text equality ignores case
+    EXPECT_TRUE(DBModule::TransactionExists("bank1", "F-100"));    // the account id ignores case
+    EXPECT_FALSE(DBModule::TransactionExists("BANK1", "f-100"));   // the FITID is the bank's, exactly
     EXPECT_FALSE(DBModule::TransactionExists("BANK1", "F-300"));
     EXPECT_FALSE(DBModule::TransactionExists("BANK2", "F-100"));
 }
 
-TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
+TEST_P(BooksEngineTest, IdsAreKnownWithOnlyAToZFoldedAndFITIDsExactlyOnEveryEngine)
 {
-    // Letters outside A-Z are compared as they stand, on every engine alike: the answer
-    // of each look-up is the same whichever engine keeps the books.
+    // Letters outside A-Z are compared as they stand, and a FITID as the bank wrote it, on
+    // every engine alike: the answer of each look-up is the same whichever engine keeps the books.
     ASSERT_TRUE(Open());
     for (const char* id : {"ÑANDÚ'S", "Straße", "İSTANBUL", "kırmızı", "Bank1", "café"})
         AddAccount(QString::fromUtf8(id), "B", Money("0"));
@@ -484,10 +563,10 @@ TEST_P(BooksEngineTest, IdsAndFITIDsAreKnownWithOnlyAToZFoldedOnEveryEngine)
     ASSERT_TRUE(waiting.SaveData());
     struct Line { const char* account; const char* fitid; bool known; };
     const Line lines[] = {
-        {"bank1", "ÄBC-1", true},    {"BANK1", "Äbc-1", true},      {"Bank1", "äbc-1", false},
-        {"Bank1", "ID-ı", true},     {"Bank1", "ID-I", false},      {"Bank1", "id-i", false},
-        {"ÑANDÚ's", "f1", true},     {"ñandú's", "F1", false},
-        {"BANK1", "ÉtÉ-7", true},    {"bank1", "été-7", false},     {"Bank1", "ÉTÉ-8", false},
+        {"bank1", "ÄBC-1", true},    {"BANK1", "Äbc-1", false},     {"Bank1", "äbc-1", false},
+        {"BANK1", "id-ı", true},     {"Bank1", "ID-ı", false},      {"Bank1", "ID-I", false},   {"Bank1", "id-i", false},
+        {"ÑANDÚ's", "F1", true},     {"ÑANDÚ's", "f1", false},      {"ñandú's", "F1", false},
+        {"bank1", "ÉTÉ-7", true},    {"BANK1", "ÉtÉ-7", false},     {"bank1", "été-7", false},  {"Bank1", "ÉTÉ-8", false},
     };
     for (const Line& c : lines) {
         SCOPED_TRACE(std::string(c.account) + " " + c.fitid);
@@ -536,6 +615,44 @@ TEST_P(BooksEngineTest, BalancesOnASmallBook)
     EXPECT_EQ(DBModule::BalanceAsAt("BANK1", QDate(2024, 3, 11)), Money("70"));
     EXPECT_EQ(DBModule::BalanceAsAt("BANK1", QDate(2024, 3, 16)), Money("0"));
     EXPECT_EQ(DBModule::BalanceAsAt("EXP1", QDate(2024, 4, 1)), Money("15"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+// Balances take an account's movements by its id as the look-ups match ids, A-Z folded
+// only: the same figures whichever engine keeps the books, other letters as they stand.
+TEST_P(BooksEngineTest, BalancesMatchIdsWithOnlyAToZFoldedOnEveryEngine)
+{
+    ASSERT_TRUE(Open());
+    AddAccount(QString::fromUtf8("ÑANDÚ"), "B", Money("1.00"));
+    AddAccount(QString::fromUtf8("CAFÉ"), "E", Money("0"));
+    AddMovement(QString::fromUtf8("ÑANDÚ"), QDate(2024, 5, 1), Money("10.00"));
+    AddMovement(QString::fromUtf8("ÑaNDÚ"), QDate(2024, 5, 2), Money("2.00"));     // the same id, A-Z folded
+    AddMovement(QString::fromUtf8("ñandú"), QDate(2024, 5, 3), Money("12.51"));    // another id
+    AddMovement(QString::fromUtf8("ÑANDú"), QDate(2024, 5, 4), Money("100.00"));   // another id
+    AddMovement(QString::fromUtf8("CAFÉ"), QDate(2024, 5, 5), Money("3.00"));
+    AddMovement(QString::fromUtf8("cafÉ"), QDate(2024, 5, 6), Money("4.00"));      // the same id
+    AddMovement(QString::fromUtf8("café"), QDate(2024, 5, 7), Money("7.00"));      // another id
+
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ÑANDÚ")), Money("13.00"));
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ÑandÚ")), Money("13.00"));
+    EXPECT_EQ(DBModule::CurrentBalance(QString::fromUtf8("ñandú")), Money("0"));   // no such account
+    EXPECT_EQ(DBModule::CurrentProfLoss(QString::fromUtf8("CAFÉ")), Money("7.00"));
+    EXPECT_EQ(DBModule::CurrentProfLoss(QString::fromUtf8("café")), Money("0"));
+    EXPECT_EQ(DBModule::BalanceAsAt(QString::fromUtf8("ÑANDÚ"), QDate(2024, 6, 1)), Money("13.00"));
+    EXPECT_EQ(DBModule::BalanceAsAt(QString::fromUtf8("ñandú"), QDate(2024, 6, 1)), Money("12.51"));
+    EXPECT_EQ(DBModule::ReadBalanceAsAt(QString::fromUtf8("ÑANDÚ"), QDate(2024, 5, 3)), Money("13.00"));
+    EXPECT_EQ(DBModule::TransactionsForAccountID(QString::fromUtf8("ÑANDÚ")).size(), 2);
+    EXPECT_EQ(DBModule::TransactionsForAccountID(QString::fromUtf8("café")).size(), 1);
+
+    // The balance sheet and the profit and loss take the same movements.
+    RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL("UpdateBalSheet"), {{"[d]", QString("2024-12-31")}});
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("acctID").StringValue(), QString::fromUtf8("ÑANDÚ"));
+    EXPECT_EQ(rs->Field("Bal").CurrencyValue(), Money("13.00"));
+    rs = DBModule::SQLSelect(DBModule::GetSQL("UpdateProfLoss"),
+                             {{"[d1]", QString("2024-04-01")}, {"[d2]", QString("2025-03-31")}});
+    ASSERT_TRUE(rs && !rs->AtEnd());
+    EXPECT_EQ(rs->Field("Amt").CurrencyValue(), Money("-7.00"));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 

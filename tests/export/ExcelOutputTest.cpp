@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -562,12 +563,12 @@ TEST_P(ExcelOutputTest, AFailedExportLeavesNoFileAndSaysSoOnce)
         return QDir(folders.Path()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty();
     };
 
-    // A missing query: its own message, then the export's.
+    // A missing query: its own message, and no second one.
     keepOld();
     folders.RemoveScript(QStringLiteral("PrintBalSheet"));
     dialogs.saveAnswers.push_back(out);
     ExcelOutput::ExcelBalSheet(QDate(2025, 3, 31));
-    EXPECT_EQ(dialogs.messages, QStringList({"PrintBalSheet.sql does not exist.", kFailed}));
+    EXPECT_EQ(dialogs.messages, QStringList({"PrintBalSheet.sql does not exist."}));
     EXPECT_TRUE(oldKept());
     EXPECT_TRUE(noLeftovers());
 
@@ -586,17 +587,23 @@ TEST_P(ExcelOutputTest, AFailedExportLeavesNoFileAndSaysSoOnce)
     folders.RemoveScript(QStringLiteral("BalAt1"));
     dialogs.saveAnswers.push_back(out);
     ExcelOutput::ExcelLedger(QStringLiteral("BANK"), QDate(2024, 3, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(dialogs.messages, QStringList({"BalAt1.sql does not exist.", kFailed}));
+    EXPECT_EQ(dialogs.messages, QStringList({"BalAt1.sql does not exist."}));
     EXPECT_TRUE(oldKept());
+    EXPECT_TRUE(noLeftovers());
     folders.RestoreScript(QStringLiteral("BalAt1"));
 
-    // A folder that does not exist: the writer's error.
+    // A folder that does not exist says so, not that permissions are wanting.
     dialogs.messages.clear();
-    const QString nowhere = QDir(folders.Path()).filePath(QStringLiteral("missing/out.xlsx"));
+    dialogs.explanations.clear();
+    const QString missing = QDir(folders.Path()).filePath(QStringLiteral("missing"));
+    const QString nowhere = QDir(missing).filePath(QStringLiteral("out.xlsx"));
     dialogs.saveAnswers.push_back(nowhere);
     ExcelOutput::ExcelAccount(QStringLiteral("BANK"), 3, 2024);
     EXPECT_EQ(dialogs.messages, QStringList({kFailed}));
+    EXPECT_EQ(dialogs.explanations, QStringList({QDir::toNativeSeparators(nowhere) + "\nThe folder "
+                                                 + QDir::toNativeSeparators(missing) + " does not exist."}));
     EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 
     // A failing movements query on a database that has gone away.
     dialogs.messages.clear();
@@ -606,6 +613,30 @@ TEST_P(ExcelOutputTest, AFailedExportLeavesNoFileAndSaysSoOnce)
     EXPECT_EQ(dialogs.messages, QStringList({kFailed}));
     EXPECT_TRUE(oldKept());
     EXPECT_TRUE(noLeftovers());
+}
+
+TEST_P(ExcelOutputTest, HalfFilesOfAKilledExportGoAtTheNextExportOfThatName)
+{
+    MarchBook();
+    const QDir folder(folders.Path());
+    const QString name = QFileInfo(out).fileName();
+    // What kills during earlier exports left, beside files that are not this export's.
+    const QStringList stale = {"." + name + ".0badcafe.part", "." + name + ".00000001.part"};
+    const QStringList others = {".other.xlsx.0badcafe.part", "." + name + ".notmine.part", name + ".0badcafe.part",
+                                "." + name + ".0BADCAFE.part", "keep.part"};
+    for (const QString& file : stale + others) {
+        QFile f(folder.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a workbook");
+    }
+    dialogs.saveAnswers.push_back(out);
+    ExcelOutput::ExcelAccount(QStringLiteral("BANK"), 3, 2024);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    for (const QString& file : stale)
+        EXPECT_FALSE(QFile::exists(folder.filePath(file))) << file.toStdString();
+    for (const QString& file : others)
+        EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file.toStdString();
 }
 
 TEST(ExcelDefaultsTest, EachMakerGivesANewFormatAndTheTitleChangesOnlyItsOwn)

@@ -52,8 +52,11 @@ TEST(OFXElementReads, CutTheElementTheyRead)
         {"<TRNAMT>-5.00", "TRNAMT", Number, "-5", ""},
         {"<TRNAMT> 1234.5 <X>", "TRNAMT", Number, "1234.5", "<X>"},         // blanks around ignored
         {"<TRNAMT>-12,50", "TRNAMT", Number, "-12.5", ""},                  // a decimal comma is the point
-        {"<TRNAMT>1.2.3", "TRNAMT", Number, "1.2", ""},                     // one point only
+        {"<TRNAMT>1.2.3", "TRNAMT", Number, "0", ""},                       // unreadable: 0 here, refused by the reader
         {"<TRNAMT>abc", "TRNAMT", Number, "0", ""},
+        {"<TRNAMT>1,234.56<X>", "TRNAMT", Number, "1234.56", "<X>"},        // grouped
+        {"<NAME><![CDATA[A <b> &amp;  c]]><MEMO>x", "NAME", String, "A <b> &amp;  c", "<MEMO>x"},   // CDATA as written
+        {"<NAME><![CDATA[</NAME>]]></NAME><MEMO>x", "NAME", String, "</NAME>", "<MEMO>x"},
         {"<TRNAMT></TRNAMT><X>", "TRNAMT", Number, "0", "<X>"},
         {"<X>1", "TRNAMT", Number, "0", "<X>1"},                             // missing: text unchanged
     };

@@ -2,6 +2,7 @@
 #include "support/TestMoney.h"
 #include "import/LineKeys.h"
 #include "import/TQIFIn.h"
+#include "core/kvExtendsDate.h"
 
 #include "SourcePaths.h"
 
@@ -22,7 +23,7 @@ TQIFIn Read(const QByteArray& text)
 TEST(QIFReader, RecordsAndFields)
 {
     const TQIFIn r = Read("!Type:Bank\nD01/02/2024\nPACME LTD\nT-1,234.56\nMRent for\nNCHQ1\nLExpenses\n^\n"
-                          "d02/02/2024\npacme\nt1,000\nPfirst\nPsecond\n^\n^\n");
+                          "d02/02/2024\npacme\nt1,000.00\nPfirst\nPsecond\n^\n^\n");
     ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
     EXPECT_EQ(r.FileType, "Bank");
     ASSERT_EQ(r.FinancialTrans.size(), 3);
@@ -62,19 +63,38 @@ TEST(QIFReader, TheLastRecordWithoutCaretIsKept)
 
 TEST(QIFReader, Amounts)
 {
-    struct Case { const char* written; const char* amount; };
+    // Read whole: group marks only beside a decimal mark of the other kind, in threes.
+    struct Case { const char* written; const char* amount; const char* error; };
     const Case cases[] = {
-        {"\xc2\xa3" "12.50", "12.50"}, {" 1,000", "1000"}, {"-1,234.56", "-1234.56"}, {"1.234,56", "1234.56"},
-        {"-12,5", "-12.5"}, {"1,234,567.89", "1234567.89"}, {"1.234", "1.234"}, {"abc", "0"}, {"", "0"},
-        {"+7", "7"}, {"12.345678", "12.3457"},
+        {"\xc2\xa3" "12.50", "12.50", ""}, {"-1,234.56", "-1234.56", ""}, {"1.234,56", "1234.56", ""},
+        {"-12,5", "-12.5", ""}, {"1,234,567.89", "1234567.89", ""}, {"1.234.567,89", "1234567.89", ""},
+        {"1.234", "1.234", ""}, {" 1,000", "1", ""}, {"", "0", ""}, {"+7", "7", ""}, {"-.5", "-0.5", ""},
+        {"12.345678", "12.3457", ""}, {"0000000000000000012", "12", ""}, {"999999999999.99", "999999999999.99", ""},
+        {"abc", "", "the amount \"abc\" cannot be read"},
+        {"1e3", "", "the amount \"1e3\" cannot be read"},
+        {"$120", "", "the amount \"$120\" cannot be read"},
+        {"12.3.4", "", "the amount \"12.3.4\" cannot be read"},
+        {"1,234,567", "", "the amount \"1,234,567\" cannot be read"},
+        {"1,23.45", "", "the amount \"1,23.45\" cannot be read"},
+        {"1234,567.8", "", "the amount \"1234,567.8\" cannot be read"},
+        {"1.234,5.6", "", "the amount \"1.234,5.6\" cannot be read"},
+        {"12-", "", "the amount \"12-\" cannot be read"},
+        {"- 5", "", "the amount \"- 5\" cannot be read"},
+        {"1 000", "", "the amount \"1 000\" cannot be read"},
+        {"-", "", "the amount \"-\" cannot be read"},
+        {"1000000000000", "", "the amount \"1000000000000\" is too large"},
+        {"999999999999.995", "", "the amount \"999999999999.995\" is too large"},
+        {"922337203685479", "", "the amount \"922337203685479\" is too large"},
+        {"-99999999999999999999", "", "the amount \"-99999999999999999999\" is too large"},
     };
     for (const Case& c : cases) {
-        const TQIFIn r = Read(QByteArray("!Type:Bank\nD01/02/2024\nT") + c.written + "\n^\n");
-        ASSERT_EQ(r.FinancialTrans.size(), 1) << c.written;
-        EXPECT_EQ(r.FinancialTrans[0].TRNAMT, Money(c.amount)) << c.written;
+        const TQIFIn r = Read(QByteArray("!Type:Bank\nD01/02/2024\nPFIRST\nT1\n^\nD01/02/2024\nT") + c.written + "\n^\n");
+        EXPECT_EQ(r.ErrorMessage(), QString::fromUtf8(c.error)) << c.written;
+        EXPECT_EQ(r.ErrorLine(), *c.error ? 7 : 0) << c.written;
+        ASSERT_EQ(r.FinancialTrans.size(), *c.error ? 0 : 2) << c.written;
+        const Currency read = r.FinancialTrans.isEmpty() ? Currency() : r.FinancialTrans[1].TRNAMT;
+        EXPECT_EQ(read, *c.error ? Currency() : Money(c.amount)) << c.written;
     }
-    const TQIFIn tooLarge = Read("!Type:Bank\nD01/02/2024\nT99999999999999999999\n^\n");
-    EXPECT_TRUE(tooLarge.Error());
 }
 
 TEST(QIFReader, DateForms)
@@ -87,6 +107,12 @@ TEST(QIFReader, DateForms)
         {"31-12-2023", QDate(2023, 12, 31)},
         {"29.02.2024", QDate(2024, 2, 29)},
         {" 5/3/24 ", QDate(2024, 3, 5)},
+        {"25/12/97", QDate(1997, 12, 25)},      // a two-digit year is near today (fixed below)
+        {"17/6'97", QDate(1997, 6, 17)},
+        {"8/ 1/97", QDate(1997, 1, 8)},          // blanks pad the day and the month
+        {" 8/ 1/ 97", QDate(1997, 1, 8)},
+        {"1/1/46", QDate(2046, 1, 1)},           // at most 20 years ahead
+        {"1/1/47", QDate(1947, 1, 1)},
         {"31/02/2024", QDate()},      // no calendar date
         {"29/02/2023", QDate()},
         {"2024-02-01", QDate()},      // year first
@@ -97,6 +123,7 @@ TEST(QIFReader, DateForms)
         {"01 02 2024", QDate()},
         {"", QDate()},
     };
+    kvExtendsDate::SetToday(QDate(2026, 12, 14));
     for (const Case& c : cases) {
         EXPECT_EQ(TQIFIn::ReadDate(QString::fromLatin1(c.written)), c.date) << c.written;
         // Read in a record: a refused date with an amount is bad input that ends the read.
@@ -110,6 +137,34 @@ TEST(QIFReader, DateForms)
     const TQIFIn zeroUndated = Read("!Type:Bank\nPNO DATE\nT0\n^\n");
     EXPECT_FALSE(zeroUndated.Error());
     EXPECT_EQ(zeroUndated.FinancialTrans.size(), 1);
+
+    // The window moves with today.
+    struct Window { QDate today; int twoDigits; int year; };
+    const Window windows[] = {
+        {QDate(2026, 12, 14), 0, 2000}, {QDate(2026, 12, 14), 46, 2046}, {QDate(2026, 12, 14), 47, 1947},
+        {QDate(2026, 12, 14), 99, 1999}, {QDate(2085, 1, 1), 5, 2105}, {QDate(2085, 1, 1), 6, 2006},
+        {QDate(1995, 6, 1), 15, 2015}, {QDate(1995, 6, 1), 16, 1916},
+    };
+    for (const Window& w : windows) {
+        kvExtendsDate::SetToday(w.today);
+        EXPECT_EQ(TQIFIn::FullYear(w.twoDigits), w.year) << w.today.toString(Qt::ISODate).toStdString() << " " << w.twoDigits;
+    }
+    kvExtendsDate::SetToday(QDate());
+}
+
+TEST(QIFReader, AFileWithoutATypeLineIsABankStatement)
+{
+    const TQIFIn r = Read("D01/02/2024\nPZeta\nT-9.99\n^\n");
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    EXPECT_EQ(r.FileType, "Bank");
+    ASSERT_EQ(r.FinancialTrans.size(), 1);
+    EXPECT_EQ(r.FinancialTrans[0].DTPOSTED, QDate(2024, 2, 1));
+    EXPECT_EQ(r.FinancialTrans[0].PAYEE, "Zeta");
+    EXPECT_EQ(r.FinancialTrans[0].TRNAMT, Money("-9.99"));
+    // A line number counts from the file's first line either way.
+    EXPECT_EQ(Read("D01/02/2024\nT1e3\n^\n").ErrorLine(), 2);
+    EXPECT_EQ(Read("!Type:CCard\nD01/02/2024\nT1e3\n^\n").ErrorLine(), 3);
+    EXPECT_EQ(Read("!Type:CCard\nD01/02/2024\nT1\n^\n").FileType, "CCard");
 }
 
 TEST(QIFReader, Keys)

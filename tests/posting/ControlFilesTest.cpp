@@ -105,6 +105,7 @@ TEST_F(ControlFiles, DaybookDefinitionBalancedInHundredths)
     const Case cases[] = {
         {{60, 40}, true}, {{0.6, 0.4}, false}, {{}, false}, {{33.33, 33.33, 33.34}, true},
         {{16.1, 48.2, 35.7}, true}, {{150, -50}, true}, {{60, 39.99}, false},
+        {{12.345, 87.655}, true}, {{100.004}, false}, {{33.333, 33.333, 33.334}, true},
     };
     for (const Case& c : cases) {
         DayBookInOut definition;

@@ -98,3 +98,23 @@ TEST(VATSplit, RefusesARateOfMinusOneHundredOrBelow)
     EXPECT_FALSE(VATSplit::RateAcceptable(VATSplit::RateToMillionths(-1.0)));
     EXPECT_FALSE(VATSplit::RateAcceptable(VATSplit::RateToMillionths(-1.5)));
 }
+
+TEST(VATSplit, LinesThatCannotBeFormedAreOutOfRange)
+{
+    // None wraps round to some other amount, such as 0.00, that a posting could take.
+    struct Case { const char* name; Currency primary; double rate; };
+    const Case cases[] = {
+        {"an amount out of range", Currency::OutOfRange(), 0.2},
+        {"a net amount beyond the largest", Currency::Largest(), -0.5},
+    };
+    for (const Case& c : cases) {
+        const VATSplit::Lines lines =
+            VATSplit::Split(c.primary, VATSplit::RateToMillionths(c.rate), {6000, 4000}, true);
+        EXPECT_FALSE(lines.Net.InRange()) << c.name;
+        EXPECT_FALSE(lines.VAT.InRange()) << c.name;
+        ASSERT_EQ(lines.Shares.size(), 2) << c.name;
+        EXPECT_FALSE(lines.Shares[0].InRange()) << c.name;
+        EXPECT_FALSE(lines.Shares[1].InRange()) << c.name;
+        EXPECT_FALSE(Sum(lines).InRange()) << c.name;
+    }
+}

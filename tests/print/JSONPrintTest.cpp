@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -22,7 +23,8 @@ Json FontObject(const char* color = "colBlack", const char* bold = "False")
 
 Json CompleteBody()
 {
-    return Json{{"HeaderFont", FontObject()}, {"FooterFont", FontObject()}, {"MainFont", FontObject()}, {"TableFont", FontObject()}};
+    return Json{{"HeaderFont", FontObject()}, {"FooterFont", FontObject()}, {"MainFont", FontObject()},
+                {"TableFont", FontObject()}, {"CurrencyFormat", "#,##0.00;(#,##0.00)"}};
 }
 
 class JSONPrintTest : public ::testing::Test
@@ -75,11 +77,12 @@ TEST_F(JSONPrintTest, BodyValuesAndTheirDefaults)
         QString header, main, date, currency;
     };
     const Case cases[] = {
-        {Json{{"DocInfo", {{"Top", 10}, {"Left", 15}}}}, {10, 0, 15, 0}, false, "", "", "", ""},
-        {Json{{"DocInfo", {{"Orientation", "l"}, {"Bottom", 7.9}}}}, {0, 7, 0, 0}, true, "", "", "", ""},
-        {Json{{"DocInfo", {{"Orientation", "P"}, {"Top", "12"}}}}, {0, 0, 0, 0}, false, "", "", "", ""},
+        {Json{{"DocInfo", {{"Top", 10}, {"Left", 15}}}}, {10, 0, 15, 0}, false, "", "", "", "#,##0.00;(#,##0.00)"},
+        {Json{{"DocInfo", {{"Orientation", "l"}, {"Bottom", 7.9}}}}, {0, 7, 0, 0}, true, "", "", "", "#,##0.00;(#,##0.00)"},
+        {Json{{"DocInfo", {{"Orientation", "P"}, {"Top", "12"}}}}, {0, 0, 0, 0}, false, "", "", "", "#,##0.00;(#,##0.00)"},
         {Json{{"MainColumns", "50,50"}, {"CurrencyFormat", "#,##0.00"}}, {}, false, "", "50,50", "", "#,##0.00"},
-        {Json{{"HeaderColumns", "100"}, {"DateFormat", "dd-mmm-yyyy"}, {"MainColumns", 5}}, {}, false, "100", "", "dd-mmm-yyyy", ""},
+        {Json{{"HeaderColumns", "100"}, {"DateFormat", "dd-mmm-yyyy"}, {"MainColumns", 5}}, {}, false, "100", "", "dd-mmm-yyyy",
+         "#,##0.00;(#,##0.00)"},
     };
     for (const Case& c : cases) {
         Json body = CompleteBody();
@@ -146,6 +149,56 @@ TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
     }
     EXPECT_TRUE(dialogs.printersShown.isEmpty());
+}
+
+TEST_F(JSONPrintTest, NumbersOutOfRangeRefuseTheLayoutNamingTheKey)
+{
+    struct Case { const char* name; const char* path; Json value; const char* key; };
+    const Case cases[] = {
+        {"a top margin of 1e300", "/DocInfo/Top", 1e300, "DocInfo.Top"},
+        {"a left margin of 2^63 - 1", "/DocInfo/Left", std::numeric_limits<qint64>::max(), "DocInfo.Left"},
+        {"a left margin of 2^64 - 1", "/DocInfo/Left", std::numeric_limits<quint64>::max(), "DocInfo.Left"},
+        {"a right margin of -500 mm", "/DocInfo/Right", -500, "DocInfo.Right"},
+        {"a top margin of 400 mm", "/DocInfo/Top", 400, "DocInfo.Top"},
+        {"top and bottom margins that leave no line", "/DocInfo/Bottom", 145, "DocInfo.Bottom"},
+        {"left and right margins that leave no width", "/DocInfo/Right", 200, "DocInfo.Right"},
+        {"a font size of 0", "/MainFont/Size", 0, "MainFont.Size"},
+        {"a font size of 2000", "/HeaderFont/Size", 2000, "HeaderFont.Size"},
+        {"a font size of -1e300", "/TableFont/Size", -1e300, "TableFont.Size"},
+        {"a column of 150 %", "/MainColumns", "150,-50", "MainColumns"},
+        {"a column of -5 %", "/FooterColumns", "35,70,-5", "FooterColumns"},
+        {"a column that is no number", "/HeaderColumns", "50,half", "HeaderColumns"},
+        {"an empty currency format", "/CurrencyFormat", "", "CurrencyFormat"},
+        {"a currency format without digits", "/CurrencyFormat", "Amount", "CurrencyFormat"},
+        {"a currency format without a negative form", "/CurrencyFormat", "#,##0.00;\\ ", "CurrencyFormat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json body = CompleteBody();
+        body["DocInfo"] = Json{{"Top", 140}, {"Bottom", 10}, {"Left", 10}, {"Right", 10}};
+        body["MainColumns"] = "50,50";
+        body[Json::json_pointer(c.path)] = c.value;
+        dialogs.messages.clear();
+        JSONPrint layout;
+        EXPECT_EQ(layout.ReadLayout(Write(body, "Aldric Software", "PrintLedger.json")), nullptr);
+        EXPECT_EQ(layout.Printer(), nullptr);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.at(0).startsWith("The print layout PrintLedger.json cannot be used: "))
+            << dialogs.messages.at(0).toStdString();
+        EXPECT_TRUE(dialogs.messages.at(0).contains(QLatin1String(c.key))) << dialogs.messages.at(0).toStdString();
+    }
+    EXPECT_TRUE(dialogs.printersShown.isEmpty());
+
+    // The edges of the ranges are taken: an A4 page, 1 and 200 points, 0 and 100 %.
+    Json edges = CompleteBody();
+    edges["DocInfo"] = Json{{"Top", 10}, {"Bottom", 10}, {"Left", 0}, {"Right", 100}};
+    edges["MainFont"]["Size"] = 1;
+    edges["HeaderFont"]["Size"] = 200;
+    edges["MainColumns"] = "0,100";
+    dialogs.messages.clear();
+    JSONPrint layout;
+    EXPECT_NE(layout.ReadLayout(Write(edges, "Aldric Software", "Edges.json")), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 TEST_F(JSONPrintTest, SeededLayoutsAreCompleteAndWideEnough)

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "controls/ControlDrawing.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the diagnostic texts written while it lives.
+// Switches the diagnostic log on and collects the texts written while it lives.
 class LogCapture
 {
 public:
     LogCapture()
     {
         Lines().clear();
+        m_wasOn = ControlDrawing::DebugLogOn();
+        ControlDrawing::SetDebugLogOn(true);
         m_previous = qInstallMessageHandler(&LogCapture::Handler);
     }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        ControlDrawing::SetDebugLogOn(m_wasOn);
+    }
     QStringList Texts() const { return Lines(); }
 
 private:
@@ -24,4 +32,5 @@ private:
     static void Handler(QtMsgType, const QMessageLogContext&, const QString& text) { Lines() << text; }
 
     QtMessageHandler m_previous = nullptr;
+    bool m_wasOn = false;
 };

@@ -1,4 +1,6 @@
 #include "LogCapture.h"
+#include "controls/ControlDrawing.h"
+#include "controls/TypedListGridResetRow.h"
 #include "print/Graphics.h"
 #include "print/kvCell.h"
 #include "print/kvHeader.h"
@@ -6,6 +8,7 @@
 #include "print/kvPrinterCommon.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -170,6 +173,41 @@ TEST(PrintPrimitives, DebugLogGoesToTheDiagnosticsAndChangesNothing)
     EXPECT_EQ(log.Texts(), QStringList({QString(), QStringLiteral("anything")}));
 }
 
+namespace {
+QStringList gUnswitched;
+void KeepUnswitched(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    gUnswitched << text;
+}
+} // namespace
+
+TEST(PrintPrimitives, DebugLogWritesNothingUntilSwitchedOn)
+{
+    // As the program runs: the engine's and the list timer's diagnostics go nowhere.
+    ASSERT_FALSE(ControlDrawing::DebugLogOn());
+    gUnswitched.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepUnswitched);
+    kvPrinterCommon::DebugLog(QStringLiteral("anything"));
+    kvLine uneven(QStringLiteral("50,30"), 500);
+    SpecialListboxResetRow timer;
+    QSignalSpy fired(&timer, &QTimer::timeout);
+    timer.start();
+    ASSERT_TRUE(fired.wait(2000));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(gUnswitched, QStringList());
+    EXPECT_EQ(uneven.ColumnWidth.value(1), 251) << "the last column still takes the rest";
+
+    LogCapture log;
+    kvPrinterCommon::DebugLog(QStringLiteral("anything"));
+    kvLine again(QStringLiteral("50,30"), 500);
+    timer.start();
+    ASSERT_TRUE(fired.wait(2000));
+    EXPECT_EQ(log.Texts(), QStringList({QStringLiteral("anything"),
+                                        QStringLiteral("kvLine.CalculateWidths: Percentages don't add to 100. Value: 80"),
+                                        QStringLiteral("kvLine.CalculateWidths: Last column percentage reset. Value: 50"),
+                                        QStringLiteral("In the timer Action."), QStringLiteral("Executed the timer.")}));
+}
+
 TEST(PrintCell, DashLengthsOfTheLineStyles)
 {
     EXPECT_EQ(kvCell::DashLengths(1, 1), QList<qreal>({1, 2}));
@@ -188,7 +226,9 @@ TEST(PrintCell, BreakoutCases)
     struct Case { QString text; QStringList lines; };
     const Case cases[] = {
         {QString(), {}},
-        {QStringLiteral("Extraordinarily"), {QString(), QStringLiteral("Extraordinarily")}},
+        // A word wider than the cell keeps its own line, the first when it comes first: drawn condensed.
+        {QStringLiteral("Extraordinarily"), {QStringLiteral("Extraordinarily")}},
+        {QStringLiteral("Hi Extraordinarily"), {QStringLiteral("Hi"), QStringLiteral("Extraordinarily")}},
         {QStringLiteral("Alpha Bravo Delta"), {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Delta")}},
         {QStringLiteral("ab\n\n"), {QStringLiteral("ab"), QString()}},
         {QStringLiteral("a  b"), {QStringLiteral("a  b")}},

@@ -5,6 +5,7 @@
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
 #include "print/PrintOutput.h"
+#include "print/kvPrinter.h"
 #include "ui/main/ccMovements.h"
 #include "ui/reports/ccBalSht.h"
 #include "ui/reports/ccProfLoss.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
@@ -308,6 +310,75 @@ TEST_F(PrintDaybookTest, ABlockBrokenAcrossPagesGoesOnUnderItsMovementTitles)
     EXPECT_EQ(page2.last(), "Expenses Daybook Page 2.");
 }
 
+TEST_F(PrintDaybookTest, TheTitleBoxStandsInsideThePrintersPrintableArea)
+{
+    const qint64 t = AddHeader("BNK", QDate(2024, 3, 5), "10.00");
+    AddLeg(t, "BANK", QDate(2024, 3, 5), "10.00", "Edge");
+    // A printer that cannot reach the outer 12 points of the paper.
+    dialogs->printMargins = QMarginsF(12, 12, 12, 12);
+    const QString pdf = NextPdf("edge.pdf");
+    PrintOutput::PrintDaybook(3, 2024, "Bank");
+    ASSERT_EQ(PdfReader::PageCount(pdf), 1);
+    const kvMargins area = kvPrinter::UnprintableArea(dialogs->printersShown.last()->pageLayout());
+    ASSERT_EQ(area.Left, 12);
+    ASSERT_EQ(area.Right, 12);
+    const QImage page = PdfReader::PageImage(pdf, 1);
+    ASSERT_EQ(page.width(), 842);
+    // Nothing is drawn where the printer cannot reach; the title box begins at the printable edge.
+    const auto inkInColumn = [&page](int x) {
+        int ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            ink += page.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        return ink;
+    };
+    for (int x = 0; x < area.Left; ++x)
+        EXPECT_EQ(inkInColumn(x), 0) << "left edge, column " << x;
+    for (int x = page.width() - int(area.Right); x < page.width(); ++x)
+        EXPECT_EQ(inkInColumn(x), 0) << "right edge, column " << x;
+    EXPECT_GT(inkInColumn(int(area.Left)), 20) << "the title box's left line";
+    const auto title = PdfReader::FindWord(pdf, 1, "Daybook");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->yMin, 5 * 2.835 - 1) << "the top margin of 5 mm stands outside the unprintable 12 points";
+}
+
+TEST_F(PrintAccountTest, ThreeHundredMovementsInBlocksNeverEndAPageWithABlocksHeading)
+{
+    // Blocks of one to five movements, so that page ends fall on every kind of row.
+    int movements = 0;
+    for (int i = 0; movements < 300; ++i) {
+        const qint64 t = AddHeader("BNK", QDate(2024, 3, 1 + i % 28), "1.00");
+        for (int leg = 0; leg <= i % 5 && movements < 300; ++leg, ++movements)
+            AddLeg(t, leg == 0 ? "BANK" : "SALES", QDate(2024, 3, 1 + i % 28), "1.00", QStringLiteral("P%1").arg(movements));
+    }
+    const QString pdf = NextPdf("blocks.pdf");
+    PrintOutput::PrintAccount("BANK", 3, 2024);
+    const int pages = PdfReader::PageCount(pdf);
+    ASSERT_GE(pages, 4);
+    static const QRegularExpression transactionRow(QStringLiteral("^\\d\\d-Mar-2024 1\\.00$"));
+    const QString blockTitle = QStringLiteral("Date Posted Amount");
+    const QString movementTitles = QStringLiteral("Date Account ID Account Type Reference Payee Amount");
+    int printed = 0;
+    for (int n = 1; n <= pages; ++n) {
+        SCOPED_TRACE(n);
+        const QStringList lines = PdfReader::PageLines(pdf, n);
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.first(), "Output for BANK");
+        EXPECT_EQ(lines.last(), QStringLiteral("BANK Page %1.").arg(n));
+        const QStringList body = lines.mid(2, lines.size() - 3);
+        printed += int(body.filter(QRegularExpression(QStringLiteral(" P\\d+ "))).size());
+        // The body's last line is a movement, never a block's title, date line or movement titles.
+        const QString last = body.last();
+        EXPECT_NE(last, blockTitle);
+        EXPECT_NE(last, movementTitles);
+        EXPECT_FALSE(transactionRow.match(last).hasMatch()) << last.toStdString();
+        EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral(" P\\d+ ")))) << last.toStdString();
+        // No heading stands twice in a row at the top of a page.
+        EXPECT_FALSE(body.value(0) == body.value(1)) << body.value(0).toStdString();
+        EXPECT_TRUE(body.first() == blockTitle || body.first() == movementTitles) << body.first().toStdString();
+    }
+    EXPECT_EQ(printed, 300) << "every movement once";
+}
+
 using PrintBalanceTest = PrintBook;
 
 TEST_F(PrintBalanceTest, ManyCentsSumExactlyAndNegativesAreRed)
@@ -390,6 +461,30 @@ TEST_F(PrintProfitTest, RevenueInAnyCaseOtherTypesUnderExpenseAndTheClosingRow)
     PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
     EXPECT_EQ(LineWith(PdfReader::PageLines(profit, 1), "Profit/Loss"), "Profit/Loss 250.00");
     EXPECT_NEAR(RightOf(profit, 1, "250.00"), RightOf(profit, 1, "Revenue", 0), 2) << "a profit under Revenue";
+}
+
+TEST_F(PrintProfitTest, ASeededIdWiderThanItsColumnStandsCondensedOnOneLine)
+{
+    AddAccount("BANKCHARGES", "Bank Charges", "E");
+    AddLeg(0, "BANKCHARGES", QDate(2024, 2, 10), "12.50", "Bank");
+    const QString pdf = NextPdf("charges.pdf");
+    PrintOutput::PrintPandL(QDate(2023, 4, 1), QDate(2024, 3, 31));
+    const QStringList lines = PdfReader::PageLines(pdf, 1);
+    EXPECT_EQ(LineWith(lines, "BANKCHARGES"), "Bank Charges BANKCHARGES Expense 12.50");
+    const auto id = PdfReader::FindWord(pdf, 1, "BANKCHARGES");
+    const auto name = PdfReader::FindWord(pdf, 1, "Charges");
+    const auto type = PdfReader::FindWord(pdf, 1, "Expense", 1);
+    ASSERT_TRUE(id && name && type);
+    EXPECT_NEAR(id->yMin, name->yMin, 1) << "on the account's own line";
+    // Inside its column: right of the name's, left of the type's.
+    EXPECT_GT(id->xMin, name->xMax);
+    // The seeded layout: A4 portrait, 10 mm (28 points) each side, the id's column 14 % after 26 %.
+    const double width = 595 - 2 * 28;
+    const double columnLeft = 28 + qint64(0.26 * width) - 1;
+    const double columnRight = columnLeft + qint64(0.14 * width) + 1;
+    EXPECT_GE(id->xMin, columnLeft + 3) << "condensed into its column";
+    EXPECT_LE(id->xMax, columnRight - 3) << "condensed into its column";
+    EXPECT_LT(id->xMax, type->xMin);
 }
 
 TEST_F(PrintProfitTest, TheBooksPeriodSummedToTheCent)
@@ -558,7 +653,7 @@ TEST_F(PrintFailuresTest, AColumnListThatLeavesCellsOutPrintsNothing)
 {
     struct Case { const char* file; const char* key; const char* from; const char* to; qint64 needed; std::function<void()> print; };
     const Case cases[] = {
-        {"PrintLedger.json", "MainColumns", "9,10,9,10,10,16,12,12,12", "9;10;9;10;10;16;12;12;12", 9,
+        {"PrintLedger.json", "MainColumns", "9,10,9,10,10,16,12,12,12", "9,10,9,10,10,16,12,24", 9,
          [] { PrintOutput::PrintLedger("CASH", QDate(2024, 1, 1), QDate(2024, 1, 31)); }},
         {"PrintBalSheet.json", "MainColumns", "35,20,20,25", "35,20,45", 4,
          [] { PrintOutput::PrintBalSheet(QDate(2024, 3, 31)); }},

@@ -123,6 +123,11 @@ TEST_P(ReportQueries, TheAccountMonthListsEachHeaderWithAMovementOnTheAccount)
     AddMovement("CASH", QDateTime(QDate(2017, 3, 20), QTime(10, 0)), "-5.00");
     AddAccount("O'NEIL", "O'Neil", "A");
     Post(QDate(2017, 3, 2), "BNK", {{"O'NEIL", "4.00"}, {"BANK", "-4.00"}});
+    // A movement stored with a time of day on the last day still belongs to the month.
+    imDB::db->SQLExecute("UPDATE AcMov SET DtPosted = '2017-03-31 18:00:00' "
+                         "WHERE AcctID = 'BANK' AND DtPosted = '2017-03-31' AND TrnAmt > 0");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    ASSERT_EQ(Count("AcMov WHERE DtPosted = '2017-03-31 18:00:00'"), 1);
 
     struct Case { const char* account; std::vector<std::pair<QDate, const char*>> headers; };
     const Case cases[] = {
@@ -134,7 +139,8 @@ TEST_P(ReportQueries, TheAccountMonthListsEachHeaderWithAMovementOnTheAccount)
     for (const Case& c : cases) {
         const RecordSetPtr rs = DBModule::SQLSelect(
             DBModule::GetSQL("PrintAccount"),
-            {{"[a]", QString(c.account)}, {"[s]", QString("2017-03-01")}, {"[e]", QString("2017-03-31")}});
+            {{"[a]", QString(c.account)}, {"[a]", QString(c.account)}, {"[s]", QString("2017-03-01")},
+             {"[e]", QString("2017-03-31")}});
         ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
         std::vector<std::pair<QDate, Currency>> listed;
         for (; !rs->AtEnd(); rs->MoveNext()) {
@@ -187,7 +193,10 @@ TEST(ReportQueryText, TheYearListKeepsItsTextAndGainsItsOrder)
     const QByteArray order = "\nORDER BY plyears.fdate";
     ASSERT_TRUE(text.endsWith(order));
     const QByteArray kept = text.left(text.size() - order.size());
-    EXPECT_EQ(kept.size(), 654);
+    // Each year whole: from its first day to the end of its last, whatever time of day a
+    // movement carries, and accounts matched by id as the look-ups match them.
+    EXPECT_EQ(kept.count("AcMov.DtPosted >= plyears.fdate AND AcMov.DtPosted < plyears.tdate || '~'"), 3);
+    EXPECT_FALSE(kept.contains("BETWEEN"));
     EXPECT_TRUE(kept.startsWith("SELECT\n plyears.txt, \n (SELECT Total(-AcMov.TrnAmt)"));
     EXPECT_TRUE(kept.endsWith("ProfitLoss\nFROM\n plyears"));
 }

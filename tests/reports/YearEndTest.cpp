@@ -1,9 +1,12 @@
 // The year-end sheet on each engine: what it offers, what it posts, and what it refuses.
 #include "ReportsBook.h"
 
+#include "support/TestMoney.h"
+
 #include "core/Common.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/reports/ccPandLList.h"
 #include "ui/reports/wDoPandL.h"
@@ -405,6 +408,47 @@ TEST_P(YearEnd, AnUnreadableYearKeepsTheSheetOpenWithOneMessage)
     ASSERT_FALSE(imDB::db->Error());
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_TRUE(Movements().empty());
+}
+
+// A movement stored with a time of day on the year's last day belongs to that year, in the
+// year list and in the year end alike, as on the profit and loss page: the year is closed
+// with it and left at zero.
+TEST_P(YearEnd, AMovementWithATimeOfDayOnTheLastDayIsInItsYear)
+{
+    imDB::db->SQLExecute("DELETE FROM AcMov");
+    imDB::db->SQLExecute("DELETE FROM Transactions");
+    Result(QDate(2016, 6, 1), "1000.00");
+    const QDateTime lastEvening(QDate(2017, 3, 31), QTime(23, 59, 59));
+    AddMovement("SALES", lastEvening, "-250.00");
+    AddMovement("BANK", lastEvening, "250.00");
+    AddMovement("RENT", QDateTime(QDate(2017, 4, 1), QTime(0, 0, 1)), "40.00");   // the next year's
+    AddMovement("BANK", QDateTime(QDate(2017, 4, 1), QTime(0, 0, 1)), "-40.00");
+
+    DBModule::UpdatePLYears();
+    const RecordSetPtr rs = DBModule::SQLSelect(DBModule::GetSQL("PLYearList"), {});
+    ASSERT_TRUE(rs) << imDB::db->ErrorMessage().toStdString();
+    ASSERT_FALSE(rs->AtEnd());
+    EXPECT_EQ(rs->Field("txt").StringValue(), "2016 - 2017");
+    EXPECT_EQ(rs->Field("Revenue").CurrencyValue(), Money("1250.00"));
+    EXPECT_EQ(rs->Field("ProfitLoss").CurrencyValue(), Money("1250.00"));
+    rs->MoveNext();
+    ASSERT_FALSE(rs->AtEnd());
+    EXPECT_EQ(rs->Field("txt").StringValue(), "2017 - 2018");
+    EXPECT_EQ(rs->Field("Expenses").CurrencyValue(), Money("-40.00"));
+
+    wDoPandL sheet;
+    sheet.Update();
+    ASSERT_EQ(sheet.puYear()->currentText(), "2016 - 2017");
+    sheet.btnOKCanc_OKClick();
+    const std::vector<Movement> legs = Movements();
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_EQ(legs[0].amount, "-1250.00");
+    EXPECT_EQ(legs[1].amount, "1250.00");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+
+    wDoPandL again;
+    again.Update();
+    EXPECT_EQ(Entries(again.puYear()), QStringList{"2017 - 2018"});   // the closed year is at zero
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, YearEnd, ::testing::Values(1, 2), EngineName);

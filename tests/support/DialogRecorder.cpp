@@ -33,9 +33,10 @@ QString DialogRecorder::YesNo(const QString& message, const QString& explanation
 }
 
 QString DialogRecorder::SaveFile(const QString& extension, const QString& title, const QString& prompt,
-                                 const QString& suggestedName, const QString&)
+                                 const QString& suggestedName, const QString& initialFolder)
 {
     dialogTitles << title;
+    saveFolders << initialFolder;
     saveRequests << QStringList{extension, title, prompt, suggestedName}.join(QLatin1Char('|'));
     if (saveAnswers.empty())
         return QString();
@@ -68,6 +69,13 @@ bool DialogRecorder::PrinterDialog(QPrinter& printer)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(path);
     printer.setCopyCount(printCopies);
+    if (printMargins) {
+        QPageLayout layout = printer.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        layout.setMinimumMargins(*printMargins);
+        layout.setMargins(*printMargins);
+        printer.setPageLayout(layout);
+    }
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QStringList>
+#include <QMarginsF>
 #include <deque>
+#include <optional>
 
 class QPrinter;
 
@@ -34,8 +36,11 @@ public:
     std::deque<QStringList> openAnswers;     // default empty (cancelled)
     QStringList dialogTitles;                // titles of the file dialogs asked for
     QStringList saveRequests;                // "extension|title|prompt|suggested name" of each save dialog
+    QStringList saveFolders;                 // the folder each save dialog opened in
     std::deque<QString> printAnswers;        // a PDF file to print into; default "" (cancelled)
     int printCopies = 1;
+    // The printer's margins, in points, as a printer that cannot reach the paper's edges reports them.
+    std::optional<QMarginsF> printMargins;
     QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
     QList<bool> landscapeShown;              // its orientation when the dialog opened
     std::deque<QString> choiceAnswers;       // captions to press in two-choice questions; default ""

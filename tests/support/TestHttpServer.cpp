@@ -127,21 +127,29 @@ void TestHttpServer::Serve(QTcpSocket* socket, QByteArray& buffer)
         requests << request;
 
         QByteArray path = request.path;
-        Response response = mResponses.value(path, Response{404, "not here", {}, false, -1, {}, {}});
+        Response response = mResponses.value(path, Response{404, "not here", {}, false, -1, false, {}, {}});
         if (response.stall)
             continue;
         if (!response.user.isEmpty()
             && request.authorization != "Basic " + (response.user + ':' + response.password).toBase64()) {
-            response = Response{401, "who are you", {{"WWW-Authenticate", "Basic realm=\"kvup\""}}, false, -1, {}, {}};
+            response = Response{401, "who are you", {{"WWW-Authenticate", "Basic realm=\"kvup\""}}, false, -1, false, {}, {}};
         }
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + Reason(response.status) + "\r\n";
         for (const auto& header : response.headers)
             answer += header.first + ": " + header.second + "\r\n";
         answer += "Content-Type: application/octet-stream\r\n";
-        answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        answer += "Connection: keep-alive\r\n\r\n";
+        if (response.noLength) {
+            answer += "Connection: close\r\n\r\n";
+        } else {
+            answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            answer += "Connection: keep-alive\r\n\r\n";
+        }
         if (request.method != "HEAD")
             answer += response.stallAfterBytes >= 0 ? response.body.left(response.stallAfterBytes) : response.body;
         socket->write(answer);
+        if (response.noLength && response.stallAfterBytes < 0) {
+            socket->disconnectFromHost();
+            return;
+        }
     }
 }

@@ -26,6 +26,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool stall = false;            // read the request, never answer
         qint64 stallAfterBytes = -1;   // send the headers and this many body bytes, then nothing
+        bool noLength = false;         // no Content-Length: the body ends when the connection closes
         QByteArray user;               // when set, Basic credentials user:password are required
         QByteArray password;
     };

@@ -5,7 +5,7 @@
 #include "ui/daybooks/wAddBankTransaction.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
-#include "ui/daybooks/wAddSplitSalesTransaction.h"
+#include "ui/daybooks/wAddSpecialSalesTransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,7 +244,7 @@ TEST_P(EntrySheets, AnUnreadableChartOffersNoAccountWithOneMessage)
 {
     wAddSalesTransaction sales;
     wAddExpensesTransaction expenses;
-    wAddSplitSalesTransaction split;
+    wAddSpecialSalesTransaction split;
     wAddBankTransaction bank;
     struct Sheet
     {
@@ -279,3 +279,86 @@ TEST_P(EntrySheets, AnUnreadableChartOffersNoAccountWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, EntrySheets, ::testing::Values(1));
+
+// An amount checked as it will be posted, in whole cents, by every sheet and the wizard,
+// on each engine: one that rounds to 0.00 is refused and writes nothing; the smallest
+// that rounds to a cent posts that cent.
+using ZeroCentAmounts = DaybookBooks;
+
+TEST_P(ZeroCentAmounts, AnAmountRoundingToNoCentIsRefusedOnEverySheet)
+{
+    struct Sheet
+    {
+        const char* name;
+        std::function<void(const char* amount, bool& accepted)> enter;
+    };
+    const std::vector<Sheet> sheets = {
+        {"sales",
+         [](const char* amount, bool& accepted) {
+             wAddSalesTransaction sheet;
+             sheet.Update();
+             sheet.puJSON()->setCurrentIndex(0);
+             Choose(sheet.puAccount(), "CUST");
+             sheet.txtPayee()->setText("Acme");
+             sheet.txtAmt()->setText(amount);
+             sheet.btnOKCancel_OKClick();
+             accepted = sheet.result() == QDialog::Accepted;
+         }},
+        {"expenses",
+         [](const char* amount, bool& accepted) {
+             wAddExpensesTransaction sheet;
+             sheet.Update();
+             sheet.puJSON()->setCurrentIndex(0);
+             Choose(sheet.puAccount(), "BANK");
+             sheet.txtPayee()->setText("Stationer");
+             sheet.txtAmt()->setText(amount);
+             sheet.btnOKCancel_OKClick();
+             accepted = sheet.result() == QDialog::Accepted;
+         }},
+        {"bank",
+         [](const char* amount, bool& accepted) {
+             wAddBankTransaction sheet;
+             sheet.Update();
+             Choose(sheet.puBank(), "BANK");
+             Choose(sheet.puPost(), "SAVE");
+             sheet.txtPayee()->setText("Move");
+             sheet.txtAmt()->setText(amount);
+             sheet.btnOKCancel_OKClick();
+             accepted = sheet.result() == QDialog::Accepted;
+         }},
+        {"split sales",
+         [](const char* amount, bool& accepted) {
+             wAddSpecialSalesTransaction wizard;
+             wizard.Prepare();
+             wizard.txtPayee()->setText("Acme");
+             wizard.txtAmt()->setText(amount);
+             wizard.puJSON()->setCurrentIndex(0);
+             Choose(wizard.puAccount(), "CUST");
+             wizard.btnOKCancel_OKClick();
+             accepted = wizard.result() == QDialog::Accepted;
+         }},
+    };
+    for (const Sheet& sheet : sheets) {
+        for (const char* refused : {"0.004", "-0.004", "0.0049", "£0.001"}) {
+            SCOPED_TRACE(std::string(sheet.name) + " " + refused);
+            dialogs->messages.clear();
+            bool accepted = true;
+            sheet.enter(refused, accepted);
+            EXPECT_FALSE(accepted);
+            EXPECT_EQ(dialogs->messages, QStringList{"No Amount entered or unreadable."});
+            EXPECT_EQ(Count("Transactions"), 0);
+            EXPECT_EQ(Count("AcMov"), 0);
+        }
+    }
+
+    // 0.005 is a cent as it is posted: the bank sheet (Debit ticked) posts 0.01 whole.
+    dialogs->messages.clear();
+    bool accepted = false;
+    sheets.at(2).enter("0.005", accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(LastHeader().amount, "-0.01");
+    EXPECT_EQ(MovementsOf(LastHeaderKey()), (QStringList{"BANK -0.01 2024-02-15", "SAVE 0.01 2024-02-15"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ZeroCentAmounts, ::testing::Values(1, 2), EngineName);

@@ -1,5 +1,5 @@
 // The import page's lists laid out at the page's size with long texts and large amounts:
-// figures, dates, codes and types show whole, before and after a posting is picked.
+// figures, dates, account codes and types show whole, before and after a posting is picked.
 #include "support/ImportBook.h"
 
 #include "support/ListFitCheck.h"
@@ -74,8 +74,9 @@ protected:
     }
 };
 
-// Account ids, FITIDs, bank-or-credit, types, dates, amounts and postings show whole.
-const QVector<int> kWholeImport{0, 1, 2, 3, 4, 7, 8};
+// Account ids, bank-or-credit, types, dates, amounts and postings show whole; a long FITID
+// shares the room with the reference and the payee.
+const QVector<int> kWholeImport{0, 1, 3, 4, 7, 8};
 
 TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
 {

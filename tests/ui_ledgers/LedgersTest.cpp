@@ -168,7 +168,15 @@ TEST_F(LedgersTest, SplitterPositionsAreRestoredAndStoredBeforeThePreferencesAre
         window.item = c.item;
         window.show();
         kvaSplitter* splitter = c.splitter(page);
-        EXPECT_EQ(splitter->Position(), 250);
+        if (QString::fromLatin1(c.item) == u"Ledger") {
+            // The chooser follows its names: narrower than a stored place wider than they need,
+            // every column still in view.
+            const SpecialListbox* chooser = static_cast<ccLedgerAssets*>(page)->AllAccountsDisplay()->lbAc();
+            EXPECT_LT(splitter->Position(), 250);
+            EXPECT_LE(chooser->columnWidth(0) + chooser->columnWidth(1), chooser->viewport()->width());
+        } else {
+            EXPECT_EQ(splitter->Position(), 250);
+        }
 
         splitter->SetPosition(180);
         window.close();

@@ -27,16 +27,24 @@ TEST(ListLookFairWidths, ColumnsThatFitGetTheirNeedAndTheFlexibleOneTheRest)
     EXPECT_EQ(widths, (QVector<int>{80, 40, 390, 90}));
 }
 
-TEST(ListLookFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndLongTextsShare)
+TEST(ListLookFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndTextsShareByTheirNeed)
 {
-    // 100 pixels stay for three texts: the short one whole, the two long ones share the rest.
-    const QVector<int> widths =
-        ListLook::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, 300, 3);
-    EXPECT_EQ(widths, (QVector<int>{100, 30, 35, 35, 100}));
-    int total = 0;
-    for (int w : widths)
-        total += w;
-    EXPECT_EQ(total, 300);
+    struct Case { int available; QVector<int> minimum; QVector<int> widths; };
+    const Case cases[] = {
+        // 200 pixels for texts needing 30, 200 and 300: the short one keeps its 30 (its share,
+        // 11, is below its minimum), the others share 170 as 200 to 300.
+        {400, {0, 30, 60, 60, 0}, {100, 30, 68, 102, 100}},
+        // With no minimum every text takes its share of 100: 5, 37, and the rest.
+        {300, {}, {100, 5, 37, 58, 100}},
+        // Minimums that do not fit: the list grows past its room and will scroll.
+        {250, {0, 30, 60, 60, 0}, {100, 30, 60, 60, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available);
+        const QVector<int> widths =
+            ListLook::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, c.available, 3, c.minimum);
+        EXPECT_EQ(widths, c.widths);
+    }
 }
 
 using ListColumnsTest = LedgerFixture;

@@ -2,6 +2,7 @@
 
 #include "controls/TypedListGrid.h"
 #include "db/imDB.h"
+#include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
 
 #include <QDateEdit>
@@ -129,4 +130,39 @@ TEST_F(ccMovementsTest, TheTransferButtonFollowsTheReloads)
     panel.btnExcel_Action();
     panel.btnPrint_Action();
     EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+TEST_F(ccMovementsTest, ATimedMovementEnteredBeforeAPlainOneOnItsDayStaysFirstOnBothPanels)
+{
+    // Stored text puts "2024-02-10" before "2024-02-10 09:00:00"; the ledger keeps key order.
+    AddAccount("TILL", "Till", "A", "0");
+    AddMovement("TILL", QDate(2024, 2, 9), "5.00", "the day before");
+    AddMovement("TILL", QDateTime(QDate(2024, 2, 10), QTime(9, 0)), "10.00", "timed, entered first");
+    AddMovement("TILL", QDate(2024, 2, 10), "-4.00", "plain, entered second");
+    AddMovement("TILL", QDate(2024, 2, 11), "1.00", "the day after");
+
+    ccMovements movements;
+    movements.SheetType = "E";
+    movements.SetAccountID("TILL");
+    ASSERT_EQ(movements.lbM()->ListCount(), 4);
+    QStringList payees, balances;
+    for (int row = 0; row < 4; ++row) {
+        payees << movements.lbM()->CellValueAsString(row, 5);
+        balances << movements.lbM()->CellValueAsString(row, 8);
+    }
+    EXPECT_EQ(payees, (QStringList{"the day before", "timed, entered first", "plain, entered second", "the day after"}));
+    EXPECT_EQ(balances, (QStringList{"5.00 ", "15.00 ", "11.00 ", "12.00 "}));
+
+    ccActData month;
+    month.Update("TILL");   // February 2024, today's month
+    ASSERT_EQ(month.lbDat()->ListCount(), 6);
+    payees.clear();
+    balances.clear();
+    for (int row = 0; row < 6; ++row) {
+        payees << month.lbDat()->CellValueAsString(row, 3);
+        balances << month.lbDat()->CellValueAsString(row, 5);
+    }
+    EXPECT_EQ(payees, (QStringList{"Opening Balance", "the day before", "timed, entered first", "plain, entered second",
+                                   "the day after", "Closing Balance"}));
+    EXPECT_EQ(balances, (QStringList{" ", "5.00 ", "15.00 ", "11.00 ", "12.00 ", "12.00 "}));
 }

@@ -65,7 +65,7 @@ TEST_F(ChartEditor, EachEditIsStoredAtOnce)
 
     struct Edit { int column; const char* text; const char* stored; const char* shown; };
     const Edit texts[] = {
-        {2, " ab-1 ", " AB-1 ", " AB-1 "},
+        {2, " ab-1 ", "AB-1", "AB-1"},   // blanks around an id are no part of it
         {0, "  Zebra", "  Zebra", "  Zebra"},
         {1, "What it is", "What it is", "What it is"},
     };
@@ -253,6 +253,78 @@ TEST_F(ChartEditor, IdsTypesAndAmountsShowWholeAtThePageSize)
     ExpectColumnsFit("chart of accounts, narrow", page.lbA, {2, 3, 4, 5});
     SaveListShot(&page, "maintenance-accounts-narrow");
 }
+
+// The same editor on each engine (1 SQLite, 2 PostgreSQL).
+class ChartEditorOnEachEngine : public ChartEditor, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Engine() const override { return GetParam(); }
+};
+
+// Every id typed in the list is trimmed, and one that differs from another account's id
+// only by blanks or letter case is refused, also beside an id stored with blanks.
+TEST_P(ChartEditorOnEachEngine, AnIdIsTrimmedAndOneDifferingOnlyByBlanksOrCaseIsRefused)
+{
+    AddAccount("BANK1", "Bank", "B");
+    AddAccount(" CASH ", "Cash", "A");   // stored so by an older version
+    const qint64 rent = AddAccount("RENT", "Rent", "E");
+    ccAccounts page;
+    page.Update();
+
+    struct Case { const char* typed; QString message; const char* stored; };
+    const Case cases[] = {
+        {" bank1", ccAccounts::kIDExists, "RENT"},
+        {"BANK1 ", ccAccounts::kIDExists, "RENT"},
+        {"\tBank1  ", ccAccounts::kIDExists, "RENT"},
+        {"cash", ccAccounts::kIDExists, "RENT"},
+        {" rent ", QString(), "RENT"},        // its own id again
+        {"  lease-1 ", QString(), "LEASE-1"},
+        {" Lease-1", QString(), "LEASE-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->messages.clear();
+        page.lbA_CellTextChanged(RowOf(page, rent), 2, c.typed);
+        EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(Stored(rent).acctID, c.stored);
+        EXPECT_EQ(page.lbA->CellValueAsString(RowOf(page, rent), 2), c.stored);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = 'BANK1'"), 1);
+}
+
+// "-" pressed while the name editor is open: leaving the editor stores the name and
+// rebuilds the list first, and "-" still deletes the account the user sees selected,
+// wherever the new name has moved its row; no later re-selection picks another account.
+TEST_P(ChartEditorOnEachEngine, MinusRightAfterAnEditDeletesTheRowSeenSelected)
+{
+    AddAccount("BETA", "Beta", "E");
+    const qint64 rent = AddAccount("RENT", "Rent", "E");
+    const qint64 zed = AddAccount("ZED", "Zed", "E");
+    ccAccounts page;
+    page.Update();
+    page.lbA->SetListIndex(RowOf(page, rent));
+    ASSERT_EQ(page.lbA->ListIndex(), 1);
+
+    page.lbA_CellTextChanged(RowOf(page, rent), 0, "Aardvark rent");   // now the first row
+    EXPECT_EQ(RowOf(page, rent), 0);
+    EXPECT_EQ(page.lbA->ListIndex(), 0);
+    page.btnMinus_Action();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = 'RENT'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 2);
+    EXPECT_EQ(page.lbA->ListIndex(), -1);
+    QTest::qWait(150);   // past the list's 50 ms re-selection
+    EXPECT_EQ(page.lbA->ListIndex(), -1);
+
+    // An edit of another column keeps the row selected too.
+    page.lbA->SetListIndex(RowOf(page, zed));
+    page.lbA_CellCurrencyChanged(RowOf(page, zed), 4, Currency::FromUnits(5));
+    EXPECT_EQ(page.lbA->ListIndex(), RowOf(page, zed));
+    EXPECT_EQ(Stored(zed).acctID, "ZED");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChartEditorOnEachEngine, ::testing::Values(1, 2), EngineName);
 
 }   // namespace
 

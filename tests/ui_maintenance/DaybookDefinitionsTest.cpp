@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -186,6 +187,11 @@ TEST_F(Editor, SharesMustAddUpToExactlyOneHundred)
         {{120, -20}, true},
         {{100}, true},
         {{}, false},
+        // Added as the decimals they are written with, not as binary fractions.
+        {{12.345, 87.655}, true},
+        {{100.004}, false},
+        {{99.996}, false},
+        {{0.000001, 99.999999}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shares.size());
@@ -273,6 +279,56 @@ TEST_F(Editor, CancelAndRefusedNamesWriteNothing)
     }
     EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(Common::folderJSON).filePath("Rent.json")));
+}
+
+TEST_F(Editor, NamesThatLeaveTheListedFolderWriteNothingAnywhere)
+{
+    // The working folder is watched too: a name read as a resource path or cut at a NUL lands there.
+    QTemporaryDir working;
+    const QString previousWorking = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    WriteDefinition(Common::folderExpensesDayBook, "skel.json", kRentPosting, "STD", "skel");
+    const QByteArray skel = [] {
+        QFile in(Expenses("skel.json"));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    const auto everyFile = [&working] {
+        QStringList files;
+        for (const QString& folder : {Common::folderJSON, Common::folderExpensesDayBook, Common::folderSalesDayBook,
+                                      working.path(), QDir(Common::folderJSON).filePath("..")}) {
+            for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                files << QDir(folder).filePath(file);
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = everyFile();
+    const QString names[] = {QStringLiteral(":Payee"), QString::fromUtf8("a\0b", 3), QStringLiteral("."),
+                             QStringLiteral(".."), QStringLiteral("skel"), QStringLiteral("SKEL"),
+                             QStringLiteral(".hidden"), QStringLiteral("a/b"), QStringLiteral("..\\x")};
+    for (const QString& name : names) {
+        for (const char* kind : {"E", "S"}) {
+            SCOPED_TRACE(name.toStdString() + " " + kind);
+            dialogs->messages.clear();
+            wDaybook* sheet = NewDefinition(name, {100}, kind);
+            sheet->btnOKCancel_OKClick();
+            ASSERT_EQ(dialogs->messages.size(), 1);
+            EXPECT_TRUE(dialogs->messages.at(0).startsWith("Invalid daybook definition name"));
+            EXPECT_NE(sheet->result(), int(QDialog::Accepted)) << "the sheet stays open";
+            delete wDaybook::Existing();
+        }
+    }
+    EXPECT_EQ(everyFile(), before);
+    QFile in(Expenses("skel.json"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), skel);
+    ASSERT_TRUE(QDir::setCurrent(previousWorking));
+
+    // A name that the list will show is taken.
+    dialogs->messages.clear();
+    NewDefinition("Payee none", {100})->btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(Expenses("Payee none.json")));
 }
 
 TEST_F(Editor, AFailedWriteKeepsTheSharesAsTyped)

@@ -20,16 +20,12 @@ void MaintBook::SetUp()
     Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
     ASSERT_TRUE(jsonFolder.isValid());
     Common::folderJSON = jsonFolder.path();
-    ASSERT_TRUE(imDB::OpenDatabase(1, "Maint", QString(), 0, QString(), QString()))
-        << dialogs->messages.join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(book.Open(Engine(), QStringLiteral("Maint"), dialogs.get()));
 }
 
 void MaintBook::TearDown()
 {
-    if (imDB::db) {
-        imDB::db->Close();
-        imDB::db.reset();
-    }
+    book.Close();
     Common::folderSQL.clear();
     Common::folderJSON.clear();
     delete Common::Prefs;

@@ -3,6 +3,7 @@
 #include "support/AppTestEnv.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/EngineBook.h"
 
 #include "core/Currency.h"
 
@@ -18,13 +19,15 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// A small SQLite book in a temporary home, today fixed at 15 June 2018, the
-// preferences and the control-file folders of a fresh user.
+// A small book in a temporary home, today fixed at 15 June 2018, the preferences and
+// the control-file folders of a fresh user. The book is a SQLite file unless a suite
+// names another engine (2 PostgreSQL).
 class MaintBook : public AppTestEnv
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual int Engine() const { return 1; }
 
     qint64 AddAccount(const QString& id, const QString& name, const QString& type, const char* opBal = "0");
     void AddMovement(const QString& acctID);
@@ -40,4 +43,5 @@ protected:
 
     std::unique_ptr<DialogRecorder> dialogs;
     QTemporaryDir jsonFolder;
+    EngineBook book;
 };

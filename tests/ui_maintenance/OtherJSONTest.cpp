@@ -139,6 +139,59 @@ TEST_F(VATEditor, ARejectedFileIsNeitherShownNorWritten)
     EXPECT_EQ(dialogs->messages.size(), 1);
 }
 
+TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
+{
+    struct Case { const char* name; QByteArray body; QString message; int rows; };
+    const Case cases[] = {
+        {"a percentage in words", R"({"VATAccount": "VAT", "Rates": [
+            {"RateDesc": "S", "Display": "Standard", "Percentage": "five"},
+            {"RateDesc": "Z", "Display": "Zero", "Percentage": 0}]})",
+         "VATRates.json: Percentage is not a number from -10000 to 10000.", 2},
+        {"a percentage past any rate", R"({"VATAccount": "VAT", "Rates": [
+            {"RateDesc": "S", "Display": "Standard", "Percentage": 1e300}]})",
+         "VATRates.json: Percentage is not a number from -10000 to 10000.", 1},
+        {"rates that are no list", R"({"VATAccount": "VAT", "Rates": {"RateDesc": "S", "Percentage": 20}})",
+         "VATRates.json: Rates is not a list.", 0},
+        {"a rate that is no object", R"({"VATAccount": "VAT", "Rates": [20]})",
+         "VATRates.json: Rates is not a list of rates.", 1},
+        {"an account that is no text", R"({"VATAccount": 7, "Rates": []})", "VATRates.json: VATAccount is not a text.", 0},
+        {"a reference that is no text", R"({"VATAccount": "VAT", "Rates": [{"RateDesc": ["S"], "Percentage": 20}]})",
+         "VATRates.json: RateDesc is not a text.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteControlFile("VATRates.json", c.body);
+        const QByteArray before = FileBytes("VATRates.json");
+        dialogs->messages.clear();
+        ccVATRates page;
+        page.Update();
+        EXPECT_EQ(dialogs->messages, QStringList{c.message});
+        EXPECT_EQ(page.lbVR->ListCount(), c.rows);
+        for (QWidget* control : std::initializer_list<QWidget*>{page.puVAT, page.lbVR, page.btnPlus, page.btnMinus})
+            EXPECT_FALSE(control->isEnabled());
+
+        // Every button and choice of the page, pressed anyway.
+        page.Update();
+        Choose(page.puVAT, page.puVAT->itemText(0));
+        page.btnPlus_Action();
+        page.lbVR->SetListIndex(0);
+        page.btnMinus_Action();
+        page.Update();
+        EXPECT_EQ(FileBytes("VATRates.json"), before);
+        // Reported once; minus on a page without rows has nothing selected and says so.
+        const QStringList expected =
+            c.rows == 0 ? QStringList{c.message, ccVATRates::kNoRateSelected} : QStringList{c.message};
+        EXPECT_EQ(dialogs->messages, expected);
+    }
+
+    // A damaged rate is unknown to the daybooks, never a rate of 0 %; the others stand.
+    WriteControlFile("VATRates.json", cases[0].body);
+    Common::loadVATRates();
+    EXPECT_FALSE(Common::VATRateKnown("S"));
+    EXPECT_TRUE(Common::VATRateKnown("Z"));
+    EXPECT_EQ(Common::VATAccount, "VAT");
+}
+
 class YearStartEditor : public VATEditor
 {
 protected:
@@ -230,6 +283,47 @@ TEST_F(YearStartEditor, ARejectedFileIsNeverWritten)
     page.puAPL_Change();
     EXPECT_EQ(FileBytes("YearStart.json"), before);
     EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+TEST_F(YearStartEditor, MonthsAndDaysOfTheWrongTypeOrRangeAreReportedOnceAndNeverWrittenOver)
+{
+    struct Case { const char* name; QByteArray body; QString message; };
+    const Case cases[] = {
+        {"a month in words", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": "seven", "StartDay": 1})",
+         "YearStart.json: StartMonth is not a month from 1 to 12."},
+        {"month 13", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 13, "StartDay": 1})",
+         "YearStart.json: StartMonth is not a month from 1 to 12."},
+        {"month -3", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": -3, "StartDay": 1})",
+         "YearStart.json: StartMonth is not a month from 1 to 12."},
+        {"month 2^63", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 9223372036854775808, "StartDay": 1})",
+         "YearStart.json: StartMonth is not a month from 1 to 12."},
+        {"day 32", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 32})",
+         "YearStart.json: StartDay is not a day from 1 to 31."},
+        {"day 6.5", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 6.5})",
+         "YearStart.json: StartDay is not a day from 1 to 31."},
+        {"an account that is no text", R"({"AccruedPLAccount": false, "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 6})",
+         "YearStart.json: AccruedPLAccount is not a text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteControlFile("YearStart.json", c.body);
+        const QByteArray before = FileBytes("YearStart.json");
+        dialogs->messages.clear();
+        ccYearStart page;
+        page.Update();
+        EXPECT_EQ(dialogs->messages, QStringList{c.message});
+        for (QComboBox* popup : {page.puAPL, page.puPLY, page.puSM, page.puSD})
+            EXPECT_FALSE(popup->isEnabled());
+        page.puSM->setCurrentIndex(2);
+        page.puSM_Change();
+        page.puSD->setCurrentIndex(2);
+        page.puSD_Change();
+        page.puAPL_Change();
+        page.puPLY_Change();
+        page.Update();
+        EXPECT_EQ(FileBytes("YearStart.json"), before);
+        EXPECT_EQ(dialogs->messages, QStringList{c.message}) << "reported once";
+    }
 }
 
 TEST_F(VATEditor, ReferencesAndPercentagesShowWholeAtThePageSize)

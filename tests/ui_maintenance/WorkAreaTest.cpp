@@ -113,20 +113,24 @@ TEST_F(WorkArea, TheOtherJSONSplitterComesBackFromThePreferences)
         SCOPED_TRACE(c.stored);
         Common::Prefs->SetIntegerValue("Splitters", "OtherJSON", c.stored);
         ccOtherJSON page;
-        page.resize(628, 424);
+        page.resize(860, 424);   // as wide as the page in a window of the default size
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         EXPECT_EQ(page.WindowSplitter1->NameForPrefs, "OtherJSON");
-        EXPECT_EQ(page.WindowSplitter1->Position(), c.expected);
+        // The stored or design place, moved right as far as the VAT rates need to show
+        // every column.
+        EXPECT_GE(page.WindowSplitter1->Position(), c.expected);
+        const SpecialListbox* rates = page.VRates->lbVR;
+        EXPECT_LE(rates->columnWidth(0) + rates->columnWidth(1) + rates->columnWidth(2), rates->viewport()->width());
         EXPECT_EQ(page.VRates->minimumWidth(), 35);
         EXPECT_EQ(page.YrStart->minimumWidth(), 35);
     }
     Common::Prefs->RemoveItem("Splitters", "OtherJSON");
     ccOtherJSON page;
-    page.resize(628, 424);
+    page.resize(860, 424);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    EXPECT_EQ(page.WindowSplitter1->Position(), ccOtherJSON::kDesignLeft);
+    EXPECT_GE(page.WindowSplitter1->Position(), ccOtherJSON::kDesignLeft);
 }
 
 }   // namespace

@@ -120,6 +120,64 @@ TEST_F(KvupCheckTest, PacketsAndTheirOutcomes)
     }
 }
 
+TEST_F(KvupCheckTest, PacketsAboveTheCapAreRefusedUnread)
+{
+    const QString tooLarge = QStringLiteral("The update packet is larger than 4096 KB.");
+    // Signed packets whose list would be offered if it were read: white space after the
+    // list keeps it valid JSON at any size.
+    const auto padded = [](qint64 size) {
+        const QByteArray offer = "[" + Offer("1.0.1") + "]";
+        return offer + QByteArray(size - offer.size(), ' ');
+    };
+    const QByteArray atCap = crypto->Packet(padded(UpdateChecker::kMaxPacketBytes - 600));
+    ASSERT_LE(atCap.size(), UpdateChecker::kMaxPacketBytes);
+    const QByteArray overCap = crypto->Packet(padded(UpdateChecker::kMaxPacketBytes));
+    ASSERT_GT(overCap.size(), UpdateChecker::kMaxPacketBytes);
+
+    TestHttpServer::Response whole;
+    whole.body = atCap;
+    TestHttpServer::Response over;
+    over.body = overCap;
+    TestHttpServer::Response announced;   // says its length, then sends 100 bytes and nothing more
+    announced.body = overCap;
+    announced.stallAfterBytes = 100;
+    TestHttpServer::Response unannounced;   // no length: refused once more than the cap has come
+    unannounced.body = overCap + QByteArray(UpdateChecker::kMaxPacketBytes, ' ');
+    unannounced.noLength = true;
+    unannounced.stallAfterBytes = overCap.size();
+    TestHttpServer::Response closed;   // no length, the whole packet, then the end
+    closed.body = atCap;
+    closed.noLength = true;
+
+    const QList<QStringList> offer{QStringList{"1.0.1"}};
+    // The stalled answers would end in "No update data was available." had they been waited for.
+    const struct {
+        const char* name;
+        TestHttpServer::Response response;
+        UpdateChecker::ResultType result;
+        QStringList explanations;
+        QList<QStringList> offered;
+    } cases[] = {
+        {"at the cap", whole, UpdateChecker::UpdateAvailable, {}, offer},
+        {"at the cap without a length", closed, UpdateChecker::UpdateAvailable, {}, offer},
+        {"over the cap", over, UpdateChecker::UpdateError, {tooLarge}, {}},
+        {"announced over the cap, never sent", announced, UpdateChecker::UpdateError, {tooLarge}, {}},
+        {"over the cap without a length, never ended", unannounced, UpdateChecker::UpdateError, {tooLarge}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set("/up", c.response);
+        dialogs.explanations.clear();
+        offered.clear();
+        dialogs.choiceAnswers = {QStringLiteral("Later")};
+        auto checker = Checker();
+        checker->Execute();
+        EXPECT_EQ(checker->Result(), c.result);
+        EXPECT_EQ(dialogs.explanations, c.explanations);
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
 TEST_F(KvupCheckTest, KeysThatCannotVerifyRefuseThePacket)
 {
     Serve("[" + Offer("1.0.1") + "]");

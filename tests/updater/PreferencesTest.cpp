@@ -72,13 +72,17 @@ TEST_F(KvupPreferences, WrongCaseOnlyIsIgnored)
 
 TEST_F(KvupPreferences, DamagedFilesCountAsAbsent)
 {
-    for (const char* text : {"{not json", R"({"IgnoreVersionsPref": "1.2"})", "[1, 2]", ""}) {
+    // Nested far deeper than any stack holds, inside the very member that is read.
+    const QByteArray deep = R"({"IgnoreVersionsPref": )" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+    for (const QByteArray& text : {QByteArray("{not json"), QByteArray(R"({"IgnoreVersionsPref": "1.2"})"),
+                                   QByteArray("[1, 2]"), QByteArray(), deep}) {
+        SCOPED_TRACE(text.left(40).toStdString());
         Write(text);
         EXPECT_NO_THROW({
             UpdateChecker checker(Folder());
-            EXPECT_TRUE(checker.IgnoredVersions().isEmpty()) << text;
-        }) << text;
-        EXPECT_EQ(Read(), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}")) << text;
+            EXPECT_TRUE(checker.IgnoredVersions().isEmpty());
+        });
+        EXPECT_EQ(Read(), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}"));
     }
 }
 

@@ -67,6 +67,18 @@ TEST(KvupVersion, TextsFromFiveNumbers)
     EXPECT_EQ(AppVersionString(), QStringLiteral("1.0"));
 }
 
+TEST(KvupVersions, ShownWithThreeNumberedParts)
+{
+    // As the status bar shows the running version; texts of another form stay as they are.
+    const struct { const char* version; const char* shown; } cases[] = {
+        {"1", "1.0.0"},          {"1.0", "1.0.0"},   {"1.2.10", "1.2.10"}, {"2.1b3", "2.1.0b3"},
+        {"1.3.4 (232)", "1.3.4 (232)"}, {"1.2 (7)", "1.2.0 (7)"}, {"1.2.3.4", "1.2.3.4"}, {"beta", "beta"}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayVersion(QString::fromLatin1(c.version)), QString::fromLatin1(c.shown)) << c.version;
+    EXPECT_EQ(DisplayVersion(AppVersionString()), QStringLiteral("1.0.0"));
+}
+
 TEST(KvupTexts, EnglishTextsAsWrittenAndTheException)
 {
     EXPECT_EQ(KvupLocale::kQuitButton(), QStringLiteral("Quit && Install"));

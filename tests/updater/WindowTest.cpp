@@ -8,9 +8,12 @@
 #include "updater/UpdateInitiater.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <optional>
 
 using namespace Kvup;
 using json = nlohmann::ordered_json;
@@ -110,6 +114,21 @@ protected:
 
 TestCrypto* UpdateWindow::crypto = nullptr;
 
+// Notes the stage a window is in when it closes.
+class StageAtClose : public QObject
+{
+public:
+    std::optional<KvupUpdateWindow::Stage> stage;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            stage = static_cast<KvupUpdateWindow*>(watched)->CurrentStage();
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(UpdateWindow, OneOfferAndItsTexts)
@@ -123,7 +142,7 @@ TEST_F(UpdateWindow, OneOfferAndItsTexts)
     EXPECT_FALSE(window->pumUpdates->isVisibleTo(window));
     EXPECT_FALSE(window->lblVersions->isVisibleTo(window));
     EXPECT_EQ(window->lblMain->text(), QStringLiteral("A new version of Kelvora is available!"));
-    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 1.0. Would you like to install version 1.0.1?"));
+    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 1.0.0. Would you like to install version 1.0.1?"));
     EXPECT_EQ(window->hvNotes->toPlainText(), QStringLiteral("NO UPDATE INFORMATION"));
     EXPECT_TRUE(window->hvNotes->toHtml().contains("font-weight:700"));
     EXPECT_EQ(window->btnOK->text(), QStringLiteral("Install Update"));
@@ -152,9 +171,13 @@ TEST_F(UpdateWindow, OneOfferAndItsTexts)
     // A key presses its button as a click seen on screen, which ends a moment later.
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Installing, 2000));
+    // Cancelling closes the window, which then deletes itself: it is watched, not polled.
+    QPointer<KvupUpdateWindow> open(window);
+    StageAtClose closing;
+    window->installEventFilter(&closing);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(Reaches(window, KvupUpdateWindow::Cancelled, 2000));
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+    EXPECT_EQ(closing.stage, std::optional(KvupUpdateWindow::Cancelled));
 }
 
 TEST_F(UpdateWindow, VersionsNewestFirstAndLinksOpenOnlyOnTheWeb)
@@ -167,10 +190,10 @@ TEST_F(UpdateWindow, VersionsNewestFirstAndLinksOpenOnlyOnTheWeb)
     QStringList rows;
     for (int i = 0; i < window->pumUpdates->count(); ++i)
         rows << window->pumUpdates->itemText(i);
-    EXPECT_EQ(rows, QStringList({"2.0", "2.0b3", "1.2.10", "1.2.9"}));
+    EXPECT_EQ(rows, QStringList({"2.0.0", "2.0.0b3", "1.2.10", "1.2.9"}));
     EXPECT_TRUE(window->pumUpdates->isVisibleTo(window));
     EXPECT_EQ(window->lblSecondary->text(),
-              QStringLiteral("You have version 1.0 and there are multiple updates available. Install one?"));
+              QStringLiteral("You have version 1.0.0 and there are multiple updates available. Install one?"));
     emit window->hvNotes->anchorClicked(QUrl("https://example.org/n"));
     emit window->hvNotes->anchorClicked(QUrl("file:///etc/passwd"));
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/n")});
@@ -190,11 +213,11 @@ TEST_F(UpdateWindow, SkippingVersions)
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(checker->IgnoredVersions(), QStringList{"1.0.2"});
     EXPECT_EQ(window->pumUpdates->count(), 1);
-    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 1.0. Would you like to install version 1.0.1?"));
+    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 1.0.0. Would you like to install version 1.0.1?"));
 
     window->btnSkipVersion_Action();
     EXPECT_EQ(dialogs.messages,
-              QStringList{"You cannot skip versions until you have updated to version 1.1 or beyond."});
+              QStringList{"You cannot skip versions until you have updated to version 1.1.0 or beyond."});
     EXPECT_EQ(checker->IgnoredVersions(), QStringList{"1.0.2"});
     EXPECT_TRUE(window->isVisible());
 
@@ -384,44 +407,155 @@ TEST_F(UpdateWindow, DownloadFailures)
 
 TEST_F(UpdateWindow, QuitAndInstallPutsTheNewVersionInPlaceWhenTheRunEnds)
 {
-    // The new version's executable records how it was started.
-    const QString record = QDir(sandbox.path()).filePath("record.txt");
-    ZipMaker zip;
-    zip.Add("Kelvora-1.0.1/", {}, ZipMaker::Folder);
-    zip.Add("Kelvora-1.0.1/Kelvora", Recorder("new", record));
-    zip.Add("Kelvora-1.0.1/lib/", {}, ZipMaker::Folder);
-    zip.Add("Kelvora-1.0.1/lib/part.so", "part");
-    const QByteArray bytes = zip.Bytes();
-    server.Set("/new.zip", 200, bytes);
-    // The running program is the sandbox's, with a process that has already ended.
-    SetCurrentProgram({EndedProcessId(), QDir(programFolder).filePath("Kelvora")});
-    KvupUpdateWindow::QuitFunction = [this] {
-        ++quits;
-        QApplication::closeAllWindows();
+    // A publisher may put the executable inside one folder or at the archive's top; the
+    // second one here keeps no modes, as many zip writers do.
+    const struct { const char* name; const char* folder; ZipMaker::Kind file; } layouts[] = {
+        {"inside one folder", "Kelvora-1.0.1/", ZipMaker::File},
+        {"at the top, without modes", "", ZipMaker::Modeless},
     };
-    {
-        App app;
-        KvupUpdateWindow* window = One(server.Url("/new.zip"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        // The new version's executable records how it was started.
+        const QString record = QDir(sandbox.path()).filePath("record.txt");
+        QFile::remove(record);
+        const QString top = QString::fromLatin1(layout.folder);
+        ZipMaker zip;
+        if (!top.isEmpty())
+            zip.Add(top, {}, ZipMaker::Folder);
+        zip.Add(top + "Kelvora", Recorder("new", record), layout.file);
+        zip.Add(top + "lib/", {}, ZipMaker::Folder);
+        zip.Add(top + "lib/part.so", "part", layout.file);
+        const QByteArray bytes = zip.Bytes();
+        server.Set("/new.zip", 200, bytes);
+        // The running program is the sandbox's, with a process that has already ended.
+        SetCurrentProgram({EndedProcessId(), QDir(programFolder).filePath("Kelvora")});
+        KvupUpdateWindow::QuitFunction = [this] {
+            ++quits;
+            QApplication::closeAllWindows();
+        };
+        quits = 0;
+        {
+            App app;
+            KvupUpdateWindow* window = One(server.Url("/new.zip"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+            ASSERT_NE(window, nullptr);
+            window->btnOK_Action();
+            ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ReadyToQuit)) << window->lblInstallMessage->text().toStdString();
+            window->btnOK_Action();
+            EXPECT_EQ(quits, 1);
+            // The end of the run deletes the closed window; the application object still holds the installer.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(KvupUpdateWindow::Existing(), nullptr);
+            ASSERT_TRUE(app.UpdateInitiater);
+            QTest::qWait(300);
+            EXPECT_FALSE(QFileInfo::exists(record));
+        }
+        // The new version writes its line in more than one piece: wait for the whole line.
+        const auto recorded = [&] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+        };
+        ASSERT_TRUE(QTest::qWaitFor(recorded, 15000));
+        QFile started(record);
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+        EXPECT_EQ(started.readAll(), QByteArray("new [--kvup-success] [1.0]\n"));
+        EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                  QStringList({"Kelvora", "lib"}));
+        QFile part(QDir(programFolder).filePath("lib/part.so"));
+        ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+        EXPECT_EQ(part.readAll(), QByteArray("part"));
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+TEST_F(UpdateWindow, ArchivesRefusedBeforeReadyToInstallSayWhy)
+{
+    // No executable where a publisher puts it; and a bomb: 2 GiB of zeros in 2 MB that
+    // claims to hold a thousand bytes, stopped while it unpacks.
+    ZipMaker elsewhere;
+    elsewhere.Add("Kelvora-1.0.1/", {}, ZipMaker::Folder);
+    elsewhere.Add("Kelvora-1.0.1/bin/", {}, ZipMaker::Folder);
+    elsewhere.Add("Kelvora-1.0.1/bin/Kelvora", "#!/bin/sh\n");
+    ZipMaker bomb;
+    bomb.Add("Kelvora-1.0.1/", {}, ZipMaker::Folder);
+    bomb.Add("Kelvora-1.0.1/Kelvora", "#!/bin/sh\n");
+    bomb.AddZeros("Kelvora-1.0.1/data.bin", qint64(2) << 30, 1000);
+    // What the refused archive unpacked stays until the window goes only when it is not a bomb.
+    const struct { const char* name; QByteArray bytes; QString message; bool unpackedStays; } cases[] = {
+        {"executable too deep", elsewhere.Bytes(),
+         "The downloaded file holds no Kelvora, neither at its top nor inside one folder.", true},
+        {"bomb", bomb.Bytes(),
+         "The downloaded file would unpack to more than 1024 MB, or to more than 100 times its own size.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set("/refused.zip", 200, c.bytes);
+        KvupUpdateWindow* window = One(server.Url("/refused.zip"), QCryptographicHash::hash(c.bytes, QCryptographicHash::Md5).toHex());
         ASSERT_NE(window, nullptr);
         window->btnOK_Action();
-        ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ReadyToQuit));
-        window->btnOK_Action();
-        EXPECT_EQ(quits, 1);
-        // The end of the run deletes the closed window; the application object still holds the installer.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(KvupUpdateWindow::Existing(), nullptr);
-        ASSERT_TRUE(app.UpdateInitiater);
-        QTest::qWait(300);
-        EXPECT_FALSE(QFileInfo::exists(record));
+        ASSERT_TRUE(Reaches(window, KvupUpdateWindow::ShowingError, 30000));
+        EXPECT_EQ(window->lblInstallMessage->text(), c.message);
+        EXPECT_FALSE(window->Initiater);
+        EXPECT_FALSE(window->btnOK->isEnabled());
+        EXPECT_EQ(window->btnOK->text(), QStringLiteral("Install Update"));
+        const QString unpacked = QDir(QFileInfo(window->DownloadFile).absolutePath()).filePath("decompressed");
+        EXPECT_EQ(QFileInfo::exists(unpacked), c.unpackedStays);
+        window->Cancel();
+        delete window;
+        EXPECT_FALSE(QFileInfo::exists(unpacked));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 15000));
-    QFile started(record);
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), QByteArray("new [--kvup-success] [1.0]\n"));
-    EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({"Kelvora", "lib"}));
-    EXPECT_TRUE(QFileInfo::exists(QDir(programFolder).filePath("lib/part.so")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateWindow, PictureColumnOnlyWithAPictureAndNothingOverlaps)
+{
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    server.Set("/pic.png", 200, png);
+    const QString url = server.Url("/k.zip");
+    const std::string withPicture = R"({"UseTransparency": false, "ImageURL": ")" + server.Url("/pic.png").toStdString() + "\"}";
+
+    const struct { const char* name; json offers; int textLeft; bool painted; } cases[] = {
+        {"one version, no picture", json::array({Offer("1.0.1", url, Digest())}), 20, false},
+        {"two versions, no picture", json::array({Offer("1.0.1", url, Digest()), Offer("1.0.2", url, Digest())}), 20, false},
+        {"two versions and a picture",
+         json::array({Offer("1.0.1", url, Digest(), withPicture.c_str()), Offer("1.0.2", url, Digest(), withPicture.c_str())}),
+         149, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KvupUpdateWindow* window = Check(c.offers);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The texts and the notes start where the column leaves room, and end at the same right margin.
+        for (QWidget* text : {static_cast<QWidget*>(window->lblMain), static_cast<QWidget*>(window->lblSecondary),
+                              static_cast<QWidget*>(window->Label1), static_cast<QWidget*>(window->hvNotes)}) {
+            EXPECT_EQ(text->geometry().left(), c.textLeft) << text->objectName().toStdString();
+        }
+        EXPECT_EQ(window->hvNotes->geometry().right(), 639);
+        // No two shown controls overlap, at the choice and while installing.
+        for (bool installing : {false, true}) {
+            if (installing) {
+                window->pbProgress->show();
+                window->lblInstallMessage->show();
+            }
+            const QList<QWidget*> shown = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (QWidget* a : shown) {
+                for (QWidget* b : shown) {
+                    EXPECT_TRUE(a == b || !a->isVisible() || !b->isVisible() || !a->geometry().intersects(b->geometry()))
+                        << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+                }
+            }
+        }
+        // The picture's square holds the picture, or nothing but the window's background.
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(74, 74) == QColor(Qt::red), c.painted);
+        window->Cancel();
+        delete window;
+    }
 }
 
 TEST_F(UpdateWindow, WrongDigestWritesTheTwoLogLines)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -125,4 +126,75 @@ TEST_F(ZipShellTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
     QStringList names;
     EXPECT_TRUE(ZipShell::SafeEntries(Path("good.zip"), &names));
     EXPECT_EQ(names, QStringList({"app/", "app/Kelvora"}));
+}
+
+TEST_F(ZipShellTest, BombsStopAtTheLimitAndLeaveNothing)
+{
+    const QString message = QStringLiteral(
+        "The downloaded file would unpack to more than 1024 MB, or to more than 100 times its own size.");
+    constexpr qint64 kGiB = qint64(1) << 30;
+    // 2 GiB of zeros in about 2 MB, saying so or claiming a thousand bytes; 300 MB in
+    // about 300 KB is within the size limit but not the ratio.
+    const struct { const char* name; qint64 size; qint64 declared; int mode; bool besideItself; } cases[] = {
+        {"says its size", 2 * kGiB, -1, 1, false},
+        {"says a size within the limit, but not the ratio", 300 << 20, -1, 1, false},
+        {"hides its size", 2 * kGiB, 1000, 1, false},
+        {"hides its size, unpacked beside itself", 2 * kGiB, 1000, 1, true},
+        {"hides its size, blocking", 2 * kGiB, 1000, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile("work/down/kept.txt");
+        ZipMaker bomb;
+        bomb.Add("app/", {}, ZipMaker::Folder);
+        bomb.Add("app/Kelvora", "#!/bin/sh\n");
+        bomb.AddZeros("app/data.bin", c.size, c.declared);
+        const QString archive = Path("work/down/bomb.zip");
+        ASSERT_TRUE(bomb.Write(archive));
+        EXPECT_LT(QFileInfo(archive).size(), c.size / 900);
+
+        ZipShell shell;
+        shell.Mode = c.mode;
+        QSignalSpy errors(&shell, &ZipShell::Error);
+        QSignalSpy decompressed(&shell, &ZipShell::DecompressCompleted);
+        shell.Decompress(archive, c.besideItself ? QString() : Path("work/down/decompressed"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.CurrentOperation() == ZipShell::NoOperation; }, 30000));
+        EXPECT_EQ(errors.size(), c.mode == 1 ? 1 : 0);
+        EXPECT_TRUE(decompressed.isEmpty());
+        EXPECT_EQ(shell.ErrorCode(), -1);
+        EXPECT_EQ(shell.ErrorMessage(), message);
+        EXPECT_FALSE(shell.IsRunning());
+        // Nothing unpacked is left; what was there before stays.
+        EXPECT_EQ(QDir(Path("work/down")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                  QStringList({"bomb.zip", "kept.txt"}));
+        QDir(Path("work")).removeRecursively();
+    }
+}
+
+TEST_F(ZipShellTest, EntriesWithoutAModeArePlainFilesAndFolders)
+{
+    // What many zip writers make: no file-type bits, and here no permission bits either.
+    ZipMaker maker;
+    maker.Add("app/", {}, ZipMaker::Folder);
+    maker.Add("app/Kelvora", "#!/bin/sh\n", ZipMaker::Modeless);
+    maker.Add("app/lib/", {}, ZipMaker::Modeless);
+    maker.Add("app/lib/part.so", "part", ZipMaker::Modeless);
+    ASSERT_TRUE(maker.Write(Path("plain.zip")));
+    QStringList names;
+    EXPECT_TRUE(ZipShell::SafeEntries(Path("plain.zip"), &names));
+    EXPECT_EQ(names, QStringList({"app/", "app/Kelvora", "app/lib/", "app/lib/part.so"}));
+
+    ZipShell shell;
+    QSignalSpy decompressed(&shell, &ZipShell::DecompressCompleted);
+    QSignalSpy errors(&shell, &ZipShell::Error);
+    shell.Decompress(Path("plain.zip"), Path("out"));
+    ASSERT_TRUE(decompressed.wait(10000));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(QFileInfo(Path("out/app/lib")).isDir());
+    QFile part(Path("out/app/lib/part.so"));
+    EXPECT_TRUE(QFileInfo(part).isFile());
+    EXPECT_EQ(int(part.permissions() & 0x7077),
+              int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+    EXPECT_EQ(part.readAll(), QByteArray("part"));
 }

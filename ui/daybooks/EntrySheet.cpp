@@ -88,7 +88,8 @@ bool EntrySheet::ReadAmount(QLineEdit* field, Currency& amount)
         Refuse(QString::fromLatin1(kNoAmount), field);
         return false;
     }
-    if (!read.IsAmount() || read.value.IsZero()) {
+    // Checked as it will be posted, in whole cents: 0.004 would post a 0.00 entry.
+    if (!read.IsAmount() || read.value.RoundedToCents().IsZero()) {
         Refuse(QString::fromLatin1(kUnreadableAmount), field);
         return false;
     }

@@ -37,7 +37,7 @@ public:
     // The names as rows without data; none chosen.
     static void FillNames(QComboBox* list, const QStringList& names);
     // The typed amount, or none after its message (focus on the field) when it is empty,
-    // unreadable or zero.
+    // unreadable or zero once brought to whole cents.
     static bool ReadAmount(QLineEdit* field, Currency& amount);
     // The amount as far as it can be read: 0 when empty or unreadable.
     static Currency AmountOrZero(const QString& text);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
@@ -147,9 +148,9 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
-    // The payee takes the room to spare; account ids, FITIDs, bank-or-credit and types
-    // show whole, the reference shares.
-    ColumnFitting::Fit(lbI, lbIH, 6, {1, 2, 3, 4, 8});
+    // The payee takes the room to spare; account ids, bank-or-credit and types show whole,
+    // the FITID and the reference share (whole in their tool tips when cut).
+    ColumnFitting::Fit(lbI, lbIH, 6, {1, 3, 4, 8});
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
@@ -158,7 +159,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {1, 2, 3, 4, 8});
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {1, 3, 4, 8});
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);
@@ -210,62 +211,76 @@ void ccImportOFX::Update()
     lbI1->DeleteAllRows();
     qint64 unknown = 0;
     qint64 known = 0;
-    RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(kListQuery) : RecordSetPtr();
-    QStringList accounts;
-    if (rs)
-        accounts = DBModule::AllAccounts();
-    if (imDB::db && (!rs || imDB::db->Error())) {
+    bool read = false;
+    if (imDB::db) {
+        // The chart first: each line then goes straight from the engine into its list.
+        const QStringList accounts = DBModule::AllAccounts();
+        if (!imDB::db->Error())
+            read = FillLists(accounts, unknown, known);
+    }
+    if (imDB::db && !read) {
         // Lines or chart unread: no line is listed under the wrong state and no count is shown.
+        lbI->DeleteAllRows();
+        lbI1->DeleteAllRows();
         lblNum1->clear();
         lblNum2->clear();
         DBModule::ShowReadError();
         return;
     }
-    if (rs) {
-        const QSet<QString> chart = DBModule::CaselessIDs(accounts);
-        // The columns are found by name once; each row is then read by position.
-        enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
-        const char* names[Count] = {"mKey", "DtPosted", "AcctID", "FITID", "BankOrCredit",
-                                    "TrnType", "RefNum", "Payee", "TrnAmt", "PostTo"};
-        int at[Count];
-        for (int i = 0; i < Count; ++i)
-            at[i] = rs->ColumnIndex(QString::fromLatin1(names[i])) + 1;
-        auto fill = [&rs, &at](SpecialListbox* list, int row, const QString& account) {
-            list->SetRowTag(row, rs->IdxField(at[Key]).IntegerValue());
-            list->CellValue(row, 0, rs->IdxField(at[Date]).DateValue());
-            list->CellValue(row, 1, account);
-            int column = 2;
-            for (int field : {FITID, BankOrCredit, Type, Reference, Payee})
-                list->CellValue(row, column++, rs->IdxField(at[field]).StringValue());
-            list->CellValue(row, 7, rs->IdxField(at[Amount]).CurrencyValue());
-        };
-        // One walk of the record set fills both lists: each line stands in exactly one.
-        while (!rs->AtEnd()) {
-            const QString account = rs->IdxField(at[Account]).StringValue();
-            if (!chart.contains(DBModule::CaselessID(account))) {
-                ++unknown;
-                lbI->AddRow();
-                const int row = lbI->LastIndex();
-                fill(lbI, row, account);
-                lbI->CellValue(row, 8, rs->IdxField(at[PostTo]).StringValue());
-            } else {
-                ++known;
-                lbI1->AddRow();
-                const int row = lbI1->LastIndex();
-                fill(lbI1, row, account);
-                lbI1->CellValue(row, 8, accounts);
-                lbI1->CellPopupValue(row, 8, rs->IdxField(at[PostTo]).StringValue());
-                lbI1->CellValue(row, 9, false);
-            }
-            rs->MoveNext();
-        }
-        if (unknown > 0)
-            lbIH->Resize();
-        if (known > 0)
-            lbIH1->Resize();
-    }
+    if (unknown > 0)
+        lbIH->Resize();
+    if (known > 0)
+        lbIH1->Resize();
     lblNum1->setText(NumberFormat::Format(unknown, QStringLiteral("###,##0")));
     lblNum2->setText(NumberFormat::Format(known, QStringLiteral("###,##0")));
+}
+
+bool ccImportOFX::FillLists(const QStringList& accounts, qint64& unknown, qint64& known)
+{
+    const QSet<QString> chart = DBModule::CaselessIDs(accounts);
+    SpecialListbox::Filler unknownRows(*lbI, QStringLiteral("DSSSSSSCS"));
+    SpecialListbox::Filler knownRows(*lbI1, QStringLiteral("DSSSSSSCLB"));
+    enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
+    int at[Count];
+    bool first = true;
+    // The lines come sorted by payee: an account id is looked up again only when it changes.
+    QByteArray lastAccount;
+    bool inChart = false;
+    return imDB::db->SQLEach(kListQuery, {}, [&](const RowValues& row) {
+        if (first) {
+            // The columns are found by name once; each row is then read by position.
+            const char* names[Count] = {"mKey", "DtPosted", "AcctID", "FITID", "BankOrCredit",
+                                        "TrnType", "RefNum", "Payee", "TrnAmt", "PostTo"};
+            for (int i = 0; i < Count; ++i)
+                at[i] = row.ColumnIndex(QLatin1StringView(names[i]));
+            first = false;
+        }
+        const auto text = [&row, &at](int field) { return at[field] < 0 ? QByteArrayView() : row.Utf8(at[field]); };
+        const QByteArrayView account = text(Account);
+        if (lastAccount.isNull() || lastAccount != account) {
+            lastAccount = account.toByteArray();
+            inChart = chart.contains(DBModule::CaselessID(QString::fromUtf8(account)));
+            if (lastAccount.isNull())
+                lastAccount = QByteArray("");
+        }
+        SpecialListbox::Filler& fill = inChart ? knownRows : unknownRows;
+        ++(inChart ? known : unknown);
+        fill.AddRow();
+        fill.Tag(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]));
+        fill.Date(0, at[Date] < 0 ? QDate() : row.Date(at[Date]));
+        fill.Text(1, account);
+        int column = 2;
+        for (int field : {FITID, BankOrCredit, Type, Reference, Payee})
+            fill.Text(column++, text(field));
+        fill.Amount(7, at[Amount] < 0 ? Currency() : row.Amount(at[Amount]));
+        if (inChart) {
+            fill.Choices(8, accounts, at[PostTo] < 0 ? QString() : row.Text(at[PostTo]));
+            fill.Boolean(9, false);
+        } else {
+            fill.Text(8, text(PostTo));
+        }
+        return true;
+    });
 }
 
 void ccImportOFX::btnOFX_Action()
@@ -426,10 +441,16 @@ void ccImportOFX::UpdateProcess(qint64 key)
         if (bracket.IsOpen()) {
             // Letter case is ignored for A-Z only, as SQLite's NOCASE and UPPER do: under the
             // byte collation PostgreSQL folds the same letters, so both engines pick the same lines.
+            // PostgreSQL's LIKE takes a backslash as its escape, SQLite's none: both are given
+            // that escape and the rule's backslashes are doubled, so that a backslash stands for
+            // itself on both, while "%" and "_" stay wildcards.
+            QString pattern = rule.FilterText;
+            pattern.replace(u'\\', QStringLiteral("\\\\"));
             imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
                                                 "lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
-                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%'"),
-                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, rule.FilterText});
+                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%' "
+                                                "ESCAPE '\\'"),
+                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, pattern});
             QList<qint64> lines;
             if (!imDB::db->Error()) {
                 if (RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"),

@@ -71,6 +71,8 @@ public:
     std::function<QString(QWidget* parent)> ChooseAccount;
 
 private:
+    // Both lists straight from the engine, in the statement's order; false when unread.
+    bool FillLists(const QStringList& accounts, qint64& unknown, qint64& known);
     bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines);
     void RunImport(const QList<DBImpTrans>& lines);
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);

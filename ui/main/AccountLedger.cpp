@@ -59,6 +59,11 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         layout->setSpacing(0);
         layout->addWidget(m_WindowSplitter1);
         connect(m_WindowSplitter1, &kvaSplitter::Open, this, [this] { WindowSplitter1_Open(); });
+        // A place the user drags the divider to becomes the list's own width.
+        connect(m_WindowSplitter1, &QSplitter::splitterMoved, this, [this](int position) {
+            if (!m_fitting && m_WindowSplitter1->IsOpen())
+                m_listWanted = position;
+        });
     }
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
@@ -80,24 +85,27 @@ void AccountLedger::resizeEvent(QResizeEvent* event)
 void AccountLedger::FitMonth()
 {
     const int least = ColumnFitting::LeastWidth(m_ActData->lbDat());
-    const int missing = least - m_ActData->lbDat()->width();
-    if (least == 0 || missing <= 0)
+    if (least == 0)
         return;
+    if (m_WindowSplitter1 && !m_WindowSplitter1->IsOpen())
+        return;   // its stored or design place would override the width
     // Figures come first: a name may be shortened (it shows whole in its tool tip), but the
-    // list keeps room for a word of it.
+    // list keeps room for a word of it. Given room again, the list grows back to its own width.
     const int names = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale Region")) + 12
                       + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
-    if (m_WindowSplitter1) {
-        if (!m_WindowSplitter1->IsOpen())
-            return;   // its stored or design place would override the width
-        const int position = std::max(names, m_WindowSplitter1->Position() - missing);
-        if (position < m_WindowSplitter1->Position())
-            m_WindowSplitter1->SetPosition(position);
-    } else {
-        const int width = std::max(names, m_list->width() - missing);
-        if (width < m_list->width())
-            m_list->setFixedWidth(width);
-    }
+    const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
+    if (m_listWanted == 0)
+        m_listWanted = present;
+    const int shared = present + m_ActData->lbDat()->width();
+    const int width = std::max(names, std::min(m_listWanted, shared - least));
+    if (width == present)
+        return;
+    m_fitting = true;
+    if (m_WindowSplitter1)
+        m_WindowSplitter1->SetPosition(width);
+    else
+        m_list->setFixedWidth(width);
+    m_fitting = false;
 }
 
 void AccountLedger::WindowSplitter1_Open()

@@ -37,7 +37,8 @@ protected:
 
 private:
     // Narrows the list of names, down to room for a word, while the month's figures would
-    // otherwise have to be scrolled to.
+    // otherwise have to be scrolled to, and widens it back to its own width when they need
+    // less.
     void FitMonth();
 
     QStringList m_accountTypes;
@@ -46,4 +47,6 @@ private:
     kvaSplitter* m_WindowSplitter1 = nullptr;
     ccActData* m_ActData = nullptr;
     int m_fillSerial = 0;
+    int m_listWanted = 0;     // the list's own width, which it takes back when there is room
+    bool m_fitting = false;
 };

@@ -138,38 +138,70 @@ void ccActData::Update(const QString& acct)
 
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
     const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(acct, first);
-    std::optional<QVector<LedgerMovement>> movements;
-    if (opening)
-        movements = LedgerRows::ReadAccountMovements(acct, first, last);
-    if (!movements) {
+    if (!opening) {
         DBModule::ShowReadError();
         return;
     }
-    WorkProgress progress(this, QStringLiteral("Listing the month"), movements->size() + 2);
     bool stopped = false;
-    LedgerRows::EachMonthRow(first, last, *opening, std::move(*movements), [&](const LedgerRow& r) {
-        m_lbDat->AddRow();
-        const int row = m_lbDat->LastIndex();
-        m_lbDat->CellValue(row, 0, r.date);
-        switch (r.kind) {
-        case LedgerRow::Kind::Opening:
-            m_lbDat->CellValue(row, 3, QString("Opening Balance"));
-            break;
-        case LedgerRow::Kind::Closing:
-            m_lbDat->CellValue(row, 3, QString("Closing Balance"));
-            break;
-        case LedgerRow::Kind::Movement:
-            m_lbDat->CellValue(row, 1, r.movement.TrnType);
-            m_lbDat->CellValue(row, 2, r.movement.RefNum);
-            m_lbDat->CellValue(row, 3, r.movement.Payee);
-            m_lbDat->CellValue(row, 4, r.movement.TrnAmt);
-            break;
+    {
+        // Each movement goes from the engine straight into the list's storage.
+        SpecialListbox::Filler fill(*m_lbDat, QStringLiteral("DSSSCC"));
+        const auto edge = [&fill](const QDate& date, const QString& text, Currency balance) {
+            fill.AddRow();
+            fill.Date(0, date);
+            fill.Text(3, text);
+            fill.Amount(5, balance);
+        };
+        edge(first, QStringLiteral("Opening Balance"), *opening);
+        Currency balance = *opening;
+        const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
+            acct, first, last,
+            [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+                balance += amount;
+                fill.AddRow();
+                fill.Date(0, date);
+                for (const auto& [column, field] : {std::pair{1, at.trnType}, {2, at.refNum}, {3, at.payee}})
+                    fill.Text(column, field < 0 ? QByteArrayView() : row.Utf8(field));
+                fill.Amount(4, amount);
+                fill.Amount(5, balance);
+                return true;
+            });
+        if (read == LedgerRows::Streamed::Failed) {
+            m_lbDat->DeleteAllRows();
+            DBModule::ShowReadError();
+            return;
         }
-        m_lbDat->CellValue(row, 5, r.balance);
-        progress.Tick();
-        stopped = serial != m_fillSerial;   // a newer refill ran while the progress was shown
-        return !stopped;
-    });
+        if (read == LedgerRows::Streamed::Read) {
+            edge(last, QStringLiteral("Closing Balance"), balance);
+        } else {
+            // Movements stored with a time of day: read whole and put in ledger order first.
+            m_lbDat->DeleteAllRows();
+            std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(acct, first, last);
+            if (!movements) {
+                DBModule::ShowReadError();
+                return;
+            }
+            WorkProgress progress(this, QStringLiteral("Listing the month"), movements->size() + 2);
+            LedgerRows::EachMonthRow(first, last, *opening, std::move(*movements), [&](const LedgerRow& r) {
+                if (r.kind == LedgerRow::Kind::Movement) {
+                    fill.AddRow();
+                    fill.Date(0, r.date);
+                    fill.Text(1, r.movement.TrnType);
+                    fill.Text(2, r.movement.RefNum);
+                    fill.Text(3, r.movement.Payee);
+                    fill.Amount(4, r.movement.TrnAmt);
+                    fill.Amount(5, r.balance);
+                } else {
+                    edge(r.date, r.kind == LedgerRow::Kind::Opening ? QStringLiteral("Opening Balance")
+                                                                     : QStringLiteral("Closing Balance"),
+                         r.balance);
+                }
+                progress.Tick();
+                stopped = serial != m_fillSerial;   // a newer refill ran while the progress was shown
+                return !stopped;
+            });
+        }
+    }
     if (stopped)
         return;
     m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int kChooserShare = 40;   // percent of the page the chooser may take for its names
+constexpr int kChooserLeast = 140;  // room for the start of a name and its id
 }
 
 ccLedgerAssets::ccLedgerAssets(QWidget* parent)
@@ -24,6 +25,7 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     m_kvaSplitter1 = new kvaSplitter(this);
     m_kvaSplitter1->NameForPrefs = "Ledger";
     connect(m_kvaSplitter1, &kvaSplitter::Open, this, [this] { kvaSplitter1_Open(); });
+    connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,9 +53,12 @@ void ccLedgerAssets::FitChooser()
     // Before the splitter opens its stored or design place would override the width.
     if (!m_kvaSplitter1->IsOpen())
         return;
-    const int wanted = std::min(ListLook::WholeWidth(m_AllAccountsDisplay->lbAc()), width() * kChooserShare / 100);
-    // Only ever widened: a chooser the user made wider keeps its width.
-    if (m_kvaSplitter1->Position() < wanted)
+    const int names = ListLook::WholeWidth(m_AllAccountsDisplay->lbAc());
+    if (names == 0)
+        return;
+    // The chooser follows its names, narrower as well as wider, up to a share of the page.
+    const int wanted = std::max(std::min(names, width() * kChooserShare / 100), kChooserLeast);
+    if (m_kvaSplitter1->Position() != wanted)
         m_kvaSplitter1->SetPosition(wanted);
 }
 

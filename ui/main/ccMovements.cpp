@@ -185,6 +185,76 @@ void ccMovements::btnPrint_Action()
         PrintOutput::PrintLedger(mAccountID, m_fromDate->date(), m_toDate->date());
 }
 
+void ccMovements::OpeningRow(SpecialListbox::Filler& fill, const QDate& from, Currency balance)
+{
+    fill.AddRow();
+    fill.Date(3, from);
+    fill.Text(5, QStringLiteral("Opening Balance"));
+    fill.Amount(6, balance.IsNegative() ? -balance : Currency());
+    fill.Amount(7, balance.IsNegative() ? Currency() : balance);
+    fill.Amount(8, balance);
+}
+
+LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow)
+{
+    // Each movement goes from the engine straight into the list's storage.
+    SpecialListbox::Filler fill(*m_lbM, QStringLiteral("SSSDSSCCC"));
+    if (openingRow && !broughtForward.IsZero())
+        OpeningRow(fill, from, broughtForward);
+    if (from > to)
+        return LedgerRows::Streamed::Read;
+    Currency balance = broughtForward;
+    const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
+        mAccountID, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+            balance += amount;
+            fill.AddRow();
+            for (const auto& [column, field] : {std::pair{0, at.acctID}, {1, at.originator}, {2, at.trnType},
+                                                {4, at.refNum}, {5, at.payee}})
+                fill.Text(column, field < 0 ? QByteArrayView() : row.Utf8(field));
+            fill.Date(3, date);
+            fill.Amount(6, amount.IsNegative() ? -amount : Currency());
+            fill.Amount(7, amount.IsNegative() ? Currency() : amount);
+            fill.Amount(8, balance);
+            return true;
+        });
+    if (read != LedgerRows::Streamed::Read)
+        m_lbM->DeleteAllRows();
+    return read;
+}
+
+bool ccMovements::FillGathered(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow, int serial)
+{
+    // Movements stored with a time of day: read whole and put in ledger order first.
+    std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(mAccountID, from, to);
+    if (!movements) {
+        DBModule::ShowReadError();
+        return false;
+    }
+    WorkProgress progress(this, QStringLiteral("Listing movements"), movements->size() + 1);
+    bool stopped = false;
+    SpecialListbox::Filler fill(*m_lbM, QStringLiteral("SSSDSSCCC"));
+    LedgerRows::EachRangeRow(from, broughtForward, openingRow, std::move(*movements), [&](const LedgerRow& r) {
+        if (r.kind == LedgerRow::Kind::Opening) {
+            OpeningRow(fill, r.date, r.balance);
+        } else {
+            fill.AddRow();
+            fill.Text(0, r.movement.AcctID);
+            fill.Text(1, r.movement.Originator);
+            fill.Text(2, r.movement.TrnType);
+            fill.Date(3, r.movement.DtPosted);
+            fill.Text(4, r.movement.RefNum);
+            fill.Text(5, r.movement.Payee);
+            fill.Amount(6, r.debit);
+            fill.Amount(7, r.credit);
+            fill.Amount(8, r.balance);
+        }
+        progress.Tick();
+        stopped = serial != m_fillSerial;   // a newer reload ran while the progress was shown
+        return !stopped;
+    });
+    return !stopped;
+}
+
 void ccMovements::SetAccountID(const QString& value)
 {
     const int serial = ++m_fillSerial;
@@ -199,39 +269,18 @@ void ccMovements::SetAccountID(const QString& value)
     const QDate to = m_toDate->date();
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
     const std::optional<Currency> broughtForward = DBModule::ReadBalanceAsAt(mAccountID, from);
-    const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
-    // A From date after the To date selects no movement; the balance brought forward still shows.
-    std::optional<QVector<LedgerMovement>> movements;
-    if (broughtForward)
-        movements = from <= to ? LedgerRows::ReadAccountMovements(mAccountID, from, to) : QVector<LedgerMovement>();
-    if (!movements) {
+    if (!broughtForward) {
         DBModule::ShowReadError();
         return;
     }
-    WorkProgress progress(this, QStringLiteral("Listing movements"), movements->size() + 1);
-    bool stopped = false;
-    LedgerRows::EachRangeRow(from, *broughtForward, openingRow, std::move(*movements), [&](const LedgerRow& r) {
-        m_lbM->AddRow();
-        const int row = m_lbM->LastIndex();
-        if (r.kind == LedgerRow::Kind::Opening) {
-            m_lbM->CellValue(row, 3, r.date);
-            m_lbM->CellValue(row, 5, QString("Opening Balance"));
-        } else {
-            m_lbM->CellValue(row, 0, r.movement.AcctID);
-            m_lbM->CellValue(row, 1, r.movement.Originator);
-            m_lbM->CellValue(row, 2, r.movement.TrnType);
-            m_lbM->CellValue(row, 3, r.movement.DtPosted);
-            m_lbM->CellValue(row, 4, r.movement.RefNum);
-            m_lbM->CellValue(row, 5, r.movement.Payee);
-        }
-        m_lbM->CellValue(row, 6, r.debit);
-        m_lbM->CellValue(row, 7, r.credit);
-        m_lbM->CellValue(row, 8, r.balance);
-        progress.Tick();
-        stopped = serial != m_fillSerial;   // a newer reload ran while the progress was shown
-        return !stopped;
-    });
-    if (stopped)
+    const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
+    // A From date after the To date selects no movement; the balance brought forward still shows.
+    const LedgerRows::Streamed straight = FillStraight(from, to, *broughtForward, openingRow);
+    if (straight == LedgerRows::Streamed::Failed) {
+        DBModule::ShowReadError();
+        return;
+    }
+    if (straight == LedgerRows::Streamed::OutOfOrder && !FillGathered(from, to, *broughtForward, openingRow, serial))
         return;
 
     if (m_lbM->ListCount() > 0) {
@@ -240,4 +289,5 @@ void ccMovements::SetAccountID(const QString& value)
         m_lbM->ShowRowsNow();   // laid out and painted once
         m_btnTransfer->setEnabled(true);
     }
+    emit Filled();
 }

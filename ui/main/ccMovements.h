@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/Currency.h"
+#include "controls/TypedListGrid.h"
+#include "db/LedgerRows.h"
+
+#include <QDate>
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +14,6 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class SpecialListbox;
 
 // The movements of one account between two dates, as debits and credits with a
 // running balance that starts from the balance brought forward to the From date.
@@ -48,6 +52,10 @@ public:
     // The least width: the dates and the buttons each fit on a row of their own.
     QSize minimumSizeHint() const override;
 
+signals:
+    // The account's rows are in the list (its columns fitted to them).
+    void Filled();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -56,6 +64,12 @@ private:
     void ArrangeControls();
 
     ListBoxHeading* lbMH() const { return m_lbMH; }
+
+    // The list's rows, straight from the engine; none when a movement came out of ledger order.
+    LedgerRows::Streamed FillStraight(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow);
+    // The same from the movements read whole and sorted; false when a newer reload ran or the read failed (shown).
+    bool FillGathered(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow, int serial);
+    static void OpeningRow(SpecialListbox::Filler& fill, const QDate& from, Currency balance);
 
     QString mAccountID;
     SpecialListbox* m_lbM = nullptr;

@@ -5,6 +5,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "controls/TypedListGridResetRow.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
@@ -119,6 +120,11 @@ QString ccAccounts::TypeLetter(const QString& name)
 
 void ccAccounts::Update()
 {
+    // The selection is kept through the rebuild by the account's key, so that a button
+    // pressed while an edit rebuilds the list acts on the row the user sees selected.
+    const int selected = lbA->ListIndex();
+    const qint64 keptKey = selected >= 0 ? lbA->RowTag(selected).toLongLong() : -1;
+    lbA->ResetRowTimer()->stop();   // a re-selection still pending would pick a row by its old place
     lbA->DeleteAllRows();
     RecordSetPtr rs;
     if (imDB::db)
@@ -144,6 +150,11 @@ void ccAccounts::Update()
         }
     }
     lbMaintH->Resize();
+    if (keptKey != -1) {
+        const int row = RowOfKey(keptKey);
+        if (row >= 0)
+            lbA->SetListIndex(row);
+    }
 }
 
 bool ccAccounts::LoadRow(int row, DBAccounts& account)
@@ -169,13 +180,14 @@ bool ccAccounts::IDChangeAllowed(const DBAccounts& account, const QString& newID
 {
     if (newID == account.acctID)
         return true;
-    // Another account with this id, in any letter case; the account's own old id aside.
+    // Another account with this id, blanks around it aside and in any letter case; the
+    // account's own old id aside.
     qsizetype same = 0;
     for (const QString& id : DBModule::AllAccounts()) {
-        if (id.compare(newID, Qt::CaseInsensitive) == 0)
+        if (id.trimmed().compare(newID, Qt::CaseInsensitive) == 0)
             ++same;
     }
-    if (account.acctID.compare(newID, Qt::CaseInsensitive) == 0)
+    if (account.acctID.trimmed().compare(newID, Qt::CaseInsensitive) == 0)
         --same;
     if (same > 0) {
         KVUtils::MsgBox(kIDExists);
@@ -204,7 +216,8 @@ void ccAccounts::lbA_CellTextChanged(int row, int column, const QString& text)
     case 0: account.acName = text; break;
     case 1: account.acDesc = text; break;
     case 2: {
-        const QString newID = text.toUpper();
+        // Blanks around an id are no part of it, as on the account sheet.
+        const QString newID = text.trimmed().toUpper();
         save = IDChangeAllowed(account, newID);
         if (save)
             account.acctID = newID;

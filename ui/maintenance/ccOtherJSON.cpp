@@ -1,19 +1,24 @@
 #include "ui/maintenance/ccOtherJSON.h"
 
+#include "controls/ColumnFitting.h"
+#include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "ui/maintenance/ccVATRates.h"
 #include "ui/maintenance/ccYearStart.h"
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 ccOtherJSON::ccOtherJSON(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ccOtherJSON"));
-    VRates = new ccVATRates;
+    // Owned by the page from the start: the splitter takes them in only when it first opens.
+    VRates = new ccVATRates(this);
     VRates->setObjectName(QStringLiteral("VRates"));
     VRates->setMinimumWidth(kMinPane);
-    YrStart = new ccYearStart;
+    YrStart = new ccYearStart(this);
     YrStart->setObjectName(QStringLiteral("YrStart"));
     YrStart->setMinimumWidth(kMinPane);
 
@@ -40,4 +45,32 @@ void ccOtherJSON::Update()
 {
     VRates->Update();
     YrStart->Update();
+    FitPanes();
+}
+
+void ccOtherJSON::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);   // after the splitter's own, which placed its divider
+    FitPanes();
+}
+
+void ccOtherJSON::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitPanes();
+}
+
+void ccOtherJSON::FitPanes()
+{
+    if (!WindowSplitter1->IsOpen())
+        return;   // its stored or design place would override the width
+    const int rates = ColumnFitting::WholeWidth(VRates->lbVR);
+    if (rates == 0)
+        return;
+    const int needed = rates + (VRates->width() - VRates->lbVR->width());
+    const int room = width() - WindowSplitter1->handleWidth() - YrStart->minimumSizeHint().width();
+    // Only ever to the right of the stored or design place.
+    const int wanted = std::max(WindowSplitter1->Position(), std::min(needed, room));
+    if (wanted != WindowSplitter1->Position())
+        WindowSplitter1->SetPosition(wanted);
 }

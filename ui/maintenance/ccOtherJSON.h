@@ -25,4 +25,13 @@ public:
     void WindowSplitter1_Open();
     // Re-reads the VAT rates, then the year start.
     void Update();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Moves the divider right until the VAT rates show every column, as far as the year start
+    // keeps the room it needs.
+    void FitPanes();
 };

@@ -84,7 +84,8 @@ void ccVATRates::resizeEvent(QResizeEvent* event)
 
 bool ccVATRates::Editable() const
 {
-    return vr && vr->Loaded();
+    // A file with a damaged value is shown as it reads, and left for the user to mend.
+    return vr && vr->Loaded() && vr->Damage().isEmpty();
 }
 
 void ccVATRates::Update()
@@ -109,6 +110,8 @@ void ccVATRates::Setup()
     puVAT->clear();
     if (Editable())
         puVAT->addItems(DBModule::AllAccounts());
+    else if (vr && vr->Loaded() && !vr->VatAccount.isEmpty())
+        puVAT->addItem(vr->VatAccount);
     puVAT->setCurrentIndex(-1);
     for (int i = 0; vr && i < puVAT->count(); ++i) {
         if (puVAT->itemText(i).compare(vr->VatAccount, Qt::CaseInsensitive) == 0) {

@@ -8,10 +8,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
+
+constexpr int kAccountLetters = 12;   // of an account's name, shown at the least
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {
@@ -74,6 +80,36 @@ ccYearStart::ccYearStart(QWidget* parent)
     connect(puPLY, &QComboBox::activated, this, [this] { puPLY_Change(); });
     connect(puSM, &QComboBox::activated, this, [this] { puSM_Change(); });
     connect(puSD, &QComboBox::activated, this, [this] { puSD_Change(); });
+
+    // Laid out, so that a narrow pane shortens the account pop-ups rather than cutting them
+    // off, and never goes below what shows a start of each account's name.
+    for (QComboBox* account : {puAPL, puPLY}) {
+        account->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        account->setMinimumContentsLength(kAccountLetters);
+        account->setMinimumWidth(account->minimumSizeHint().width());
+    }
+    for (QComboBox* number : {puSM, puSD})
+        number->setMinimumWidth(71);
+    auto* rows = new QGridLayout(GroupBox1);
+    rows->setContentsMargins(20, 12, 20, 12);
+    rows->setHorizontalSpacing(20);
+    rows->setVerticalSpacing(10);
+    const std::pair<QLabel*, QWidget*> pairs[] = {
+        {Label2, puAPL}, {Label6, puPLY}, {Label3, puSM}, {Label4, puSD}, {Label5, lblCurr}};
+    int row = 0;
+    for (const auto& [label, field] : pairs) {
+        rows->addWidget(label, row, 0);
+        const bool wide = field == puAPL || field == puPLY || field == lblCurr;
+        rows->addWidget(field, row, 1, wide ? Qt::Alignment() : Qt::AlignLeft);
+        ++row;
+    }
+    rows->setColumnStretch(1, 1);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 20, 20, 20);
+    page->setSpacing(12);
+    page->addWidget(Label1);
+    page->addWidget(GroupBox1);
+    page->addStretch(1);
     resize(458, 300);
 }
 

@@ -224,7 +224,7 @@ void wDaybook::btnOKCancel_OKClick()
     }
     const QString folder = rbSales->isChecked() ? Common::folderSalesDayBook : Common::folderExpensesDayBook;
     // The name becomes a file of the chosen folder and never leaves it.
-    const QString path = DayBookFolder::FilePath(folder, typed);
+    const QString path = DayBookFolder::SavePath(folder, typed);
     if (path.isEmpty()) {
         KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(typed));
         return;

@@ -27,8 +27,9 @@ QPointer<wDoPandL> openSheet;
 std::optional<QString> AccountType(const QString& accountID)
 {
     const RecordSetPtr rs = DBModule::SQLSelect(
-        QStringLiteral("SELECT Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'"),
-        {{QStringLiteral("[a]"), accountID}});
+        QStringLiteral("SELECT Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]' "
+                       "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")"),
+        {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
     if (!rs || rs->AtEnd())
         return std::nullopt;
     return rs->Field(QStringLiteral("acType")).StringValue().trimmed().toUpper();

@@ -1,4 +1,4 @@
-#include "ui/daybooks/wAddSplitTransaction.h"
+#include "ui/daybooks/wAddSpecialTransaction.h"
 
 #include "core/AmountText.h"
 #include "core/KVUtils.h"
@@ -40,7 +40,7 @@ PMButton* NewPMButton(QWidget* parent, qint64 glyph)
 
 } // namespace
 
-wAddSplitTransaction::wAddSplitTransaction(const Variant& variant, QWidget* parent)
+wAddSpecialTransaction::wAddSpecialTransaction(const Variant& variant, QWidget* parent)
     : QDialog(parent), m_variant(variant)
 {
     setWindowTitle(variant.title);
@@ -77,7 +77,7 @@ wAddSplitTransaction::wAddSplitTransaction(const Variant& variant, QWidget* pare
             });
 }
 
-QWidget* wAddSplitTransaction::MakeFirstPage()
+QWidget* wAddSpecialTransaction::MakeFirstPage()
 {
     auto* page = new QWidget;
     auto* Label2 = new QLabel(QStringLiteral("Date"), page);
@@ -131,7 +131,7 @@ QWidget* wAddSplitTransaction::MakeFirstPage()
     return page;
 }
 
-QWidget* wAddSplitTransaction::MakeSecondPage()
+QWidget* wAddSpecialTransaction::MakeSecondPage()
 {
     auto* page = new QWidget;
     m_lbT = new SpecialListbox(page);
@@ -171,7 +171,7 @@ QWidget* wAddSplitTransaction::MakeSecondPage()
     return page;
 }
 
-void wAddSplitTransaction::resizeEvent(QResizeEvent* event)
+void wAddSpecialTransaction::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (!m_ppTran)
@@ -182,14 +182,14 @@ void wAddSplitTransaction::resizeEvent(QResizeEvent* event)
     m_ppTran->setGeometry(kMargin, top, qMax(0, width() - 2 * kMargin), qMax(0, height() - top - 10));
 }
 
-void wAddSplitTransaction::StepBar_Open()
+void wAddSpecialTransaction::StepBar_Open()
 {
     m_StepBar->AddStep(QStringLiteral("Basic Data"), QStringLiteral("Standard Data Collection"));
     m_StepBar->AddStep(QStringLiteral("Post To"), QStringLiteral("Split Data to Posting"));
     m_StepBar->SetCurrentStep(0);
 }
 
-void wAddSplitTransaction::ShowWindow(QWidget* parent)
+void wAddSpecialTransaction::ShowWindow(QWidget* parent)
 {
     Prepare();
     SheetModal::Run(this, parent);
@@ -197,21 +197,21 @@ void wAddSplitTransaction::ShowWindow(QWidget* parent)
     deleteLater();
 }
 
-void wAddSplitTransaction::Prepare()
+void wAddSpecialTransaction::Prepare()
 {
     Update();
     m_StepBar->SetCurrentStep(0);
     intTran = std::make_unique<baseTran>();
 }
 
-void wAddSplitTransaction::Update()
+void wAddSpecialTransaction::Update()
 {
     m_trDate->setDate(kvExtendsDate::Today());
     EntrySheet::FillNames(m_puJSON, m_variant.definitions());
     EntrySheet::FillAccounts(m_puAccount, m_variant.accountQuery());
 }
 
-bool wAddSplitTransaction::CheckForP2()
+bool wAddSpecialTransaction::CheckForP2()
 {
     if (m_puJSON->currentIndex() < 0 || m_puAccount->currentIndex() < 0 || m_txtAmt->text().trimmed().isEmpty()
         || m_txtPayee->text().trimmed().isEmpty())
@@ -237,7 +237,7 @@ bool wAddSplitTransaction::CheckForP2()
     return true;
 }
 
-void wAddSplitTransaction::UpdatelbT()
+void wAddSpecialTransaction::UpdatelbT()
 {
     m_lbT->DeleteAllRows();
     const QStringList choices = DBModule::AllAccounts();
@@ -259,17 +259,17 @@ void wAddSplitTransaction::UpdatelbT()
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSplitTransaction::puAccount_Change()
+void wAddSpecialTransaction::puAccount_Change()
 {
     CheckForP2();
 }
 
-void wAddSplitTransaction::puJSON_Change()
+void wAddSpecialTransaction::puJSON_Change()
 {
     CheckForP2();
 }
 
-void wAddSplitTransaction::StepBar_Action(qint64 step)
+void wAddSpecialTransaction::StepBar_Action(qint64 step)
 {
     if (step != 1)
         return;
@@ -279,7 +279,7 @@ void wAddSplitTransaction::StepBar_Action(qint64 step)
     }
 }
 
-void wAddSplitTransaction::btnOKCancel_OKClick()
+void wAddSpecialTransaction::btnOKCancel_OKClick()
 {
     Currency amount;
     if (!EntrySheet::CheckEntry(m_puJSON, m_puAccount, m_txtPayee, m_txtAmt, amount))
@@ -305,12 +305,12 @@ void wAddSplitTransaction::btnOKCancel_OKClick()
     accept();
 }
 
-void wAddSplitTransaction::btnOKCancel_CancelClick()
+void wAddSpecialTransaction::btnOKCancel_CancelClick()
 {
     reject();
 }
 
-void wAddSplitTransaction::lbT_CellCurrencyChanged(int row, int column, Currency value)
+void wAddSpecialTransaction::lbT_CellCurrencyChanged(int row, int column, Currency value)
 {
     if (column == 5 && intTran) {
         if (DBAcMov* line = intTran->Line(row))
@@ -320,7 +320,7 @@ void wAddSplitTransaction::lbT_CellCurrencyChanged(int row, int column, Currency
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSplitTransaction::lbT_CellPopUpChanged(int row, int column, const QString& newText, const QString&)
+void wAddSpecialTransaction::lbT_CellPopUpChanged(int row, int column, const QString& newText, const QString&)
 {
     if (column == 1 && intTran) {
         if (DBAcMov* line = intTran->Line(row))
@@ -330,7 +330,7 @@ void wAddSplitTransaction::lbT_CellPopUpChanged(int row, int column, const QStri
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSplitTransaction::btnPlus_Action()
+void wAddSpecialTransaction::btnPlus_Action()
 {
     if (!intTran)
         return;
@@ -338,7 +338,7 @@ void wAddSplitTransaction::btnPlus_Action()
     UpdatelbT();
 }
 
-void wAddSplitTransaction::btnMinus_Action()
+void wAddSpecialTransaction::btnMinus_Action()
 {
     const int row = m_lbT->ListIndex();
     if (row < 0 || !intTran) {
@@ -349,7 +349,7 @@ void wAddSplitTransaction::btnMinus_Action()
     UpdatelbT();
 }
 
-void wAddSplitTransaction::btnCancel1_Action()
+void wAddSpecialTransaction::btnCancel1_Action()
 {
     reject();
 }

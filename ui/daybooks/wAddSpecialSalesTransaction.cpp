@@ -1,4 +1,4 @@
-#include "ui/daybooks/wAddSplitSalesTransaction.h"
+#include "ui/daybooks/wAddSpecialSalesTransaction.h"
 
 #include "core/Common.h"
 #include "ui/daybooks/EntrySheet.h"
@@ -6,20 +6,20 @@
 #include <QPointer>
 
 namespace {
-QPointer<wAddSplitSalesTransaction> instance;
+QPointer<wAddSpecialSalesTransaction> instance;
 }
 
-wAddSplitSalesTransaction::wAddSplitSalesTransaction(QWidget* parent)
-    : wAddSplitTransaction({QStringLiteral("Add Sales Transaction"), QStringLiteral("New Special Sales Transaction"),
+wAddSpecialSalesTransaction::wAddSpecialSalesTransaction(QWidget* parent)
+    : wAddSpecialTransaction({QStringLiteral("Add Sales Transaction"), QStringLiteral("New Special Sales Transaction"),
                               [] { return Common::SDBJson; }, &EntrySheet::SalesAccountsSQL, QStringLiteral("SDB"),
                               QStringLiteral("SALES"), false, QStringLiteral("Remove the transaction")},
                              parent)
 {
 }
 
-wAddSplitSalesTransaction* wAddSplitSalesTransaction::Instance()
+wAddSpecialSalesTransaction* wAddSpecialSalesTransaction::Instance()
 {
     if (!instance || instance->Finished())
-        instance = new wAddSplitSalesTransaction();
+        instance = new wAddSpecialSalesTransaction();
     return instance;
 }

@@ -1,0 +1,123 @@
+// Times the rebuild of the import page with 100,000 parked statement lines (four in five on
+// accounts of the chart, the rest on unknown ones) against the engine alone reading the
+// page's two statements, in alternation; and the peak memory of a rebuild.
+#include "BenchBook.h"
+#include "BenchTiming.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBAccounts.h"
+#include "ui/import/ccImportOFX.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <malloc.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kAccounts = 200;
+constexpr double kGoal = 2.0;
+constexpr double kMemoryGoalMB = 100.0;
+
+QString AccountID(int i) { return QStringLiteral("BANK%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+bool BuildBook(const QString& file)
+{
+    for (int i = 0; i < kAccounts; ++i) {
+        DBAccounts a;
+        a.acctID = AccountID(i);
+        a.acName = QStringLiteral("Account %1").arg(i);
+        a.acType = QStringLiteral("B");
+        if (!a.SaveData())
+            return false;
+    }
+    BenchBook::RawWriter raw(file, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;");
+    if (!raw.IsOpen())
+        return false;
+    sqlite3_stmt* insert = raw.Prepare(
+        "insert into ImpTrans(AcctID, BankOrCredit, DtPosted, FITID, Payee, RefNum, TrnAmt, TrnType, PostTo) "
+        "values (?, 'B', ?, ?, ?, ?, ?, ?, '')");
+    const char* types[] = {"DEBIT", "CREDIT", "POS", "DIRECTDEBIT"};
+    QRandomGenerator random(20240301);
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < kLines; ++i) {
+        // One line in five is on an account the chart does not hold.
+        const QByteArray account = (i % 5 == 4 ? QStringLiteral("CARD%1").arg(i % 7) : AccountID(int(random.bounded(kAccounts))))
+                                       .toUtf8();
+        const QByteArray date = first.addDays(random.bounded(365)).toString(Qt::ISODate).toUtf8();
+        const QByteArray fitid = QByteArray::number(70000000 + i);
+        const QByteArray payee = "SUPPLIER NUMBER " + QByteArray::number(random.bounded(5000));
+        const QByteArray reference = "REF" + QByteArray::number(i);
+        sqlite3_bind_text(insert, 1, account.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, fitid.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, payee.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, reference.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 6, (static_cast<qint64>(random.bounded(200000)) - 100000) / 100.0);
+        sqlite3_bind_text(insert, 7, types[i % 4], -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    return raw.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const BenchBook::Home home;
+    const auto book = BenchBook::MakeBook(QStringLiteral("ImportPageBench"), BuildBook);
+    if (!book)
+        return 1;
+    std::printf("Book of %d parked statement lines built in %.1f s\n", kLines, book->seconds);
+    const BenchBook::Engine engine(book->file);
+
+    ccImportOFX page;
+    page.resize(1000, 700);
+    page.show();
+    QApplication::processEvents();
+    const auto rebuild = [&] {
+        page.Update();
+        QApplication::processEvents();   // the repaint the user waits for
+    };
+    rebuild();
+    page.lbI->DeleteAllRows();
+    page.lbI1->DeleteAllRows();
+    QApplication::processEvents();
+    malloc_trim(0);
+    const double peak = BenchTiming::PeakAddedMB(rebuild);
+
+    qint64 engineRows = 0;
+    Currency engineTotal;
+    const auto [ours, alone] = BenchTiming::MedianOfBoth(rebuild, [&] {
+        engine.Read("Select Accounts.acctID FROM Accounts ORDER BY Accounts.acctID", {});
+        engineTotal = Currency();
+        engineRows = engine.Read(ccImportOFX::kListQuery.toUtf8(), {}, [&](sqlite3_stmt* stmt) {
+            engineTotal += Currency::FromDouble(sqlite3_column_double(stmt, 8));
+        });
+    }, 5);
+
+    // The same lines, split over the two lists.
+    const int unknown = page.lbI->ListCount();
+    const int known = page.lbI1->ListCount();
+    Currency listed;
+    for (SpecialListbox* list : {page.lbI, page.lbI1})
+        for (int row = 0; row < list->ListCount(); ++row)
+            listed += list->CellValueAsCurrency(row, 7);
+    std::printf("Import page: %d unknown and %d known lines listed, %lld read by the engine alone; amounts %s / %s\n",
+                unknown, known, static_cast<long long>(engineRows), qPrintable(listed.ToText(2)),
+                qPrintable(engineTotal.ToText(2)));
+    BenchTiming::Ratio(QStringLiteral("Import page, 100,000 parked lines"), ours, alone, kGoal);
+    BenchTiming::Result(QStringLiteral("Import page, 100,000 parked lines: peak memory"),
+                        QStringLiteral("%1 MB").arg(peak, 0, 'f', 1), QString(), QString(),
+                        QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
+    const bool same = unknown + known == kLines && engineRows == kLines && listed == engineTotal && unknown == kLines / 5;
+    if (!same)
+        BenchTiming::Result(QStringLiteral("Import page lists agree with the engine"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same rows"), false);
+    imDB::db->Close();
+    return same ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+// Times start-up to the painted main window on an empty book and on a book of 1,000,000
+// movements. Each sample is a fresh process (this program started again with "--start"
+// and a home), the two books in alternation; goal: start-up flat in the size of the book.
+#include "BenchBook.h"
+#include "BenchTiming.h"
+#include "app/App.h"
+#include "core/Common.h"
+#include "ui/main/Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kMovements = 1000000;
+constexpr int kSamples = 9;
+constexpr double kGoal = 1.1;
+
+// Notes the first paint of the main window; once the event loop is idle again, the whole
+// window has been painted.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(const QElapsedTimer& clock) : m_clock(clock) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched == Main::Existing()) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [this] {
+                std::printf("%.3f\n", m_clock.nsecsElapsed() / 1e6);
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    bool m_seen = false;
+};
+
+// One start-up, as main() makes it, in the home given; prints the milliseconds.
+int StartOnce(int argc, char** argv, const QString& homePath)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qputenv("XDG_DATA_HOME", QDir(homePath).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(homePath).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
+    FirstPaint paint(clock);
+    application.installEventFilter(&paint);
+    App app;
+    app.Event_Open();
+    if (!Common::DatabaseIsOpen())
+        return 1;
+    Main::Instance()->show();
+    return application.exec();
+}
+
+// Fills a book made by a first start-up: entries of two movements over five years up to
+// today, bank, sales and expenses alike, with their headers.
+bool FillBook(const QString& file)
+{
+    BenchBook::RawWriter raw(file, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;");
+    if (!raw.IsOpen())
+        return false;
+    sqlite3_stmt* account = raw.Prepare("insert into Accounts(acName, acDesc, acctID, acType, opBal, CreditLimit, Notes) "
+                                        "values (?, '', ?, ?, 0, 0, '')");
+    const char* types = "ALBER";
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray id = "ACC" + QByteArray::number(i);
+        const QByteArray name = "Account " + QByteArray::number(i);
+        const char type[2] = {types[i % 5], 0};
+        sqlite3_bind_text(account, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(account, 2, id.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(account, 3, type, -1, SQLITE_TRANSIENT);
+        sqlite3_step(account);
+        sqlite3_reset(account);
+    }
+    sqlite3_stmt* header = raw.Prepare(
+        "insert into Transactions(mKey, DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
+        "values (?, ?, '', ?, ?, 'Y', '', ?)");
+    sqlite3_stmt* leg = raw.Prepare(
+        "insert into AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+        "values (?, '', ?, ?, ?, '', 'BANK', 'REF', 'A payee of the bench', ?)");
+    QRandomGenerator random(20261214);
+    const QDate last = QDate::currentDate();
+    const QDate first = last.addYears(-5);
+    const int days = int(first.daysTo(last)) + 1;
+    const char* origins[] = {"BNK", "SDB", "EDB"};
+    for (int e = 0; e < kMovements / 2; ++e) {
+        const QByteArray date = first.addDays(random.bounded(days)).toString(Qt::ISODate).toUtf8();
+        const double amount = (static_cast<qint64>(random.bounded(200000)) - 100000) / 100.0;
+        const QByteArray debit = "ACC" + QByteArray::number(random.bounded(200));
+        const QByteArray credit = "ACC" + QByteArray::number(random.bounded(200));
+        const char* origin = origins[e % 3];
+        sqlite3_bind_int64(header, 1, e + 1);
+        sqlite3_bind_text(header, 2, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(header, 3, debit.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(header, 4, amount);
+        sqlite3_bind_text(header, 5, origin, -1, SQLITE_STATIC);
+        sqlite3_step(header);
+        sqlite3_reset(header);
+        for (const auto& [id, value] : {std::pair{&debit, amount}, {&credit, -amount}}) {
+            sqlite3_bind_text(leg, 1, origin, -1, SQLITE_STATIC);
+            sqlite3_bind_int64(leg, 2, e + 1);
+            sqlite3_bind_text(leg, 3, id->constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(leg, 4, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(leg, 5, value);
+            sqlite3_step(leg);
+            sqlite3_reset(leg);
+        }
+    }
+    return raw.Commit();
+}
+
+// One start-up in a process of its own; its milliseconds, or a negative number.
+double Sample(const QString& home)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), home});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "a start-up failed: %s\n", child.readAllStandardError().constData());
+        return -1;
+    }
+    return child.readAllStandardOutput().trimmed().split('\n').last().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--start") == 0)
+        return StartOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString empty = QDir(temp.path()).filePath(QStringLiteral("empty"));
+    const QString big = QDir(temp.path()).filePath(QStringLiteral("big"));
+    // A first start-up in each home makes its book and seeds its control files.
+    if (Sample(empty) < 0 || Sample(big) < 0)
+        return 1;
+    const QString bigBook = QDir(big).filePath(QStringLiteral("data/Kelvora/Data/Kelvora.db"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!QFileInfo::exists(bigBook) || !FillBook(bigBook)) {
+        std::fprintf(stderr, "the book of a million movements could not be made at %s\n", qPrintable(bigBook));
+        return 1;
+    }
+    std::printf("Book of %d movements over five years up to today made in %.1f s\n", kMovements, clock.elapsed() / 1000.0);
+
+    std::vector<double> emptyTimes;
+    std::vector<double> bigTimes;
+    for (int round = 0; round < kSamples; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const bool bigFirst = round % 2;
+            const bool isBig = bigFirst ? which == 0 : which == 1;
+            const double ms = Sample(isBig ? big : empty);
+            if (ms < 0)
+                return 1;
+            (isBig ? bigTimes : emptyTimes).push_back(ms);
+        }
+    }
+    const double emptyMs = BenchTiming::Median(emptyTimes);
+    const double bigMs = BenchTiming::Median(bigTimes);
+    std::printf("Start-up to the painted main window: empty book %.1f ms, 1,000,000 movements %.1f ms (medians of %d)\n",
+                emptyMs, bigMs, kSamples);
+    BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, 1,000,000 movements"), bigMs, emptyMs, kGoal,
+                       QStringLiteral("empty book"));
+    return 0;
+}

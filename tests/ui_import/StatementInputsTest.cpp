@@ -1,0 +1,230 @@
+// Statement files as banks and other programs write them, and files that are no
+// statements at all, through the real import runs on both engines: each is read whole
+// and imported as written, or refused with one message and nothing of it imported.
+#include "support/ImportBook.h"
+
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "ui/import/ccImportOFX.h"
+
+#include "SourcePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <vector>
+
+namespace {
+
+QString Fixture(const QString& name)
+{
+    return QDir(QStringLiteral(KELVORA_TEST_FIXTURES "/import")).filePath(name);
+}
+
+class StatementInputs : public ImportBook
+{
+protected:
+    void SetUp() override
+    {
+        ImportBook::SetUp();
+        if (IsSkipped())
+            return;
+        kvExtendsDate::SetToday(QDate(2026, 12, 14));
+        Common::folderJSON = QDir(home.path()).filePath("json");
+        QDir().mkpath(Common::folderJSON);
+        QFile map(QDir(Common::folderJSON).filePath("TransTypes.json"));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                      "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}]}})");
+    }
+    void TearDown() override
+    {
+        kvExtendsDate::SetToday(QDate());
+        Common::folderJSON.clear();
+        ImportBook::TearDown();
+    }
+
+    // Imports one file by the run its extension names, into BANK for a QIF file.
+    void Import(ccImportOFX& page, const QString& path)
+    {
+        if (path.endsWith(".qif")) {
+            page.ChooseAccount = [](QWidget*) { return QStringLiteral("BANK"); };
+            page.ImportQIF({path});
+        } else {
+            page.ImportOFX({path});
+        }
+    }
+
+    // The lines waiting, in the order stored: payee, amount and date.
+    QStringList Parked()
+    {
+        QStringList rows;
+        for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT Payee, TrnAmt, DtPosted FROM ImpTrans ORDER BY mKey");
+             rs && !rs->AtEnd(); rs->MoveNext())
+            rows << rs->Field("Payee").StringValue() + "|" + rs->Field("TrnAmt").CurrencyValue().ToText(2) + "|"
+                        + rs->Field("DtPosted").DateValue().toString(Qt::ISODate);
+        return rows;
+    }
+    QStringList Posted()
+    {
+        QStringList rows;
+        for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT FITID, AcctID, TrnAmt FROM AcMov ORDER BY mKey");
+             rs && !rs->AtEnd(); rs->MoveNext())
+            rows << rs->Field("FITID").StringValue() + " " + rs->Field("AcctID").StringValue() + " "
+                        + rs->Field("TrnAmt").CurrencyValue().ToText(2);
+        return rows;
+    }
+    qint64 Rows()
+    {
+        return Count("SELECT COUNT(*) FROM ImpTrans") + Count("SELECT COUNT(*) FROM AcMov")
+            + Count("SELECT COUNT(*) FROM Transactions");
+    }
+    void Empty()
+    {
+        for (const char* table : {"ImpTrans", "AcMov", "Transactions", "ImpFilters"})
+            imDB::db->SQLExecute(QStringLiteral("DELETE FROM %1").arg(table));
+    }
+    // No text stored with a character that stands for one that could not be read.
+    void ExpectNoReplacementCharacter()
+    {
+        for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT Payee FROM ImpTrans UNION ALL SELECT Payee FROM AcMov");
+             rs && !rs->AtEnd(); rs->MoveNext())
+            EXPECT_FALSE(rs->Field("Payee").StringValue().contains(QChar(0xFFFD)))
+                << rs->Field("Payee").StringValue().toStdString();
+    }
+    void ExpectSoundBooks()
+    {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM (SELECT TranID FROM AcMov GROUP BY TranID "
+                        "HAVING ROUND(SUM(TrnAmt), 2) <> 0) AS unbalanced"), 0);
+    }
+};
+
+TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
+{
+    struct Case
+    {
+        const char* file;
+        QString message;                             // empty: imported without a word
+        QStringList parked;                          // payee|amount|date of the lines left waiting
+        QStringList posted;                          // FITID account amount of the movements written
+        std::vector<std::pair<QString, QString>> rules;   // payee rules of BANK: text, posting account
+    };
+    const QString refused = QStringLiteral(". Nothing was imported.");
+    const Case cases[] = {
+        // A payee inside CDATA, as written.
+        {"cdata_payee.ofx", "", {"EFTPOS WDL HANDYWAY ALDI STORE|-23.40|2024-01-15"}, {}, {}},
+        {"cdata_payee_xml.ofx", "", {"Fish &amp; Chips <Ltd>  2|-5.00|2024-01-15"}, {}, {}},
+        // FITIDs that differ in letter case only are two lines.
+        {"fitid_case_xml.ofx", "", {"FIRST|-1.00|2024-01-15", "SECOND|-2.00|2024-01-15"}, {}, {}},
+        // Amounts in the forms banks write.
+        {"amounts_readable.ofx", "",
+         {"GROUPED DOT|1234.56|2024-01-15", "GROUPED COMMA|1234.56|2024-01-15", "COMMA POINT|-0.50|2024-01-15",
+          "PLUS SIGN|12.00|2024-01-15"}, {}, {}},
+        {"amounts_readable.qif", "",
+         {"GROUPED DOT|1234.56|2024-02-01", "GROUPED COMMA|1234.56|2024-02-01", "COMMA POINT|-0.50|2024-02-01",
+          "PLUS SIGN|12.00|2024-02-01"}, {}, {}},
+        // Anything else refuses the file, the good lines before it too.
+        {"amount_exponent.ofx", "amount_exponent.ofx, line 33: the amount \"1e3\" cannot be read" + refused, {}, {}, {}},
+        {"amount_dollar.qif", "amount_dollar.qif, line 8: the amount \"$120\" cannot be read" + refused, {}, {}, {}},
+        {"amount_two_points_xml.ofx", "amount_two_points_xml.ofx, line 21: the amount \"12.3.4\" cannot be read" + refused,
+         {}, {}, {}},
+        {"amount_too_large.ofx", "amount_too_large.ofx, line 33: the amount \"10000000000000\" is too large" + refused,
+         {}, {}, {}},
+        {"amount_too_large.qif", "amount_too_large.qif, line 8: the amount \"10000000000000\" is too large" + refused,
+         {}, {}, {}},
+        {"amount_overflow_xml.ofx", "amount_overflow_xml.ofx, line 21: the amount \"922337203685479\" is too large" + refused,
+         {}, {}, {}},
+        // Declared UTF-8, written in code page 1252.
+        {"utf8_declared_1252.ofx", "", {QString::fromUtf8("Caf\u00e9 M\u00fcller \u00a3|-4.20|2024-01-15")}, {}, {}},
+        {"utf8_declared_1252_xml.ofx", "", {QString::fromUtf8("Caf\u00e9 M\u00fcller \u00a3|-4.30|2024-01-15")}, {}, {}},
+        // QIF without a type line, and its dates.
+        {"no_type_line.qif", "", {"Zeta|-9.99|2024-02-01"}, {}, {}},
+        {"dates_two_digit.qif", "", {"CHRISTMAS|-1.00|1997-12-25", "APOSTROPHE|-2.00|1997-06-17", "PADDED|-3.00|1997-01-08"},
+         {}, {}},
+        {"date_not_in_calendar.qif",
+         "date_not_in_calendar.qif: a record of -2.00 has no calendar date (\"31/02/2024\")" + refused, {}, {}, {}},
+        // Files that hold nothing to import.
+        {"empty.qif", "empty.qif holds no statement lines" + refused, {}, {}, {}},
+        {"junk.qif", "junk.qif holds no statement lines" + refused, {}, {}, {}},
+        {"junk.ofx", "junk.ofx: it holds no <OFX> element, so it is no OFX statement" + refused, {}, {}, {}},
+        // A backslash in a rule's text stands for itself on every engine; "%" and "_" stay wildcards.
+        {"rule_backslash.ofx", "", {"AB SHOP|-8.00|2024-01-15"},
+         {"W1 BANK -7.00", "W1 RENT 7.00", "W4 BANK -10.00", "W4 CHARGES 10.00", "W3 BANK -9.00", "W3 SALES 9.00"},
+         {{"A\\B", "RENT"}, {"100%\\_", "CHARGES"}, {"SHOP\\", "SALES"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Empty();
+        for (const auto& [text, postTo] : c.rules)
+            AddRule("BANK", text, postTo);
+        dialogs->messages.clear();
+        ccImportOFX page;
+        Import(page, Fixture(QString::fromLatin1(c.file)));
+        EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(Parked(), c.parked);
+        EXPECT_EQ(Posted(), c.posted);
+        ExpectNoReplacementCharacter();
+        ExpectSoundBooks();
+
+        // Imported again: nothing more, and a refused file says the same again.
+        const qint64 rows = Rows();
+        dialogs->messages.clear();
+        Import(page, Fixture(QString::fromLatin1(c.file)));
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST_P(StatementInputs, FITIDsAreComparedExactlyAndAccountIdsWithoutLetterCase)
+{
+    ccImportOFX page;
+    page.ImportOFX({Fixture("fitid_case_xml.ofx")});
+    QStringList fitids;
+    for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT FITID FROM ImpTrans ORDER BY mKey"); rs && !rs->AtEnd();
+         rs->MoveNext())
+        fitids << rs->Field("FITID").StringValue();
+    EXPECT_EQ(fitids, QStringList({"aB1", "Ab1"}));
+
+    // Once posted, each is known by its own FITID; in another letter case it is another line.
+    imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = 'RENT'");
+    page.Update();
+    page.ProcessKnown();
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 4);
+    page.ImportOFX({Fixture("fitid_case_xml.ofx")});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 4);
+    EXPECT_TRUE(DBModule::TransactionExists("bank", "aB1"));   // the account id folds A-Z
+    EXPECT_TRUE(DBModule::TransactionExists("BANK", "Ab1"));
+    EXPECT_FALSE(DBModule::TransactionExists("BANK", "AB1"));
+    EXPECT_FALSE(DBModule::TransactionExists("BANK", "ab1"));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+// Every statement file of the fixtures through the real import run: each imports its
+// lines or gives one message, and none ends the program or leaves the books unsound.
+TEST_P(StatementInputs, EveryFixtureFileGoesThroughTheImportRun)
+{
+    const QDir folder(QStringLiteral(KELVORA_TEST_FIXTURES "/import"));
+    const QStringList files = folder.entryList({"*.ofx", "*.qif"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        Empty();
+        dialogs->messages.clear();
+        ccImportOFX page;
+        Import(page, folder.filePath(name));
+        // Lines stored, or else one message.
+        EXPECT_EQ(dialogs->messages.size(), Rows() > 0 ? 0 : 1) << dialogs->messages.join("\n").toStdString();
+        for (const QString& message : std::as_const(dialogs->messages))
+            EXPECT_TRUE(message.startsWith(name) && message.endsWith("Nothing was imported.")) << message.toStdString();
+        EXPECT_FALSE(page.Busy());
+        ExpectNoReplacementCharacter();
+        ExpectSoundBooks();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StatementInputs, ::testing::Values(1, 2), EngineName);
+
+} // namespace
