@@ -2,18 +2,12 @@
 
 #include "core/Common.h"
 #include "db/DBModule.h"
+#include "db/imDB.h"
 
 #include <QHash>
 
-namespace {
-
-struct MovementAccounts
-{
-    QStringList ids;
-    QStringList names;
-};
-
-} // namespace
+#include <algorithm>
+#include <vector>
 
 QString DaybookRows::QueryName(Kind kind)
 {
@@ -42,47 +36,171 @@ QVector<DaybookRow> DaybookRows::Month(Kind kind, const QDate& first, const QDat
 
 std::optional<QVector<DaybookRow>> DaybookRows::ReadMonth(Kind kind, const QDate& first, const QDate& last)
 {
+    QVector<DaybookRow> rows;
+    const bool read = EachInMonth(kind, first, last, [&rows](const DaybookEntry& entry) {
+        DaybookRow row;
+        row.Key = entry.Key;
+        row.DtPosted = entry.DtPosted;
+        row.AcctID = QString::fromUtf8(entry.AcctID);
+        row.acName = QString::fromUtf8(entry.acName);
+        row.TrnAmount = entry.TrnAmount;
+        row.VATBasis = QString::fromUtf8(entry.VATBasis);
+        row.PostedTo = entry.PostedTo;
+        rows.append(row);
+    });
+    if (!read)
+        return std::nullopt;
+    return rows;
+}
+
+bool DaybookRows::EachInMonth(Kind kind, const QDate& first, const QDate& last, const EntryTaker& take)
+{
     if (!first.isValid() || !last.isValid())
-        return QVector<DaybookRow>();
+        return true;
     const QString s = first.toString(Qt::ISODate);
     const QString e = last.toString(Qt::ISODate);
+    const QString headerSQL = DBModule::GetSQL(QueryName(kind));
+    if (headerSQL.isEmpty() || !imDB::db)
+        return false;
+    const auto headers = DBModule::BindPlaceholders(headerSQL, {{QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
 
-    const RecordSetPtr rs =
-        DBModule::RSfromSQL(QueryName(kind), {{QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
-    if (!rs)
-        return std::nullopt;
-    QVector<DaybookRow> rows;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
-        DaybookRow row;
-        row.Key = rs->Field(QStringLiteral("mKey")).IntegerValue();
-        row.DtPosted = rs->Field(QStringLiteral("DtPosted")).DateValue();
-        row.AcctID = rs->Field(QStringLiteral("AcctID")).StringValue();
-        row.acName = rs->Field(QStringLiteral("acName")).StringValue();
-        row.TrnAmount = rs->Field(QStringLiteral("TrnAmount")).CurrencyValue();
-        row.VATBasis = rs->Field(QStringLiteral("VATBasis")).StringValue();
-        rows.append(row);
-    }
-    if (rows.isEmpty())
-        return rows;
+    // The movements' accounts, each id and name kept once, and each entry's movements as a
+    // run of them: the month's movements cost a few bytes each, not strings of their own.
+    QHash<QByteArray, int> idIndex;
+    QHash<QByteArray, int> nameIndex;
+    QStringList ids;
+    QStringList names;
+    const auto intern = [](QHash<QByteArray, int>& index, QStringList& texts, QByteArrayView utf8) {
+        const QByteArray bytes = utf8.toByteArray();
+        const auto found = index.constFind(bytes);
+        if (found != index.cend())
+            return found.value();
+        texts.append(QString::fromUtf8(utf8));
+        index.insert(bytes, int(texts.size() - 1));
+        return int(texts.size() - 1);
+    };
+    struct Group
+    {
+        qint64 key;
+        quint32 begin;
+        quint32 end;
+    };
+    std::vector<Group> groups;
+    std::vector<std::pair<int, int>> legs;   // id, name
 
-    // Every entry's movements in one pass, grouped by their header's key.
-    const RecordSetPtr movements = DBModule::RSfromSQL(
-        QStringLiteral("DaybookPostTo"),
-        {{QStringLiteral("[o]"), Origin(kind)}, {QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
-    if (!movements)
-        return std::nullopt;
-    QHash<qint64, MovementAccounts> byEntry;
-    for (; !movements->AtEnd(); movements->MoveNext()) {
-        MovementAccounts& accounts = byEntry[movements->Field(QStringLiteral("TranID")).IntegerValue()];
-        accounts.ids.append(movements->Field(QStringLiteral("AcctID")).StringValue());
-        accounts.names.append(movements->Field(QStringLiteral("acName")).StringValue());
-    }
-    for (DaybookRow& row : rows) {
-        const MovementAccounts accounts = byEntry.value(row.Key);
-        row.PostedTo = kind == Kind::Bank ? BankPostedTo(accounts.ids, accounts.names, row.AcctID)
-                                          : SplitPostedTo(accounts.ids, row.AcctID, Common::VATAccount);
-    }
-    return rows;
+    const auto readMovements = [&]() -> bool {
+        const QString sql = DBModule::GetSQL(QStringLiteral("DaybookPostTo"));
+        if (sql.isEmpty())
+            return false;
+        const auto bound = DBModule::BindPlaceholders(
+            sql, {{QStringLiteral("[o]"), Origin(kind)}, {QStringLiteral("[s]"), s}, {QStringLiteral("[e]"), e}});
+        int tranID = -1;
+        int acctID = -1;
+        int acName = -1;
+        bool located = false;
+        const bool read = imDB::db->SQLEach(bound.first, bound.second, [&](const RowValues& row) {
+            if (!located) {
+                tranID = row.ColumnIndex(QLatin1StringView("TranID"));
+                acctID = row.ColumnIndex(QLatin1StringView("AcctID"));
+                acName = row.ColumnIndex(QLatin1StringView("acName"));
+                located = true;
+            }
+            const qint64 key = tranID < 0 ? 0 : row.Integer(tranID);
+            if (groups.empty() || groups.back().key != key)
+                groups.push_back({key, quint32(legs.size()), quint32(legs.size())});
+            legs.emplace_back(intern(idIndex, ids, acctID < 0 ? QByteArrayView() : row.Utf8(acctID)),
+                              intern(nameIndex, names, acName < 0 ? QByteArrayView() : row.Utf8(acName)));
+            groups.back().end = quint32(legs.size());
+            return true;
+        });
+        if (!read)
+            return false;
+        // Read in key order; were an entry's movements ever apart, its runs are joined.
+        const auto byKey = [](const Group& a, const Group& b) { return a.key < b.key; };
+        if (!std::is_sorted(groups.begin(), groups.end(), byKey)) {
+            std::vector<std::pair<int, int>> joined;
+            joined.reserve(legs.size());
+            std::vector<Group> order = groups;
+            std::stable_sort(order.begin(), order.end(), byKey);
+            groups.clear();
+            for (const Group& g : order) {
+                if (groups.empty() || groups.back().key != g.key)
+                    groups.push_back({g.key, quint32(joined.size()), quint32(joined.size())});
+                joined.insert(joined.end(), legs.begin() + g.begin, legs.begin() + g.end);
+                groups.back().end = quint32(joined.size());
+            }
+            legs = std::move(joined);
+        }
+        return true;
+    };
+
+    bool movementsRead = false;
+    bool failed = false;
+    int key = -1;
+    int dtPosted = -1;
+    int acctID = -1;
+    int acName = -1;
+    int trnAmount = -1;
+    int vatBasis = -1;
+    // An entry posted like the one before it shows the same text, made once.
+    QString headerID;
+    QByteArray headerBytes;
+    const Group* lastGroup = nullptr;
+    QString lastHeaderID;
+    QString postedTo;
+    const bool read = imDB::db->SQLEach(headers.first, headers.second, [&](const RowValues& row) {
+        if (!movementsRead) {
+            // Only a month with entries reads their movements.
+            if (!readMovements()) {
+                failed = true;
+                return false;
+            }
+            movementsRead = true;
+            key = row.ColumnIndex(QLatin1StringView("mKey"));
+            dtPosted = row.ColumnIndex(QLatin1StringView("DtPosted"));
+            acctID = row.ColumnIndex(QLatin1StringView("AcctID"));
+            acName = row.ColumnIndex(QLatin1StringView("acName"));
+            trnAmount = row.ColumnIndex(QLatin1StringView("TrnAmount"));
+            vatBasis = row.ColumnIndex(QLatin1StringView("VATBasis"));
+        }
+        const qint64 entryKey = key < 0 ? 0 : row.Integer(key);
+        const QByteArrayView account = acctID < 0 ? QByteArrayView() : row.Utf8(acctID);
+        if (headerBytes.isNull() || headerBytes != account) {
+            headerBytes = account.toByteArray();
+            if (headerBytes.isNull())
+                headerBytes = QByteArray("");
+            headerID = QString::fromUtf8(account);
+        }
+        const auto found = std::lower_bound(groups.begin(), groups.end(), entryKey,
+                                            [](const Group& g, qint64 k) { return g.key < k; });
+        const Group* group = found != groups.end() && found->key == entryKey ? &*found : nullptr;
+        const bool same = lastGroup && group && lastHeaderID == headerID && lastGroup->end - lastGroup->begin == group->end - group->begin
+                          && std::equal(legs.begin() + group->begin, legs.begin() + group->end, legs.begin() + lastGroup->begin);
+        if (!same) {
+            QStringList entryIDs;
+            QStringList entryNames;
+            if (group) {
+                for (quint32 i = group->begin; i < group->end; ++i) {
+                    entryIDs.append(ids.at(legs[i].first));
+                    entryNames.append(names.at(legs[i].second));
+                }
+            }
+            postedTo = kind == Kind::Bank ? BankPostedTo(entryIDs, entryNames, headerID)
+                                          : SplitPostedTo(entryIDs, headerID, Common::VATAccount);
+            lastGroup = group;
+            lastHeaderID = headerID;
+        }
+        const DaybookEntry entry{entryKey,
+                                 dtPosted < 0 ? QDate() : row.Date(dtPosted),
+                                 account,
+                                 acName < 0 ? QByteArrayView() : row.Utf8(acName),
+                                 trnAmount < 0 ? Currency() : row.Amount(trnAmount),
+                                 vatBasis < 0 ? QByteArrayView() : row.Utf8(vatBasis),
+                                 postedTo};
+        take(entry);
+        return true;
+    });
+    return read && !failed;
 }
 
 QString DaybookRows::SplitPostedTo(const QStringList& movementAccounts, const QString& headerAccount,

@@ -2,9 +2,11 @@
 
 #include "core/Currency.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // One entry of a month daybook as the daybook pages list it.
@@ -17,6 +19,19 @@ struct DaybookRow
     Currency TrnAmount;
     QString VATBasis;
     QString PostedTo;
+};
+
+// One entry as it is read, for a list that takes its rows straight from the engine: the
+// texts are valid only during the call that hands it over.
+struct DaybookEntry
+{
+    qint64 Key = 0;
+    QDate DtPosted;
+    QByteArrayView AcctID;
+    QByteArrayView acName;
+    Currency TrnAmount;
+    QByteArrayView VATBasis;
+    const QString& PostedTo;
 };
 
 // The entries of one daybook in one calendar month, with the accounts each entry was
@@ -38,6 +53,12 @@ public:
     // The same, or none when a query file is missing or the database gives no record set for
     // either query, so that a list is never shown with accounts it could not read.
     static std::optional<QVector<DaybookRow>> ReadMonth(Kind kind, const QDate& first, const QDate& last);
+
+    // The same entries, in the same order, handed over one at a time as the engine reads
+    // them, so that a list keeps one copy of each. False, after no or some entries, when a
+    // query file is missing or either query fails: the caller then shows none of them.
+    using EntryTaker = std::function<void(const DaybookEntry&)>;
+    static bool EachInMonth(Kind kind, const QDate& first, const QDate& last, const EntryTaker& take);
 
     // Sales and expenses: the accounts of the movements other than the header's account and
     // the VAT account, in saved order, each once, joined by ", ".

@@ -172,27 +172,42 @@ void ccDaybook::Update()
     // A year beyond the calendar names no month: the list stays empty.
     const int year = static_cast<int>(std::clamp<qint64>(YearShown(), -9999, 9999));
     const int month = static_cast<int>(std::clamp<qint64>(MonthShown(), 0, 13));
-    const std::optional<QVector<DaybookRow>> read = DaybookRows::ReadMonth(
-        m_variant.kind, LedgerRows::MonthFirstDay(month, year), LedgerRows::MonthLastDay(month, year));
+    bool any = false;
+    bool read = false;
+    // No yield per row: a shown list would repaint at every one; it repaints once at the end.
+    m_lbT->setUpdatesEnabled(false);
+    {
+        // Each entry goes from the engine straight into the list's storage.
+        SpecialListbox::Filler fill(*m_lbT, QStringLiteral("DSCSS"));
+        QByteArray lastBasis;
+        QString vatShown;
+        bool basisSeen = false;
+        read = DaybookRows::EachInMonth(
+            m_variant.kind, LedgerRows::MonthFirstDay(month, year), LedgerRows::MonthLastDay(month, year),
+            [&](const DaybookEntry& entry) {
+                any = true;
+                if (!basisSeen || lastBasis != entry.VATBasis) {
+                    lastBasis = entry.VATBasis.toByteArray();
+                    vatShown = Common::VATDisplay(QString::fromUtf8(entry.VATBasis));
+                    basisSeen = true;
+                }
+                fill.AddRow();
+                fill.Tag(QVariant::fromValue<qint64>(entry.Key));
+                fill.Date(0, entry.DtPosted);
+                fill.Text(1, entry.acName);
+                fill.Amount(2, entry.TrnAmount);
+                fill.Text(3, vatShown);
+                fill.Text(4, entry.PostedTo);
+            });
+    }
     if (!read) {
+        m_lbT->DeleteAllRows();
+        m_lbT->setUpdatesEnabled(true);
         DBModule::ShowReadError();   // the list stays empty rather than show entries half read
         return;
     }
-    const QVector<DaybookRow>& rows = *read;
-    // No yield per row: a shown list would repaint at every one; it repaints once at the end.
-    m_lbT->setUpdatesEnabled(false);
-    for (const DaybookRow& entry : rows) {
-        m_lbT->AddRow();
-        const int row = m_lbT->LastIndex();
-        m_lbT->SetRowTag(row, QVariant::fromValue<qint64>(entry.Key));
-        m_lbT->CellValue(row, 0, entry.DtPosted);
-        m_lbT->CellValue(row, 1, entry.acName);
-        m_lbT->CellValue(row, 2, entry.TrnAmount);
-        m_lbT->CellValue(row, 3, Common::VATDisplay(entry.VATBasis));
-        m_lbT->CellValue(row, 4, entry.PostedTo);
-    }
     m_lbT->setUpdatesEnabled(true);
-    if (rows.isEmpty())
+    if (!any)
         return;   // the heading and the widths stay as the last fill left them
     m_heading->Resize();
     ListLook::FitColumns(m_lbT, m_heading, 4);
