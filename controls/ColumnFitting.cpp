@@ -22,18 +22,21 @@ const QString kFitterName = QStringLiteral("ColumnFitter");
 class ColumnFitter : public QObject
 {
 public:
-    ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
-        : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts)
+    ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
+                 int firstColumn)
+        : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
+          m_first(firstColumn)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, int firstColumn)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
+        m_first = firstColumn;
     }
 
     void Measure();
@@ -55,12 +58,28 @@ public:
         const int available = m_list->viewport()->width();
         if (available <= 0)
             return;
-        const QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
+        QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
+        bool spread = true;
+        if (m_first >= 0 && m_first < m_need.size() && widths[m_first] < m_need[m_first]) {
+            // The first column (a name) shows whole before the other texts share what is
+            // left, below their minimum if need be (their tool tips show them whole); only
+            // when the whole columns leave it no room do all share as usual.
+            QVector<bool> whole = m_whole;
+            whole[m_first] = true;
+            for (const QVector<int>& floors : {m_minimum, QVector<int>()}) {
+                const QVector<int> first = ColumnFitting::FairWidths(m_need, whole, available, -1, floors);
+                if (std::accumulate(first.begin(), first.end(), 0) <= available) {
+                    widths = first;
+                    spread = false;
+                    break;
+                }
+            }
+        }
         const int total = std::accumulate(widths.begin(), widths.end(), 0);
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
-            entries << (c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
+            entries << (spread && c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
     }
 
@@ -77,6 +96,7 @@ private:
     QPointer<ListBoxHeading> m_heading;
     int m_flexWanted;
     QVector<int> m_wholeTexts;
+    int m_first;
     int m_flex = -1;
     QVector<int> m_need;
     QVector<bool> m_whole;
@@ -226,15 +246,16 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
     return widths;
 }
 
-void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
+                        int firstColumn)
 {
     if (!list)
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts);
+        fitter->Choose(heading, flexColumn, wholeTexts, firstColumn);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, firstColumn);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     fitter->Measure();
