@@ -329,13 +329,17 @@ protected:
                                  + line("CREDIT", "20261202", "88888888.88", "202612020000098765432109",
                                         "Timberline Supplies Wholesale.");
         QStringList files;
-        for (const char* account : {"BUSINESSCURRENT", "GB29NWBK60161331926819"}) {
-            const QString path = QDir(home.path()).filePath(QStringLiteral("%1.ofx").arg(QLatin1String(account)));
+        // The statement's account is its bank id and account number together: the known one
+        // has no bank id, so that it reads as the chart's BUSINESSCURRENT.
+        const std::pair<const char*, const char*> accounts[] = {{"", "BUSINESSCURRENT"}, {"GB29NWBK", "60161331926819"}};
+        for (const auto& [bank, account] : accounts) {
+            const QString path = QDir(home.path()).filePath(QStringLiteral("%1%2.ofx").arg(QLatin1String(bank), QLatin1String(account)));
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray bankId = *bank ? QByteArray("<BANKID>") + bank : QByteArray();
             file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP"
-                       "<BANKACCTFROM><BANKID>1<ACCTID>"
-                       + QByteArray(account) + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + lines
+                       "<BANKACCTFROM>"
+                       + bankId + "<ACCTID>" + QByteArray(account) + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + lines
                        + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
             files << path;
         }
@@ -460,9 +464,7 @@ protected:
     QString folder;
 };
 
-// Not yet passing: the account lists cut thirty-character names at the default size, the status bar
-// lies over the page panel at the minimum, and the known-account import list stays empty here.
-TEST_P(WindowScreensTest, DISABLED_EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlaps)
+TEST_P(WindowScreensTest, EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlaps)
 {
     const char* areas[] = {"sales", "expenses", "banking", "ledger", "reports", "maintenance"};
     for (int area = 0; area < 6; ++area)

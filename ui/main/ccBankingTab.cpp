@@ -12,7 +12,7 @@ ccBankingTab::ccBankingTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlBank = MakePagePanel(QStringLiteral("pnlBank"), 0);
-    Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 20);
+    Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 0);
     BankLedger = NewPage<ccBankLedger>(QStringLiteral("BankLedger"), 20);
     BankDaybook = NewPage<ccBankDaybook>(QStringLiteral("BankDaybook"), 20);
     ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 20);
