@@ -15,7 +15,7 @@ ccBankingTab::ccBankingTab(QWidget* parent)
     Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 0);
     BankLedger = NewPage<ccBankLedger>(QStringLiteral("BankLedger"), 20);
     BankDaybook = NewPage<ccBankDaybook>(QStringLiteral("BankDaybook"), 20);
-    ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 20);
+    ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 0);
 
     pnlBankHead = MakeHeader(QStringLiteral("pnlBankHead"),
                              {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook"),
