@@ -62,17 +62,14 @@ public:
         bool spread = true;
         if (m_first >= 0 && m_first < m_need.size() && widths[m_first] < m_need[m_first]) {
             // The first column (a name) shows whole before the other texts share what is
-            // left, below their minimum if need be (their tool tips show them whole); only
-            // when the whole columns leave it no room do all share as usual.
+            // left (their tool tips show them whole), as long as each keeps room for a word;
+            // else all share as usual.
             QVector<bool> whole = m_whole;
             whole[m_first] = true;
-            for (const QVector<int>& floors : {m_minimum, QVector<int>()}) {
-                const QVector<int> first = ColumnFitting::FairWidths(m_need, whole, available, -1, floors);
-                if (std::accumulate(first.begin(), first.end(), 0) <= available) {
-                    widths = first;
-                    spread = false;
-                    break;
-                }
+            const QVector<int> first = ColumnFitting::FairWidths(m_need, whole, available, -1, m_wordRoom);
+            if (std::accumulate(first.begin(), first.end(), 0) <= available) {
+                widths = first;
+                spread = false;
             }
         }
         const int total = std::accumulate(widths.begin(), widths.end(), 0);
@@ -101,6 +98,7 @@ private:
     QVector<int> m_need;
     QVector<bool> m_whole;
     QVector<int> m_minimum;
+    QVector<int> m_wordRoom;
 };
 
 void ColumnFitter::Measure()
@@ -110,6 +108,7 @@ void ColumnFitter::Measure()
     const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
     QVector<int> need(columns, 0);
     QVector<int> minimum(columns, 0);
+    QVector<int> wordRooms(columns, 0);
     QFont cellFont = list->font();
     cellFont.setBold(true);
     const QFontMetrics cellMetrics(cellFont);
@@ -140,6 +139,7 @@ void ColumnFitter::Measure()
         const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
         whole[c] = typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c);
         minimum[c] = std::min(need[c], std::max(wordRoom, title[c]));
+        wordRooms[c] = std::min(need[c], wordRoom);
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -158,6 +158,7 @@ void ColumnFitter::Measure()
     m_need = need;
     m_whole = whole;
     m_minimum = minimum;
+    m_wordRoom = wordRooms;
     m_flex = flex;
 }
 
