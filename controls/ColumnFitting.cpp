@@ -22,18 +22,21 @@ const QString kFitterName = QStringLiteral("ColumnFitter");
 class ColumnFitter : public QObject
 {
 public:
-    ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
-        : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts)
+    ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
+                 int firstColumn)
+        : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
+          m_first(firstColumn)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, int firstColumn)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
+        m_first = firstColumn;
     }
 
     void Measure();
@@ -55,12 +58,25 @@ public:
         const int available = m_list->viewport()->width();
         if (available <= 0)
             return;
-        const QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
+        QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
+        bool spread = true;
+        if (m_first >= 0 && m_first < m_need.size() && widths[m_first] < m_need[m_first]) {
+            // The first column (a name) shows whole before the other texts share what is
+            // left (their tool tips show them whole), as long as each keeps room for a word;
+            // else all share as usual.
+            QVector<bool> whole = m_whole;
+            whole[m_first] = true;
+            const QVector<int> first = ColumnFitting::FairWidths(m_need, whole, available, -1, m_wordRoom);
+            if (std::accumulate(first.begin(), first.end(), 0) <= available) {
+                widths = first;
+                spread = false;
+            }
+        }
         const int total = std::accumulate(widths.begin(), widths.end(), 0);
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
-            entries << (c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
+            entries << (spread && c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
     }
 
@@ -77,10 +93,12 @@ private:
     QPointer<ListBoxHeading> m_heading;
     int m_flexWanted;
     QVector<int> m_wholeTexts;
+    int m_first;
     int m_flex = -1;
     QVector<int> m_need;
     QVector<bool> m_whole;
     QVector<int> m_minimum;
+    QVector<int> m_wordRoom;
 };
 
 void ColumnFitter::Measure()
@@ -90,6 +108,7 @@ void ColumnFitter::Measure()
     const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
     QVector<int> need(columns, 0);
     QVector<int> minimum(columns, 0);
+    QVector<int> wordRooms(columns, 0);
     QFont cellFont = list->font();
     cellFont.setBold(true);
     const QFontMetrics cellMetrics(cellFont);
@@ -120,6 +139,7 @@ void ColumnFitter::Measure()
         const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
         whole[c] = typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c);
         minimum[c] = std::min(need[c], std::max(wordRoom, title[c]));
+        wordRooms[c] = std::min(need[c], wordRoom);
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -138,6 +158,7 @@ void ColumnFitter::Measure()
     m_need = need;
     m_whole = whole;
     m_minimum = minimum;
+    m_wordRoom = wordRooms;
     m_flex = flex;
 }
 
@@ -226,15 +247,16 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
     return widths;
 }
 
-void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts)
+void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
+                        int firstColumn)
 {
     if (!list)
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts);
+        fitter->Choose(heading, flexColumn, wholeTexts, firstColumn);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, firstColumn);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     fitter->Measure();

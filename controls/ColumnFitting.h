@@ -17,9 +17,11 @@ class ColumnFitting
 public:
     // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
-    // `flexColumn` -1 picks the widest text column.
+    // `flexColumn` -1 picks the widest text column. When the texts do not all fit,
+    // `firstColumn` (a name) gets its whole need before the other texts share the rest, as
+    // long as they keep their minimum; -1 lets every text share.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                    const QVector<int>& wholeTexts = {});
+                    const QVector<int>& wholeTexts = {}, int firstColumn = -1);
     // Fits again a list fitted before, measuring what it shows now; false when it never was.
     static bool Refit(SpecialListbox* list);
     // The width at which a fitted list shows every column whole, frame and vertical scroll

@@ -150,7 +150,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
     // The payee takes the room to spare; account ids, bank-or-credit and types show whole,
     // the FITID and the reference share (whole in their tool tips when cut).
-    ColumnFitting::Fit(lbI, lbIH, 6, {1, 3, 4, 8});
+    ColumnFitting::Fit(lbI, lbIH, 6, {1, 3, 4, 8}, 6);   // payees whole before the other texts
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
@@ -159,7 +159,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {1, 3, 4, 8});
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {1, 3, 4, 8}, 6);
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);

@@ -20,9 +20,10 @@ public:
     // "(99,999,999.99)") and `wholeTexts` (codes, types) show whole; the other texts share what
     // is left, never narrower than a word and their title, `flexColumn` taking any room to
     // spare. When that is wider than the list, the list scrolls sideways. The list stays
-    // fitted when resized, and its heading's `Resize` refits it after a refill.
+    // fitted when resized, and its heading's `Resize` refits it after a refill. `firstColumn`
+    // (a name) shows whole before the other texts share, as `ColumnFitting::Fit` says.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                           const QVector<int>& wholeTexts = {});
+                           const QVector<int>& wholeTexts = {}, int firstColumn = -1);
     // The width at which a list sized by `FitColumns` shows every column whole, frame and
     // vertical scroll bar included; 0 before its first fitting.
     static int WholeWidth(const SpecialListbox* list);

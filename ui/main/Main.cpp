@@ -36,7 +36,7 @@ constexpr int kDesignWidth = 1120;
 constexpr int kDesignHeight = 720;
 constexpr int kMinimumWidth = 788;
 constexpr int kMinimumHeight = 564;
-constexpr int kStatusHeight = 15;     // below the page panel; the status bar overlaps it
+constexpr int kStatusHeight = 18;     // below the page panel, which ends where it starts
 constexpr int kRectWidth = 539;
 constexpr int kRectHeight = 439;
 
@@ -201,7 +201,7 @@ void Main::PlaceControls()
     const int w = central->width();
     const int h = central->height();
     ppTop->setGeometry(0, 0, w, qMax(0, h - kStatusHeight));
-    iBar->setGeometry(0, h - 18, qMax(0, w - 14), 18);
+    iBar->setGeometry(0, h - kStatusHeight, qMax(0, w - 14), kStatusHeight);
     iBar->raise();
     btnStart->move(20, ppTop->height() - 20 - btnStart->height());
 }

@@ -205,8 +205,9 @@ void ccAccountList::Refill()
 
 void ccAccountList::FitColumns()
 {
-    // The name takes spare room; the id, the type and the amounts show whole.
-    ListLook::FitColumns(grid, lbH1, 0, {2, 3});
+    // The name takes spare room and, when short of it, shows whole before the description
+    // (whose cut text its tool tip shows); the id, the type and the amounts show whole.
+    ListLook::FitColumns(grid, lbH1, 0, {2, 3}, 0);
 }
 
 void ccAccountList::btnPlus_Action(PMButton*)

@@ -12,10 +12,10 @@ ccBankingTab::ccBankingTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlBank = MakePagePanel(QStringLiteral("pnlBank"), 0);
-    Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 20);
+    Banks = NewPage<ccBanks>(QStringLiteral("Banks"), 0);
     BankLedger = NewPage<ccBankLedger>(QStringLiteral("BankLedger"), 20);
     BankDaybook = NewPage<ccBankDaybook>(QStringLiteral("BankDaybook"), 20);
-    ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 20);
+    ImportOFX = NewPage<ccImportOFX>(QStringLiteral("ImportOFX"), 0);
 
     pnlBankHead = MakeHeader(QStringLiteral("pnlBankHead"),
                              {QStringLiteral("Accounts"), QStringLiteral("Ledger"), QStringLiteral("Daybook"),

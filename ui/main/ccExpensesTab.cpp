@@ -11,7 +11,7 @@ ccExpensesTab::ccExpensesTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlExpenses = MakePagePanel(QStringLiteral("pnlExpenses"), 0);
-    Categories = NewPage<ccCategories>(QStringLiteral("Categories"), 20);
+    Categories = NewPage<ccCategories>(QStringLiteral("Categories"), 0);
     ExpensesLedger = NewPage<ccExpensesLedger>(QStringLiteral("ExpensesLedger"), 0);
     ExpensesDaybook = NewPage<ccExpensesDaybook>(QStringLiteral("ExpensesDaybook"), 0);
 

@@ -11,7 +11,7 @@ ccSalesTab::ccSalesTab(QWidget* parent)
     : TabPage(parent)
 {
     pnlSales = MakePagePanel(QStringLiteral("pnlSales"), 0);
-    Accounts = NewPage<ccAcounts>(QStringLiteral("Accounts"), 20);
+    Accounts = NewPage<ccAcounts>(QStringLiteral("Accounts"), 0);
     SalesLedger = NewPage<ccSalesLedger>(QStringLiteral("SalesLedger"), 20);
     SalesDaybook = NewPage<ccSalesDaybook>(QStringLiteral("SalesDaybook"), 0);
 

@@ -13,7 +13,7 @@ ccMaintTab::ccMaintTab(QWidget* parent)
 {
     setObjectName(QStringLiteral("ccMaintTab"));
     ppMaint = MakePagePanel(QStringLiteral("ppMaint"), 0);
-    Accounts = NewPage<ccAccounts>(QStringLiteral("Accounts"), 20);
+    Accounts = NewPage<ccAccounts>(QStringLiteral("Accounts"), 0);
     JSONTab = NewPage<ccJSONTab>(QStringLiteral("JSONTab"), 20);
     OtherJSON = NewPage<ccOtherJSON>(QStringLiteral("OtherJSON"), 20);
     Filters = NewPage<ccFilters>(QStringLiteral("Filters"), 20);
