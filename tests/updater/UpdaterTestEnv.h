@@ -70,8 +70,9 @@ protected:
     // An "executable" that records how it was started: its role, then each argument in brackets.
     static QByteArray Recorder(const QString& who, const QString& record)
     {
-        return "#!/bin/bash\n{ printf '%s' '" + who.toUtf8()
-            + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" + record.toUtf8() + "'\n";
+        // The line is made first and written in one piece, so a reader never sees half of it.
+        return "#!/bin/bash\nline='" + who.toUtf8()
+            + "'; for a in \"$@\"; do line+=\" [$a]\"; done; printf '%s\\n' \"$line\" >> '" + record.toUtf8() + "'\n";
     }
 
     // The id of a process that has already ended, for a running program that has quit.
