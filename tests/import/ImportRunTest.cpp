@@ -61,17 +61,6 @@ protected:
         return lines;
     }
 
-    QString Movements(const QString& fitid)
-    {
-        RecordSetPtr rs = imDB::db->SQLSelect(
-            "SELECT AcctID, TrnAmt, Originator FROM AcMov WHERE FITID = ? ORDER BY mKey", {fitid});
-        QStringList out;
-        for (; rs && !rs->AtEnd(); rs->MoveNext())
-            out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
-                       + rs->Field("Originator").StringValue();
-        return out.join(", ");
-    }
-
     QString transTypes;
     QSet<QString> chart;
 };

@@ -55,3 +55,14 @@ qint64 ImportBook::Count(const QString& sql)
     RecordSetPtr rs = imDB::db->SQLSelect(sql);
     return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
 }
+
+QString ImportBook::Movements(const QString& fitid)
+{
+    RecordSetPtr rs =
+        imDB::db->SQLSelect("SELECT AcctID, TrnAmt, Originator FROM AcMov WHERE FITID = ? ORDER BY mKey", {fitid});
+    QStringList out;
+    for (; rs && !rs->AtEnd(); rs->MoveNext())
+        out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
+                   + rs->Field("Originator").StringValue();
+    return out.join(", ");
+}

@@ -28,6 +28,8 @@ protected:
     // Stores a payee rule as written; its key.
     qint64 AddRule(const QString& origin, const QString& text, const QString& postTo);
     qint64 Count(const QString& sql);
+    // The movements of one imported line in key order: "ACCOUNT amount Originator, …".
+    QString Movements(const QString& fitid);
 
     std::unique_ptr<DialogRecorder> dialogs;
     EngineBook book;

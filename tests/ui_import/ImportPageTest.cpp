@@ -83,17 +83,6 @@ protected:
                         "HAVING ROUND(SUM(TrnAmt), 2) <> 0) AS unbalanced"), 0);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE UPPER(AcctID) NOT IN (SELECT UPPER(acctID) FROM Accounts)"), 0);
     }
-
-    QString Movements(const QString& fitid)
-    {
-        RecordSetPtr rs = imDB::db->SQLSelect(
-            "SELECT AcctID, TrnAmt, Originator FROM AcMov WHERE FITID = ? ORDER BY mKey", {fitid});
-        QStringList out;
-        for (; rs && !rs->AtEnd(); rs->MoveNext())
-            out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
-                       + rs->Field("Originator").StringValue();
-        return out.join(", ");
-    }
 };
 
 TEST_P(ImportPage, EachLineEndsInOneState)
