@@ -23,7 +23,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 OKCancel::OKCancel(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    resize(224, 32);
+    setFixedSize(224, 32);
     mOK = MakeButton(this, QStringLiteral("btnOK"), QStringLiteral("OK"), QStringLiteral("OK"), 5);
     mCancel = MakeButton(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"), QStringLiteral("Cancel"), 119);
     connect(mOK, &QPushButton::clicked, this, &OKCancel::btnOK_Action);

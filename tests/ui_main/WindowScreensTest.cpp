@@ -169,14 +169,6 @@ bool StillOpen(const QString& view, const SpecialListbox* list)
     return view.startsWith(u"banking-3-") && (list->objectName() == u"lbI" || list->objectName() == u"lbI1");
 }
 
-// Sheets whose parts still lie over each other at the sheet's own minimum size.
-bool OverlapStillOpen(const QString& view)
-{
-    static const QStringList open = {"sheet-account-least", "sheet-books-least", "sheet-daybook-definition-least",
-                                     "sheet-split-sale-least", "sheet-split-expense-least"};
-    return open.contains(view);
-}
-
 // Checks every list `top` shows from the lists themselves.
 void CheckLists(QWidget* top, const QString& view, bool whole, bool atDefault)
 {
@@ -383,7 +375,7 @@ protected:
         QTest::qWait(5);
         top->grab().save(QDir(folder).filePath(view + QStringLiteral(".png")));
         CheckLists(top, view, !Minimum(), GetParam().width == 1120);
-        if (Minimum() && !OverlapStillOpen(view)) {
+        if (Minimum()) {
             QStringList overlaps;
             CollectOverlaps(top, overlaps);
             EXPECT_TRUE(overlaps.isEmpty()) << view.toStdString() << ":\n" << overlaps.join("\n").toStdString();

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kMargin = 20;
+constexpr int kHeadingTop = 14;
+constexpr int kHeadingHeight = 22;
 constexpr int kPanelTop = 44;     // below the heading
 constexpr int kStepBarHeight = 50;
 
@@ -45,16 +47,24 @@ wAddSpecialTransaction::wAddSpecialTransaction(const Variant& variant, QWidget* 
 {
     setWindowTitle(variant.title);
     setSizeGripEnabled(true);
-    resize(740, 404);
 
     m_Label1 = EntrySheet::NewHeading(variant.heading, this);
-    m_Label1->setGeometry(kMargin, 14, width() - 2 * kMargin, 22);
+    m_Label1->setFixedHeight(kHeadingHeight);
 
     m_ppTran = new QStackedWidget(this);
-    m_ppTran->setGeometry(kMargin, kPanelTop, width() - 2 * kMargin, height() - kPanelTop - 10);
     m_ppTran->addWidget(MakeFirstPage());
     m_ppTran->addWidget(MakeSecondPage());
     m_ppTran->setCurrentIndex(0);
+
+    // The step bar stands in the room left above the page panel and follows the panel's
+    // left, top and width by itself; the panel takes the rest, and no less than its pages need.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kHeadingTop, kMargin, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_Label1);
+    layout->addSpacing(kPanelTop - kHeadingTop - kHeadingHeight + kStepBarHeight);
+    layout->addWidget(m_ppTran, 1);
+    resize(740, 404);
 
     // The bar sits on the page panel until it opens; then it stands above it.
     m_StepBar = new kvStepBar(m_ppTran);
@@ -169,17 +179,6 @@ QWidget* wAddSpecialTransaction::MakeSecondPage()
     layout->addWidget(m_lbT, 1);
     layout->addLayout(buttons);
     return page;
-}
-
-void wAddSpecialTransaction::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (!m_ppTran)
-        return;
-    m_Label1->resize(qMax(0, width() - 2 * kMargin), m_Label1->height());
-    // The step bar follows the page panel's left, top and width by itself.
-    const int top = kPanelTop + (m_StepBar && m_StepBar->AssociatedPagePanel() ? kStepBarHeight : 0);
-    m_ppTran->setGeometry(kMargin, top, qMax(0, width() - 2 * kMargin), qMax(0, height() - top - 10));
 }
 
 void wAddSpecialTransaction::StepBar_Open()

@@ -92,9 +92,6 @@ public:
 
     std::unique_ptr<baseTran> intTran;   // the transaction being built
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* MakeFirstPage();
     QWidget* MakeSecondPage();

@@ -13,10 +13,12 @@
 #include "ui/main/SheetModal.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
+#include <QVBoxLayout>
 
 QPointer<wAddAccount> wAddAccount::instance;
 
@@ -81,8 +83,8 @@ wAddAccount::wAddAccount()
 {
     setObjectName(QStringLiteral("wAddAccount"));
     setWindowTitle(QStringLiteral("Add Account"));
-    setMinimumSize(64, 64);
     setSizeGripEnabled(true);
+    // The least size is what the layout needs to show every field beside its label.
     CreateControls();
 }
 
@@ -94,43 +96,42 @@ wAddAccount::~wAddAccount()
 
 void wAddAccount::CreateControls()
 {
-    auto label = [this](const QString& name, const QString& text, int x, int y, int w, int h) {
+    auto label = [this](const QString& name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
-        l->setGeometry(x, y, w, h);
         return l;
     };
-    auto field = [this](const QString& name, int x, int y, int w, int h) {
+    auto field = [this](const QString& name) {
         auto* f = new QLineEdit(this);
         f->setObjectName(name);
-        f->setGeometry(x, y, w, h);
         return f;
     };
 
-    lblAdd = label(QStringLiteral("lblAdd"), QString(), 20, 20, 244, 25);
+    lblAdd = label(QStringLiteral("lblAdd"), QString());
     lblAdd->setFont(ControlDrawing::Font(QStringLiteral("System"), 16));
+    lblAdd->setMinimumHeight(25);
     QPalette blue = lblAdd->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblAdd->setPalette(blue);
 
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Name"), 20, 66, 100, 20);
-    txtName = field(QStringLiteral("txtName"), 124, 66, 306, 22);
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Description"), 20, 92, 100, 20);
-    txtDescription = field(QStringLiteral("txtDescription"), 124, 91, 456, 22);
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Account ID"), 20, 118, 100, 20);
-    txtAccountID = field(QStringLiteral("txtAccountID"), 124, 117, 194, 22);
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Account Type"), 20, 151, 100, 20);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Name"));
+    txtName = field(QStringLiteral("txtName"));
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Description"));
+    txtDescription = field(QStringLiteral("txtDescription"));
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Account ID"));
+    txtAccountID = field(QStringLiteral("txtAccountID"));
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Account Type"));
     puType = new QComboBox(this);
     puType->setObjectName(QStringLiteral("puType"));
-    puType->setGeometry(124, 151, 156, 22);
-    Label5 = label(QStringLiteral("Label5"), QStringLiteral("Opening Balance"), 330, 151, 117, 20);
-    txtOpBal = field(QStringLiteral("txtOpBal"), 454, 150, 126, 22);
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("Opening Balance"));
+    txtOpBal = field(QStringLiteral("txtOpBal"));
     txtOpBal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Notes:"), 20, 183, 100, 20);
+    // Room for the largest balance, however narrow the sheet.
+    txtOpBal->setMinimumWidth(126);
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Notes:"));
 
     txtNotes = new QPlainTextEdit(this);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
-    txtNotes->setGeometry(20, 215, 560, 137);
     txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtNotes->setFont(ControlDrawing::Font(QStringLiteral("Verdana"), 12));
     QPalette notes = txtNotes->palette();
@@ -139,7 +140,52 @@ void wAddAccount::CreateControls()
 
     btnOKCancel = new OKCancel(this);
     btnOKCancel->setObjectName(QStringLiteral("btnOKCancel"));
-    btnOKCancel->setGeometry(356, 368, 224, 32);
+
+    // A field keeps its share of the row as the sheet is resized: the shares are the widths
+    // the fields have at the sheet's first size, so that it opens as designed.
+    auto row = [](QWidget* widget, int share, int room) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        line->addWidget(widget, share);
+        if (room > 0)
+            line->addStretch(room);
+        return line;
+    };
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(4);
+    fields->setVerticalSpacing(3);
+    fields->setColumnMinimumWidth(0, 100);
+    fields->addWidget(Label1, 0, 0);
+    fields->addLayout(row(txtName, 306, 150), 0, 1);
+    fields->addWidget(Label2, 1, 0);
+    fields->addLayout(row(txtDescription, 456, 0), 1, 1);
+    fields->addWidget(Label3, 2, 0);
+    fields->addLayout(row(txtAccountID, 194, 262), 2, 1);
+    fields->setRowMinimumHeight(3, 12);
+    fields->addWidget(Label4, 4, 0);
+    auto* type = row(puType, 156, 38);
+    type->addSpacing(12);
+    type->addWidget(Label5, 117);
+    type->addSpacing(7);
+    type->addWidget(txtOpBal, 126);
+    fields->addLayout(type, 4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOKCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(lblAdd);
+    layout->addSpacing(21);
+    layout->addLayout(fields);
+    layout->addSpacing(10);
+    layout->addWidget(Label6);
+    layout->addSpacing(12);
+    layout->addWidget(txtNotes, 1);
+    layout->addSpacing(16);
+    layout->addLayout(buttons);
 
     setTabOrder(txtName, txtDescription);
     setTabOrder(txtDescription, txtAccountID);
@@ -158,16 +204,6 @@ void wAddAccount::CreateControls()
     connect(btnOKCancel, &OKCancel::CancelClick, this, &wAddAccount::btnOKCancel_CancelClick);
 
     resize(kDesignWidth, kDesignHeight);
-}
-
-void wAddAccount::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    // The opening balance keeps to the top-right corner, the button pair to the bottom-right.
-    const int dx = width() - kDesignWidth;
-    const int dy = height() - kDesignHeight;
-    txtOpBal->move(454 + dx, 150);
-    btnOKCancel->move(356 + dx, 368 + dy);
 }
 
 void wAddAccount::ShowWindow(QWidget* parent, const QString& type, const QString& acctID)

@@ -71,9 +71,6 @@ public:
     static const QString kAmountMessage;
     static const QString kIDExistsMessage;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     wAddAccount();
     void CreateControls();

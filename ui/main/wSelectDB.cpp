@@ -12,9 +12,10 @@
 #include "ui/main/ListLook.h"
 #include "ui/main/SheetModal.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
+#include <QVBoxLayout>
 
 QPointer<wSelectDB> wSelectDB::instance;
 
@@ -54,7 +55,6 @@ wSelectDB::wSelectDB()
 {
     setObjectName(QStringLiteral("wSelectDB"));
     setWindowTitle(QStringLiteral("Select Database"));
-    setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
@@ -71,11 +71,9 @@ void wSelectDB::CreateControls()
 {
     OC = new OKCancel(this);
     OC->setObjectName(QStringLiteral("OC"));
-    OC->setGeometry(96, 348, 224, 32);
 
     lbD = new SpecialListbox(this);
     lbD->setObjectName(QStringLiteral("lbD"));
-    lbD->setGeometry(20, 20, 300, 282);
     lbD->InitialValue = QStringLiteral("Existing Databases");
     lbD->SetColumnCount(1);
     lbD->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -89,12 +87,27 @@ void wSelectDB::CreateControls()
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
-    TextField1->setGeometry(193, 314, 127, 22);
 
     Label1 = new QLabel(QStringLiteral("New Database Name"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(42, 315, 139, 20);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The list takes the room the sheet gives; the name and the buttons keep to the right,
+    // below it.
+    auto* name = new QHBoxLayout;
+    name->setSpacing(12);
+    name->addStretch(22);
+    name->addWidget(Label1, 139);
+    name->addWidget(TextField1, 127);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OC);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(lbD, 1);
+    layout->addLayout(name);
+    layout->addLayout(buttons);
 
     setTabOrder(OC, lbD);
     setTabOrder(lbD, TextField1);
@@ -104,19 +117,6 @@ void wSelectDB::CreateControls()
     connect(lbD, &SpecialListbox::DoubleClick, this, &wSelectDB::lbD_DoubleClick);
 
     resize(kDesignWidth, kDesignHeight);
-}
-
-void wSelectDB::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    // The list follows all four sides, the buttons the bottom-right corner, the name the top-right.
-    const int dx = width() - kDesignWidth;
-    const int dy = height() - kDesignHeight;
-    OC->move(96 + dx, 348 + dy);
-    lbD->resize(300 + dx, 282 + dy);
-    TextField1->move(193 + dx, 314);
-    Label1->move(42 + dx, 315);
-    lbDH->Update();
 }
 
 void wSelectDB::FillList()

@@ -48,9 +48,6 @@ public:
 
     static const QString kNoneSelectedMessage;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     wSelectDB();
     void CreateControls();

@@ -17,9 +17,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 const QString wDaybook::kNoFileName = QStringLiteral("No file name entered");
 const QString wDaybook::kNotBalanced = QStringLiteral("Values do not balance.");
@@ -46,14 +48,12 @@ wDaybook::wDaybook()
 {
     setObjectName(QStringLiteral("wDaybook"));
     setWindowTitle(QStringLiteral("Daybook Maintenance"));
-    setMinimumSize(64, 64);
     Label1 = new QLabel(QStringLiteral("Filename"), this);
-    Label1->setGeometry(20, 20, 66, 20);
+    Label1->setMinimumWidth(66);
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
-    txtFileName->setGeometry(98, 19, 195, 22);
     GroupBox1 = new QGroupBox(QStringLiteral("Daybook"), this);
-    GroupBox1->setGeometry(20, 63, 116, 100);
+    GroupBox1->setFixedSize(116, 100);
     rbExpense = new QRadioButton(QStringLiteral("Expense"), GroupBox1);
     rbExpense->setObjectName(QStringLiteral("rbExpense"));
     rbExpense->setGeometry(20, 36, 90, 20);
@@ -62,6 +62,7 @@ wDaybook::wDaybook()
     rbSales->setObjectName(QStringLiteral("rbSales"));
     rbSales->setGeometry(20, 68, 90, 20);
     Label2 = new QLabel(QStringLiteral("VAT Basis"), this);
+    Label2->setMinimumWidth(66);
     puVAT = new QComboBox(this);
     puVAT->setObjectName(QStringLiteral("puVAT"));
 
@@ -81,11 +82,56 @@ wDaybook::wDaybook()
     // The account id takes the room to spare and is never cut.
     ColumnFitting::Fit(lbA, lbAHeading, 0, {0});
 
-    btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
-    btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);
+    // The plus and minus share their middle border, just under the list's left corner.
+    auto* plusMinus = new QWidget(this);
+    plusMinus->setFixedSize(2 * kButtonSize - 1, kButtonSize);
+    btnPlus = PMButton::Make(plusMinus, QStringLiteral("btnPlus"), 0, kButtonSize);
+    btnMinus = PMButton::Make(plusMinus, QStringLiteral("btnMinus"), 1, kButtonSize);
+    btnMinus->move(kButtonSize - 1, 0);
     btnOKCancel = new OKCancel(this);
     btnOKCancel->setObjectName(QStringLiteral("btnOKCancel"));
-    btnOKCancel->resize(224, 32);
+
+    // The list takes the room the sheet gives; the name keeps to the top left, the VAT basis
+    // to the top right, the buttons to the bottom corners. The least size shows every part.
+    auto* name = new QHBoxLayout;
+    name->setSpacing(12);
+    name->addWidget(Label1);
+    name->addWidget(txtFileName, 195);
+    name->addStretch(128);
+    auto* vat = new QHBoxLayout;
+    vat->setSpacing(12);
+    vat->addWidget(Label2);
+    vat->addWidget(puVAT, 174);
+    auto* kind = new QHBoxLayout;
+    kind->setSpacing(0);
+    kind->addWidget(GroupBox1, 0, Qt::AlignTop);
+    kind->addStretch(21);
+    kind->addSpacing(12);
+    auto* vatColumn = new QVBoxLayout;
+    vatColumn->setSpacing(0);
+    vatColumn->addSpacing(14);
+    vatColumn->addLayout(vat);
+    vatColumn->addStretch(1);
+    kind->addLayout(vatColumn, 252);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(0);
+    bottom->addWidget(plusMinus, 0, Qt::AlignTop);
+    bottom->addStretch(1);
+    bottom->addSpacing(12);
+    auto* okCancel = new QVBoxLayout;
+    okCancel->setSpacing(0);
+    okCancel->addSpacing(12);
+    okCancel->addWidget(btnOKCancel);
+    bottom->addLayout(okCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 19, 20, 10);
+    layout->setSpacing(0);
+    layout->addLayout(name);
+    layout->addSpacing(22);
+    layout->addLayout(kind);
+    layout->addSpacing(12);
+    layout->addWidget(lbA, 1);
+    layout->addLayout(bottom);
 
     // The user's own choice only: filling and selecting by code runs no handler.
     connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });
@@ -102,19 +148,6 @@ wDaybook::~wDaybook()
 {
     if (instance == this)
         instance = nullptr;
-}
-
-void wDaybook::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    Label2->setGeometry(w - 272, 78, 66, 20);
-    puVAT->setGeometry(w - 194, 77, 174, 22);
-    lbA->setGeometry(20, 175, qMax(40, w - 40), qMax(40, h - 229));
-    btnPlus->move(20, h - 54);
-    btnMinus->move(39, h - 54);
-    btnOKCancel->move(w - 244, h - 42);
 }
 
 void wDaybook::ShowWindow(std::unique_ptr<DayBookInOut> definition, const QString& kind)

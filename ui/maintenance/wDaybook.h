@@ -60,9 +60,6 @@ public:
     void btnOKCancel_CancelClick();
     void btnOKCancel_OKClick();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     wDaybook();
     void Setup();
