@@ -66,17 +66,20 @@ QString KVUtils::TwoChoiceDialog(const QString& message, const QString& explanat
 QString KVUtils::GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                    const QString& suggestedName, const QString& initialFolder)
 {
-    // Not the process's working folder: the user's documents, then wherever the last file went.
-    QString& lastFolder = LastSaveFolder();
-    QString folder = initialFolder;
-    if (folder.isEmpty())
-        folder = lastFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = initialFolder.isEmpty() ? SaveFolder() : initialFolder;
     const QString chosen = CurrentDialogHandler()->SaveFile(extension, title, prompt, suggestedName, folder);
     if (!chosen.isEmpty())
-        lastFolder = QFileInfo(chosen).absolutePath();
+        LastSaveFolder() = QFileInfo(chosen).absolutePath();
     return chosen;
+}
+
+QString KVUtils::SaveFolder()
+{
+    // Not the process's working folder: the user's documents, then wherever the last file went.
+    const QString& lastFolder = LastSaveFolder();
+    if (!lastFolder.isEmpty())
+        return lastFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void KVUtils::SetLastSaveFolder(const QString& folder)

@@ -55,6 +55,9 @@ public:
     // the user's documents folder.
     static QString GetSaveTextDialog(const QString& extension, const QString& title, const QString& prompt,
                                      const QString& suggestedName, const QString& initialFolder = QString());
+    // The folder a save dialog opens in when its caller names none: the folder of the last
+    // file saved (or printed to), else the user's documents folder.
+    static QString SaveFolder();
     // The folder the next save dialog opens in when given none; "" starts from the documents.
     static void SetLastSaveFolder(const QString& folder);
     static QStringList GetOpenTextDialogMulti(const QString& extension, const QString& title,

@@ -4,6 +4,8 @@
 #include "print/Graphics.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -11,6 +13,24 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+namespace {
+
+// A print to a file offers its file in the folder of the last file saved or printed to, else
+// in the user's documents: never in the process's working folder, which the dialog would take.
+void OfferFileInSaveFolder(QPrinter& printer)
+{
+    QString name = QFileInfo(printer.outputFileName()).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("print.pdf");
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(QDir(KVUtils::SaveFolder()).filePath(name));
+    // A ".pdf" name turns the printer to PDF; a printer chosen before stays chosen.
+    if (printer.outputFormat() != format)
+        printer.setOutputFormat(format);
+}
+
+} // namespace
 
 kvPrinter::kvPrinter(qint64 top, qint64 bottom, qint64 left, qint64 right)
     : Font(kvPrinterCommon::CreateBaseFont())
@@ -187,6 +207,7 @@ void kvPrinter::Print(std::unique_ptr<QPrinter>& setup)
         kvPrinterCommon::DebugLog(QStringLiteral("Portrait selected."));
         setup->setPageOrientation(QPageLayout::Portrait);
     }
+    OfferFileInSaveFolder(*setup);
     if (!KVUtils::PrinterDialog(*setup))
         return;
 
@@ -199,6 +220,9 @@ void kvPrinter::Print(std::unique_ptr<QPrinter>& setup)
                         QStringLiteral("The printer or the file could not be opened."));
         return;
     }
+    // The next save or print to a file starts where this one went.
+    if (setup->outputFormat() == QPrinter::PdfFormat && !setup->outputFileName().isEmpty())
+        KVUtils::SetLastSaveFolder(QFileInfo(setup->outputFileName()).absolutePath());
     const double scale = setup->resolution() / 72.0;
     if (scale != 1.0)
         painter.scale(scale, scale);

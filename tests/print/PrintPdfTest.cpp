@@ -1,4 +1,5 @@
 #include "support/PdfReader.h"
+#include "core/KVUtils.h"
 #include "print/Graphics.h"
 #include "print/kvPrinter.h"
 #include "support/DialogRecorder.h"
@@ -6,7 +7,9 @@
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -234,4 +237,43 @@ TEST_F(PrintPdf, TwoCopiesGiveTwiceThePagesEachNumberedFromOne)
     EXPECT_TRUE(PdfReader::PageText(pdf, 3).contains("Page 1."));
     EXPECT_TRUE(PdfReader::PageText(pdf, 3).contains("Row1 "));
     EXPECT_TRUE(PdfReader::PageText(pdf, 4).contains("Page 2."));
+}
+
+TEST_F(PrintPdf, APrintToAFileIsOfferedInTheDocumentsThenInTheFolderLastUsed)
+{
+    // Started from another folder, as a build folder starts the program: that folder is never offered.
+    QTemporaryDir working, exports;
+    ASSERT_TRUE(working.isValid() && exports.isValid());
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    KVUtils::SetLastSaveFolder(QString());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    const auto offeredFolder = [this] {
+        return recorder.printFilesOffered.isEmpty() ? QString() : QFileInfo(recorder.printFilesOffered.last()).absolutePath();
+    };
+
+    FramedDocument(3)->Print(kvPrinterCommon::mPrinterSetup);   // cancelled
+    EXPECT_EQ(offeredFolder(), documents);
+    EXPECT_TRUE(recorder.printFilesOffered.last().endsWith(QStringLiteral(".pdf")));
+    FramedDocument(3)->Print(kvPrinterCommon::mPrinterSetup);   // a cancelled print moves nothing
+    EXPECT_EQ(offeredFolder(), documents);
+
+    recorder.printAnswers.push_back(Pdf("report.pdf"));
+    FramedDocument(3)->Print(kvPrinterCommon::mPrinterSetup);
+    ASSERT_TRUE(QFile::exists(Pdf("report.pdf")));
+    FramedDocument(3)->Print(kvPrinterCommon::mPrinterSetup);
+    EXPECT_EQ(recorder.printFilesOffered.last(), Pdf("report.pdf"));
+
+    // Prints and the exports' save dialogs follow one another.
+    recorder.saveAnswers.push_back(QDir(exports.path()).filePath("Ledger.xlsx"));
+    KVUtils::GetSaveTextDialog("xlsx", "Save Excel File", "Excel", "Ledger.xlsx");
+    EXPECT_EQ(recorder.saveFolders.last(), QFileInfo(Pdf("report.pdf")).absolutePath());
+    FramedDocument(3)->Print(kvPrinterCommon::mPrinterSetup);
+    EXPECT_EQ(offeredFolder(), QFileInfo(exports.path()).absoluteFilePath());
+
+    EXPECT_EQ(recorder.printFilesOffered.size(), 5);
+    EXPECT_FALSE(recorder.printFilesOffered.join(u'|').contains(working.path()));
+    QDir::setCurrent(started);
+    KVUtils::SetLastSaveFolder(QString());
 }

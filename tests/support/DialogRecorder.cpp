@@ -59,6 +59,7 @@ bool DialogRecorder::PrinterDialog(QPrinter& printer)
 {
     printersShown << &printer;
     landscapeShown << (printer.pageLayout().orientation() == QPageLayout::Landscape);
+    printFilesOffered << printer.outputFileName();
     if (printAnswers.empty())
         return false;
     const QString path = printAnswers.front();

@@ -43,6 +43,7 @@ public:
     std::optional<QMarginsF> printMargins;
     QList<QPrinter*> printersShown;          // the printer of every printer dialog, in order
     QList<bool> landscapeShown;              // its orientation when the dialog opened
+    QStringList printFilesOffered;           // its output file when the dialog opened
     std::deque<QString> choiceAnswers;       // captions to press in two-choice questions; default ""
     QList<QStringList> choiceCaptions;       // the two captions of each two-choice question
 
