@@ -15,7 +15,8 @@ namespace {
 
 // An account id matched as the look-ups match it, A-Z folded only, on every engine: the
 // plain equality beside it serves the index, this one decides (PostgreSQL's citext folds
-// every letter by the database's locale, SQLite's NOCASE A-Z only).
+// every letter by the database's locale, SQLite's NOCASE A-Z only, so the SQLite engine
+// leaves this half out: SQLText::ImpliedFoldsLeftOut).
 const QString kFoldedID = QStringLiteral("lower(Accounts.acctID COLLATE \"BINARY\") = lower(%1 COLLATE \"BINARY\")");
 const QString kFoldedMovementID =
     QStringLiteral("lower(AcMov.AcctID COLLATE \"BINARY\") = lower(Accounts.acctID COLLATE \"BINARY\")");

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 SQLText::Value SQLText::Normalise(const QVariant& value)
 {
     Value v;
@@ -332,4 +334,241 @@ std::optional<QString> SQLText::InlineValues(const QString& sql, const QVariantL
     }
     out += QStringView(sql).mid(from);
     return out;
+}
+
+namespace {
+
+// A statement cut into the pieces that decide where a fold may be left out; blanks and
+// comments are dropped, literals and quoted names are one token each.
+struct Piece
+{
+    enum Kind { Word, Name, Literal, Marker, Symbol } kind;
+    qsizetype from;
+    qsizetype to;
+};
+
+// None when the text names its parameters (?1, :a, @a, $a): only plain markers are followed.
+std::optional<QList<Piece>> Pieces(const QString& sql)
+{
+    QList<Piece> pieces;
+    const qsizetype n = sql.size();
+    const auto wordChar = [](QChar c) { return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_'; };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == close) {
+                    if (close != u']' && j + 1 < n && sql.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            pieces.append({c == u'\'' ? Piece::Literal : Piece::Name, i, std::min(j + 1, n)});
+            i = j + 1;
+        } else if (c == u'?') {
+            if (next.isDigit())
+                return std::nullopt;
+            pieces.append({Piece::Marker, i, i + 1});
+            ++i;
+        } else if ((c == u':' || c == u'@' || c == u'$') && wordChar(next)) {
+            return std::nullopt;
+        } else if (wordChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && (wordChar(sql.at(j)) || sql.at(j) == u'$'))
+                ++j;
+            pieces.append({Piece::Word, i, j});
+            i = j;
+        } else {
+            static const QStringList pairs = {"<>", "!=", "==", "<=", ">=", "||", "<<", ">>", "->"};
+            const qsizetype size = pairs.contains(QStringView(sql).mid(i, 2).toString()) ? 2 : 1;
+            pieces.append({Piece::Symbol, i, i + size});
+            i += size;
+        }
+    }
+    return pieces;
+}
+
+} // namespace
+
+bool SQLText::WithoutFolds::Holds(const QVariantList& given) const
+{
+    for (const auto& [a, b] : sameValues) {
+        if (a >= given.size() || b >= given.size())
+            return false;
+        const QVariant& x = given.at(a);
+        const QVariant& y = given.at(b);
+        if (x.metaType() != y.metaType() || x != y)
+            return false;
+    }
+    return true;
+}
+
+SQLText::WithoutFolds SQLText::ImpliedFoldsLeftOut(const QString& sql)
+{
+    WithoutFolds asWritten;
+    asWritten.sql = sql;
+    const std::optional<QList<Piece>> found = Pieces(sql);
+    if (!found)
+        return asWritten;
+    const QList<Piece>& p = *found;
+    const qsizetype n = p.size();
+    const auto text = [&](qsizetype k) { return QStringView(sql).mid(p[k].from, p[k].to - p[k].from); };
+    const auto isWord = [&](qsizetype k, QStringView word) {
+        return k >= 0 && k < n && p[k].kind == Piece::Word && text(k).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    const auto isSymbol = [&](qsizetype k, QStringView symbol) {
+        return k >= 0 && k < n && p[k].kind == Piece::Symbol && text(k) == symbol;
+    };
+
+    // Which markers come before each piece, and which ANDs close a BETWEEN.
+    QList<qsizetype> markerBefore(n + 1, 0);
+    QList<bool> betweenAnd(n, false);
+    QList<int> pendingBetween{0};
+    for (qsizetype k = 0; k < n; ++k) {
+        markerBefore[k + 1] = markerBefore[k] + (p[k].kind == Piece::Marker ? 1 : 0);
+        if (isSymbol(k, u"(")) {
+            pendingBetween.append(0);
+        } else if (isSymbol(k, u")")) {
+            if (pendingBetween.size() > 1)
+                pendingBetween.removeLast();
+        } else if (isWord(k, u"BETWEEN")) {
+            ++pendingBetween.last();
+        } else if (isWord(k, u"AND") && pendingBetween.last() > 0) {
+            --pendingBetween.last();
+            betweenAnd[k] = true;
+        }
+    }
+
+    // An operand: a marker, a name or a qualified name; its length in pieces, 0 when none.
+    const auto operandAt = [&](qsizetype k) -> qsizetype {
+        if (k >= n)
+            return 0;
+        if (p[k].kind == Piece::Marker)
+            return 1;
+        if (p[k].kind != Piece::Word)
+            return 0;
+        return isSymbol(k + 1, u".") && k + 2 < n && p[k + 2].kind == Piece::Word ? 3 : 1;
+    };
+    const auto operandEndingAt = [&](qsizetype k) -> qsizetype {
+        if (k < 0)
+            return 0;
+        if (p[k].kind == Piece::Marker)
+            return 1;
+        if (p[k].kind != Piece::Word)
+            return 0;
+        return isSymbol(k - 1, u".") && k - 2 >= 0 && p[k - 2].kind == Piece::Word ? 3 : 1;
+    };
+    const auto sameOperand = [&](qsizetype a, qsizetype aLength, qsizetype b, qsizetype bLength) {
+        if (aLength != bLength)
+            return false;
+        for (qsizetype k = 0; k < aLength; ++k) {
+            if (p[a + k].kind != p[b + k].kind || text(a + k).compare(text(b + k), Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    };
+    // lower(operand COLLATE "BINARY") at k: the operand's place and length, and the piece after.
+    struct Lowered
+    {
+        qsizetype at = -1;
+        qsizetype length = 0;
+        qsizetype end = -1;
+    };
+    const auto loweredAt = [&](qsizetype k) -> Lowered {
+        if (!isWord(k, u"lower") || !isSymbol(k + 1, u"("))
+            return {};
+        const qsizetype length = operandAt(k + 2);
+        const qsizetype c = k + 2 + length;
+        const bool binary = c + 1 < n
+                            && ((p[c + 1].kind == Piece::Name && text(c + 1).mid(1, text(c + 1).size() - 2).compare(
+                                                                         u"BINARY", Qt::CaseInsensitive) == 0)
+                                || isWord(c + 1, u"BINARY"));
+        if (length == 0 || !isWord(c, u"COLLATE") || !binary || !isSymbol(c + 2, u")"))
+            return {};
+        return {k + 2, length, c + 3};
+    };
+    // What may follow the fold without taking it into an expression of its own.
+    static const QStringList clauseWords = {"AND",    "OR",    "WHERE", "GROUP", "ORDER",  "HAVING", "LIMIT", "UNION",
+                                            "EXCEPT", "INTERSECT", "LEFT", "INNER", "JOIN", "CROSS",  "WINDOW"};
+    const auto endsAnExpression = [&](qsizetype k) {
+        if (k >= n || isSymbol(k, u")") || isSymbol(k, u";") || isSymbol(k, u","))
+            return true;
+        return p[k].kind == Piece::Word && clauseWords.contains(text(k).toString(), Qt::CaseInsensitive);
+    };
+    // What may stand before the equality without taking its first operand.
+    const auto startsACondition = [&](qsizetype k) {
+        return isSymbol(k, u"(") || isWord(k, u"WHERE") || isWord(k, u"ON") || isWord(k, u"OR")
+               || (isWord(k, u"AND") && !betweenAnd[k]);
+    };
+
+    WithoutFolds lean;
+    QList<std::pair<qsizetype, qsizetype>> cuts;   // text ranges left out
+    QList<bool> kept(markerBefore[n], true);
+    for (qsizetype k = 1; k < n; ++k) {
+        if (!isWord(k, u"AND") || betweenAnd[k])
+            continue;
+        const Lowered first = loweredAt(k + 1);
+        if (first.at < 0 || !isSymbol(first.end, u"="))
+            continue;
+        const Lowered second = loweredAt(first.end + 1);
+        if (second.at < 0 || !endsAnExpression(second.end))
+            continue;
+        // The equality before it: left = right, standing as a condition of its own.
+        const qsizetype rightLength = operandEndingAt(k - 1);
+        const qsizetype right = k - rightLength;
+        if (rightLength == 0 || !isSymbol(right - 1, u"="))
+            continue;
+        const qsizetype leftLength = operandEndingAt(right - 2);
+        const qsizetype left = right - 1 - leftLength;
+        if (leftLength == 0 || !startsACondition(left - 1))
+            continue;
+        const bool straight = sameOperand(left, leftLength, first.at, first.length)
+                              && sameOperand(right, rightLength, second.at, second.length);
+        const bool crossed = sameOperand(left, leftLength, second.at, second.length)
+                             && sameOperand(right, rightLength, first.at, first.length);
+        if (!straight && !crossed)
+            continue;
+        const bool leftMarker = p[left].kind == Piece::Marker;
+        const bool rightMarker = p[right].kind == Piece::Marker;
+        if (leftMarker && rightMarker)
+            continue;
+        if (leftMarker || rightMarker) {
+            const qsizetype equalityMarker = markerBefore[leftMarker ? left : right];
+            const qsizetype foldMarker = markerBefore[p[first.at].kind == Piece::Marker ? first.at : second.at];
+            lean.sameValues.append({equalityMarker, foldMarker});
+            kept[foldMarker] = false;
+        }
+        cuts.append({p[k - 1].to, p[second.end - 1].to});
+    }
+    if (cuts.isEmpty())
+        return asWritten;
+
+    lean.changed = true;
+    lean.markers = markerBefore[n];
+    qsizetype from = 0;
+    for (const auto& [begin, end] : cuts) {
+        lean.sql += QStringView(sql).mid(from, begin - from);
+        from = end;
+    }
+    lean.sql += QStringView(sql).mid(from);
+    for (qsizetype m = 0; m < kept.size(); ++m) {
+        if (kept[m])
+            lean.values.append(m);
+    }
+    return lean;
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 // Text-level helpers shared by the engines: where the "?" markers of a statement
 // are, how a bound value is presented to an engine, and the one quoting function
@@ -49,6 +50,26 @@ public:
     // itself ends them (literals, comments and trigger bodies kept whole); blank
     // pieces are left out.
     static QStringList SplitStatements(const QString& script);
+
+    // SQLite keeps account ids in NOCASE columns, whose equality folds A-Z exactly as its
+    // lower() does: an id matched as "a = b AND lower(a COLLATE "BINARY") = lower(b COLLATE
+    // "BINARY")" (the form that makes PostgreSQL's citext fold A-Z only) is decided by the
+    // equality alone there, and the fold would cost two calls per row. This is the statement
+    // with every such fold left out that repeats the equality just before it, joined to it
+    // by AND: the same rows, read at the engine's own speed.
+    struct WithoutFolds
+    {
+        QString sql;                     // the text to prepare
+        bool changed = false;            // false: the text as written, every value bound in order
+        qsizetype markers = 0;           // markers of the text as written (when changed)
+        QList<qsizetype> values;         // for each marker kept, the position of its value (when changed)
+        // A fold of an id and a marker repeats the equality only while both markers carry
+        // one value: these positions must hold equal values for the shorter text to stand.
+        QList<std::pair<qsizetype, qsizetype>> sameValues;
+
+        bool Holds(const QVariantList& given) const;
+    };
+    static WithoutFolds ImpliedFoldsLeftOut(const QString& sql);
 
     // A value as a SQLite literal: text quoted with every quote doubled, numbers in
     // plain decimal form. Empty when the value cannot be written (text holding NUL).

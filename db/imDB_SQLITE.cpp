@@ -122,7 +122,7 @@ imDB_SQLITE::Cached* imDB_SQLITE::Find(const QString& sql)
     return nullptr;
 }
 
-void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry)
+void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry, SQLText::WithoutFolds&& text)
 {
     // Every marker is bound again at the next use, so the values stay: their room is
     // then reused instead of being freed and taken again.
@@ -149,6 +149,7 @@ void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry)
     }
     auto cached = std::make_unique<Cached>();
     cached->sql = sql;
+    cached->text = std::move(text);
     cached->stmt = stmt;
     cached->used = ++m_uses;
     m_cache.push_back(std::move(cached));
@@ -314,7 +315,8 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
     sqlite3_free(message);
 }
 
-sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry)
+sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry,
+                                   SQLText::WithoutFolds& text)
 {
     entry = nullptr;
     ClearError();
@@ -323,7 +325,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         return nullptr;
     }
     Cached* cached = Find(sql);
-    const bool ready = cached && !cached->busy;
+    const bool ready = cached && !cached->busy && cached->text.Holds(values);
     // A text already prepared was looked at then: only the values are now.
     if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
         SetError(SQLITE_MISMATCH, refusal);
@@ -335,9 +337,16 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         stmt = cached->stmt;
         entry = cached;
     } else {
-        const QByteArray text = sql.toUtf8();
+        // The id folds that NOCASE already makes are left out, unless the values they
+        // compare differ; then the statement runs as written.
+        text = SQLText::ImpliedFoldsLeftOut(sql);
+        if (!text.Holds(values)) {
+            text = SQLText::WithoutFolds();
+            text.sql = sql;
+        }
+        const QByteArray utf8 = text.sql.toUtf8();
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(myDB, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(myDB, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail) != SQLITE_OK) {
             SetEngineError();
             return nullptr;
         }
@@ -352,15 +361,17 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
             return nullptr;
         }
     }
-    if (sqlite3_bind_parameter_count(stmt) != values.size()) {
-        const int markers = sqlite3_bind_parameter_count(stmt);
+    const SQLText::WithoutFolds& prepared = entry ? entry->text : text;
+    const int markers = sqlite3_bind_parameter_count(stmt);
+    const qsizetype bound = prepared.changed ? prepared.values.size() : values.size();
+    if (markers != bound || (prepared.changed && prepared.markers != values.size())) {
         Discard(stmt, entry);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
-                                   .arg(markers).arg(values.size()));
+                                   .arg(prepared.changed ? prepared.markers : markers).arg(values.size()));
         return nullptr;
     }
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& value = values.at(i);
+    for (int i = 0; i < bound; ++i) {
+        const QVariant& value = values.at(prepared.changed ? prepared.values.at(i) : i);
         const QMetaType type = value.metaType();
         int rc = SQLITE_OK;
         // The record classes' own value types are bound at once, as Normalise would give them.
@@ -432,7 +443,8 @@ void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
 void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
 {
     Cached* entry = nullptr;
-    sqlite3_stmt* stmt = Prepare(sql, values, entry);
+    SQLText::WithoutFolds text;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return;
     int rc;
@@ -440,13 +452,14 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     }
     if (rc != SQLITE_DONE)
         SetEngineError();
-    Release(sql, stmt, entry);
+    Release(sql, stmt, entry, std::move(text));
 }
 
 RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& values)
 {
     Cached* entry = nullptr;
-    sqlite3_stmt* stmt = Prepare(sql, values, entry);
+    SQLText::WithoutFolds text;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
     // The columns are read after the first step, which prepares the text again when
@@ -483,17 +496,18 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     }
     if (rc != SQLITE_DONE) {
         SetEngineError();
-        Release(sql, stmt, entry);
+        Release(sql, stmt, entry, std::move(text));
         return nullptr;
     }
-    Release(sql, stmt, entry);
+    Release(sql, stmt, entry, std::move(text));
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
 }
 
 bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take)
 {
     Cached* entry = nullptr;
-    sqlite3_stmt* stmt = Prepare(sql, values, entry);
+    SQLText::WithoutFolds text;
+    sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return !Error();
     int rc = sqlite3_step(stmt);
@@ -514,10 +528,10 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
     }
     if (rc != SQLITE_DONE) {
         SetEngineError();
-        Release(sql, stmt, entry);
+        Release(sql, stmt, entry, std::move(text));
         return false;
     }
-    Release(sql, stmt, entry);
+    Release(sql, stmt, entry, std::move(text));
     return true;
 }
 

@@ -44,18 +44,19 @@ private:
         bool busy = false;     // handed out and not yet back
         QByteArrayList utf8Names;   // the column names last read, and the same as text
         QStringList names;
+        SQLText::WithoutFolds text;   // what was prepared for sql, and how its values are bound
     };
 
-    // One statement, prepared and bound, and its place in the cache (none for a new text);
-    // nullptr (with the error set) when it cannot be.
-    sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values, Cached*& entry);
+    // One statement, prepared and bound, and its place in the cache (none for a new text,
+    // whose prepared form is then in `text`); nullptr (with the error set) when it cannot be.
+    sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values, Cached*& entry, SQLText::WithoutFolds& text);
     Cached* Find(const QString& sql);
     // Binds one value brought to its engine form.
     int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
     // Binds text as UTF-8.
     int BindText(sqlite3_stmt* stmt, int position, const QString& text);
     // Hands a finished statement back to the cache of prepared statements.
-    void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry);
+    void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry, SQLText::WithoutFolds&& text);
     // Finalises a statement that failed before it ran, and forgets it if it was cached.
     void Discard(sqlite3_stmt* stmt, Cached*& entry);
     // The column names of a query's statement, shared from the cache when unchanged.

@@ -656,6 +656,37 @@ TEST_P(BooksEngineTest, BalancesMatchIdsWithOnlyAToZFoldedOnEveryEngine)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
+// An id matched twice, for the index and folded A-Z only, gives the same rows on every
+// engine whatever the two values are, also inside a negation and an outer join.
+TEST_P(BooksEngineTest, AnIdMatchedTwiceGivesTheSameRowsWhateverTheValues)
+{
+    ASSERT_TRUE(Open());
+    AddAccount(QString::fromUtf8("ÑANDÚ"), "B", Money("0"));
+    AddAccount("Bank1", "B", Money("0"));
+    AddAccount("Other", "A", Money("0"));
+    AddMovement("BANK1", QDate(2024, 1, 2), Money("5"));
+    AddMovement(QString::fromUtf8("ñandú"), QDate(2024, 1, 3), Money("6"));
+    const QString matched = R"(Accounts.acctID = ? AND lower(Accounts.acctID COLLATE "BINARY") = lower(? COLLATE "BINARY"))";
+    struct Case { const char* id; const char* folded; qint64 rows; };
+    const Case cases[] = {
+        {"bank1", "bank1", 1}, {"bank1", "BANK1", 1}, {"BANK1", "Other", 0}, {"Other", "other", 1},
+        {"ÑANDÚ", "ñandú", 0}, {"ñandú", "ñandú", 0}, {"ÑandÚ", "ÑANDÚ", 1}, {"Bank", "Bank", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " / " + c.folded);
+        const QVariantList values{QString::fromUtf8(c.id), QString::fromUtf8(c.folded)};
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE " + matched, values), c.rows);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE NOT (" + matched + ")", values), 3 - c.rows);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE Accounts.acctID = ? AND lower(? COLLATE \"BINARY\") = "
+                        "lower(Accounts.acctID COLLATE \"BINARY\")", values), c.rows);
+    }
+    // Two columns: each movement finds its account only under the same id, A-Z folded.
+    const QString joined = R"(SELECT COUNT(Accounts.mKey) FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID = AcMov.AcctID
+                              AND lower(AcMov.AcctID COLLATE "BINARY") = lower(Accounts.acctID COLLATE "BINARY")))";
+    EXPECT_EQ(Count(joined), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
 TEST_P(BooksEngineTest, NamedLookups)
 {
     ASSERT_TRUE(Open());

@@ -81,6 +81,68 @@ TEST(SQLText, DatesAreWrittenYearMonthDayWhateverTheYear)
     EXPECT_EQ(SQLText::DateTimeText(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7))), "2024-03-01 09:05:07");
 }
 
+TEST(SQLText, AFoldThatRepeatsTheEqualityBeforeItIsLeftOutForSQLite)
+{
+    using Pairs = QList<std::pair<qsizetype, qsizetype>>;
+    struct Case
+    {
+        const char* sql;
+        const char* lean;           // nullptr: the text stands as written
+        QList<qsizetype> values;    // the values bound to the markers kept
+        Pairs sameValues;
+    };
+    const char* const fold = R"( AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))";
+    const Case cases[] = {
+        // Two columns, in either order, any letter case; the literal and the comment stay.
+        {R"(SELECT 1 FROM A JOIN B ON (A.id=B.id AND lower(B.id COLLATE "BINARY") = lower(A.ID COLLATE "BINARY")) WHERE x = '?')",
+         "SELECT 1 FROM A JOIN B ON (A.id=B.id) WHERE x = '?'", {}, {}},
+        {R"(SELECT 1 FROM A LEFT JOIN B ON A.id = B.id and LOWER(A.id collate "binary") = lower(B.id COLLATE "BINARY") WHERE B.k = ? -- ?)",
+         "SELECT 1 FROM A LEFT JOIN B ON A.id = B.id WHERE B.k = ? -- ?", {0}, {}},
+        // A column and a marker: the fold's value must be the equality's.
+        {R"(SELECT 1 FROM A WHERE A.k = ? AND A.id = ? AND lower(A.id COLLATE "BINARY") = lower(? COLLATE "BINARY") AND A.d < ?)",
+         "SELECT 1 FROM A WHERE A.k = ? AND A.id = ? AND A.d < ?", {0, 1, 3}, {{1, 2}}},
+        {R"(UPDATE A SET p = ? WHERE id = ? AND lower(? COLLATE "BINARY") = lower(id COLLATE "BINARY") AND q LIKE ?)",
+         "UPDATE A SET p = ? WHERE id = ? AND q LIKE ?", {0, 1, 3}, {{1, 2}}},
+        // Not the same operands, an inequality, or no equality just before: as written.
+        {R"(SELECT 1 FROM A, B WHERE A.id = B.code AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE A.id = B.id AND lower(A.id COLLATE "BINARY") <> lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE A.id = B.id AND A.k = 1 AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        // The equality is not a condition of its own: negated, part of a BETWEEN, or of a sum.
+        {R"(SELECT 1 FROM A, B WHERE NOT A.id = B.id AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE A.n BETWEEN 1 AND A.id = B.id AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE A.n + A.id = B.id AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        // The fold goes on into an expression, or is collated otherwise.
+        {R"(SELECT 1 FROM A, B WHERE A.id = B.id AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY") = 0)", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A, B WHERE A.id = B.id AND lower(A.id COLLATE NOCASE) = lower(B.id COLLATE "BINARY"))", nullptr, {}, {}},
+        // Inside a literal or a comment it is text; named markers are not followed.
+        {R"(SELECT 'A.id = B.id AND lower(A.id COLLATE "BINARY") = lower(B.id COLLATE "BINARY")' FROM A)", nullptr, {}, {}},
+        {R"(SELECT 1 FROM A WHERE A.id = ?1 AND lower(A.id COLLATE "BINARY") = lower(?1 COLLATE "BINARY"))", nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const SQLText::WithoutFolds lean = SQLText::ImpliedFoldsLeftOut(QString::fromUtf8(c.sql));
+        EXPECT_EQ(lean.changed, c.lean != nullptr);
+        EXPECT_EQ(lean.sql, QString::fromUtf8(c.lean ? c.lean : c.sql));
+        if (c.lean) {
+            EXPECT_EQ(lean.markers, SQLText::MarkerPositions(QString::fromUtf8(c.sql)).size());
+            EXPECT_EQ(lean.values, c.values);
+        }
+        EXPECT_EQ(lean.sameValues, c.sameValues);
+    }
+
+    // Several in one statement, each where it stands.
+    const QString twice = QStringLiteral("SELECT 1 FROM A JOIN B ON A.id = B.id") + fold
+                          + QStringLiteral(" WHERE A.id = ?") + QString(fold).replace("B.id", "?");
+    const SQLText::WithoutFolds lean = SQLText::ImpliedFoldsLeftOut(twice);
+    EXPECT_EQ(lean.sql, "SELECT 1 FROM A JOIN B ON A.id = B.id WHERE A.id = ?");
+    EXPECT_EQ(lean.values, (QList<qsizetype>{0}));
+    EXPECT_TRUE(lean.Holds({QString("Bank1"), QString("Bank1")}));
+    EXPECT_FALSE(lean.Holds({QString("Bank1"), QString("BANK1")}));
+    EXPECT_FALSE(lean.Holds({QString("1"), 1}));
+    EXPECT_FALSE(lean.Holds({QString("Bank1")}));
+}
+
 TEST(DBRecordBind, ColonNamesOfTheStatementTextBecomeMarkersInTextOrder)
 {
     const auto bound = DBRecord::Bind("update T set A = :A, B = :b, C = ':A' where mKey = :mkey;",

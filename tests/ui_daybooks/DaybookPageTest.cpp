@@ -69,6 +69,35 @@ TEST_P(DaybookPage, OpensOnTheCurrentMonthJanuaryIncludedAndFillsOnce)
     EXPECT_EQ(bank.lbT()->ListCount(), 0);
 }
 
+// Inside a window the page reads its month when it is first shown, not while the window
+// is built, and then shows what the books hold at that moment.
+TEST_P(DaybookPage, InsideAWindowTheMonthIsReadWhenThePageIsFirstShown)
+{
+    kvExtendsDate::SetToday(QDate(2025, 1, 15));
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("120.00"), QDate(2025, 1, 2), "Acme", ""));
+    QWidget window;
+    window.resize(700, 400);
+    auto* page = new ccSalesDaybook(&window);
+    EXPECT_EQ(page->puMonth()->currentText(), "1");
+    EXPECT_EQ(page->txtYear()->text(), "2025");
+    EXPECT_EQ(page->lbT()->ListCount(), 0);
+
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("60.00"), QDate(2025, 1, 3), "Acme", ""));
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(page->lbT(), 2), (QStringList{"120.00 ", "60.00 "}));
+
+    // Shown again, it keeps its rows; its tab refreshes it as it brings it forward.
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("30.00"), QDate(2025, 1, 4), "Acme", ""));
+    page->hide();
+    page->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->lbT()->ListCount(), 2);
+    page->Update();
+    EXPECT_EQ(page->lbT()->ListCount(), 3);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
 TEST_P(DaybookPage, YearTextsAsTheirLeadingWholeNumber)
 {
     ASSERT_TRUE(DBModule::PostBankDaybook("BANK", "SAVE", Money("10.00"), QDate(2024, 2, 10), "Now", ""));

@@ -4,7 +4,11 @@
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/TypedListGrid.h"
+#include "core/kvExtendsDate.h"
+#include "posting/DBModulePosting.h"
+#include "ui/daybooks/ccBankDaybook.h"
 #include "ui/main/ccAcounts.h"
+#include "ui/main/ccBankingTab.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/ccSalesTab.h"
 
@@ -68,4 +72,19 @@ TEST_F(TabPagesTest, ChoosingAnAreaAgainRefreshesItsListsAndKeepsItsPage)
     EXPECT_EQ(work->ppMain->currentIndex(), 0);
     EXPECT_EQ(sales->pnlSales->currentIndex(), 2);
     EXPECT_EQ(sales->Accounts->lbAccounts->rowCount(), 2);
+}
+
+// A daybook is read when its tab brings it forward, not while the window is built: it
+// lists an entry posted after the start.
+TEST_F(TabPagesTest, ADaybookBroughtForwardListsTheMonthAsTheBooksHoldItThen)
+{
+    AddAccount("BANK", "Current account", "B", Money("0"));
+    ASSERT_TRUE(DBModule::PostBankDaybook("BANK", "PHONE", Money("-12.00"), kvExtendsDate::Today(), "Phone", ""));
+    Choose(2);
+    ccBankingTab* banking = work->BankingTab;
+    ClickTab(banking->pnlBankHead, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(banking->pnlBank->currentIndex(), 2);
+    ASSERT_EQ(banking->BankDaybook->lbT()->ListCount(), 1);
+    EXPECT_EQ(banking->BankDaybook->lbT()->Cell(0, 4), "Telephone");
 }

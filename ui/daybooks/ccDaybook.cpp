@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -142,7 +143,25 @@ void ccDaybook::Event_Open()
         m_puMonth->setCurrentIndex(today.month() - 1);
     }
     m_txtYear->setText(QString::number(today.year()));
+    // A page inside a window is hidden behind the others at start-up, and its tab refreshes
+    // it whenever it is brought forward: reading the month now would only slow the start.
+    if (parentWidget()) {
+        m_unfilled = true;
+        return;
+    }
     Update();
+}
+
+void ccDaybook::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Filled after the event, so that a tab that refreshes the page as it shows it reads once.
+    if (m_unfilled) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_unfilled)
+                Update();
+        });
+    }
 }
 
 void ccDaybook::puMonth_Change()
@@ -167,6 +186,7 @@ qint64 ccDaybook::YearShown() const
 
 void ccDaybook::Update()
 {
+    m_unfilled = false;
     m_lbT->DeleteAllRows();
 
     // A year beyond the calendar names no month: the list stays empty.

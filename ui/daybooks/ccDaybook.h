@@ -49,7 +49,8 @@ public:
     void btnMinus_Action();
     void btnExcel_Action();
     void btnPrint_Action();
-    // The current month and year, January included; fills the list once.
+    // The current month and year, January included; fills the list once: at once for a
+    // page on its own, when first shown for one built inside a window.
     void Event_Open();
 
     // Rebuilds the list for the month and year shown.
@@ -61,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Shows an entry sheet over the main window; the list is refilled when it closes.
     template <class Sheet>
     void AddThrough()
@@ -85,4 +87,5 @@ private:
     QPushButton* m_btnPrint = nullptr;
     QPushButton* m_btnExcel = nullptr;
     PMButton* m_btnMinus = nullptr;
+    bool m_unfilled = false;   // opened and not yet filled: the first showing fills it
 };

@@ -18,11 +18,12 @@ public:
     // Called by the concrete pages while they build their controls, in this order.
     QStackedWidget* MakePagePanel(const QString& name, int margin);
     void AddPage(QWidget* panel, int margin);
-    // A new panel of the given class, named, on a page of its own.
+    // A new panel of the given class, named, on a page of its own; built inside the tab
+    // page, so that it knows while it opens that it is part of a window.
     template <class Panel>
     Panel* NewPage(const QString& name, int margin)
     {
-        auto* panel = new Panel;
+        auto* panel = new Panel(this);
         panel->setObjectName(name);
         AddPage(panel, margin);
         return panel;
