@@ -68,8 +68,8 @@ public:
         QVector<int> widths(columns, 0);
         for (int c = 0; c < columns; ++c) {
             comfort[c] = std::min(m_need[c], m_comfort[c]);
-            // Texts give up room below a word only to let names show whole.
-            const int floor = hasNames ? std::min(m_need[c], m_least[c]) : comfort[c];
+            // Texts give up room below a word only to let names show whole; a name keeps a word.
+            const int floor = hasNames && m_rank[c] == kText ? std::min(m_need[c], m_least[c]) : comfort[c];
             widths[c] = m_rank[c] == kWhole ? m_need[c] : floor;
         }
         int left = available - std::accumulate(widths.begin(), widths.end(), 0);

@@ -11,9 +11,10 @@ class SpecialListbox;
 // payees) until they show whole, then to the other texts, which keep a word's room and share
 // the rest in proportion to their widest text; the flexible column takes what is over. In a
 // list with names, short of room, the other texts are shortened down to a letter and an
-// ellipsis before a name is, and a name before a figure leaves the view. Only when the
-// figures and codes with those least widths are wider than the list does it scroll
-// sideways, its texts a word wide. A cut text shows whole in its tool tip.
+// ellipsis before a name is, and a name down to a word before a figure leaves the view. Only
+// when the figures and codes with those least widths are wider than the list does it scroll
+// sideways, its names whole and its other texts a word wide. A cut text shows whole in its
+// tool tip.
 class ColumnFitting
 {
 public:

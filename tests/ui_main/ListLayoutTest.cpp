@@ -117,14 +117,15 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     EXPECT_GE(window->minimumSize().width(), 788);
     EXPECT_GE(window->minimumSize().height(), 564);
 
-    // Account lists: the name takes spare room; id, type and amounts show whole.
+    // Account lists: the name shows whole first and takes spare room; id, type and amounts
+    // show whole.
     ccSalesTab* sales = work->SalesTab;
     Choose(0);
-    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6}, {0});
     Shot("accounts");
     ccBankingTab* banking = work->BankingTab;
     Choose(2);
-    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6}, {0});
     Shot("banks");
 
     // The month ledger.
@@ -147,7 +148,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     Choose(3);
     ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
     SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-    ExpectColumnsFit("chooser", chooser, {1});
+    ExpectColumnsFit("chooser", chooser, {}, {0});
     int bank = -1;
     for (int r = 0; r < chooser->ListCount(); ++r) {
         if (chooser->RowTag(r).toString() == u"BANK")
@@ -161,7 +162,8 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     chooser->SetListIndex(bank);
     QApplication::processEvents();
     ccMovements* movements = assets->Movements();
-    ExpectColumnsFit("movements", movements->lbM(), {0, 1, 2, 3, 6, 7, 8});
+    // Dates and amounts whole, payees whole before ids, types and references.
+    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {5});
     ExpectNoOverlap("movements controls", movements,
                     {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
                      movements->btnExcel()});
