@@ -12,6 +12,8 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccBanks.h"
+#include "ui/main/ccExpensesLedger.h"
+#include "ui/main/ccExpensesTab.h"
 #include "ui/main/ccLedgerAssets.h"
 #include "ui/main/ccLedgerTab.h"
 #include "ui/main/ccMain.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <limits>
 
@@ -198,6 +201,35 @@ TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
     EXPECT_LE(assets->kvaSplitter1()->Position(), assets->width() / 2);
     Shot("chooser");
 }
+
+// A window opened at its least size squeezes the Expenses ledger's list of names; widened,
+// the list takes its own width back.
+class ExpensesLedgerFromTheLeastSizeTest : public ListLayoutTest
+{
+};
+
+TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesGrowsBackWhenTheWindowWidens)
+{
+    ccExpensesTab* expenses = work->ExpensesTab;
+    Choose(1);
+    ShowPage(expenses->pnlExpensesHead, expenses->pnlExpenses, 1);
+    ccExpensesLedger* ledger = expenses->ExpensesLedger;
+    ledger->ActData()->Update("OFFICE");
+    QApplication::processEvents();
+    QTableWidget* names = ledger->lbAct();
+    ASSERT_TRUE(names->isVisible());
+    const int least = names->width();
+
+    window->resize(1366, 738);
+    QTest::qWait(20);
+    EXPECT_GT(names->width(), least);
+    EXPECT_EQ(names->width(), 300);
+    EXPECT_EQ(ledger->ActData()->lbDat()->horizontalScrollBar()->maximum(), 0);
+    Shot("expenses-ledger-widened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExpensesLedgerFromTheLeastSizeTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Minimum"); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChooserAtDefaultSizeTest, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("Default"); });
