@@ -23,20 +23,20 @@ class ColumnFitter : public QObject
 {
 public:
     ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                 int firstColumn)
+                 const QVector<int>& names)
         : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
-          m_first(firstColumn)
+          m_names(names)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, int firstColumn)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
-        m_first = firstColumn;
+        m_names = names;
     }
 
     void Measure();
@@ -47,8 +47,70 @@ public:
     {
         int least = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            least += m_whole.value(c) ? m_need[c] : std::min(m_minimum.value(c), m_need[c]);
+            least += m_rank.value(c) == kText ? std::min(m_comfort.value(c), m_need[c]) : m_need[c];
         return least;
+    }
+
+    int NamesNeed() const
+    {
+        int least = 0;
+        for (int c = 0; c < m_need.size(); ++c)
+            least += m_rank.value(c) == kText ? std::min(m_least.value(c), m_need[c]) : m_need[c];
+        return least;
+    }
+
+    // The widths in `available` pixels, by the rule told in the header.
+    QVector<int> Share(int available) const
+    {
+        const int columns = m_need.size();
+        const bool hasNames = std::find(m_rank.begin(), m_rank.end(), int(kName)) != m_rank.end();
+        QVector<int> comfort(columns, 0);
+        QVector<int> widths(columns, 0);
+        for (int c = 0; c < columns; ++c) {
+            comfort[c] = std::min(m_need[c], m_comfort[c]);
+            // Texts give up room below a word only to let names show whole; a name keeps a word.
+            const int floor = hasNames && m_rank[c] == kText ? std::min(m_need[c], m_least[c]) : comfort[c];
+            widths[c] = m_rank[c] == kWhole ? m_need[c] : floor;
+        }
+        int left = available - std::accumulate(widths.begin(), widths.end(), 0);
+        if (left < 0) {
+            // Too narrow for the figures even so: the list scrolls, its names whole and its
+            // other texts a word wide.
+            for (int c = 0; c < columns; ++c)
+                if (m_rank[c] != kWhole)
+                    widths[c] = m_rank[c] == kName ? m_need[c] : comfort[c];
+            return widths;
+        }
+        // Raises the columns of `rank` towards `target`: all the way when the room allows,
+        // else each by its share of what is left, in proportion to what it still lacks.
+        auto raise = [&](int rank, const QVector<int>& target) {
+            qint64 lacking = 0;
+            for (int c = 0; c < columns; ++c)
+                if (m_rank[c] == rank)
+                    lacking += std::max(target[c] - widths[c], 0);
+            if (lacking <= left) {
+                for (int c = 0; c < columns; ++c)
+                    if (m_rank[c] == rank)
+                        widths[c] = std::max(widths[c], target[c]);
+                left -= int(lacking);
+                return true;
+            }
+            const int room = left;
+            for (int c = 0; c < columns; ++c) {
+                if (m_rank[c] != rank || target[c] <= widths[c])
+                    continue;
+                const int more = int(qint64(room) * (target[c] - widths[c]) / lacking);
+                widths[c] += more;
+                left -= more;
+            }
+            return false;
+        };
+        if (raise(kName, m_need) && raise(kText, comfort) && raise(kText, m_need)) {
+            const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
+            if (taker >= 0)
+                widths[taker] += left;
+        }
+        return widths;
     }
 
     void Apply()
@@ -58,25 +120,12 @@ public:
         const int available = m_list->viewport()->width();
         if (available <= 0)
             return;
-        QVector<int> widths = ColumnFitting::FairWidths(m_need, m_whole, available, m_flex, m_minimum);
-        bool spread = true;
-        if (m_first >= 0 && m_first < m_need.size() && widths[m_first] < m_need[m_first]) {
-            // The first column (a name) shows whole before the other texts share what is
-            // left (their tool tips show them whole), as long as each keeps room for a word;
-            // else all share as usual.
-            QVector<bool> whole = m_whole;
-            whole[m_first] = true;
-            const QVector<int> first = ColumnFitting::FairWidths(m_need, whole, available, -1, m_wordRoom);
-            if (std::accumulate(first.begin(), first.end(), 0) <= available) {
-                widths = first;
-                spread = false;
-            }
-        }
-        const int total = std::accumulate(widths.begin(), widths.end(), 0);
+        const QVector<int> widths = Share(available);
+        const bool fits = std::accumulate(widths.begin(), widths.end(), 0) <= available;
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
-            entries << (spread && c == m_flex && total <= available ? QStringLiteral("*") : QString::number(widths[c]));
+            entries << (fits && c == m_flex ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
     }
 
@@ -89,16 +138,19 @@ protected:
     }
 
 private:
+    // Who gets the room first: figures and codes always, then names, then the other texts.
+    enum Rank { kWhole, kName, kText };
+
     QPointer<SpecialListbox> m_list;
     QPointer<ListBoxHeading> m_heading;
     int m_flexWanted;
     QVector<int> m_wholeTexts;
-    int m_first;
+    QVector<int> m_names;
     int m_flex = -1;
     QVector<int> m_need;
-    QVector<bool> m_whole;
-    QVector<int> m_minimum;
-    QVector<int> m_wordRoom;
+    QVector<int> m_rank;
+    QVector<int> m_comfort;   // a word and the title
+    QVector<int> m_least;     // a letter and an ellipsis
 };
 
 void ColumnFitter::Measure()
@@ -107,10 +159,8 @@ void ColumnFitter::Measure()
     const int columns = list->columnCount();
     const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
     QVector<int> need(columns, 0);
-    QVector<int> minimum(columns, 0);
-    QVector<int> wordRooms(columns, 0);
-    QFont cellFont = list->font();
-    cellFont.setBold(true);
+    // Measured in the font the cells are drawn in.
+    const QFont cellFont = list->font();
     const QFontMetrics cellMetrics(cellFont);
     // Titles are drawn in the heading's font inside a margin on both sides.
     const ListBoxHeading* heading = m_heading ? m_heading.data() : list->findChild<ListBoxHeading*>();
@@ -124,12 +174,14 @@ void ColumnFitter::Measure()
         for (int c = 0; c < columns; ++c)
             need[c] = std::max(need[c], widest.value(c) + SpecialListbox::kColumnPadding);
     }
-    // A text column keeps room for a word and its title.
     const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
+    const int leastRoom = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
 
     // Dates, figures, pop-ups and yes/no show whole, as do centred or right-aligned columns
-    // and the codes the caller names; texts keep to the left and may be shortened.
-    QVector<bool> whole(columns, false);
+    // and the codes the caller names; texts keep to the left and may be shortened, names last.
+    QVector<int> rank(columns, kText);
+    QVector<int> comfort(columns, 0);
+    QVector<int> least(columns, 0);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text.
@@ -137,28 +189,27 @@ void ColumnFitter::Measure()
             need[c] += kPopupArrows;
         const int alignment = list->ColumnAlignment(c);
         const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
-        whole[c] = typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c);
-        minimum[c] = std::min(need[c], std::max(wordRoom, title[c]));
-        wordRooms[c] = std::min(need[c], wordRoom);
+        if (typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c))
+            rank[c] = kWhole;
+        else if (m_names.contains(c))
+            rank[c] = kName;
+        comfort[c] = std::min(need[c], std::max(wordRoom, title[c]));
+        least[c] = std::min(need[c], leastRoom);
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
         // The widest text takes the room to spare; with no text, the last column does.
         flex = -1;
         for (int c = 0; c < columns; ++c)
-            if (!whole[c] && (flex < 0 || need[c] > need[flex]))
+            if (rank[c] != kWhole && (flex < 0 || need[c] > need[flex]))
                 flex = c;
         if (flex < 0)
             flex = columns - 1;
     }
-    if (flex >= 0 && whole[flex])
-        minimum[flex] = need[flex];   // a figure that takes the spare room is still never cut
-    if (flex >= 0)
-        whole[flex] = false;
     m_need = need;
-    m_whole = whole;
-    m_minimum = minimum;
-    m_wordRoom = wordRooms;
+    m_rank = rank;
+    m_comfort = comfort;
+    m_least = least;
     m_flex = flex;
 }
 
@@ -248,15 +299,15 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
 }
 
 void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                        int firstColumn)
+                        const QVector<int>& nameColumns)
 {
     if (!list)
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts, firstColumn);
+        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, firstColumn);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     fitter->Measure();
@@ -280,6 +331,14 @@ int ColumnFitting::WholeWidth(const SpecialListbox* list)
     if (!fitter || fitter->TotalNeed() == 0)
         return 0;
     return fitter->TotalNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+int ColumnFitting::NamesWidth(const SpecialListbox* list)
+{
+    const ColumnFitter* fitter = FitterOf(list);
+    if (!fitter || fitter->TotalNeed() == 0)
+        return 0;
+    return fitter->NamesNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
 }
 
 int ColumnFitting::LeastWidth(const SpecialListbox* list)

@@ -141,4 +141,50 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     EXPECT_TRUE(lb.model()->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
+// Names come before the other texts: short of room, a reference gives up its room down to a
+// letter and an ellipsis so that the payee shows whole, then the payee down to a word, and the
+// figures stay in view; only when even that is too wide does the list scroll, the payee whole.
+TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
+{
+    SpecialListbox lb;
+    FillPayments(lb);
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(900, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 2, {}, {2});
+    const int payee = Drawn(lb, 2, 2);   // "Wholesale Garden Supplies Limited"
+    const int figures = lb.columnWidth(0) + lb.columnWidth(3);
+    const int frame = lb.width() - lb.viewport()->width();
+    const int word = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("Wholesale"));
+    const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026"));
+
+    enum Payee { Whole, Cut, WholeScrolling };
+    struct Case { int width; Payee payee; };
+    const Case cases[] = {{frame + figures + payee + word / 2 + 12, Whole},
+                          {frame + figures + payee - 40, Cut},
+                          {frame + figures + 40, WholeScrolling}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        lb.resize(c.width, 200);
+        QTest::qWait(20);
+        ExpectDatesAndAmountsWhole(lb);
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.payee == WholeScrolling);
+        if (c.payee == Cut) {
+            EXPECT_LT(lb.columnWidth(2), Drawn(lb, 2, 2));
+            EXPECT_GE(lb.columnWidth(2), word);
+            EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), lb.Cell(2, 2));
+        } else {
+            EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
+        }
+        if (c.payee == WholeScrolling) {
+            EXPECT_GE(lb.columnWidth(1), word);   // scrolling anyway, the reference keeps a word
+        } else {
+            EXPECT_LT(lb.columnWidth(1), word);
+            EXPECT_GE(lb.columnWidth(1), letter);
+            EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
+        }
+    }
+}
+
 } // namespace

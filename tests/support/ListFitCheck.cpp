@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -21,13 +22,22 @@ int WordCellRoom(const SpecialListbox* list)
     return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Wholesale")) + 10;
 }
 
-void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns)
+int LeastCellRoom(const SpecialListbox* list)
+{
+    return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("W\u2026")) + 10;
+}
+
+void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
+                      const QVector<int>& names)
 {
     SCOPED_TRACE(name);
     ASSERT_GT(list->ListCount(), 0);
     ASSERT_TRUE(list->isVisible());
-    for (int c : wholeColumns) {
+    const bool allInView = list->horizontalScrollBar()->maximum() == 0;
+    for (int c : wholeColumns + names) {
         for (int r = 0; r < list->ListCount(); ++r) {
+            if (names.contains(c) && list->Cell(r, c).size() > 30)
+                continue;   // a longer name may be cut (its tool tip shows it whole)
             EXPECT_LE(DrawnCellWidth(list, r, c), list->columnWidth(c))
                 << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
         }
@@ -37,7 +47,9 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         for (int r = 0; r < list->ListCount(); ++r)
             widest = std::max(widest, DrawnCellWidth(list, r, c));
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
-        EXPECT_GE(list->columnWidth(c), std::min(widest, WordCellRoom(list))) << "column " << c;
+        const bool besideNames = !names.isEmpty() && !names.contains(c) && allInView;
+        EXPECT_GE(list->columnWidth(c), std::min(widest, besideNames ? LeastCellRoom(list) : WordCellRoom(list)))
+            << "column " << c;
     }
 }
 

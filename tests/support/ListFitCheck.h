@@ -15,9 +15,15 @@ int DrawnCellWidth(const SpecialListbox* list, int row, int column);
 // The least a text column may be given: a word, or its widest text when that is shorter.
 int WordCellRoom(const SpecialListbox* list);
 
-// Every cell of `wholeColumns` (figures, codes, types, dates) fits its column, no column is
-// hidden, and none is narrower than its minimum. The list must hold rows and be shown.
-void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns);
+// The least a text beside names may be given: a letter and an ellipsis.
+int LeastCellRoom(const SpecialListbox* list);
+
+// Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
+// characters or less, fits its column; no column is hidden, and none is narrower than its
+// minimum: a word, or beside names, when the list shows every column without scrolling
+// sideways, a letter and an ellipsis. The list must hold rows and be shown.
+void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
+                      const QVector<int>& names = {});
 
 // Saves a picture of `page` as <name>.png in the folder KELVORA_LIST_SHOTS names, for
 // looking at by eye; does nothing when it names none.

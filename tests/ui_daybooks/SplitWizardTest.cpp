@@ -160,10 +160,8 @@ TEST_P(SplitWizard, ExpensesReverseEverySign)
     wizard.Update();
     FillFirstPage(wizard, "Kit", "BANK", "120");
     wizard.show();
-    QFont bold = wizard.lbT()->font();
-    bold.setBold(true);
     EXPECT_EQ(wizard.lbT()->Cell(2, 1), "OFFICEEQUIPMENT");
-    EXPECT_GE(wizard.lbT()->WidthActual(1), QFontMetrics(bold).horizontalAdvance("OFFICEEQUIPMENT") + 34);
+    EXPECT_GE(wizard.lbT()->WidthActual(1), QFontMetrics(wizard.lbT()->font()).horizontalAdvance("OFFICEEQUIPMENT") + 34);
     FillFirstPage(wizard, "Supplies", "BANK", "120");
     wizard.btnOKCancel_OKClick();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);

@@ -1,5 +1,6 @@
 // The import page's lists laid out at the page's size with long texts and large amounts:
-// figures, dates, account codes and types show whole, before and after a posting is picked.
+// figures, dates and account codes show whole, and payees before the other texts, before and
+// after a posting is picked.
 #include "support/ImportBook.h"
 
 #include "support/ListFitCheck.h"
@@ -74,11 +75,12 @@ protected:
     }
 };
 
-// Account ids, bank-or-credit, types, dates, amounts and postings show whole; a long FITID
-// shares the room with the reference and the payee.
-const QVector<int> kWholeImport{0, 1, 3, 4, 7, 8};
+// Account ids, bank-or-credit, dates, amounts and postings show whole, payees next; a long
+// FITID shares the room with the type and the reference.
+const QVector<int> kWholeImport{0, 1, 3, 7, 8};
+const QVector<int> kPayee{6};
 
-TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
+TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
 {
     ccImportOFX page;
     page.ImportOFX({File("business.ofx", Statement("GB29NWBK60161331926819", kLines)),
@@ -90,25 +92,25 @@ TEST_P(ImportListLayout, FiguresCodesAndTypesShowWholeBeforeAndAfterAPick)
 
     page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport);
+    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport, kPayee);
     SaveListShot(&page, "import-unknown");
 
     page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9});
+    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
 
     // A pick on a known line refits the list as it stands: nothing is squeezed to a share.
     page.lbI1->CellPopupValue(0, 8, "EQUIPMENTLEASE");
     page.lbI1_CellPopUpChanged(0, 8, "EQUIPMENTLEASE", "");
     QTest::qWait(20);
     EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
-    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9});
+    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
     SaveListShot(&page, "import-known-after-pick");
 
     // Narrower than the page: figures still whole, the list scrolls sideways.
     page.resize(420, 300);
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9});
+    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
     SaveListShot(&page, "import-known-narrow");
     EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();

@@ -11,12 +11,10 @@
 
 namespace {
 
-// The width a cell's text needs, measured as the lists measure it.
+// The width a cell's text needs, measured in the font the list draws it in.
 int TextNeed(const SpecialListbox* list, int row, int column)
 {
-    QFont bold = list->font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(list->Cell(row, column)) + SpecialListbox::kColumnPadding;
+    return QFontMetrics(list->font()).horizontalAdvance(list->Cell(row, column)) + SpecialListbox::kColumnPadding;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccBanks.h"
+#include "ui/main/ccExpensesLedger.h"
+#include "ui/main/ccExpensesTab.h"
 #include "ui/main/ccLedgerAssets.h"
 #include "ui/main/ccLedgerTab.h"
 #include "ui/main/ccMain.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <limits>
 
@@ -117,14 +120,15 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     EXPECT_GE(window->minimumSize().width(), 788);
     EXPECT_GE(window->minimumSize().height(), 564);
 
-    // Account lists: the name takes spare room; id, type and amounts show whole.
+    // Account lists: the name shows whole first and takes spare room; id, type and amounts
+    // show whole.
     ccSalesTab* sales = work->SalesTab;
     Choose(0);
-    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6}, {0});
     Shot("accounts");
     ccBankingTab* banking = work->BankingTab;
     Choose(2);
-    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6});
+    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6}, {0});
     Shot("banks");
 
     // The month ledger.
@@ -147,7 +151,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     Choose(3);
     ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
     SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-    ExpectColumnsFit("chooser", chooser, {1});
+    ExpectColumnsFit("chooser", chooser, {}, {0});
     int bank = -1;
     for (int r = 0; r < chooser->ListCount(); ++r) {
         if (chooser->RowTag(r).toString() == u"BANK")
@@ -161,7 +165,8 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     chooser->SetListIndex(bank);
     QApplication::processEvents();
     ccMovements* movements = assets->Movements();
-    ExpectColumnsFit("movements", movements->lbM(), {0, 1, 2, 3, 6, 7, 8});
+    // Dates and amounts whole, payees whole before ids, types and references.
+    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {5});
     ExpectNoOverlap("movements controls", movements,
                     {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
                      movements->btnExcel()});
@@ -196,6 +201,35 @@ TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
     EXPECT_LE(assets->kvaSplitter1()->Position(), assets->width() / 2);
     Shot("chooser");
 }
+
+// A window opened at its least size squeezes the Expenses ledger's list of names; widened,
+// the list takes its own width back.
+class ExpensesLedgerFromTheLeastSizeTest : public ListLayoutTest
+{
+};
+
+TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesGrowsBackWhenTheWindowWidens)
+{
+    ccExpensesTab* expenses = work->ExpensesTab;
+    Choose(1);
+    ShowPage(expenses->pnlExpensesHead, expenses->pnlExpenses, 1);
+    ccExpensesLedger* ledger = expenses->ExpensesLedger;
+    ledger->ActData()->Update("OFFICE");
+    QApplication::processEvents();
+    QTableWidget* names = ledger->lbAct();
+    ASSERT_TRUE(names->isVisible());
+    const int least = names->width();
+
+    window->resize(1366, 738);
+    QTest::qWait(20);
+    EXPECT_GT(names->width(), least);
+    EXPECT_EQ(names->width(), 300);
+    EXPECT_EQ(ledger->ActData()->lbDat()->horizontalScrollBar()->maximum(), 0);
+    Shot("expenses-ledger-widened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExpensesLedgerFromTheLeastSizeTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Minimum"); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChooserAtDefaultSizeTest, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("Default"); });

@@ -150,35 +150,13 @@ void CollectOverlaps(const QWidget* parent, QStringList& found)
     }
 }
 
-// Still to be mended, and so left out of the checks below, each by its view and list:
-// the Ledger area's account chooser and ledgers (assets: Debit, Credit and Balance past the
-// view; expenses: the chooser cuts names), the statement lines of the import page (ten
-// columns: payees cut, the unknown lines' amount past the view at the default size) and the
-// movements sheet's names and payees. Their figures are still checked whole. At the default
-// size the account pages' lists keep a description a word wide beside the name and then have
-// too little room for the longest names.
-bool NamesStillOpen(const SpecialListbox* list, bool atDefault)
-{
-    return atDefault && (list->objectName() == u"lbAccounts" || list->objectName() == u"lbBanks" || list->objectName() == u"lbCats");
-}
-
-bool StillOpen(const QString& view, const SpecialListbox* list)
-{
-    if (view == u"ledger-0" || view == u"ledger-1" || view == u"sheet-movements")
-        return true;
-    return view.startsWith(u"banking-3-") && (list->objectName() == u"lbI" || list->objectName() == u"lbI1");
-}
-
 // Checks every list `top` shows from the lists themselves.
-void CheckLists(QWidget* top, const QString& view, bool whole, bool atDefault)
+void CheckLists(QWidget* top, const QString& view, bool whole)
 {
     SCOPED_TRACE(view.toStdString());
     for (SpecialListbox* list : top->findChildren<SpecialListbox*>()) {
         if (!list->isVisible() || Shown(list).isEmpty())
             continue;
-        // Figures are checked whole in every list; names and the view only where mended.
-        const bool open = StillOpen(view, list);
-        const bool namesOpen = open || NamesStillOpen(list, atDefault);
         const QString name = NameOf(list);
         const QRect shown = Shown(list->viewport());
         for (int c = 0; c < list->ColumnCount(); ++c) {
@@ -195,11 +173,11 @@ void CheckLists(QWidget* top, const QString& view, bool whole, bool atDefault)
                 if (IsFigure(type)) {
                     EXPECT_FALSE(cut) << name.toStdString() << " cuts the figure \"" << text.toStdString()
                                       << "\" in column " << c;
-                } else if (whole && !namesOpen && text.size() <= kShortName && IsNameColumn(list, c)) {
+                } else if (whole && text.size() <= kShortName && IsNameColumn(list, c)) {
                     EXPECT_FALSE(cut) << name.toStdString() << " cuts \"" << text.toStdString() << "\" in column " << c;
                 }
             }
-            if (whole && !open && IsFigure(type)) {
+            if (whole && IsFigure(type)) {
                 EXPECT_GE(left, shown.left()) << name.toStdString() << " column " << c << " lies left of the view";
                 EXPECT_LE(right, shown.right() + 1)
                     << name.toStdString() << " column " << c << " lies past the view (" << right << " > "
@@ -374,7 +352,7 @@ protected:
         QApplication::processEvents();
         QTest::qWait(5);
         top->grab().save(QDir(folder).filePath(view + QStringLiteral(".png")));
-        CheckLists(top, view, !Minimum(), GetParam().width == 1120);
+        CheckLists(top, view, !Minimum());
         if (Minimum()) {
             QStringList overlaps;
             CollectOverlaps(top, overlaps);

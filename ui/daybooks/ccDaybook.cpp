@@ -76,7 +76,7 @@ ccDaybook::ccDaybook(const Variant& variant, QWidget* parent)
                                      QColor(153, 153, 153));
     m_heading->setObjectName(variant.headingName);
     m_heading->Resize();   // the titles show before the first entry is listed
-    ListLook::FitColumns(m_lbT, m_heading, 4);
+    ListLook::FitColumns(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
 
     if (variant.splitEntries) {
         m_btnPlusNormal = NewPMButton(this, 0, QStringLiteral("Add a normal transaction"));
@@ -230,7 +230,7 @@ void ccDaybook::Update()
     if (!any)
         return;   // the heading and the widths stay as the last fill left them
     m_heading->Resize();
-    ListLook::FitColumns(m_lbT, m_heading, 4);
+    ListLook::FitColumns(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
 }
 
 void ccDaybook::lbT_DoubleClick()

@@ -1,5 +1,6 @@
 #include "ui/daybooks/wShowAcMov.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QPointer<wShowAcMov> instance;
@@ -47,7 +50,7 @@ wShowAcMov::wShowAcMov(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbA, 12, QColor(0, 0, 255), QColor(QRgb(0x66FFCC)),
                                              QColor(QRgb(0xD8FFCC)), QColor(QRgb(0x999999)));
     m_ListBoxHeading1->Resize();
-    ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6);
+    ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {1, 2, 4}, {3, 6});   // account names and payees first
 
     m_btnOK = new QPushButton(ControlPictures::Icon(QStringLiteral("OK")), QStringLiteral("OK"), this);
     m_btnOK->setMinimumWidth(60);
@@ -80,6 +83,12 @@ void wShowAcMov::ShowWindow(QWidget* parent, qint64 key)
     // Filled once per opening: coming back to the window lists nothing twice, and a
     // missing query is reported once.
     Fill();
+    // Wide enough for its names and figures when the window it opens over allows.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = ColumnFitting::LeastWidth(m_lbA) + margins.left() + margins.right();
+    const int widest = parent ? parent->window()->width() : wanted;
+    if (wanted > width())
+        resize(std::min(wanted, std::max(widest, width())), height());
     SheetModal::Run(this, parent);
     m_finished = true;
     deleteLater();
@@ -108,7 +117,7 @@ void wShowAcMov::Fill()
     }
     if (m_lbA->ListCount() > 0) {
         m_ListBoxHeading1->Resize();
-        ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6);
+        ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {1, 2, 4}, {3, 6});   // account names and payees first
     }
 }
 

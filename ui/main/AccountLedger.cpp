@@ -18,6 +18,11 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kListWidth = 300;       // the list's design width beside the month
+constexpr int kSplitterPlace = 301;   // the divider's design place
+}
+
 AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent)
     : QWidget(parent), m_accountTypes(accountTypes)
 {
@@ -49,7 +54,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         auto* left = new QVBoxLayout;
         left->setSpacing(0);
         left->addWidget(m_list, 1);
-        m_list->setFixedWidth(300);
+        m_list->setFixedWidth(kListWidth);
         layout->setSpacing(16);
         layout->addLayout(left);
         layout->addWidget(m_ActData, 1);
@@ -94,8 +99,10 @@ void AccountLedger::FitMonth()
     const int names = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale Region")) + 12
                       + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
     const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
+    // The design width until the user drags the divider: a width the list was squeezed to
+    // while the window was small is not one to keep.
     if (m_listWanted == 0)
-        m_listWanted = present;
+        m_listWanted = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
     const int shared = present + m_ActData->lbDat()->width();
     const int width = std::max(names, std::min(m_listWanted, shared - least));
     if (width == present)
@@ -115,7 +122,7 @@ void AccountLedger::WindowSplitter1_Open()
     // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
-    m_WindowSplitter1->SetPosition(301);   // the design place, unless a stored one follows
+    m_WindowSplitter1->SetPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }
 
 void AccountLedger::Update()

@@ -50,9 +50,9 @@ QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>&
 }
 
 void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                          const QVector<int>& wholeTexts, int firstColumn)
+                          const QVector<int>& wholeTexts, const QVector<int>& nameColumns)
 {
-    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts, firstColumn);
+    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts, nameColumns);
 }
 
 int ListLook::WholeWidth(const SpecialListbox* list)

@@ -16,14 +16,12 @@ public:
                                       const QColor& bottom, const QColor& outline);
     // A ledger list: no heading row of its own, dates centred, amounts right, negatives in red.
     static void LedgerColumns(SpecialListbox* list);
-    // Sizes the columns by the one rule of `ColumnFitting`: dates, amounts (room for at least
-    // "(99,999,999.99)") and `wholeTexts` (codes, types) show whole; the other texts share what
-    // is left, never narrower than a word and their title, `flexColumn` taking any room to
-    // spare. When that is wider than the list, the list scrolls sideways. The list stays
-    // fitted when resized, and its heading's `Resize` refits it after a refill. `firstColumn`
-    // (a name) shows whole before the other texts share, as `ColumnFitting::Fit` says.
+    // Sizes the columns by the one rule of `ColumnFitting`: dates and amounts show whole, then
+    // `nameColumns` (accounts, payees), then `wholeTexts` (codes, types) as room allows; the
+    // other texts share what is left, `flexColumn` taking any room to spare. The list stays
+    // fitted when resized, and its heading's `Resize` refits it after a refill.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                           const QVector<int>& wholeTexts = {}, int firstColumn = -1);
+                           const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {});
     // The width at which a list sized by `FitColumns` shows every column whole, frame and
     // vertical scroll bar included; 0 before its first fitting.
     static int WholeWidth(const SpecialListbox* list);

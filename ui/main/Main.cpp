@@ -164,11 +164,12 @@ void Main::CreateControls()
     btnStart->setGeometry(20, 507, 131, 22);
     connect(btnStart, &QPushButton::clicked, this, &Main::btnStart_Action);
 
-    // Page 1: the work page, 20 pixels inside the page panel.
+    // Page 1: the work page, a narrow margin inside the page panel, so that the lists have
+    // the window's room.
     auto* work = new QWidget(ppTop);
     work->setObjectName(QStringLiteral("WorkPage"));
     auto* workLayout = new QVBoxLayout(work);
-    workLayout->setContentsMargins(20, 20, 20, 20);
+    workLayout->setContentsMargins(8, 8, 8, 8);
     AppMain = new ccMain(work);
     AppMain->setObjectName(QStringLiteral("AppMain"));
     workLayout->addWidget(AppMain);

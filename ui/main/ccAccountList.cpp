@@ -207,7 +207,7 @@ void ccAccountList::FitColumns()
 {
     // The name takes spare room and, when short of it, shows whole before the description
     // (whose cut text its tool tip shows); the id, the type and the amounts show whole.
-    ListLook::FitColumns(grid, lbH1, 0, {2, 3}, 0);
+    ListLook::FitColumns(grid, lbH1, 0, {2, 3}, {0});
 }
 
 void ccAccountList::btnPlus_Action(PMButton*)

@@ -1,18 +1,18 @@
 #include "ui/main/ccLedgerAssets.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/kvaSplitter.h"
 #include "controls/TypedListGrid.h"
-#include "ui/main/ListLook.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 
 #include <algorithm>
 
 namespace {
-constexpr int kChooserShare = 40;   // percent of the page the chooser may take for its names
-constexpr int kChooserLeast = 140;  // room for the start of a name and its id
+constexpr int kChooserLeast = 140;  // room for the start of a name, or for a few rows
 }
 
 ccLedgerAssets::ccLedgerAssets(QWidget* parent)
@@ -53,11 +53,33 @@ void ccLedgerAssets::FitChooser()
     // Before the splitter opens its stored or design place would override the width.
     if (!m_kvaSplitter1->IsOpen())
         return;
-    const int names = ListLook::WholeWidth(m_AllAccountsDisplay->lbAc());
-    if (names == 0)
+    const SpecialListbox* chooser = m_AllAccountsDisplay->lbAc();
+    const SpecialListbox* movements = m_Movements->lbM();
+    const int whole = ColumnFitting::WholeWidth(chooser);
+    if (whole == 0)
         return;
-    // The chooser follows its names, narrower as well as wider, up to a share of the page.
-    const int wanted = std::max(std::min(names, width() * kChooserShare / 100), kChooserLeast);
+    // The movements' figures and payees come first, then the chooser's names, then the
+    // movements' other columns, then the chooser's types; a cut text shows whole in its tool
+    // tip. When the names and the figures cannot stand side by side, the chooser goes above
+    // the movements and both take the page's width.
+    const int room = width() - m_kvaSplitter1->handleWidth();
+    const int names = ColumnFitting::NamesWidth(chooser);
+    const int figures = std::max(ColumnFitting::NamesWidth(movements), m_Movements->minimumSizeHint().width());
+    const int comfort = std::max(ColumnFitting::LeastWidth(movements), figures);
+    const bool sideBySide = names + figures <= room;
+    const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
+    if (m_kvaSplitter1->orientation() != orientation)
+        m_kvaSplitter1->setOrientation(orientation);
+    int wanted = whole;
+    if (sideBySide) {
+        if (wanted + comfort > room)
+            wanted = std::max(names, room - comfort);
+        wanted = std::min(wanted, whole);
+    } else {
+        // Every account's row when they are few, else a third of the page, which scrolls.
+        const int rows = chooser->verticalHeader()->length() + chooser->height() - chooser->viewport()->height();
+        wanted = std::max(std::min(rows, height() / 3), kChooserLeast);
+    }
     if (m_kvaSplitter1->Position() != wanted)
         m_kvaSplitter1->SetPosition(wanted);
 }

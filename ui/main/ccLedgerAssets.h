@@ -22,8 +22,8 @@ public:
     void kvaSplitter1_Open();
     // Passes DisplayType and SheetType on and refills the chooser, which empties the movements.
     void Update();
-    // Widens the chooser to the width its names need, up to a share of the page; names
-    // still too long show whole in their tool tips.
+    // Gives the chooser the width its names need, narrower as well as wider, after the
+    // room the movements' figures and payees need; cut names show whole in their tool tips.
     void FitChooser();
 
     QString DisplayType;   // "A" or "E": the view the chooser lists

@@ -8,9 +8,9 @@
 ccLedgerTab::ccLedgerTab(QWidget* parent)
     : TabPage(parent)
 {
-    ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 20);
-    LedgerAssets = NewPage<ccLedgerAssets>(QStringLiteral("LedgerAssets"), 20);
-    LedgerExpense = NewPage<ccLedgerAssets>(QStringLiteral("LedgerExpense"), 20);
+    ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 0);
+    LedgerAssets = NewPage<ccLedgerAssets>(QStringLiteral("LedgerAssets"), 10);
+    LedgerExpense = NewPage<ccLedgerAssets>(QStringLiteral("LedgerExpense"), 10);
     LedgerAssets_Open(LedgerAssets);
     LedgerExpense_Open(LedgerExpense);
 

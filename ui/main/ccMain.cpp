@@ -49,8 +49,8 @@ void ccMain::CreateControls()
     ppMain = new QStackedWidget(sBar);
     ppMain->setObjectName(QStringLiteral("ppMain"));
 
-    // Each work area lies 20 pixels inside its page.
-    auto host = [this](QWidget* area) { StackPage::Add(ppMain, area, 20); };
+    // Each work area lies a little inside its page.
+    auto host = [this](QWidget* area) { StackPage::Add(ppMain, area, 10); };
     SalesTab = new ccSalesTab;
     SalesTab->setObjectName(QStringLiteral("SalesTab"));
     ExpensesTab = new ccExpensesTab;

@@ -67,7 +67,7 @@ ccAccounts::ccAccounts(QWidget* parent)
                                     QColor(QRgb(0xE4FEFF)), QColor(QRgb(0xCCCCCC)));
     lbMaintH->setObjectName(QStringLiteral("lbMaintH"));
     // The name takes the room to spare; ids, types and amounts show whole.
-    ColumnFitting::Fit(lbA, lbMaintH, 0, {2, 3}, 0);   // names whole before descriptions
+    ColumnFitting::Fit(lbA, lbMaintH, 0, {2, 3}, {0});   // names whole before descriptions
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnPlus->setToolTip(QStringLiteral("Add an Account"));
