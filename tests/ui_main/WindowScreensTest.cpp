@@ -27,6 +27,8 @@
 #include "ui/main/ccBankingTab.h"
 #include "ui/main/ccLedgerAssets.h"
 #include "ui/main/ccLedgerTab.h"
+#include "ui/main/ccMovements.h"
+#include "controls/kvaSplitter.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/wAddAccount.h"
 #include "ui/main/wSelectDB.h"
@@ -382,14 +384,15 @@ protected:
     }
 
     // Every page of the area, and every tab of a page.
-    void LookThrough(int area, const QString& areaName)
+    // Shows a work area and gives its own tab strip: the one nearest the area, not one inside a page.
+    PagePanelHeader* ShowArea(int area)
     {
         work->sBar->SetItemIndex(area);
         work->sBar->repaint();
         QApplication::processEvents();
         QWidget* tab = work->ppMain->currentWidget();
-        ASSERT_NE(tab, nullptr);
-        // The area's own tab strip: the one nearest the area, not one inside a page.
+        if (!tab)
+            return nullptr;
         auto depth = [tab](const QWidget* w) {
             int d = 0;
             for (; w && w != tab; w = w->parentWidget())
@@ -400,6 +403,12 @@ protected:
         for (PagePanelHeader* candidate : tab->findChildren<PagePanelHeader*>())
             if (!header || depth(candidate) < depth(header))
                 header = candidate;
+        return header;
+    }
+
+    void LookThrough(int area, const QString& areaName)
+    {
+        PagePanelHeader* header = ShowArea(area);
         ASSERT_NE(header, nullptr) << areaName.toStdString();
         for (int page = 0; page < header->Header.size(); ++page) {
             ClickTab(header, page);
@@ -488,6 +497,42 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlap
 
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("ledger-0.png")));
 }
+
+// Picking accounts one after another keeps the ledger page still: a ledger that needs the
+// page's width puts the chooser above it, and a shorter one picked next does not put it back.
+// Maximised on the laptop screen the ledger then shows every column whole.
+class LedgerArrangementTest : public WindowScreensTest
+{
+};
+
+TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheLedgerWhole)
+{
+    PagePanelHeader* header = ShowArea(3);
+    ASSERT_NE(header, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(header, 0));
+    auto* assets = header->LinkedPagePanel()->currentWidget()->findChild<ccLedgerAssets*>();
+    ASSERT_NE(assets, nullptr);
+    SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+    auto pick = [&](const char* id) {
+        for (int r = 0; r < chooser->ListCount(); ++r)
+            if (chooser->RowTag(r).toString() == QLatin1String(id))
+                chooser->SetListIndex(r);
+        QApplication::processEvents();
+        return assets->kvaSplitter1()->orientation();
+    };
+    EXPECT_EQ(pick("BUSINESSCURRENT"), Qt::Vertical);
+    const SpecialListbox* ledger = assets->Movements()->lbM();
+    ASSERT_GT(ledger->ListCount(), 2);
+    for (int c = 0; c < ledger->ColumnCount(); ++c)
+        for (int r = 0; r < ledger->ListCount(); ++r)
+            EXPECT_LE(DrawnCellWidth(ledger, r, c), ledger->columnWidth(c))
+                << "\"" << ledger->Cell(r, c).toStdString() << "\" in column " << c;
+    EXPECT_EQ(pick("RESERVE"), Qt::Vertical);
+    EXPECT_EQ(pick("BUSINESSCURRENT"), Qt::Vertical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laptop, LedgerArrangementTest, ::testing::Values(kSizes[1]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

@@ -25,7 +25,9 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     m_kvaSplitter1 = new kvaSplitter(this);
     m_kvaSplitter1->NameForPrefs = "Ledger";
     connect(m_kvaSplitter1, &kvaSplitter::Open, this, [this] { kvaSplitter1_Open(); });
-    connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(); });
+    // A refill may put the chooser above a wider ledger but never back beside it: picking
+    // accounts one after another does not make the page jump.
+    connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(false); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +50,7 @@ void ccLedgerAssets::Update()
     FitChooser();
 }
 
-void ccLedgerAssets::FitChooser()
+void ccLedgerAssets::FitChooser(bool mayGoBeside)
 {
     // Before the splitter opens its stored or design place would override the width.
     if (!m_kvaSplitter1->IsOpen())
@@ -60,13 +62,14 @@ void ccLedgerAssets::FitChooser()
         return;
     // The movements' figures and payees come first, then the chooser's names, then the
     // movements' other columns, then the chooser's types; a cut text shows whole in its tool
-    // tip. When the names and the figures cannot stand side by side, the chooser goes above
-    // the movements and both take the page's width.
+    // tip. When the names cannot stand beside the whole movements, the chooser goes above
+    // them and both take the page's width: a ledger's ids and references stay readable.
     const int room = width() - m_kvaSplitter1->handleWidth();
     const int names = ColumnFitting::NamesWidth(chooser);
     const int figures = std::max(ColumnFitting::NamesWidth(movements), m_Movements->minimumSizeHint().width());
     const int comfort = std::max(ColumnFitting::LeastWidth(movements), figures);
-    const bool sideBySide = names + figures <= room;
+    const bool sideBySide = names + ColumnFitting::WholeWidth(movements) <= room
+                            && (mayGoBeside || m_kvaSplitter1->orientation() == Qt::Horizontal);
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);

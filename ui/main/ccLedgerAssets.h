@@ -24,7 +24,7 @@ public:
     void Update();
     // Gives the chooser the width its names need, narrower as well as wider, after the
     // room the movements' figures and payees need; cut names show whole in their tool tips.
-    void FitChooser();
+    void FitChooser(bool mayGoBeside = true);
 
     QString DisplayType;   // "A" or "E": the view the chooser lists
     QString SheetType;     // "A" or "E": whether the movements show an opening-balance row
