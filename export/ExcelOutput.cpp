@@ -94,6 +94,19 @@ public:
         QFile::remove(m_temp);
     }
 
+    // Begins the workbook again, empty, on the same temporary file.
+    bool Restart()
+    {
+        book.reset();
+        QFile::remove(m_temp);
+        book = NewExcelDoc(m_temp);
+        if (!book) {
+            Fail(QStringLiteral("The workbook could not be made."));
+            return false;
+        }
+        return true;
+    }
+
     void Finish()
     {
         if (!book->Close()) {
@@ -173,58 +186,98 @@ ExcelWriterWorksheet MonthSheet(ExcelWriterWorkbook& book, const ExcelWriterForm
     return sheet;
 }
 
-// One transaction: its date and amount, then every one of its movements in saved order.
-// False (and the reason) when the movements could not be read.
-bool WriteBlock(ExcelWriterWorksheet& sheet, const BlockFormats& f, const RecordSet& header, qint64& row,
-                QString& reason)
+// A cell's text as the database row holds it (UTF-8), or as a text already decoded.
+void Text(ExcelWriterWorksheet& sheet, int column, qint64 row, QByteArrayView utf8, const ExcelWriterFormat& format)
+{
+    sheet.CellUtf8Text(column, row, utf8, format);
+}
+
+void Text(ExcelWriterWorksheet& sheet, int column, qint64 row, const QString& text, const ExcelWriterFormat& format)
+{
+    sheet.CellText(column, row, text, format);
+}
+
+// The columns of a block statement, found by name once on its first row.
+struct BlockColumns
+{
+    explicit BlockColumns(const RowValues& r)
+        : block(r.ColumnIndex(QLatin1StringView("BlockKey"))), tranDate(r.ColumnIndex(QLatin1StringView("TranDate"))),
+          tranAmount(r.ColumnIndex(QLatin1StringView("TranAmount"))), leg(r.ColumnIndex(QLatin1StringView("LegKey"))),
+          dtPosted(r.ColumnIndex(QLatin1StringView("LegDate"))), acctID(r.ColumnIndex(QLatin1StringView("LegAcctID"))),
+          acName(r.ColumnIndex(QLatin1StringView("LegAcName"))), trnType(r.ColumnIndex(QLatin1StringView("LegTrnType"))),
+          refNum(r.ColumnIndex(QLatin1StringView("LegRefNum"))), payee(r.ColumnIndex(QLatin1StringView("LegPayee"))),
+          trnAmt(r.ColumnIndex(QLatin1StringView("LegTrnAmt")))
+    {
+    }
+
+    int block, tranDate, tranAmount, leg, dtPosted, acctID, acName, trnType, refNum, payee, trnAmt;
+};
+
+// A transaction's date and amount under their titles, then the titles of its movements.
+void BlockHeading(ExcelWriterWorksheet& sheet, const BlockFormats& f, const QDate& posted, Currency amount, qint64& row)
 {
     sheet.CellText(0, row, QStringLiteral("Date Posted"), f.header);
     sheet.CellText(1, row, QStringLiteral("Amount"), f.headerNumber);
     KVUtils::Inc(row, 1);
-    sheet.CellDateValue(0, row, f.date, header.Field(QStringLiteral("DtPosted")).DateValue());
-    Amount(sheet, 1, row, f.currency, header.Field(QStringLiteral("TrnAmount")).CurrencyValue());
+    sheet.CellDateValue(0, row, f.date, posted);
+    Amount(sheet, 1, row, f.currency, amount);
     KVUtils::Inc(row, 1);
-
-    // Every leg is listed, also one whose account has since gone (its name is then empty),
-    // so that the legs shown always add up to the transaction.
-    const RecordSetPtr legs = imDB::db->SQLSelect(
-        QStringLiteral("SELECT AcMov.DtPosted, AcMov.AcctID, Accounts.acName, AcMov.TrnType, AcMov.RefNum, "
-                       "AcMov.Payee, AcMov.TrnAmt FROM AcMov LEFT JOIN Accounts ON (Accounts.acctID = AcMov.AcctID "
-                       "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower(AcMov.AcctID COLLATE \"BINARY\")) "
-                       "WHERE AcMov.TranID = ? ORDER BY AcMov.DtPosted, AcMov.mKey"),
-        {header.Field(QStringLiteral("mKey")).IntegerValue()});
-    if (!legs) {
-        reason = DatabaseReason();
-        return false;
-    }
     sheet.CellText(1, row, QStringLiteral("Date Posted"), f.subHeader);
     const char* const titles[] = {"Account ID", "Account", "Type", "Reference", "Payee"};
     for (int c = 0; c < 5; ++c)
         sheet.CellText(2 + c, row, QString::fromLatin1(titles[c]), f.subHeaderText);
     sheet.CellText(7, row, QStringLiteral("Amount"), f.subHeaderNumber);
     KVUtils::Inc(row, 1);
-    for (; !legs->AtEnd(); legs->MoveNext()) {
-        sheet.CellDateValue(1, row, f.date, legs->Field(QStringLiteral("DtPosted")).DateValue());
-        sheet.CellText(2, row, legs->Field(QStringLiteral("AcctID")).StringValue());
-        sheet.CellText(3, row, legs->Field(QStringLiteral("acName")).StringValue());
-        sheet.CellText(4, row, legs->Field(QStringLiteral("TrnType")).StringValue());
-        sheet.CellText(5, row, legs->Field(QStringLiteral("RefNum")).StringValue());
-        sheet.CellText(6, row, legs->Field(QStringLiteral("Payee")).StringValue());
-        Amount(sheet, 7, row, f.currency, legs->Field(QStringLiteral("TrnAmt")).CurrencyValue());
+}
+
+// Runs a statement that gives every transaction header with each of its movements, one row
+// per movement (a header with none gives one row whose LegKey is empty), a block's rows
+// together and its movements in saved order; writes one block per header. False once the
+// file has been told why it failed.
+bool WriteBlocksOf(ExcelWriterWorksheet& sheet, const BlockFormats& f, ExportFile& file, const QString& sql,
+                   const QVariantList& values, qint64& row)
+{
+    std::optional<BlockColumns> at;
+    std::optional<qint64> block;
+    const bool read = imDB::db && imDB::db->SQLEach(sql, values, [&](const RowValues& r) {
+        if (!at)
+            at.emplace(r);
+        const qint64 key = r.Integer(at->block);
+        if (block != key) {
+            BlockHeading(sheet, f, r.Date(at->tranDate), r.Amount(at->tranAmount), row);
+            block = key;
+        }
+        // A header with no movement has its block all the same, with no leg rows.
+        if (r.IsNull(at->leg))
+            return true;
+        sheet.CellDateValue(1, row, f.date, r.Date(at->dtPosted));
+        const ExcelWriterFormat plain;
+        sheet.CellUtf8Text(2, row, r.Utf8(at->acctID), plain);
+        sheet.CellUtf8Text(3, row, r.Utf8(at->acName), plain);
+        sheet.CellUtf8Text(4, row, r.Utf8(at->trnType), plain);
+        sheet.CellUtf8Text(5, row, r.Utf8(at->refNum), plain);
+        sheet.CellUtf8Text(6, row, r.Utf8(at->payee), plain);
+        Amount(sheet, 7, row, f.currency, r.Amount(at->trnAmt));
         KVUtils::Inc(row, 1);
+        return true;
+    });
+    if (!read) {
+        file.Fail(DatabaseReason());
+        return false;
     }
     return true;
 }
 
-bool WriteBlocks(ExcelWriterWorksheet& sheet, const BlockFormats& f, RecordSet& headers, qint64& row,
-                 QString& reason)
-{
-    for (; !headers.AtEnd(); headers.MoveNext()) {
-        if (!WriteBlock(sheet, f, headers, row, reason))
-            return false;
-    }
-    return true;
-}
+// The leg columns of a block statement, from the movements named Legs, with each leg's
+// account name. Every leg is listed, also one whose account has since gone (its name is
+// then empty), so that the legs shown always add up to the transaction.
+const QString kLegColumns = QStringLiteral(
+    "Legs.mKey AS LegKey, Legs.DtPosted AS LegDate, Legs.AcctID AS LegAcctID, Accounts.acName AS LegAcName, "
+    "Legs.TrnType AS LegTrnType, Legs.RefNum AS LegRefNum, Legs.Payee AS LegPayee, Legs.TrnAmt AS LegTrnAmt ");
+const QString kLegJoins = QStringLiteral(
+    "LEFT JOIN AcMov AS Legs ON (Legs.TranID = Transactions.mKey) "
+    "LEFT JOIN Accounts ON (Accounts.acctID = Legs.AcctID "
+    "AND lower(Accounts.acctID COLLATE \"BINARY\") = lower(Legs.AcctID COLLATE \"BINARY\")) ");
 
 // The month's first day and the day after its last, in SQL form; none when the month and
 // year name no calendar month. The period ends before the day after the last one, so a
@@ -236,24 +289,6 @@ std::optional<std::pair<QString, QString>> MonthPeriod(qint64 month, qint64 year
     if (!first.isValid() || !last.isValid() || month != first.month() || year != first.year())
         return std::nullopt;
     return std::make_pair(SQLDate(first), SQLDate(last.addDays(1)));
-}
-
-// Runs a query of transaction headers and writes one block per header; false once the
-// file has been told why it failed.
-bool WriteBlocksOf(ExcelWriterWorksheet& sheet, const BlockFormats& f, ExportFile& file, const QString& sql,
-                   const QVariantList& values, qint64& row)
-{
-    const RecordSetPtr headers = imDB::db ? imDB::db->SQLSelect(sql, values) : nullptr;
-    if (!headers) {
-        file.Fail(DatabaseReason());
-        return false;
-    }
-    QString reason;
-    if (!WriteBlocks(sheet, f, *headers, row, reason)) {
-        file.Fail(reason);
-        return false;
-    }
-    return true;
 }
 
 QString MonthFileName(const QString& prefix, qint64 month, qint64 year)
@@ -361,6 +396,66 @@ void WriteReport(const QString& suggestedName, const ReportLayout& layout)
     file.Finish();
 }
 
+// The ledger workbook's one sheet: titles and column headings, then a row per movement
+// with the running balance.
+class LedgerSheet
+{
+public:
+    LedgerSheet(ExcelWriterWorkbook& book, const QString& acctID, const QDate& from, const QDate& to, Currency opening)
+        : m_head(header(book)), m_headText(headerText(book)), m_headNumber(headerNumber(book)), m_text(textFormat(book)),
+          m_title(boldTextFormat(book)), m_currency(currencyFormat(book)), m_date(dateFormat(book)),
+          m_balance(opening)
+    {
+        MakeTitleFormat(m_title);
+        m_sheet = NewExcelSheetWithDefaults(book, true);
+        m_sheet.ColumnWidth(0, 30);
+        m_sheet.ColumnWidth(1, 15);
+        m_sheet.ColumnWidth(2, 20);
+        m_sheet.ColumnWidth(3, 4, 15);
+        m_sheet.ColumnWidth(5, 24);
+        m_sheet.ColumnWidth(6, 40);
+        m_sheet.ColumnWidth(7, 9, 15);
+        m_sheet.MergeCells(0, m_row, 9, m_row, QStringLiteral("Ledger Entries for ") + acctID, m_title);
+        KVUtils::Inc(m_row, 1);
+        m_sheet.MergeCells(0, m_row, 9, m_row, QStringLiteral("From %1 to %2").arg(SQLDate(from), SQLDate(to)), m_title);
+        KVUtils::Inc(m_row, 2);
+        const char* const headings[] = {"Account ID", "Originator", "JSON Ref", "Type", "Post Date",
+                                        "Reference", "Payee", "Debit", "Credit", "Balance"};
+        for (int c = 0; c < 10; ++c)
+            m_sheet.CellText(c, m_row, QString::fromLatin1(headings[c]),
+                             c == 4 ? m_head : c >= 7 ? m_headNumber : m_headText);
+        KVUtils::Inc(m_row, 1);
+    }
+
+    // One movement: a negative amount is a debit, any other a credit, as on the movements panel.
+    template <typename TextValue>
+    void Movement(const TextValue& acctID, const TextValue& originator, const TextValue& jsonRef,
+                  const TextValue& trnType, const QDate& posted, const TextValue& refNum, const TextValue& payee,
+                  Currency amount)
+    {
+        m_balance += amount;
+        Text(m_sheet, 0, m_row, acctID, m_text);
+        Text(m_sheet, 1, m_row, originator, m_text);
+        Text(m_sheet, 2, m_row, jsonRef, m_text);
+        Text(m_sheet, 3, m_row, trnType, m_text);
+        m_sheet.CellDateValue(4, m_row, m_date, posted);
+        Text(m_sheet, 5, m_row, refNum, m_text);
+        Text(m_sheet, 6, m_row, payee, m_text);
+        if (amount.IsNegative())
+            Amount(m_sheet, 7, m_row, m_currency, -amount);
+        else
+            Amount(m_sheet, 8, m_row, m_currency, amount);
+        Amount(m_sheet, 9, m_row, m_currency, m_balance);
+        KVUtils::Inc(m_row, 1);
+    }
+
+private:
+    ExcelWriterFormat m_head, m_headText, m_headNumber, m_text, m_title, m_currency, m_date;
+    ExcelWriterWorksheet m_sheet;
+    qint64 m_row = 0;
+    Currency m_balance;
+};
+
 } // namespace
 
 void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
@@ -379,15 +474,18 @@ void ExcelAccount(const QString& acctID, qint64 month, qint64 year)
     qint64 row = 0;
     ExcelWriterWorksheet sheet = MonthSheet(book, f.boldText, QStringLiteral("Output for ") + acctID, month, year,
                                             15, 25, row);
-    // One block per movement of the account that belongs to a transaction, in ledger order.
+    // One block per movement of the account that belongs to a transaction, in ledger order,
+    // holding every movement of that transaction.
     if (!WriteBlocksOf(sheet, f, file,
-                       QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, "
-                                      "Transactions.Origin FROM AcMov INNER JOIN Transactions "
-                                      "ON (Transactions.mKey = AcMov.TranID) "
-                                      "WHERE AcMov.AcctID = ? "
-                                      "AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") "
-                                      "AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
-                                      "ORDER BY AcMov.DtPosted, AcMov.mKey"),
+                       QStringLiteral("SELECT AcMov.mKey AS BlockKey, Transactions.DtPosted AS TranDate, "
+                                      "Transactions.TrnAmount AS TranAmount, ")
+                           + kLegColumns
+                           + QStringLiteral("FROM AcMov INNER JOIN Transactions ON (Transactions.mKey = AcMov.TranID) ")
+                           + kLegJoins
+                           + QStringLiteral("WHERE AcMov.AcctID = ? "
+                                            "AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") "
+                                            "AND AcMov.DtPosted >= ? AND AcMov.DtPosted < ? "
+                                            "ORDER BY AcMov.DtPosted, AcMov.mKey, Legs.DtPosted, Legs.mKey"),
                        {acctID, acctID, period->first, period->second}, row))
         return;
     file.Finish();
@@ -412,10 +510,12 @@ void ExcelDaybook(qint64 month, qint64 year, const QString& type)
     ExcelWriterWorksheet sheet = MonthSheet(book, title, type + QStringLiteral(" Daybook"), month, year, 11, 20, row);
     const QVariantList period{origin, dates->first, dates->second};
     if (!WriteBlocksOf(sheet, f, file,
-                       QStringLiteral("SELECT Transactions.mKey, Transactions.DtPosted, Transactions.TrnAmount, "
-                                      "Transactions.Origin FROM Transactions WHERE Transactions.Origin = ? "
-                                      "AND Transactions.DtPosted >= ? AND Transactions.DtPosted < ? "
-                                      "ORDER BY Transactions.DtPosted, Transactions.mKey"),
+                       QStringLiteral("SELECT Transactions.mKey AS BlockKey, Transactions.DtPosted AS TranDate, "
+                                      "Transactions.TrnAmount AS TranAmount, ")
+                           + kLegColumns + QStringLiteral("FROM Transactions ") + kLegJoins
+                           + QStringLiteral("WHERE Transactions.Origin = ? "
+                                            "AND Transactions.DtPosted >= ? AND Transactions.DtPosted < ? "
+                                            "ORDER BY Transactions.DtPosted, Transactions.mKey, Legs.DtPosted, Legs.mKey"),
                        period, row))
         return;
 
@@ -452,29 +552,6 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
     ExportFile file;
     if (!file.Ask(QStringLiteral("Ledger, %1 %2-%3.xlsx").arg(acctID, SQLDate(from), SQLDate(to))))
         return;
-    ExcelWriterWorkbook& book = *file.book;
-    const ExcelWriterFormat head = header(book);
-    const ExcelWriterFormat headText = headerText(book);
-    const ExcelWriterFormat headNumber = headerNumber(book);
-    const ExcelWriterFormat text = textFormat(book);
-    ExcelWriterFormat title = boldTextFormat(book);
-    const ExcelWriterFormat currency = currencyFormat(book);
-    const ExcelWriterFormat date = dateFormat(book);
-    MakeTitleFormat(title);
-
-    ExcelWriterWorksheet sheet = NewExcelSheetWithDefaults(book, true);
-    sheet.ColumnWidth(0, 30);
-    sheet.ColumnWidth(1, 15);
-    sheet.ColumnWidth(2, 20);
-    sheet.ColumnWidth(3, 4, 15);
-    sheet.ColumnWidth(5, 24);
-    sheet.ColumnWidth(6, 40);
-    sheet.ColumnWidth(7, 9, 15);
-    qint64 row = 0;
-    sheet.MergeCells(0, row, 9, row, QStringLiteral("Ledger Entries for ") + acctID, title);
-    KVUtils::Inc(row, 1);
-    sheet.MergeCells(0, row, 9, row, QStringLiteral("From %1 to %2").arg(SQLDate(from), SQLDate(to)), title);
-    KVUtils::Inc(row, 2);
 
     // The same opening balance, movements, order and running balance as the movements panel.
     const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(acctID, from);
@@ -486,33 +563,38 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
             file.Fail(QStringLiteral("The opening balance of %1 could not be read: %2").arg(acctID, DatabaseReason()));
         return;
     }
-    const std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(acctID, from, to);
-    if (!movements) {
+
+    // Each movement goes from the engine straight into its row.
+    std::optional<LedgerSheet> sheet;
+    sheet.emplace(*file.book, acctID, from, to, *opening);
+    const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
+        acctID, from, to, [&](const RowValues& r, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+            const auto text = [&r](int column) { return column < 0 ? QByteArrayView() : r.Utf8(column); };
+            sheet->Movement(text(at.acctID), text(at.originator), text(at.jsonRef), text(at.trnType), date,
+                            text(at.refNum), text(at.payee), amount);
+            return true;
+        });
+    if (read == LedgerRows::Streamed::Failed) {
         file.Fail(DatabaseReason());
         return;
     }
-
-    const char* const headings[] = {"Account ID", "Originator", "JSON Ref", "Type", "Post Date",
-                                    "Reference", "Payee", "Debit", "Credit", "Balance"};
-    for (int c = 0; c < 10; ++c)
-        sheet.CellText(c, row, QString::fromLatin1(headings[c]), c == 4 ? head : c >= 7 ? headNumber : headText);
-    KVUtils::Inc(row, 1);
-
-    for (const LedgerRow& r : LedgerRows::RangeRows(from, *opening, false, *movements)) {
-        const LedgerMovement& m = r.movement;
-        sheet.CellText(0, row, m.AcctID, text);
-        sheet.CellText(1, row, m.Originator, text);
-        sheet.CellText(2, row, m.JSONRef, text);
-        sheet.CellText(3, row, m.TrnType, text);
-        sheet.CellDateValue(4, row, date, m.DtPosted);
-        sheet.CellText(5, row, m.RefNum, text);
-        sheet.CellText(6, row, m.Payee, text);
-        if (m.TrnAmt.IsNegative())
-            Amount(sheet, 7, row, currency, r.debit);
-        else
-            Amount(sheet, 8, row, currency, r.credit);
-        Amount(sheet, 9, row, currency, r.balance);
-        KVUtils::Inc(row, 1);
+    if (read == LedgerRows::Streamed::OutOfOrder) {
+        // Movements stored with a time of day: read whole and put in ledger order first, on
+        // a workbook begun again, as rows already written cannot be taken back.
+        std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(acctID, from, to);
+        if (!movements) {
+            file.Fail(DatabaseReason());
+            return;
+        }
+        sheet.reset();
+        if (!file.Restart())
+            return;
+        sheet.emplace(*file.book, acctID, from, to, *opening);
+        LedgerRows::EachRangeRow(from, *opening, false, std::move(*movements), [&](const LedgerRow& r) {
+            const LedgerMovement& m = r.movement;
+            sheet->Movement(m.AcctID, m.Originator, m.JSONRef, m.TrnType, m.DtPosted, m.RefNum, m.Payee, m.TrnAmt);
+            return true;
+        });
     }
     file.Finish();
 }

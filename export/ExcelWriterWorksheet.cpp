@@ -100,6 +100,19 @@ void ExcelWriterWorksheet::CellText(int column, qint64 row, const QString& text,
           "text cell");
 }
 
+void ExcelWriterWorksheet::CellUtf8Text(int column, qint64 row, QByteArrayView utf8, const ExcelWriterFormat& format)
+{
+    // Bytes that are not UTF-8, or a leading byte-order mark, are written as the text
+    // decoded from them would be, so that both ways give the same cell.
+    if (utf8.startsWith("\xEF\xBB\xBF") || !utf8.isValidUtf8()) {
+        CellText(column, row, QString::fromUtf8(utf8), format);
+        return;
+    }
+    m_text.assign(utf8.isEmpty() ? "" : utf8.data(), size_t(utf8.size()));
+    Check(worksheet_write_string(m_sheet, Row(row), static_cast<lxw_col_t>(column), m_text.c_str(), format.Handle()),
+          "text cell");
+}
+
 void ExcelWriterWorksheet::CellNumericValue(int column, qint64 row, const ExcelWriterFormat& format, double value)
 {
     Check(worksheet_write_number(m_sheet, Row(row), static_cast<lxw_col_t>(column), value, format.Handle()),

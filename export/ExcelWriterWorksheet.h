@@ -2,8 +2,11 @@
 
 #include "export/ExcelWriterFormat.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
+
+#include <string>
 
 class ExcelWriterWorkbook;
 struct lxw_worksheet;
@@ -34,6 +37,8 @@ public:
                     const ExcelWriterFormat& format);
     void CellText(int column, qint64 row, const QString& text);
     void CellText(int column, qint64 row, const QString& text, const ExcelWriterFormat& format);
+    // The same cell from text already in UTF-8, as a row read from the database holds it.
+    void CellUtf8Text(int column, qint64 row, QByteArrayView utf8, const ExcelWriterFormat& format);
     void CellNumericValue(int column, qint64 row, const ExcelWriterFormat& format, double value);
     void CellDateValue(int column, qint64 row, const ExcelWriterFormat& format, const QDate& date);
 
@@ -42,4 +47,5 @@ private:
 
     ExcelWriterWorkbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
+    std::string m_text;   // the writer wants its text ended by a zero byte
 };

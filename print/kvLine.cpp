@@ -39,24 +39,51 @@ kvLine::kvLine(const QString& columnPercentages, qint64 totalWidth)
         cell.Font = Font;
 }
 
+namespace {
+
+// A column text read into its percentages. The rows of a report share a few column texts,
+// so the last one read is kept: a long report reads it once, not once a row and again at
+// every print.
+struct ColumnPercentages
+{
+    QString text;
+    bool read = false;
+    QList<qint64> percentages;   // the last one already corrected when the sum is not 100
+    qint64 sum = 0;              // as read, before the correction
+};
+
+const ColumnPercentages& ReadPercentages(const QString& text)
+{
+    static ColumnPercentages last;
+    if (last.read && last.text == text)
+        return last;
+    last = ColumnPercentages();
+    last.text = text;
+    last.read = true;
+    // An empty text has no piece at all.
+    const QStringList pieces = text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+    for (const QString& piece : pieces) {
+        last.percentages << LeadingPercentage(piece);
+        last.sum += last.percentages.constLast();
+    }
+    if (!last.percentages.isEmpty() && last.sum != 100)
+        last.percentages.last() = 100 - (last.sum - last.percentages.constLast());
+    return last;
+}
+
+} // namespace
+
 void kvLine::CalculateWidths()
 {
-    // An empty text has no piece at all.
-    const QStringList pieces = ColPCs.isEmpty() ? QStringList() : ColPCs.split(QLatin1Char(','));
-    ColumnCount = pieces.size() - 1;
-    if (pieces.isEmpty()) {
+    const ColumnPercentages& read = ReadPercentages(ColPCs);
+    const QList<qint64>& percentages = read.percentages;
+    ColumnCount = percentages.size() - 1;
+    if (percentages.isEmpty()) {
         kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Not enough columns."));
         return;
     }
-    QList<qint64> percentages;
-    qint64 sum = 0;
-    for (const QString& piece : pieces) {
-        percentages << LeadingPercentage(piece);
-        sum += percentages.constLast();
-    }
-    if (sum != 100) {
-        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Percentages don't add to 100. Value: %1").arg(sum));
-        percentages.last() = 100 - (sum - percentages.constLast());
+    if (read.sum != 100) {
+        kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Percentages don't add to 100. Value: %1").arg(read.sum));
         kvPrinterCommon::DebugLog(QStringLiteral("kvLine.CalculateWidths: Last column percentage reset. Value: %1")
                                       .arg(percentages.constLast()));
     }

@@ -390,7 +390,7 @@ void kvPrinter::PrintTabHeader(Graphics& b, qint64 tabHeader)
     }
 }
 
-void kvPrinter::StartPage(Graphics& s, qint64& y)
+qint64 kvPrinter::StartPage(Graphics& s, qint64& y)
 {
     if (Header) {
         const qint64 hh = HeaderHeight();
@@ -398,11 +398,12 @@ void kvPrinter::StartPage(Graphics& s, qint64& y)
         PrintHeader(block);
         y = hh;
     }
-    if (Footer) {
-        const qint64 fh = FooterHeight();
-        Graphics block = s.Clip(0, int(s.Height() - fh), s.Width(), int(fh));
-        PrintFooter(block);
-    }
+    if (!Footer)
+        return s.Height();
+    const qint64 fh = FooterHeight();
+    Graphics block = s.Clip(0, int(s.Height() - fh), s.Width(), int(fh));
+    PrintFooter(block);
+    return s.Height() - fh;
 }
 
 bool kvPrinter::IsTabHeaderRow(size_t row) const
@@ -445,9 +446,9 @@ void kvPrinter::SetupPrint(Graphics& s)
         line->ResetWidth(TotalWidth);
 
     const int W = s.Width();
-    const qint64 H = s.Height();
     qint64 y = 0;
-    StartPage(s, y);
+    // The footer is measured once a page, as it is drawn: nothing changes it while a page fills.
+    qint64 bottom = StartPage(s, y);
     // Nothing of the body stands on the page yet: a line that does not fit now never will.
     bool freshPage = true;
 
@@ -461,7 +462,6 @@ void kvPrinter::SetupPrint(Graphics& s)
             continue;
         }
         const qint64 h = line.Height(mDevice);
-        const qint64 bottom = H - FooterHeight();
         // A block's heading rows go to the next page with its first row rather than end this one.
         const bool heading = IsTabHeaderRow(i);
         const bool keptTogether = !heading || freshPage || y + HeadingHeight(i) <= bottom;
@@ -481,7 +481,7 @@ void kvPrinter::SetupPrint(Graphics& s)
             s.NextPage();
             ++CurrentPage;
             y = 0;
-            StartPage(s, y);
+            bottom = StartPage(s, y);
             freshPage = true;
             // A heading row that moves on stands there itself: repeating its heading would print it twice.
             if (line.TabHeader != -1 && i + 1 < count && !heading) {

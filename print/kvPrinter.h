@@ -90,7 +90,8 @@ private:
     bool IsTabHeaderRow(size_t row) const;
     // The height of the heading rows from `first` together with the row they head.
     qint64 HeadingHeight(size_t first);
-    void StartPage(Graphics& s, qint64& y);
+    // Draws the page header and footer; returns where the footer begins.
+    qint64 StartPage(Graphics& s, qint64& y);
     qint64 TabHeaderHeight(qint64 tabHeader);
     void PrintTabHeader(Graphics& b, qint64 tabHeader);
     void PrintHeader(Graphics& b);

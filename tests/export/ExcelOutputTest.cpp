@@ -333,6 +333,38 @@ TEST_P(ExcelOutputTest, DaybookSummaryIsExactOverManyCents)
     EXPECT_EQ(x.Text(1, summary + 1), "-1");
 }
 
+TEST_P(ExcelOutputTest, DaybookBlocksKeepAHeaderWithoutMovementsAndALegWhoseAccountHasGone)
+{
+    Account(QStringLiteral("BANK"), QStringLiteral("B"), "0", QStringLiteral("Bank"));
+    Account(QStringLiteral("GONE"), QStringLiteral("E"), "0", QStringLiteral("Closed account"));
+    const qint64 paid = Header(QDate(2024, 3, 5), QStringLiteral("BANK"), "10", QStringLiteral("BNK"));
+    Leg(paid, QDate(2024, 3, 5), QStringLiteral("BANK"), "10", QStringLiteral("BNK"), QStringLiteral("Caf\u00e9 No\u00ebl"));
+    Leg(paid, QDate(2024, 3, 5), QStringLiteral("GONE"), "-10", QStringLiteral("BNK"));
+    Execute(QStringLiteral("DELETE FROM Accounts WHERE acctID = 'GONE'"));
+    Header(QDate(2024, 3, 6), QStringLiteral("BANK"), "7", QStringLiteral("BNK"));
+
+    dialogs.saveAnswers.push_back(out);
+    ExcelOutput::ExcelDaybook(3, 2024, QStringLiteral("Bank"));
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    const XlsxReader x = Read();
+    const QStringList legHeading = Cells({"", "Date Posted", "Account ID", "Account", "Type", "Reference", "Payee", "Amount"});
+    EXPECT_EQ(x.Date(0, 4), QDate(2024, 3, 5));
+    EXPECT_EQ(x.Row(5, 8), legHeading);
+    const QString ref = QStringLiteral("R%1").arg(paid);
+    EXPECT_EQ(x.Row(6, 8).mid(2), QStringList({"BANK", "Bank", "BANK", ref, QStringLiteral("Caf\u00e9 No\u00ebl"), "10.00"}));
+    EXPECT_EQ(x.Row(7, 8).mid(2), QStringList({"GONE", "", "BANK", ref, "Acme", "-10.00"}));
+    // The header with no movements still has its block: its date, amount and the leg titles.
+    EXPECT_EQ(x.Row(8, 2), QStringList({"Date Posted", "Amount"}));
+    EXPECT_EQ(x.Date(0, 9), QDate(2024, 3, 6));
+    EXPECT_EQ(x.Number(1, 9), 7.0);
+    EXPECT_EQ(x.Row(10, 8), legHeading);
+    EXPECT_FALSE(x.Has(1, 11));
+    EXPECT_EQ(x.Text(0, 12), "Daybook Summary");
+    EXPECT_EQ(x.Row(14, 2), QStringList({"BANK", "10.00"}));
+    EXPECT_EQ(x.Row(15, 2), QStringList({"GONE", "-10.00"}));
+    EXPECT_EQ(x.LastRow(), 15);
+}
+
 TEST_P(ExcelOutputTest, EmptyMonthsAndTheYearsLastMonth)
 {
     MarchBook();
@@ -433,6 +465,33 @@ TEST_P(ExcelOutputTest, LedgerRunsTheMovementsPanelsBalance)
         EXPECT_EQ(x.Text(0, 3), "Account ID");
         EXPECT_EQ(x.LastRow(), 3);
     }
+}
+
+TEST_P(ExcelOutputTest, LedgerPutsAMovementStoredWithATimeOfDayInLedgerOrder)
+{
+    Account(QStringLiteral("LEDG"), QStringLiteral("B"), "100", QStringLiteral("Ledger Bank"));
+    // The earlier movement of the 10th carries a time of day, so its stored text sorts after
+    // the later one's: the ledger still lists the day's movements in the order they were saved.
+    Leg(0, QDate(2024, 3, 10), QStringLiteral("LEDG"), "40", QStringLiteral("Transfer"), QStringLiteral("Caf\u00e9 No\u00ebl"));
+    Execute(QStringLiteral("UPDATE AcMov SET DtPosted = '2024-03-10 09:00:00' WHERE Originator = 'Transfer'"));
+    Leg(0, QDate(2024, 3, 10), QStringLiteral("LEDG"), "-25", QStringLiteral("BNK"), QStringLiteral("Rent"));
+    Leg(0, QDate(2024, 3, 12), QStringLiteral("LEDG"), "-5", QStringLiteral("BNK"), QStringLiteral("Fee"));
+
+    dialogs.saveAnswers.push_back(out);
+    ExcelOutput::ExcelLedger(QStringLiteral("LEDG"), QDate(2024, 3, 1), QDate(2024, 3, 31));
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(QDir(folders.Path()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty());
+    const XlsxReader x = Read();
+    EXPECT_EQ(x.Text(0, 0), "Ledger Entries for LEDG");
+    EXPECT_EQ(x.Text(0, 3), "Account ID");
+    // Each row holds its own side only: a credit row has no debit cell, and the reverse.
+    EXPECT_EQ(x.Row(4, 10).mid(6), QStringList({QStringLiteral("Caf\u00e9 No\u00ebl"), "", "40.00", "140.00"}));
+    EXPECT_FALSE(x.Has(7, 4));
+    EXPECT_EQ(x.Date(4, 4), QDate(2024, 3, 10));
+    EXPECT_EQ(x.Row(5, 10).mid(6), QStringList({"Rent", "25.00", "", "115.00"}));
+    EXPECT_FALSE(x.Has(8, 5));
+    EXPECT_EQ(x.Row(6, 10).mid(6), QStringList({"Fee", "5.00", "", "110.00"}));
+    EXPECT_EQ(x.LastRow(), 6);
 }
 
 struct ReportCase
