@@ -190,10 +190,10 @@ int main(int argc, char** argv)
     const QString file = QDir(dir.path()).filePath(QStringLiteral("ledger.pdf"));
 
     EngineMs(200, file); // fonts and the PDF engine warmed up
-    // Best of three rounds, the machine being shared.
-    // Medians of three rounds, the table printer and the plain loop in alternation.
+    // Medians of five rounds, the table printer and the plain loop in alternation: the
+    // machine may be shared, and three rounds let one slow one decide the scaling.
     std::vector<double> engine10, plain10, engine20;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         engine10.push_back(EngineMs(10000, file));
         plain10.push_back(PlainMs(10000, file));
         engine20.push_back(EngineMs(20000, file));
