@@ -406,6 +406,9 @@ public:
         return *hit - start;
     }
 
+    // Where `tag` stands in the body, in order.
+    const std::vector<qsizetype>& Positions(Tag tag) const { return m_at[size_t(tag)]; }
+
     // How many times `tag` stands in `part`.
     qsizetype Count(QByteArrayView part, Tag tag) const
     {
@@ -470,12 +473,20 @@ private:
         }
         if (plain) {
             const qsizetype n = width == kWhole ? clean.size() : std::min<qsizetype>(clean.size(), width);
-            m_lines.texts.append(clean.data(), n);
+            Append(clean.data(), n);
             return n;
         }
         const QByteArray utf8 = Text(value, width).toUtf8();
-        m_lines.texts.append(utf8);
+        Append(utf8.constData(), utf8.size());
         return utf8.size();
+    }
+    // Room for the texts is set aside beforehand: a text goes in by a plain copy.
+    void Append(const char* bytes, qsizetype n)
+    {
+        QByteArray& texts = m_lines.texts;
+        const qsizetype at = texts.size();
+        texts.resize(at + n);
+        std::memcpy(texts.data() + at, bytes, size_t(n));
     }
     QByteArrayView Value(QByteArrayView text, Tag tag) const
     {
@@ -626,7 +637,7 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
     // A line without an identifier of its own gets a key made from its date, amount and payee.
     if (line.fitidLength == 0) {
         const QByteArray key = m_keys.Next(m_lines.Account(line), line.date, line.amount, m_lines.JoinedPayee(line)).toUtf8();
-        m_lines.texts.append(key);
+        Append(key.constData(), key.size());
         line.length[OFXLines::MadeKey - 1] = quint8(key.size());
     }
     return QString();
@@ -634,17 +645,32 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
 
 QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
 {
+    // The lines' tags are met in the order they stand: each is found by walking on from
+    // the last one rather than by a search, so that a line costs the same however long
+    // the statement.
+    const qsizetype base = statement.data() - m_body.data();
+    const qsizetype end = base + statement.size();
+    const std::vector<qsizetype>& opens = m_tags.Positions(tLine);
+    const std::vector<qsizetype>& closes = m_tags.Positions(tLineEnd);
+    auto open = std::lower_bound(opens.begin(), opens.end(), base);
+    auto close = std::lower_bound(closes.begin(), closes.end(), base);
+    constexpr qsizetype kOpenSize = qsizetype(kTagTexts[tLine].size());
+    constexpr qsizetype kCloseSize = qsizetype(kTagTexts[tLineEnd].size());
     qsizetype pos = 0;
     while (true) {
-        const qsizetype p = m_tags.Find(statement, pos, tLine);
-        if (p < 0)
+        while (open != opens.end() && *open < base + pos)
+            ++open;
+        if (open == opens.end() || *open + kOpenSize > end)
             return QString();
-        const qsizetype e = m_tags.Find(statement, pos, tLineEnd);
-        if (e < 0)
+        while (close != closes.end() && *close < base + pos)
+            ++close;
+        if (close == closes.end() || *close + kCloseSize > end)
             return QStringLiteral("a transaction line has no closing tag: the file is cut short");
+        const qsizetype p = *open - base;
+        const qsizetype e = *close - base;
         if (e < p)
             return QStringLiteral("a transaction line's closing tag stands without its line");
-        pos = e + 10;
+        pos = e + kCloseSize;
         OFXLines::Line line;
         line.statement = number;
         line.card = card;
@@ -654,7 +680,7 @@ QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
         m_lines.lines.push_back(line);
         if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
-            if (!m_reader.Progress(statement.data() - m_body.data() + pos, m_body.size()))
+            if (!m_reader.Progress(base + pos, m_body.size()))
                 return QStringLiteral("the read was cancelled");
         }
     }
