@@ -33,7 +33,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
         line.RefNum = t.REFNUM;
         line.TrnAmt = t.TRNAMT;
         line.TrnType = t.TRNTYPE;
-        lines.append(line);
+        lines.append(std::move(line));
     }
 }
 
