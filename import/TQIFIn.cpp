@@ -54,6 +54,20 @@ bool IsDateSeparator(View text, qsizetype i)
     return c == u'/' || c == u'-' || c == u'.' || c == u'\'';
 }
 
+// Without the blanks around it, as QByteArrayView::trimmed, in place: it runs for every line.
+inline QByteArrayView Trimmed(QByteArrayView text)
+{
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+inline QStringView Trimmed(QStringView text) { return text.trimmed(); }
+
 // Text of a line that is plain ASCII, or of one already decoded.
 inline QString ToText(QByteArrayView ascii) { return QString::fromLatin1(ascii); }
 inline QString ToText(QStringView text) { return text.toString(); }
@@ -64,7 +78,7 @@ QDate DateOf(View value)
     // Day and month of one or two digits, the year of four or two, each part ended by
     // a separator but the last, which ends the text. A part may be padded with blanks
     // before its digits ("8/ 1/97").
-    const View text = value.trimmed();
+    const View text = Trimmed(value);
     int parts[3] = {0, 0, 0};
     qsizetype i = 0;
     for (int p = 0; p < 3; ++p) {
@@ -205,14 +219,14 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         QString payee;
     };
     std::array<Known, 64> knownPayees;
-    LargeLists::Reserve(FinancialTrans, text.count('^') + 1);
+    LargeLists::Reserve(FinancialTrans, std::count(text.begin(), text.end(), '^') + 1);
 
     // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
     // decoded line with its pound signs removed. False when the read fails.
     auto read = [&](auto line) -> bool {
         if (line.isEmpty())
             return true;
-        const auto value = line.sliced(1).trimmed();
+        const auto value = Trimmed(line.sliced(1));
         // Only letters of the ASCII range name a field: their upper case is enough.
         const char16_t kind = Unit(line[0]);
         switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
@@ -276,7 +290,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         }
         const QByteArrayView line = NextLine(text, pos, high);
         if (!high) {
-            if (!read(line.trimmed()))
+            if (!read(Trimmed(line)))
                 return;
             continue;
         }
