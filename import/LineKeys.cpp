@@ -1,5 +1,7 @@
 #include "import/LineKeys.h"
 
+#include "import/LargeLists.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 
@@ -72,7 +74,9 @@ QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, 
 
 void LineKeys::Reserve(qsizetype lines)
 {
+    // A long statement's counts take megabytes: their room asks for large pages.
     m_counted.reserve(size_t(lines));
+    LargeLists::PreferLargePages(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
     size_t room = 16;
     while (room < size_t(lines) * 2)
         room *= 2;
@@ -91,7 +95,11 @@ quint64 LineKeys::HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 a
 
 void LineKeys::Grow(size_t room)
 {
-    m_slots.assign(room, Slot());
+    std::vector<Slot> table;
+    table.reserve(room);
+    LargeLists::PreferLargePages(table.data(), qsizetype(room * sizeof(Slot)));
+    table.resize(room);
+    m_slots.swap(table);
     const size_t mask = room - 1;
     for (size_t k = 0; k < m_counted.size(); ++k) {
         const Counted& c = m_counted[k];
