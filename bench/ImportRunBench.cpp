@@ -2,9 +2,10 @@
 // (offscreen, dialogs recorded): about 40 % of the lines posted by type, 40 % by payee
 // rules and 20 % left parked. Then imports the same file again (every line known).
 // Goal: a whole import at 50,000 lines per second or more.
-// Last, the same rows are written into another fresh book straight through the engine
+// Beside it, the same rows are written into another fresh book straight through the engine
 // (prepared statements on the library's own handle, the same statements, transactions and
 // savepoints as the import), so that the distance between our layers and the engine shows.
+// Both are run several times in alternation, each into fresh books, and the medians compared.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -26,10 +27,14 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kLines = 100000;
+constexpr int kRounds = 3;
+const char* const kRules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
 
 // Answers every dialog without showing it, and counts the messages.
 class QuietDialogs final : public KVUtils::DialogHandler
@@ -65,9 +70,15 @@ QString WriteStatement(const QDir& dir)
     return path;
 }
 
-// One import through the page; the milliseconds its database work took (the whole less
-// the reading of the file and the rebuild of the page).
-double Run(ccImportOFX& page, const QString& file, const char* label)
+// One import through the page: its whole time, and the time its database work took (the
+// whole less the reading of the file and the rebuild of the page), in milliseconds.
+struct Timed
+{
+    double whole;
+    double database;
+};
+
+Timed Run(ccImportOFX& page, const QString& file, const char* label)
 {
     QElapsedTimer clock;
     clock.start();
@@ -84,10 +95,7 @@ double Run(ccImportOFX& page, const QString& file, const char* label)
     std::printf("%-8s reading %7.1f ms  database %8.1f ms  page rebuild %7.1f ms  whole import %8.1f ms  "
                 "%8.0f lines/s\n",
                 label, reading, whole - reading - rebuild, rebuild, whole, rate);
-    BenchTiming::Result(QStringLiteral("Import run of 100,000 lines (%1), whole").arg(QLatin1String(label)),
-                        QStringLiteral("%1 lines/s").arg(rate, 0, 'f', 0), QString(), QString(),
-                        QStringLiteral(">= 50,000 lines/s"), rate >= 50000);
-    return whole - reading - rebuild;
+    return {whole, whole - reading - rebuild};
 }
 
 // The rows of the tables an import writes, as "headers/movements/parked".
@@ -299,6 +307,29 @@ private:
     std::vector<sqlite3_stmt*> m_release;
 };
 
+// A book of our own with the chart and the rules the statement needs; its file, or empty.
+QString OurBook(const QString& name)
+{
+    const QString book = BenchBook::OpenBook(name);
+    if (book.isEmpty())
+        return book;
+    for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"}) {
+        DBAccounts account;
+        account.acctID = QString::fromLatin1(id);
+        account.acName = account.acctID;
+        account.acType = QString::fromLatin1(id) == u"BANK" ? QStringLiteral("B") : QStringLiteral("E");
+        account.SaveData();
+    }
+    for (const auto& r : kRules) {
+        DBImpFilters rule;
+        rule.OriginAcct = QStringLiteral("BANK");
+        rule.FilterText = QString::fromLatin1(r[0]);
+        rule.PostTo = QString::fromLatin1(r[1]);
+        rule.SaveData();
+    }
+    return book;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -316,66 +347,79 @@ int main(int argc, char** argv)
             map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
     }
-    const QString book = BenchBook::OpenBook(QStringLiteral("ImportBench"));
-    if (book.isEmpty())
-        return 1;
-    for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"}) {
-        DBAccounts account;
-        account.acctID = QString::fromLatin1(id);
-        account.acName = account.acctID;
-        account.acType = QString::fromLatin1(id) == u"BANK" ? QStringLiteral("B") : QStringLiteral("E");
-        account.SaveData();
-    }
-    const char* rules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
-    for (const auto& r : rules) {
-        DBImpFilters rule;
-        rule.OriginAcct = QStringLiteral("BANK");
-        rule.FilterText = QString::fromLatin1(r[0]);
-        rule.PostTo = QString::fromLatin1(r[1]);
-        rule.SaveData();
-    }
     const QString file = WriteStatement(QDir(home.path()));
-    ccImportOFX page;
-    std::printf("Import of a %d-line statement into a fresh SQLite book\n", kLines);
-    const double database = Run(page, file, "first");
-    Run(page, file, "again");
-    std::printf("parked lines: %d, messages: %d\n", page.lbI1->rowCount() + page.lbI->rowCount(), dialogs.messages);
-    imDB::db->Close();
-
-    // The same rows through the engine alone, into a book of its own.
-    const QString engineBook = BenchBook::OpenBook(QStringLiteral("EngineBench"));
-    if (engineBook.isEmpty())
-        return 1;
-    imDB::db->Close();
-    TOFXIn reader;
-    reader.Filename(file);
+    // The engine alone is given the lines already read, as our run reads them itself.
+    QList<OFXModule::TFinTran> read;
+    {
+        TOFXIn reader;
+        reader.Filename(file);
+        read = reader.FinancialTransactions;
+    }
     const QList<QPair<QString, QString>> map{{QStringLiteral("FEE"), QStringLiteral("CHARGES")},
                                              {QStringLiteral("INT"), QStringLiteral("INTEREST")}};
     QList<QPair<QString, QString>> filters;
-    for (const auto& r : rules)
+    for (const auto& r : kRules)
         filters.append({QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
-    double engine = 0;
-    {
-        EngineRun run(engineBook);
-        QElapsedTimer clock;
-        clock.start();
-        if (!run.Import(reader.FinancialTransactions, map, filters)) {
-            std::fprintf(stderr, "the engine's own run failed\n");
-            return 1;
+
+    std::printf("Import of a %d-line statement into a fresh SQLite book; %d rounds, ours and the engine alone\n"
+                "in alternation, each round into fresh books\n", kLines, kRounds);
+    std::vector<double> first, again, database, engine;
+    QString ours;
+    QString alone;
+    for (int round = 0; round < kRounds; ++round) {
+        // The order alternates too: neither always runs on the other's warm caches.
+        for (int which = 0; which < 2; ++which) {
+            if ((which == 0) == (round % 2 == 0)) {
+                const QString book = OurBook(QStringLiteral("ImportBench%1").arg(round));
+                if (book.isEmpty())
+                    return 1;
+                {
+                    ccImportOFX page;
+                    const Timed run = Run(page, file, "first");
+                    first.push_back(run.whole);
+                    database.push_back(run.database);
+                    again.push_back(Run(page, file, "again").whole);
+                    if (round == 0)
+                        std::printf("parked lines: %d, messages: %d\n", page.lbI1->rowCount() + page.lbI->rowCount(),
+                                    dialogs.messages);
+                }
+                imDB::db->Close();
+                ours = RowCounts(book);
+            } else {
+                const QString engineBook = BenchBook::OpenBook(QStringLiteral("EngineBench%1").arg(round));
+                if (engineBook.isEmpty())
+                    return 1;
+                imDB::db->Close();
+                EngineRun run(engineBook);
+                QElapsedTimer clock;
+                clock.start();
+                if (!run.Import(read, map, filters)) {
+                    std::fprintf(stderr, "the engine's own run failed\n");
+                    return 1;
+                }
+                engine.push_back(clock.nsecsElapsed() / 1e6);
+                std::printf("engine   the same rows, statements, transactions and savepoints on the engine alone: "
+                            "database %8.1f ms  %8.0f lines/s\n",
+                            engine.back(), kLines / (engine.back() / 1000));
+                alone = RowCounts(engineBook);
+            }
         }
-        engine = clock.nsecsElapsed() / 1e6;
     }
     // Both books must hold the same rows for the rates to be compared.
-    const QString ours = RowCounts(book);
-    const QString alone = RowCounts(engineBook);
     if (ours != alone)
         std::printf("the books differ: ours %s, the engine's %s\n", qPrintable(ours), qPrintable(alone));
-    std::printf("engine   the same rows, statements, transactions and savepoints on the engine alone: "
-                "database %8.1f ms  %8.0f lines/s (the engine's own rate)\n",
-                engine, kLines / (engine / 1000));
-    BenchTiming::Info(QStringLiteral("Import run of 100,000 lines, database work (one sample)"), BenchTiming::Ms(database),
-                      BenchTiming::Ms(engine) + QStringLiteral(" engine alone"),
-                      QString::number(database / engine, 'f', 2) + u'x');
+    for (const auto& [label, samples] : {std::pair{"first", first}, std::pair{"again", again}}) {
+        const double rate = kLines / (BenchTiming::Median(samples) / 1000);
+        BenchTiming::Result(QStringLiteral("Import run of 100,000 lines (%1), whole").arg(QLatin1String(label)),
+                            QStringLiteral("%1 lines/s").arg(rate, 0, 'f', 0), QString(), QString(),
+                            QStringLiteral(">= 50,000 lines/s"), rate >= 50000);
+    }
+    const double ourDatabase = BenchTiming::Median(database);
+    const double engineDatabase = BenchTiming::Median(engine);
+    BenchTiming::Info(QStringLiteral("Import run of 100,000 lines, database work"), BenchTiming::Ms(ourDatabase),
+                      BenchTiming::Ms(engineDatabase) + QStringLiteral(" engine alone (%1 lines/s)")
+                          .arg(kLines / (engineDatabase / 1000), 0, 'f', 0),
+                      QString::number(ourDatabase / engineDatabase, 'f', 2) + u'x');
     if (ours != alone)
         BenchTiming::Result(QStringLiteral("Import run agrees with the engine"), QStringLiteral("differ"), QString(),
                             QString(), QStringLiteral("same rows"), false);

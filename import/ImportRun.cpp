@@ -6,6 +6,7 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "import/LargeLists.h"
 #include "import/OFXFilters.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
@@ -23,7 +24,8 @@ namespace {
 template <typename Records, typename Statement>
 void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement statement)
 {
-    lines.reserve(lines.size() + records.size());
+    // A long statement's lines take tens of megabytes: their room asks for large pages.
+    LargeLists::Reserve(lines, lines.size() + records.size());
     for (const auto& t : records) {
         DBImpTrans line;
         statement(line, t);
@@ -33,7 +35,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
         line.RefNum = t.REFNUM;
         line.TrnAmt = t.TRNAMT;
         line.TrnType = t.TRNTYPE;
-        lines.append(line);
+        lines.append(std::move(line));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "import/LineKeys.h"
 
+#include "import/LargeLists.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 
@@ -45,9 +47,13 @@ QString LineKeys::Compose(const QDate& date, qint64 hundredths, quint32 digest, 
     char16_t key[80];
     char16_t* out = key;
     if (date.isValid()) {
-        out = Digits(out, date.year(), 4);
-        out = Digits(out, date.month(), 2);
-        out = Digits(out, date.day(), 2);
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        out = Digits(out, year, 4);
+        out = Digits(out, month, 2);
+        out = Digits(out, day, 2);
     } else {
         out = Digits(out, 0, 8);
     }
@@ -66,6 +72,81 @@ QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, 
     return Compose(date, HundredthsOf(amount), DigestOf(payee), n);
 }
 
+void LineKeys::Reserve(qsizetype lines)
+{
+    // A long statement's counts take megabytes: their room asks for large pages.
+    m_counted.reserve(size_t(lines));
+    LargeLists::PreferLargePages(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
+    size_t room = 16;
+    while (room < size_t(lines) * 2)
+        room *= 2;
+    if (room > m_slots.size())
+        Grow(room);
+}
+
+quint64 LineKeys::HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 account)
+{
+    quint64 h = quint64(day) * 0x9E3779B97F4A7C15ULL;
+    h ^= quint64(hundredths) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
+    h ^= (quint64(digest) << 32 | quint32(account)) + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+}
+
+void LineKeys::Grow(size_t room)
+{
+    std::vector<Slot> table;
+    table.reserve(room);
+    LargeLists::PreferLargePages(table.data(), qsizetype(room * sizeof(Slot)));
+    table.resize(room);
+    m_slots.swap(table);
+    const size_t mask = room - 1;
+    for (size_t k = 0; k < m_counted.size(); ++k) {
+        const Counted& c = m_counted[k];
+        const quint64 h = HashOf(c.day, c.hundredths, c.digest, c.account);
+        size_t i = size_t(h) & mask;
+        while (m_slots[i].at != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = Slot{quint32(h >> 32), quint32(k + 1)};
+    }
+}
+
+qint32 LineKeys::AccountIndex(const QString& account)
+{
+    // A statement's lines share one account: the last one asked for is looked at first.
+    if (m_lastAccount >= 0 && m_accounts.at(m_lastAccount) == account)
+        return m_lastAccount;
+    auto known = m_accountIndex.constFind(account);
+    if (known == m_accountIndex.cend()) {
+        known = m_accountIndex.insert(account, qint32(m_accounts.size()));
+        m_accounts.append(account);
+    }
+    m_lastAccount = *known;
+    return m_lastAccount;
+}
+
+int& LineKeys::Count(qint32 account, qint64 day, qint64 hundredths, quint32 digest)
+{
+    if ((m_counted.size() + 1) * 2 > m_slots.size())
+        Grow(m_slots.empty() ? 16 : m_slots.size() * 2);
+    const quint64 h = HashOf(day, hundredths, digest, account);
+    const quint32 tag = quint32(h >> 32);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.at == 0) {
+            m_counted.push_back(Counted{day, hundredths, digest, account, 0});
+            s = Slot{tag, quint32(m_counted.size())};
+            return m_counted.back().n;
+        }
+        if (s.hash != tag)
+            continue;
+        Counted& c = m_counted[s.at - 1];
+        if (c.day == day && c.hundredths == hundredths && c.digest == digest && c.account == account)
+            return c.n;
+    }
+}
+
 QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)
 {
     auto known = m_digests.constFind(payee);
@@ -74,7 +155,7 @@ QString LineKeys::Next(const QString& account, const QDate& date, Currency amoun
     const qint64 hundredths = HundredthsOf(amount);
     // The account is part of the count only: the same line in another account's
     // statement of the file is another line and starts its own count.
-    int& n = m_counts[Counted{account, date.isValid() ? date.toJulianDay() : kNoDay, hundredths, *known}];
+    int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, hundredths, *known);
     ++n;
     return Compose(date, hundredths, *known, n);
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <limits>
+#include <vector>
 
 // Keys for statement lines that carry no identifier of their own (every QIF record,
 // an OFX line with an empty FITID): "yyyymmdd-<amount in hundredths>-<first 8 hex
@@ -19,32 +20,41 @@ public:
     QString Next(const QString& account, const QDate& date, Currency amount, const QString& payee);
     static QString Key(const QDate& date, Currency amount, const QString& payee, int n);
     // Room for the keys of this many lines, when that is known beforehand.
-    void Reserve(qsizetype lines) { m_counts.reserve(lines); }
+    void Reserve(qsizetype lines);
 
 private:
-    // What a count is kept by: the account and the key without its count.
+    // One count, kept by the account (its place in m_accounts) and the key without its
+    // count. A statement of a million lines keeps a million counts: they lie in one list,
+    // in the order first met, found through a table of small slots (a part of the hash
+    // and the place in the list), so that a look-up touches little memory.
     struct Counted
     {
-        QString account;
         qint64 day;          // the Julian day; kNoDay for none
         qint64 hundredths;
         quint32 digest;      // the payee's first four bytes of SHA-256
-        friend bool operator==(const Counted& a, const Counted& b)
-        {
-            return a.day == b.day && a.hundredths == b.hundredths && a.digest == b.digest && a.account == b.account;
-        }
-        friend size_t qHash(const Counted& c, size_t seed = 0)
-        {
-            return qHashMulti(seed, c.account, c.day, c.hundredths, c.digest);
-        }
+        qint32 account;
+        qint32 n;
+    };
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 at = 0;      // the place in m_counted, from 1; 0: the slot is free
     };
 
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 
     static quint32 DigestOf(const QString& payee);
     static QString Compose(const QDate& date, qint64 hundredths, quint32 digest, int n);
+    static quint64 HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 account);
+    qint32 AccountIndex(const QString& account);
+    int& Count(qint32 account, qint64 day, qint64 hundredths, quint32 digest);
+    void Grow(size_t room);
 
-    QHash<Counted, int> m_counts;
+    std::vector<Counted> m_counted;
+    std::vector<Slot> m_slots;   // a power of two in size, at most half full
+    QList<QString> m_accounts;
+    qint32 m_lastAccount = -1;
+    QHash<QString, qint32> m_accountIndex;
     // Payees repeat within a statement: each one's digest is taken once.
     QHash<QString, quint32> m_digests;
 };

@@ -26,16 +26,44 @@ QByteArrayView OFXLines::Bytes(const Line& line, Text text) const
 
 QString OFXLines::JoinedPayee(const Line& line) const
 {
-    QString joined;
+    // Most payees are one part, or parts of plain text: joined as bytes and made text once.
+    QByteArrayView parts[3];
+    int count = 0;
+    qsizetype size = 0;
+    bool plain = true;
     for (Text part : {NAME, PAYEE, MEMO}) {
-        const QString text = TextOf(line, part).trimmed();
-        if (text.isEmpty())
+        const QByteArrayView bytes = Bytes(line, part).trimmed();
+        if (bytes.isEmpty())
             continue;
-        if (!joined.isEmpty())
-            joined.append(u' ');
-        joined.append(text);
+        // A part that may begin or end with a blank outside ASCII is trimmed as text.
+        plain = plain && static_cast<unsigned char>(bytes.front()) < 0x80 && static_cast<unsigned char>(bytes.back()) < 0x80;
+        parts[count++] = bytes;
+        size += bytes.size();
     }
-    return FixedText(joined, kPayeeWidth);
+    if (!plain) {
+        QString joined;
+        for (Text part : {NAME, PAYEE, MEMO}) {
+            const QString text = TextOf(line, part).trimmed();
+            if (text.isEmpty())
+                continue;
+            if (!joined.isEmpty())
+                joined.append(u' ');
+            joined.append(text);
+        }
+        return FixedText(joined, kPayeeWidth);
+    }
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return FixedText(QString::fromUtf8(parts[0]), kPayeeWidth);
+    QByteArray joined;
+    joined.reserve(size + count - 1);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            joined.append(' ');
+        joined.append(parts[i]);
+    }
+    return FixedText(QString::fromUtf8(joined), kPayeeWidth);
 }
 
 OFXModule::TTransaction OFXLines::Transaction(qsizetype i) const

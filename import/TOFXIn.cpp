@@ -29,10 +29,19 @@ inline char16_t Fold(QChar c)
 
 qsizetype NextChar(QByteArrayView text, qsizetype from, char c)
 {
-    if (from >= text.size())
+    // Values and tags are short: the next mark is mostly a few bytes on, nearer than a
+    // call to the library's search would pay for.
+    const qsizetype n = text.size();
+    const char* data = text.data();
+    const qsizetype near = std::min(n, from + 16);
+    for (qsizetype i = from; i < near; ++i) {
+        if (data[i] == c)
+            return i;
+    }
+    if (near >= n)
         return -1;
-    const void* hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    const void* hit = std::memchr(data + near, c, size_t(n - near));
+    return hit ? static_cast<const char*>(hit) - data : -1;
 }
 qsizetype NextChar(QStringView text, qsizetype from, char c)
 {
@@ -364,6 +373,19 @@ constexpr std::array<std::string_view, kTags> kTagTexts = {
     "</availbal>", "<curdef>", "<bankid>", "<acctid>", "<accttype>", "<dtstart>", "<dtend>", "<dtasof>",
     "<balamt>"};
 
+// True when `tag` stands at `at`, in any letter case.
+bool TagAt(QByteArrayView text, qsizetype at, Tag tag)
+{
+    const std::string_view t = kTagTexts[size_t(tag)];
+    if (at + qsizetype(t.size()) > text.size())
+        return false;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (Fold(text[at + qsizetype(k)]) != char16_t(t[k]))
+            return false;
+    }
+    return true;
+}
+
 // Where each of those tags stands in the body, found in one pass over it, so that
 // finding a block, a statement or a line costs a look-up rather than another pass.
 // A look-up answers as FindTag over a part of the body would.
@@ -385,7 +407,11 @@ public:
                 ++k;
             if (k < n && data[k] == '>') {
                 const int tag = NameOf(body.sliced(i, k + 1 - i), kTagTexts);
-                if (tag >= 0)
+                // A line's own tags are only counted: the lines are read in one walk
+                // through their statement, which meets them in order.
+                if (tag == tLine)
+                    ++m_lines;
+                else if (tag >= 0 && tag != tLineEnd)
                     m_at[size_t(tag)].push_back(i);
             }
             i = NextTagStart(body, k);
@@ -406,20 +432,13 @@ public:
         return *hit - start;
     }
 
-    // How many times `tag` stands in `part`.
-    qsizetype Count(QByteArrayView part, Tag tag) const
-    {
-        if (part.isEmpty())
-            return 0;
-        const qsizetype start = part.data() - m_body.data();
-        const qsizetype lastStart = start + part.size() - qsizetype(kTagTexts[size_t(tag)].size());
-        const std::vector<qsizetype>& at = m_at[size_t(tag)];
-        return std::upper_bound(at.begin(), at.end(), lastStart) - std::lower_bound(at.begin(), at.end(), start);
-    }
+    // How many lines' opening tags the body holds, in its message blocks or outside them.
+    qsizetype Lines() const { return m_lines; }
 
 private:
     QByteArrayView m_body;
     std::array<std::vector<qsizetype>, kTags> m_at;
+    qsizetype m_lines = 0;
 };
 
 class BodyReader
@@ -470,12 +489,22 @@ private:
         }
         if (plain) {
             const qsizetype n = width == kWhole ? clean.size() : std::min<qsizetype>(clean.size(), width);
-            m_lines.texts.append(clean.data(), n);
+            Append(clean.data(), n);
             return n;
         }
         const QByteArray utf8 = Text(value, width).toUtf8();
-        m_lines.texts.append(utf8);
+        Append(utf8.constData(), utf8.size());
         return utf8.size();
+    }
+    // Room for the texts is set aside beforehand (the block is given its whole size, not
+    // yet written, and cut to what was filled at the end): a text goes in by a plain copy.
+    void Append(const char* bytes, qsizetype n)
+    {
+        QByteArray& texts = m_lines.texts;
+        if (m_filled + n > texts.size())
+            texts.resize(std::max(texts.size() * 2, m_filled + n));
+        std::memcpy(texts.data() + m_filled, bytes, size_t(n));
+        m_filled += n;
     }
     QByteArrayView Value(QByteArrayView text, Tag tag) const
     {
@@ -515,7 +544,7 @@ private:
     QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const;
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
     QString Lines(QByteArrayView statement, quint32 number, bool card);
-    QString ReadLine(QByteArrayView block, OFXLines::Line& line);
+    QString ReadLine(QByteArrayView statement, qsizetype open, OFXLines::Line& line, qsizetype& end);
 
     QByteArrayView m_body;
     StatementText::Codec m_codec;
@@ -524,6 +553,7 @@ private:
     TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
     const char* m_failedAt = nullptr;
+    qsizetype m_filled = 0;   // the bytes of m_lines.texts written
     LineKeys m_keys;
 };
 
@@ -572,29 +602,37 @@ OFXModule::OFXBankHeaderRec BodyReader::Heading(QByteArrayView statement, qint64
     return h;
 }
 
-QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
+QString BodyReader::ReadLine(QByteArrayView statement, qsizetype open, OFXLines::Line& line, qsizetype& end)
 {
-    // One scan over the block's tags, keeping each element's first occurrence.
+    // One scan over the line's tags, from its opening tag to its closing tag, keeping
+    // each element's first occurrence; `end` becomes the place just past the closing tag.
     std::array<QByteArrayView, kLineFields> values;
     std::array<bool, kLineFields> seen{};
-    qsizetype i = NextTagStart(block, 0);
+    qsizetype i = open;
+    end = -1;
     while (i >= 0) {
-        const qsizetype next = NextTagStart(block, i + 1);
-        const qsizetype close = NextChar(block, i + 1, '>');
+        if (TagAt(statement, i, tLineEnd)) {
+            end = i + qsizetype(kTagTexts[tLineEnd].size());
+            break;
+        }
+        const qsizetype next = NextTagStart(statement, i + 1);
+        const qsizetype close = NextChar(statement, i + 1, '>');
         if (close < 0)
             break;
         if (next >= 0 && next < close) {   // a "<" that opens no tag
             i = next;
             continue;
         }
-        const int f = NameOf(block.sliced(i + 1, close - i - 1), kLineTags);
+        const int f = NameOf(statement.sliced(i + 1, close - i - 1), kLineTags);
         if (f >= 0 && !seen[size_t(f)]) {
             seen[size_t(f)] = true;
-            const qsizetype end = next < 0 ? block.size() : next;
-            values[size_t(f)] = block.sliced(close + 1, end - close - 1);
+            const qsizetype valueEnd = next < 0 ? statement.size() : next;
+            values[size_t(f)] = statement.sliced(close + 1, valueEnd - close - 1);
         }
         i = next;
     }
+    if (end < 0)
+        return QStringLiteral("a transaction line has no closing tag: the file is cut short");
     line.date = Date(values[fDTPOSTED]);
     // An amount is read whole or the file is refused, with the line of the file it stands on.
     switch (Amount(values[fTRNAMT], line.amount)) {
@@ -616,7 +654,7 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
                   .arg(line.amount.ToText(2), QString::fromLatin1(written));
     }
     // The texts, in the order the block of texts keeps them.
-    line.at = m_lines.texts.size();
+    line.at = m_filled;
     line.fitidLength = quint32(AddText(values[fFITID], kWhole));
     constexpr std::array<LineField, OFXLines::kTexts - 2> fixed = {
         fTRNTYPE, fREFNUM, fSIC, fPAYEEID, fNAME, fPAYEE, fEXTDNAME, fBANKACCTTO, fCCACCTTO, fMEMO, fCURRENCY,
@@ -626,7 +664,7 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
     // A line without an identifier of its own gets a key made from its date, amount and payee.
     if (line.fitidLength == 0) {
         const QByteArray key = m_keys.Next(m_lines.Account(line), line.date, line.amount, m_lines.JoinedPayee(line)).toUtf8();
-        m_lines.texts.append(key);
+        Append(key.constData(), key.size());
         line.length[OFXLines::MadeKey - 1] = quint8(key.size());
     }
     return QString();
@@ -634,21 +672,25 @@ QString BodyReader::ReadLine(QByteArrayView block, OFXLines::Line& line)
 
 QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
 {
+    // One walk through the statement's tags: to the next line's opening tag, then through
+    // the line to its closing tag, so that a line costs the same however long the statement.
     qsizetype pos = 0;
     while (true) {
-        const qsizetype p = m_tags.Find(statement, pos, tLine);
+        qsizetype p = NextTagStart(statement, pos);
+        while (p >= 0 && !TagAt(statement, p, tLine)) {
+            // A closing tag before any line's opening tag: a fault only when a line follows.
+            if (TagAt(statement, p, tLineEnd))
+                return FindTag(statement, p, kTagTexts[tLine]) < 0
+                    ? QString()
+                    : QStringLiteral("a transaction line's closing tag stands without its line");
+            p = NextTagStart(statement, p + 1);
+        }
         if (p < 0)
             return QString();
-        const qsizetype e = m_tags.Find(statement, pos, tLineEnd);
-        if (e < 0)
-            return QStringLiteral("a transaction line has no closing tag: the file is cut short");
-        if (e < p)
-            return QStringLiteral("a transaction line's closing tag stands without its line");
-        pos = e + 10;
         OFXLines::Line line;
         line.statement = number;
         line.card = card;
-        const QString failed = ReadLine(statement.sliced(p, pos - p), line);
+        const QString failed = ReadLine(statement, p, line, pos);
         if (!failed.isEmpty())
             return failed;
         m_lines.lines.push_back(line);
@@ -702,22 +744,22 @@ QString BodyReader::Read()
         m_reader.CCStatement.append(Heading(cardStatements[i], i, true));
         m_lines.cardAccounts.append(m_reader.CCStatement[i].ACCTID);
     }
-    // The lines are counted first, so that the list of lines never moves as it grows;
+    // The lines are counted first (those outside the blocks read too, which asks for room
+    // that is never used, so never given memory), so that the list never moves as it grows;
     // their texts take less room than the body they are read from.
-    qsizetype lines = 0;
-    for (const QByteArrayView statements : {bank, card}) {
-        lines += m_tags.Count(statements, tLine);
-    }
+    const qsizetype lines = m_tags.Lines();
     m_lines.lines.reserve(size_t(lines));
     // The texts never take more room than the body they are read from: room for them is
     // set aside once, and only the part they fill is ever given memory.
-    m_lines.texts.reserve(m_body.size());
+    m_lines.texts.resize(m_body.size());
+    LargeLists::PreferLargePages(m_lines.texts.data(), m_lines.texts.size());
     LargeLists::PreferLargePages(m_lines.lines.data(), lines * qsizetype(sizeof(OFXLines::Line)));
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], quint32(i), false);
     for (qsizetype i = 0; i < cardStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(cardStatements[i], quint32(i), true);
+    m_lines.texts.truncate(m_filled);
     if (failed.isEmpty())
         failed = statementFailed;
     if (failed.isEmpty())

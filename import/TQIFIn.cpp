@@ -7,35 +7,100 @@
 #include "import/StatementText.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace {
 
 constexpr int kPayeeWidth = 120;
 constexpr int kMemoWidth = 60;
 
-// The next line of a text from `pos`, without its line end (CR, LF or CRLF); `pos` moves past it.
-QStringView NextLine(QStringView text, qsizetype& pos)
+// The next line of a text from `pos`, without its line end (CR, LF or CRLF); `pos` moves
+// past it. `high` tells whether the line holds a byte outside ASCII.
+QByteArrayView NextLine(QByteArrayView text, qsizetype& pos, bool& high)
 {
+    const char* data = text.data();
     const qsizetype start = pos;
     const qsizetype n = text.size();
     qsizetype i = start;
-    while (i < n && text[i] != u'\r' && text[i] != u'\n')
-        ++i;
+    unsigned char seen = 0;
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c == '\r' || c == '\n')
+            break;
+        seen |= c;
+    }
+    high = seen & 0x80;
     pos = i + 1;
-    if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+    if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n')
         ++pos;
     return text.sliced(start, i - start);
 }
 
-bool IsDigit(QChar c)
+inline char16_t Unit(QChar c) { return c.unicode(); }
+inline char16_t Unit(char c) { return static_cast<unsigned char>(c); }
+
+template <typename View>
+bool IsDigit(View text, qsizetype i)
 {
-    return c >= u'0' && c <= u'9';
+    return Unit(text[i]) >= u'0' && Unit(text[i]) <= u'9';
 }
 
-bool IsDateSeparator(QChar c)
+template <typename View>
+bool IsDateSeparator(View text, qsizetype i)
 {
+    const char16_t c = Unit(text[i]);
     return c == u'/' || c == u'-' || c == u'.' || c == u'\'';
+}
+
+// Without the blanks around it, as QByteArrayView::trimmed, in place: it runs for every line.
+inline QByteArrayView Trimmed(QByteArrayView text)
+{
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+inline QStringView Trimmed(QStringView text) { return text.trimmed(); }
+
+// Text of a line that is plain ASCII, or of one already decoded.
+inline QString ToText(QByteArrayView ascii) { return QString::fromLatin1(ascii); }
+inline QString ToText(QStringView text) { return text.toString(); }
+
+template <typename View>
+QDate DateOf(View value)
+{
+    // Day and month of one or two digits, the year of four or two, each part ended by
+    // a separator but the last, which ends the text. A part may be padded with blanks
+    // before its digits ("8/ 1/97").
+    const View text = Trimmed(value);
+    int parts[3] = {0, 0, 0};
+    qsizetype i = 0;
+    for (int p = 0; p < 3; ++p) {
+        while (i < text.size() && Unit(text[i]) == u' ')
+            ++i;
+        const qsizetype start = i;
+        for (; i < text.size() && IsDigit(text, i); ++i) {
+            if (i - start < 4)
+                parts[p] = parts[p] * 10 + (Unit(text[i]) - u'0');
+        }
+        const qsizetype digits = i - start;
+        if (p < 2) {
+            if (digits < 1 || digits > 2 || i >= text.size() || !IsDateSeparator(text, i))
+                return QDate();
+            ++i;
+        } else if ((digits != 2 && digits != 4) || i != text.size()) {
+            return QDate();
+        } else if (digits == 2) {
+            parts[2] = TQIFIn::FullYear(parts[2]);
+        }
+    }
+    return QDate(parts[2], parts[1], parts[0]);
 }
 
 } // namespace
@@ -84,10 +149,8 @@ void TQIFIn::ReadText(QByteArray bytes)
     // QIF declares no charset: UTF-8 when the bytes are valid UTF-8, otherwise code page 1252.
     const bool marked = StatementText::TakeByteOrderMark(bytes);
     const auto codec = marked ? StatementText::Codec::Utf8 : StatementText::Guess(bytes);
-    const QString text = StatementText::Decode(bytes, codec);
-    bytes = QByteArray();
-    if (!text.isEmpty())
-        DoIt(text);
+    if (!bytes.isEmpty())
+        DoIt(bytes, codec);
 }
 
 void TQIFIn::AcctID(const QString& id)
@@ -99,32 +162,7 @@ void TQIFIn::AcctID(const QString& id)
 
 QDate TQIFIn::ReadDate(QStringView value)
 {
-    // Day and month of one or two digits, the year of four or two, each part ended by
-    // a separator but the last, which ends the text. A part may be padded with blanks
-    // before its digits ("8/ 1/97").
-    const QStringView text = value.trimmed();
-    int parts[3] = {0, 0, 0};
-    qsizetype i = 0;
-    for (int p = 0; p < 3; ++p) {
-        while (i < text.size() && text[i] == u' ')
-            ++i;
-        const qsizetype start = i;
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
-            if (i - start < 4)
-                parts[p] = parts[p] * 10 + (text[i].unicode() - u'0');
-        }
-        const qsizetype digits = i - start;
-        if (p < 2) {
-            if (digits < 1 || digits > 2 || i >= text.size() || !IsDateSeparator(text[i]))
-                return QDate();
-            ++i;
-        } else if ((digits != 2 && digits != 4) || i != text.size()) {
-            return QDate();
-        } else if (digits == 2) {
-            parts[2] = FullYear(parts[2]);
-        }
-    }
-    return QDate(parts[2], parts[1], parts[0]);
+    return DateOf(value);
 }
 
 int TQIFIn::FullYear(int twoDigits)
@@ -140,13 +178,17 @@ int TQIFIn::FullYear(int twoDigits)
     return year;
 }
 
-void TQIFIn::DoIt(const QString& text)
+void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
 {
+    // The bytes are read where they lie: a line of plain ASCII (nearly every one) is read
+    // as it stands, any other line is decoded first and then read alike.
     qsizetype pos = 0;
     qint64 lineNumber = 0;
+    bool high = false;
     // A first line that is no "!" line is a record's: the file is then taken as a bank statement.
-    if (text.startsWith(u'!')) {
-        FileType = NextLine(text, pos).mid(6).toString();
+    if (text.startsWith('!')) {
+        const QByteArrayView first = NextLine(text, pos, high);
+        FileType = StatementText::Decode(first, codec).mid(6);
         lineNumber = 1;
     } else {
         FileType = QStringLiteral("Bank");
@@ -173,11 +215,72 @@ void TQIFIn::DoIt(const QString& text)
     // Payees repeat: a payee written as before shares the text read before.
     struct Known
     {
-        QStringView written;
+        QByteArrayView written;
         QString payee;
     };
     std::array<Known, 64> knownPayees;
-    LargeLists::Reserve(FinancialTrans, QStringView(text).count(u'^') + 1);
+    LargeLists::Reserve(FinancialTrans, std::count(text.begin(), text.end(), '^') + 1);
+
+    // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
+    // decoded line with its pound signs removed. False when the read fails.
+    auto read = [&](auto line) -> bool {
+        if (line.isEmpty())
+            return true;
+        const auto value = Trimmed(line.sliced(1));
+        // Only letters of the ASCII range name a field: their upper case is enough.
+        const char16_t kind = Unit(line[0]);
+        switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
+        case u'^':
+            if (!close()) {
+                Fail(mError);
+                return false;
+            }
+            break;
+        case u'D':
+            record.DTPOSTED = DateOf(value);
+            // Only an unreadable date is ever shown again.
+            if (record.DTPOSTED.isValid())
+                writtenDate.clear();
+            else
+                writtenDate = ToText(value);
+            fields = true;
+            break;
+        case u'P': {
+            const auto written = value.first(std::min<qsizetype>(value.size(), kPayeeWidth - 1));
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                Known& known = knownPayees[qHash(written) % knownPayees.size()];
+                if (known.written.isNull() || known.written != written)
+                    known = Known{written, FixedText(ToText(written), kPayeeWidth)};
+                record.PAYEE = known.payee;
+            } else {
+                record.PAYEE = FixedText(ToText(written), kPayeeWidth);
+            }
+            fields = true;
+            break;
+        }
+        case u'T': {
+            // An amount is read whole or the file is refused, with the line it stands on.
+            const auto amount = StatementText::ReadAmount(value, record.TRNAMT);
+            if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
+                const QString written = ToText(value);
+                Fail(amount == StatementText::AmountRead::TooLarge
+                         ? QStringLiteral("the amount \"%1\" is too large").arg(written)
+                         : QStringLiteral("the amount \"%1\" cannot be read").arg(written));
+                mErrorLine = lineNumber;
+                return false;
+            }
+            fields = true;
+            break;
+        }
+        case u'M':
+            record.MEMO = FixedText(ToText(value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1))), kMemoWidth);
+            fields = true;
+            break;
+        default:
+            break;
+        }
+        return true;
+    };
 
     while (pos < text.size()) {
         ++lineNumber;
@@ -185,67 +288,17 @@ void TQIFIn::DoIt(const QString& text)
             Fail(QStringLiteral("the read was cancelled"));
             return;
         }
-        QStringView line = NextLine(text, pos).trimmed();
-        QString withoutPound;   // the line when it held a pound sign, which goes
-        const bool pound = line.contains(QChar(0x00A3));
-        if (pound) {
-            withoutPound = line.toString().remove(QChar(0x00A3));
-            line = withoutPound;
-        }
-        if (line.isEmpty())
+        const QByteArrayView line = NextLine(text, pos, high);
+        if (!high) {
+            if (!read(Trimmed(line)))
+                return;
             continue;
-        const QStringView value = line.sliced(1).trimmed();
-        // Only letters of the ASCII range name a field: their upper case is enough.
-        const char16_t kind = line[0].unicode();
-        switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
-        case u'^':
-            if (!close()) {
-                Fail(mError);
-                return;
-            }
-            break;
-        case u'D':
-            record.DTPOSTED = ReadDate(value);
-            // Only an unreadable date is ever shown again.
-            if (record.DTPOSTED.isValid())
-                writtenDate.clear();
-            else
-                writtenDate = value.toString();
-            fields = true;
-            break;
-        case u'P': {
-            const QStringView written = value.left(kPayeeWidth - 1);
-            if (pound) {
-                record.PAYEE = FixedText(written.toString(), kPayeeWidth);
-            } else {
-                Known& known = knownPayees[qHash(written) % knownPayees.size()];
-                if (known.written.isNull() || known.written != written)
-                    known = Known{written, FixedText(written.toString(), kPayeeWidth)};
-                record.PAYEE = known.payee;
-            }
-            fields = true;
-            break;
         }
-        case u'T': {
-            // An amount is read whole or the file is refused, with the line it stands on.
-            const auto read = StatementText::ReadAmount(value, record.TRNAMT);
-            if (read == StatementText::AmountRead::Unreadable || read == StatementText::AmountRead::TooLarge) {
-                Fail(read == StatementText::AmountRead::TooLarge
-                         ? QStringLiteral("the amount \"%1\" is too large").arg(value)
-                         : QStringLiteral("the amount \"%1\" cannot be read").arg(value));
-                mErrorLine = lineNumber;
-                return;
-            }
-            fields = true;
-            break;
-        }
-        case u'M':
-            record.MEMO = FixedText(value.left(kMemoWidth - 1).toString(), kMemoWidth);
-            fields = true;
-            break;
-        default:
-            break;
-        }
+        // The pound sign goes wherever it stands in the trimmed line.
+        const QString decoded = StatementText::Decode(line, codec);
+        const QString withoutPound = QStringView(decoded).trimmed().toString().remove(QChar(0x00A3));
+        if (!read(QStringView(withoutPound)))
+            return;
     }
     // A last record that has field lines but no closing "^" is kept.
     if (fields && !close()) {

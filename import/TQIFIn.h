@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "import/StatementText.h"
 
 #include <QDate>
 #include <QList>
@@ -50,7 +51,7 @@ public:
     // The line of the file the read failed on (from 1); 0 when the failure is not one line's.
     qint64 ErrorLine() const { return mErrorLine; }
 
-    // Called now and then with the characters read so far and their number; false cancels the read.
+    // Called now and then with the bytes read so far and their number; false cancels the read.
     std::function<bool(qint64 done, qint64 total)> Progress;
 
     // A "D" value: day, month (one or two digits each, blanks before them allowed) and
@@ -64,7 +65,7 @@ public:
 private:
     void Reset();
     void Fail(QString reason);
-    void DoIt(const QString& text);
+    void DoIt(QByteArrayView text, StatementText::Codec codec);
 
     QString mFileName;
     QString mAcctID;

@@ -190,6 +190,9 @@ TEST(OFXReader, LinesAndPayees)
         {"<NAME>  ACME   LTD  \r\n<MEMO>Ren\r\nt", "ACME LTD Rent", "ACME LTD", ""},   // line structure and blanks
         {"<NAME>Fish &amp; Chips &#163;5 &lt;b&gt;<MEMO>&quot;x&apos; &bogus;", "Fish & Chips \u00a35 <b> \"x' &bogus;",
          "Fish & Chips \u00a35 <b>", ""},
+        // Blanks outside ASCII around a part go too; letters outside it stay.
+        {"<NAME>ACME&#160;<PAYEE>&#160;<MEMO>&#160;Rent", "ACME Rent", "ACME\u00a0", "\u00a0"},
+        {"<NAME>Caf&#233;<MEMO>M&#252;ller", "Caf\u00e9 M\u00fcller", "Caf\u00e9", ""},
     };
     for (const Case& c : cases) {
         const TOFXIn r = Read(Bank("<STMTTRN><DTPOSTED>20240101<TRNAMT>1<FITID>F" + c.line + "</STMTTRN>"));
