@@ -1,5 +1,7 @@
 #include "import/StatementText.h"
 
+#include <QFile>
+
 #include <QStringDecoder>
 #include <array>
 #include <cstring>
@@ -312,4 +314,23 @@ StatementText::AmountRead StatementText::ReadAmount(QStringView text, Currency& 
 StatementText::AmountRead StatementText::ReadAmount(QByteArrayView text, Currency& amount)
 {
     return ReadAmountOf(text, amount);
+}
+
+std::optional<QString> StatementText::ReadFile(const QString& path, const std::function<void(QByteArray)>& read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be opened");
+    // A mapped file is read where it lies, without a copy.
+    const qint64 size = file.size();
+    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        read(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("the file cannot be read");
+    file.close();
+    read(std::move(bytes));
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 // The text of a statement file: byte-order marks, the two code pages that bank
@@ -34,4 +35,8 @@ public:
     enum class AmountRead { Ok, Empty, Unreadable, TooLarge };
     static AmountRead ReadAmount(QStringView text, Currency& amount);
     static AmountRead ReadAmount(QByteArrayView text, Currency& amount);   // Latin-1
+
+    // Hands the file's bytes to `read`, mapped where the file lies when it can be (valid
+    // only during the call), else read whole. The reason in words when it cannot be read.
+    static std::optional<QString> ReadFile(const QString& path, const std::function<void(QByteArray)>& read);
 };

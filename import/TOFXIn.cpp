@@ -4,7 +4,6 @@
 #include "import/LargeLists.h"
 #include "import/LineKeys.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -797,23 +796,8 @@ void TOFXIn::Filename(const QString& path)
 {
     fFName = path;
     Reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(QStringLiteral("the file cannot be opened"));
-        return;
-    }
-    // A mapped file is read where it lies, without a copy.
-    const qint64 size = file.size();
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
-        return;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Fail(QStringLiteral("the file cannot be read"));
-        return;
-    }
-    ReadText(std::move(bytes));
+    if (const auto failed = StatementText::ReadFile(path, [this](QByteArray bytes) { ReadText(std::move(bytes)); }))
+        Fail(*failed);
 }
 
 void TOFXIn::ReadText(QByteArray bytes)

@@ -6,7 +6,6 @@
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <type_traits>
@@ -123,24 +122,8 @@ void TQIFIn::FileName(const QString& path)
 {
     mFileName = path;
     Reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(QStringLiteral("the file cannot be opened"));
-        return;
-    }
-    // A mapped file is read where it lies, without a copy.
-    const qint64 size = file.size();
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        ReadText(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
-        return;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Fail(QStringLiteral("the file cannot be read"));
-        return;
-    }
-    file.close();
-    ReadText(std::move(bytes));
+    if (const auto failed = StatementText::ReadFile(path, [this](QByteArray bytes) { ReadText(std::move(bytes)); }))
+        Fail(*failed);
 }
 
 void TQIFIn::ReadText(QByteArray bytes)
