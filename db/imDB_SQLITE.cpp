@@ -365,9 +365,11 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     const int markers = sqlite3_bind_parameter_count(stmt);
     const qsizetype bound = prepared.changed ? prepared.values.size() : values.size();
     if (markers != bound || (prepared.changed && prepared.markers != values.size())) {
+        // Read before the cached entry, which `prepared` may be, is discarded.
+        const qsizetype written = prepared.changed ? prepared.markers : markers;
         Discard(stmt, entry);
         SetError(SQLITE_RANGE, QStringLiteral("The statement has %1 markers but %2 values were given.")
-                                   .arg(prepared.changed ? prepared.markers : markers).arg(values.size()));
+                                   .arg(written).arg(values.size()));
         return nullptr;
     }
     for (int i = 0; i < bound; ++i) {

@@ -499,6 +499,8 @@ private:
     // yet written, and cut to what was filled at the end): a text goes in by a plain copy.
     void Append(const char* bytes, qsizetype n)
     {
+        if (n <= 0)
+            return;   // an empty value may have no bytes at all to copy from
         QByteArray& texts = m_lines.texts;
         if (m_filled + n > texts.size())
             texts.resize(std::max(texts.size() * 2, m_filled + n));
