@@ -147,15 +147,24 @@ int& LineKeys::Count(qint32 account, qint64 day, qint64 hundredths, quint32 dige
     }
 }
 
-QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)
+LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, Currency amount, const QString& payee)
 {
     auto known = m_digests.constFind(payee);
     if (known == m_digests.cend())
         known = m_digests.insert(payee, DigestOf(payee));
-    const qint64 hundredths = HundredthsOf(amount);
     // The account is part of the count only: the same line in another account's
     // statement of the file is another line and starts its own count.
-    int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, hundredths, *known);
+    int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), *known);
     ++n;
-    return Compose(date, hundredths, *known, n);
+    return Parts{*known, n};
+}
+
+QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)
+{
+    return KeyOf(date, amount, NextParts(account, date, amount, payee));
+}
+
+QString LineKeys::KeyOf(const QDate& date, Currency amount, Parts parts)
+{
+    return Compose(date, HundredthsOf(amount), parts.digest, parts.n);
 }

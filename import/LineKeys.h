@@ -19,6 +19,14 @@ class LineKeys
 public:
     QString Next(const QString& account, const QDate& date, Currency amount, const QString& payee);
     static QString Key(const QDate& date, Currency amount, const QString& payee, int n);
+    // The parts of the next key, for a caller that makes the key's text later (KeyOf).
+    struct Parts
+    {
+        quint32 digest;
+        int n;
+    };
+    Parts NextParts(const QString& account, const QDate& date, Currency amount, const QString& payee);
+    static QString KeyOf(const QDate& date, Currency amount, Parts parts);
     // Room for the keys of this many lines, when that is known beforehand.
     void Reserve(qsizetype lines);
 

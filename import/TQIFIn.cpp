@@ -6,6 +6,8 @@
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <type_traits>
@@ -106,7 +108,8 @@ QDate DateOf(View value)
 
 void TQIFIn::Reset()
 {
-    FinancialTrans.clear();
+    FinancialTrans = Records();
+    FinancialTrans.m_data->account = mAcctID;
     FileType.clear();
     mError.clear();
     mErrorLine = 0;
@@ -139,8 +142,7 @@ void TQIFIn::ReadText(QByteArray bytes)
 void TQIFIn::AcctID(const QString& id)
 {
     mAcctID = id;
-    for (TFinTran& t : FinancialTrans)
-        t.ACCTID = id;
+    FinancialTrans.m_data->account = id;
 }
 
 QDate TQIFIn::ReadDate(QStringView value)
@@ -176,33 +178,48 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     } else {
         FileType = QStringLiteral("Bank");
     }
-    TFinTran record;
+    Records::Data& data = *FinancialTrans.m_data;
+    Records::Line record;
     bool fields = false;          // the open record has field lines
     QString writtenDate;          // the open record's "D" value as written
     auto close = [&]() -> bool {
-        if (!record.TRNAMT.IsZero() && !record.DTPOSTED.isValid()) {
+        if (!record.amount.IsZero() && !record.date.isValid()) {
             mError = writtenDate.isEmpty()
-                ? QStringLiteral("a record of %1 has no date").arg(record.TRNAMT.ToText(2))
-                : QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.TRNAMT.ToText(2), writtenDate);
+                ? QStringLiteral("a record of %1 has no date").arg(record.amount.ToText(2))
+                : QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.amount.ToText(2), writtenDate);
             return false;
         }
-        FinancialTrans.append(std::move(record));
-        record = TFinTran();
-        record.ACCTID = mAcctID;
+        data.lines.push_back(record);
+        record = Records::Line();
         fields = false;
         writtenDate.clear();
         return true;
     };
-    record.ACCTID = mAcctID;
 
-    // Payees repeat: a payee written as before shares the text read before.
+    // Payees repeat: a payee written as before is the one kept before. The first place
+    // holds the empty payee of a record without one.
+    data.payees.append(QString());
+    QHash<QString, qint32> payeePlaces;
+    auto placeOf = [&](const QString& payee) {
+        const auto known = payeePlaces.constFind(payee);
+        if (known != payeePlaces.cend())
+            return *known;
+        const auto place = qint32(data.payees.size());
+        data.payees.append(payee);
+        payeePlaces.insert(payee, place);
+        return place;
+    };
     struct Known
     {
         QByteArrayView written;
-        QString payee;
+        qint32 place = 0;
     };
     std::array<Known, 64> knownPayees;
-    LargeLists::Reserve(FinancialTrans, std::count(text.begin(), text.end(), '^') + 1);
+    {
+        const auto records = std::count(text.begin(), text.end(), '^') + 1;
+        data.lines.reserve(size_t(records));
+        LargeLists::PreferLargePages(data.lines.data(), qsizetype(data.lines.capacity() * sizeof(Records::Line)));
+    }
 
     // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
     // decoded line with its pound signs removed. False when the read fails.
@@ -220,9 +237,9 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             }
             break;
         case u'D':
-            record.DTPOSTED = DateOf(value);
+            record.date = DateOf(value);
             // Only an unreadable date is ever shown again.
-            if (record.DTPOSTED.isValid())
+            if (record.date.isValid())
                 writtenDate.clear();
             else
                 writtenDate = ToText(value);
@@ -233,17 +250,17 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
                 Known& known = knownPayees[qHash(written) % knownPayees.size()];
                 if (known.written.isNull() || known.written != written)
-                    known = Known{written, FixedText(ToText(written), kPayeeWidth)};
-                record.PAYEE = known.payee;
+                    known = Known{written, placeOf(FixedText(ToText(written), kPayeeWidth))};
+                record.payee = known.place;
             } else {
-                record.PAYEE = FixedText(ToText(written), kPayeeWidth);
+                record.payee = placeOf(FixedText(ToText(written), kPayeeWidth));
             }
             fields = true;
             break;
         }
         case u'T': {
             // An amount is read whole or the file is refused, with the line it stands on.
-            const auto amount = StatementText::ReadAmount(value, record.TRNAMT);
+            const auto amount = StatementText::ReadAmount(value, record.amount);
             if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
                 const QString written = ToText(value);
                 Fail(amount == StatementText::AmountRead::TooLarge
@@ -255,10 +272,15 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             fields = true;
             break;
         }
-        case u'M':
-            record.MEMO = FixedText(ToText(value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1))), kMemoWidth);
+        case u'M': {
+            // The later "M" line of a record wins; an earlier one stays unused in the block.
+            const QString memo = FixedText(ToText(value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1))), kMemoWidth);
+            record.memoAt = data.memos.size();
+            record.memoLength = qint32(memo.size());
+            data.memos += memo;
             fields = true;
             break;
+        }
         default:
             break;
         }
@@ -290,7 +312,28 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     }
 
     LineKeys keys;
-    keys.Reserve(FinancialTrans.size());
-    for (TFinTran& t : FinancialTrans)
-        t.FITID = keys.Next(QString(), t.DTPOSTED, t.TRNAMT, t.PAYEE);
+    keys.Reserve(qsizetype(data.lines.size()));
+    for (Records::Line& t : data.lines) {
+        const LineKeys::Parts parts = keys.NextParts(QString(), t.date, t.amount, data.payees.at(t.payee));
+        t.digest = parts.digest;
+        t.n = parts.n;
+    }
+}
+
+TQIFIn::Records::Records() : m_data(std::make_shared<Data>())
+{
+}
+
+TQIFIn::TFinTran TQIFIn::Records::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < size());
+    const Line& line = m_data->lines[size_t(i)];
+    TFinTran t;
+    t.ACCTID = m_data->account;
+    t.FITID = LineKeys::KeyOf(line.date, line.amount, LineKeys::Parts{line.digest, line.n});
+    t.DTPOSTED = line.date;
+    t.PAYEE = m_data->payees.at(line.payee);
+    t.TRNAMT = line.amount;
+    t.MEMO = m_data->memos.mid(line.memoAt, line.memoLength);
+    return t;
 }

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Reads one QIF statement file: a type line ("!Type:Bank"; without one a bank statement
 // is assumed), then records of field lines closed by "^". Amounts are read whole. Of the fields it reads the date "D" (day first), the payee "P",
@@ -33,7 +36,64 @@ public:
         QString MEMO;       // at most 59 characters and 60 bytes
     };
 
-    QList<TFinTran> FinancialTrans;
+    // The records read, kept compactly: a line's date, amount and key parts side by side,
+    // its payee once for every line that names it, its memo in one block of all memos.
+    // A record is built when it is asked for, so a long statement takes little room and
+    // reading it allocates no text per line.
+    class Records
+    {
+    public:
+        Records();
+        qsizetype size() const { return qsizetype(m_data->lines.size()); }
+        bool isEmpty() const { return m_data->lines.empty(); }
+        TFinTran at(qsizetype i) const;
+        TFinTran operator[](qsizetype i) const { return at(i); }
+
+        class const_iterator
+        {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = TFinTran;
+            using difference_type = qsizetype;
+            using pointer = void;
+            using reference = TFinTran;
+
+            const_iterator(const Records* list, qsizetype i) : m_list(list), m_i(i) {}
+            TFinTran operator*() const { return m_list->at(m_i); }
+            const_iterator& operator++() { ++m_i; return *this; }
+            bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+            bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+        private:
+            const Records* m_list;
+            qsizetype m_i;
+        };
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, size()); }
+
+    private:
+        friend class TQIFIn;
+        struct Line
+        {
+            QDate date;
+            Currency amount;
+            qint64 memoAt = 0;
+            qint32 memoLength = 0;
+            qint32 payee = 0;        // its place in `payees`
+            quint32 digest = 0;      // of the payee, for the made key
+            qint32 n = 0;            // the count of the made key
+        };
+        struct Data
+        {
+            std::vector<Line> lines;
+            QList<QString> payees;
+            QString memos;
+            QString account;
+        };
+        std::shared_ptr<Data> m_data;
+    };
+
+    Records FinancialTrans;
     QString FileType;
 
     QString FileName() const { return mFileName; }

@@ -52,6 +52,47 @@ TEST(QIFReader, RecordsAndFields)
     EXPECT_EQ(empty.FileType, "");
 }
 
+// Records are kept compactly and built when asked for: each keeps its own payee, memo and
+// key whether its payee repeats or not, read as ASCII or decoded, and a list taken from
+// a reader keeps its records when the reader reads again.
+TEST(QIFReader, EveryRecordKeepsItsOwnTextsWhenPayeesRepeat)
+{
+    TQIFIn r;
+    r.ReadText("!Type:Bank\nD01/02/2024\nPCaf\xC3\xA9 M\xC3\xBCller\nT-5\nMone\nMtwo\n^\n"
+               "D01/02/2024\nPCaf\xC3\xA9 M\xC3\xBCller\nT-5\n^\n"
+               "D02/02/2024\nPACME\nT7\nMx\n^\nD02/02/2024\nPACME\nT7\n^\nD03/02/2024\nPBETA\nT7\nMy\n^\n");
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    const struct
+    {
+        const char* payee;
+        const char* memo;
+        QDate date;
+        const char* amount;
+        int n;
+    } expected[] = {{"Caf\u00e9 M\u00fcller", "two", QDate(2024, 2, 1), "-5", 1},
+                    {"Caf\u00e9 M\u00fcller", "", QDate(2024, 2, 1), "-5", 2},
+                    {"ACME", "x", QDate(2024, 2, 2), "7", 1},
+                    {"ACME", "", QDate(2024, 2, 2), "7", 2},
+                    {"BETA", "y", QDate(2024, 2, 3), "7", 1}};
+    const TQIFIn::Records kept = r.FinancialTrans;
+    ASSERT_EQ(kept.size(), std::size(expected));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TQIFIn::TFinTran t = kept[i];
+        const QString payee = QString::fromUtf8(expected[i].payee);
+        EXPECT_EQ(t.PAYEE, payee);
+        EXPECT_EQ(t.MEMO, QString::fromUtf8(expected[i].memo));
+        EXPECT_EQ(t.DTPOSTED, expected[i].date);
+        EXPECT_EQ(t.TRNAMT, Money(expected[i].amount));
+        EXPECT_EQ(t.FITID, LineKeys::Key(expected[i].date, Money(expected[i].amount), payee, expected[i].n));
+    }
+    r.ReadText("!Type:Bank\nD09/09/2024\nPOTHER\nT1\n^\n");
+    ASSERT_EQ(r.FinancialTrans.size(), 1);
+    EXPECT_EQ(r.FinancialTrans[0].PAYEE, "OTHER");
+    EXPECT_EQ(kept[0].PAYEE, QString::fromUtf8(expected[0].payee));
+    EXPECT_EQ(kept[4].MEMO, "y");
+}
+
 TEST(QIFReader, TheLastRecordWithoutCaretIsKept)
 {
     const TQIFIn r = Read("!Type:Bank\r\nD01/02/2024\r\nT5\r\n^\r\nD03/02/2024\r\nPLAST\r\nT7\r\n");
