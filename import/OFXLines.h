@@ -1,11 +1,11 @@
 #pragma once
 
 #include "import/OFXModule.h"
+#include "import/RecordIterator.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -76,25 +76,7 @@ public:
             return m_lines->Transaction(i);
     }
 
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Record;
-        using difference_type = qsizetype;
-        using pointer = void;
-        using reference = Record;
-
-        const_iterator(const OFXLineList* list, qsizetype i) : m_list(list), m_i(i) {}
-        Record operator*() const { return m_list->at(m_i); }
-        const_iterator& operator++() { ++m_i; return *this; }
-        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
-        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
-
-    private:
-        const OFXLineList* m_list;
-        qsizetype m_i;
-    };
+    using const_iterator = RecordIterator<OFXLineList, Record>;
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 

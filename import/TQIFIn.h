@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "import/RecordIterator.h"
 #include "import/StatementText.h"
 
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,25 +49,7 @@ public:
         TFinTran at(qsizetype i) const;
         TFinTran operator[](qsizetype i) const { return at(i); }
 
-        class const_iterator
-        {
-        public:
-            using iterator_category = std::input_iterator_tag;
-            using value_type = TFinTran;
-            using difference_type = qsizetype;
-            using pointer = void;
-            using reference = TFinTran;
-
-            const_iterator(const Records* list, qsizetype i) : m_list(list), m_i(i) {}
-            TFinTran operator*() const { return m_list->at(m_i); }
-            const_iterator& operator++() { ++m_i; return *this; }
-            bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
-            bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
-
-        private:
-            const Records* m_list;
-            qsizetype m_i;
-        };
+        using const_iterator = RecordIterator<Records, TFinTran>;
         const_iterator begin() const { return const_iterator(this, 0); }
         const_iterator end() const { return const_iterator(this, size()); }
 
