@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/mavaFolders.h"
 #include "db/imDB.h"
+#include "db/imDB_SQLITE.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +134,7 @@ public:
             m_db = nullptr;
             return;
         }
-        sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, imDB_SQLITE::kConnectionSettings, nullptr, nullptr, nullptr);
     }
     ~Engine() { sqlite3_close(m_db); }
     Engine(const Engine&) = delete;

@@ -125,8 +125,7 @@ public:
         if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) != SQLITE_OK)
             return;
         // The settings every connection of ours makes.
-        Exec("PRAGMA temp_store = MEMORY");
-        Exec("PRAGMA cache_size = -65536");
+        Exec(imDB_SQLITE::kConnectionSettings);
         m_known = Prepare(DBModule::TransactionExistsSQL().toUtf8());
         m_header = Prepare("insert into Transactions(DtPosted, JSONRef, AcctID, TrnAmount, Posted, VATBasis, Origin) "
                            "values (?, ?, ?, ?, ?, ?, ?)");

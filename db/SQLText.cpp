@@ -352,7 +352,8 @@ std::optional<QList<Piece>> Pieces(const QString& sql)
 {
     QList<Piece> pieces;
     const qsizetype n = sql.size();
-    const auto wordChar = [](QChar c) { return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_'; };
+    // A word may not begin with "$", which names a parameter; it may hold one after.
+    const auto wordChar = [](QChar c) { return c != u'$' && IsWordChar(c); };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
@@ -389,7 +390,7 @@ std::optional<QList<Piece>> Pieces(const QString& sql)
             return std::nullopt;
         } else if (wordChar(c)) {
             qsizetype j = i + 1;
-            while (j < n && (wordChar(sql.at(j)) || sql.at(j) == u'$'))
+            while (j < n && IsWordChar(sql.at(j)))
                 ++j;
             pieces.append({Piece::Word, i, j});
             i = j;

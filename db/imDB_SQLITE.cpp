@@ -232,12 +232,7 @@ bool imDB_SQLITE::Connect()
     myDB = handle;
     sqlite3_busy_timeout(myDB, 5000);
     sqlite3_extended_result_codes(myDB, 1);
-    // Each posting of a long run is a savepoint; its journal kept in memory saves a
-    // write to a temporary file for every page the posting touches.
-    sqlite3_exec(myDB, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    // A long run writes into many pages of the movement indexes: a cache too small for
-    // them spills pages to the file in the middle of the transaction (64 MiB at most).
-    sqlite3_exec(myDB, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(myDB, kConnectionSettings, nullptr, nullptr, nullptr);
     if (sqlite3_db_readonly(myDB, "main") == 1) {
         Close();
         SetError(SQLITE_READONLY, QStringLiteral("%1 is read-only.").arg(dbFile));

@@ -15,6 +15,13 @@ struct sqlite3_stmt;
 class imDB_SQLITE : public imDBEngine
 {
 public:
+    // The settings every connection makes when it opens (statements for sqlite3_exec).
+    // Each posting of a long run is a savepoint: its journal kept in memory saves a write
+    // to a temporary file for every page the posting touches. A long run writes into many
+    // pages of the movement indexes: a cache too small for them spills pages to the file
+    // in the middle of the transaction (64 MiB at most).
+    static constexpr const char* kConnectionSettings = "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536";
+
     imDB_SQLITE() = default;
     ~imDB_SQLITE() override;
 

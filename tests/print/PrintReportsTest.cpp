@@ -328,7 +328,8 @@ TEST_F(PrintDaybookTest, TheTitleBoxStandsInsideThePrintersPrintableArea)
     const auto inkInColumn = [&page](int x) {
         int ink = 0;
         for (int y = 0; y < page.height(); ++y)
-            ink += page.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+            if (page.pixelColor(x, y) != QColor(Qt::white))
+                ++ink;
         return ink;
     };
     for (int x = 0; x < area.Left; ++x)

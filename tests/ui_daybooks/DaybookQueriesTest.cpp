@@ -128,7 +128,7 @@ TEST_P(DaybookQueries, AccountListsOfTheSheets)
     const QStringList assetBankLiability{"Acme Ltd=CUST", "Current account=BANK", "Savings account=SAVE",
                                          "VAT control=VAT"};
     EXPECT_EQ(Accounts("AddExpense"), assetBankLiability);
-    EXPECT_EQ(Accounts("AddSpecial"), assetBankLiability);
+    EXPECT_EQ(Accounts("AddSplit"), assetBankLiability);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DaybookQueries, ::testing::Values(1, 2),

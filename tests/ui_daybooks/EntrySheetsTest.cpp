@@ -5,7 +5,7 @@
 #include "ui/daybooks/wAddBankTransaction.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
-#include "ui/daybooks/wAddSpecialSalesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,7 +244,7 @@ TEST_P(EntrySheets, AnUnreadableChartOffersNoAccountWithOneMessage)
 {
     wAddSalesTransaction sales;
     wAddExpensesTransaction expenses;
-    wAddSpecialSalesTransaction split;
+    wAddSplitSalesTransaction split;
     wAddBankTransaction bank;
     struct Sheet
     {
@@ -328,7 +328,7 @@ TEST_P(ZeroCentAmounts, AnAmountRoundingToNoCentIsRefusedOnEverySheet)
          }},
         {"split sales",
          [](const char* amount, bool& accepted) {
-             wAddSpecialSalesTransaction wizard;
+             wAddSplitSalesTransaction wizard;
              wizard.Prepare();
              wizard.txtPayee()->setText("Acme");
              wizard.txtAmt()->setText(amount);

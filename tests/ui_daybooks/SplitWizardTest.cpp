@@ -4,8 +4,8 @@
 #include "controls/TypedListGrid.h"
 #include "controls/kvStepBar.h"
 #include "db/imDB.h"
-#include "ui/daybooks/wAddSpecialExpensesTransaction.h"
-#include "ui/daybooks/wAddSpecialSalesTransaction.h"
+#include "ui/daybooks/wAddSplitExpensesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,7 +29,7 @@ void Choose(QComboBox* list, const QString& data)
 }
 
 // The first page filled: basis, account, payee and amount.
-void FillFirstPage(wAddSpecialTransaction& wizard, const QString& basis, const QString& account, const char* amount)
+void FillFirstPage(wAddSplitTransaction& wizard, const QString& basis, const QString& account, const char* amount)
 {
     wizard.txtPayee()->setText("Acme");
     wizard.txtAmt()->setText(amount);
@@ -38,7 +38,7 @@ void FillFirstPage(wAddSpecialTransaction& wizard, const QString& basis, const Q
 }
 
 // A click on "Post To": the bar moves first, then tells the wizard.
-void PostTo(wAddSpecialTransaction& wizard)
+void PostTo(wAddSplitTransaction& wizard)
 {
     wizard.StepBar()->SetCurrentStep(1);
     wizard.StepBar_Action(1);
@@ -61,17 +61,17 @@ protected:
 
 TEST_P(SplitWizard, EachGapOnPostToReturnsToTheFirstPage)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     EXPECT_EQ(wizard.StepBar()->Steps().size(), 2);
     EXPECT_EQ(wizard.StepBar()->CurrentStep(), 0);
     EXPECT_EQ(wizard.ppTran()->currentIndex(), 0);
 
-    const std::vector<std::function<void(wAddSpecialTransaction&)>> gaps = {
-        [](wAddSpecialTransaction& w) { w.puJSON()->setCurrentIndex(-1); },
-        [](wAddSpecialTransaction& w) { w.puAccount()->setCurrentIndex(-1); },
-        [](wAddSpecialTransaction& w) { w.txtAmt()->setText("  "); },
-        [](wAddSpecialTransaction& w) { w.txtPayee()->setText("  "); },
+    const std::vector<std::function<void(wAddSplitTransaction&)>> gaps = {
+        [](wAddSplitTransaction& w) { w.puJSON()->setCurrentIndex(-1); },
+        [](wAddSplitTransaction& w) { w.puAccount()->setCurrentIndex(-1); },
+        [](wAddSplitTransaction& w) { w.txtAmt()->setText("  "); },
+        [](wAddSplitTransaction& w) { w.txtPayee()->setText("  "); },
     };
     for (size_t i = 0; i < gaps.size(); ++i) {
         FillFirstPage(wizard, "Shop", "CUST", "120");
@@ -92,7 +92,7 @@ TEST_P(SplitWizard, EachGapOnPostToReturnsToTheFirstPage)
 
 TEST_P(SplitWizard, SharesOfAHundredAtTwentyPercentAreListedAndSavedWhenBalanced)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     FillFirstPage(wizard, "Thirds", "CUST", "100.00");
     wizard.trDate()->setDate(QDate(2024, 2, 9));
@@ -124,7 +124,7 @@ TEST_P(SplitWizard, SharesOfAHundredAtTwentyPercentAreListedAndSavedWhenBalanced
 
 TEST_P(SplitWizard, APickOrAReturnToPostToRebuildsTheLines)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     FillFirstPage(wizard, "Shop", "CUST", "120");
     EXPECT_EQ(wizard.lbT()->ListCount(), 3);   // the pick on a complete page built them already
@@ -146,7 +146,7 @@ TEST_P(SplitWizard, APickOrAReturnToPostToRebuildsTheLines)
 
 TEST_P(SplitWizard, ExpensesReverseEverySign)
 {
-    wAddSpecialExpensesTransaction wizard;
+    wAddSplitExpensesTransaction wizard;
     wizard.Prepare();
     EXPECT_EQ(wizard.puAccount()->count(), 4);
     FillFirstPage(wizard, "Supplies", "BANK", "120");
@@ -173,7 +173,7 @@ TEST_P(SplitWizard, ExpensesReverseEverySign)
 
 TEST_P(SplitWizard, PlusMinusAndTheHeaderFollowingLineZero)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     FillFirstPage(wizard, "Shop", "CUST", "120");
     PostTo(wizard);
@@ -206,7 +206,7 @@ TEST_P(SplitWizard, PlusMinusAndTheHeaderFollowingLineZero)
 
 TEST_P(SplitWizard, NoLinesOrARefusedSaveGiveOneMessageAndKeepTheWizard)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     FillFirstPage(wizard, "Shop", "CUST", "120");
     PostTo(wizard);
@@ -239,7 +239,7 @@ TEST_P(SplitWizard, NoLinesOrARefusedSaveGiveOneMessageAndKeepTheWizard)
 
 TEST_P(SplitWizard, OKChecksTheFirstPageAgain)
 {
-    wAddSpecialSalesTransaction wizard;
+    wAddSplitSalesTransaction wizard;
     wizard.Prepare();
     wizard.show();
     FillFirstPage(wizard, "Shop", "CUST", "abc");

@@ -20,8 +20,8 @@
 #include "ui/daybooks/wAddBankTransaction.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
-#include "ui/daybooks/wAddSpecialExpensesTransaction.h"
-#include "ui/daybooks/wAddSpecialSalesTransaction.h"
+#include "ui/daybooks/wAddSplitExpensesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 #include "ui/daybooks/wShowAcMov.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankingTab.h"
@@ -484,8 +484,8 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlap
     LookAtSheet("sale", [this] { wAddSalesTransaction::Instance()->ShowWindow(window); });
     LookAtSheet("expense", [this] { wAddExpensesTransaction::Instance()->ShowWindow(window); });
     LookAtSheet("bank", [this] { wAddBankTransaction::Instance()->ShowWindow(window); });
-    LookAtSheet("split-sale", [this] { wAddSpecialSalesTransaction::Instance()->ShowWindow(window); });
-    LookAtSheet("split-expense", [this] { wAddSpecialExpensesTransaction::Instance()->ShowWindow(window); });
+    LookAtSheet("split-sale", [this] { wAddSplitSalesTransaction::Instance()->ShowWindow(window); });
+    LookAtSheet("split-expense", [this] { wAddSplitExpensesTransaction::Instance()->ShowWindow(window); });
     const RecordSetPtr first = imDB::db->SQLSelect("SELECT MIN(mKey) AS k FROM Transactions");
     ASSERT_TRUE(first && !first->AtEnd());
     const qint64 key = first->Field("k").IntegerValue();

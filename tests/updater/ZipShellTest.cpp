@@ -135,12 +135,13 @@ TEST_F(ZipShellTest, BombsStopAtTheLimitAndLeaveNothing)
     constexpr qint64 kGiB = qint64(1) << 30;
     // 2 GiB of zeros in about 2 MB, saying so or claiming a thousand bytes; 300 MB in
     // about 300 KB is within the size limit but not the ratio.
-    const struct { const char* name; qint64 size; qint64 declared; int mode; bool besideItself; } cases[] = {
-        {"says its size", 2 * kGiB, -1, 1, false},
-        {"says a size within the limit, but not the ratio", 300 << 20, -1, 1, false},
-        {"hides its size", 2 * kGiB, 1000, 1, false},
-        {"hides its size, unpacked beside itself", 2 * kGiB, 1000, 1, true},
-        {"hides its size, blocking", 2 * kGiB, 1000, 0, false},
+    // Run in the background the shell signals its error once; blocking, it only answers.
+    const struct { const char* name; qint64 size; qint64 declared; int mode; bool besideItself; int signalled; } cases[] = {
+        {"says its size", 2 * kGiB, -1, 1, false, 1},
+        {"says a size within the limit, but not the ratio", 300 << 20, -1, 1, false, 1},
+        {"hides its size", 2 * kGiB, 1000, 1, false, 1},
+        {"hides its size, unpacked beside itself", 2 * kGiB, 1000, 1, true, 1},
+        {"hides its size, blocking", 2 * kGiB, 1000, 0, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +160,7 @@ TEST_F(ZipShellTest, BombsStopAtTheLimitAndLeaveNothing)
         QSignalSpy decompressed(&shell, &ZipShell::DecompressCompleted);
         shell.Decompress(archive, c.besideItself ? QString() : Path("work/down/decompressed"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return shell.CurrentOperation() == ZipShell::NoOperation; }, 30000));
-        EXPECT_EQ(errors.size(), c.mode == 1 ? 1 : 0);
+        EXPECT_EQ(errors.size(), c.signalled);
         EXPECT_TRUE(decompressed.isEmpty());
         EXPECT_EQ(shell.ErrorCode(), -1);
         EXPECT_EQ(shell.ErrorMessage(), message);

@@ -2,7 +2,7 @@
 
 #include "controls/PMButton.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
-#include "ui/daybooks/wAddSpecialExpensesTransaction.h"
+#include "ui/daybooks/wAddSplitExpensesTransaction.h"
 
 ccExpensesDaybook::ccExpensesDaybook(QWidget* parent)
     : ccDaybook({DaybookRows::Kind::Expenses, QStringLiteral("Expenses"), true, QStringLiteral("lbTH"), 606},
@@ -20,5 +20,5 @@ void ccExpensesDaybook::btnPlusNormal_Action()
 
 void ccExpensesDaybook::btnPlusSpecial_Action()
 {
-    AddThrough<wAddSpecialExpensesTransaction>();
+    AddThrough<wAddSplitExpensesTransaction>();
 }

@@ -2,7 +2,7 @@
 
 #include "controls/PMButton.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
-#include "ui/daybooks/wAddSpecialSalesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 
 ccSalesDaybook::ccSalesDaybook(QWidget* parent)
     : ccDaybook({DaybookRows::Kind::Sales, QStringLiteral("Sales"), true, QStringLiteral("ListBoxHeading1"), 542},
@@ -20,5 +20,5 @@ void ccSalesDaybook::btnPlusNormal_Action()
 
 void ccSalesDaybook::btnPlusSpecial_Action()
 {
-    AddThrough<wAddSpecialSalesTransaction>();
+    AddThrough<wAddSplitSalesTransaction>();
 }

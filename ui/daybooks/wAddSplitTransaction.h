@@ -25,7 +25,7 @@ class kvStepBar;
 // The two-step wizard of one split sales or expenses entry: "Basic Data" builds the
 // transaction from a daybook definition, "Post To" shows its lines for correction, and
 // OK saves them only when they sum to zero. The variant gives captions, lists and signs.
-class wAddSpecialTransaction : public QDialog
+class wAddSplitTransaction : public QDialog
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ public:
     static constexpr const char* kNotBalanced = "Transaction is not balanced.\n\nPosting of the transaction wll not occur.";
     static constexpr const char* kNoLineSelected = "No transaction has been selected.\n\nNo deletion can occur.";
 
-    wAddSpecialTransaction(const Variant& variant, QWidget* parent);
+    wAddSplitTransaction(const Variant& variant, QWidget* parent);
 
     QLabel* Label1() const { return m_Label1; }
     QStackedWidget* ppTran() const { return m_ppTran; }

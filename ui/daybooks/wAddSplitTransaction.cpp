@@ -1,4 +1,4 @@
-#include "ui/daybooks/wAddSpecialTransaction.h"
+#include "ui/daybooks/wAddSplitTransaction.h"
 
 #include "core/AmountText.h"
 #include "core/KVUtils.h"
@@ -42,7 +42,7 @@ PMButton* NewPMButton(QWidget* parent, qint64 glyph)
 
 } // namespace
 
-wAddSpecialTransaction::wAddSpecialTransaction(const Variant& variant, QWidget* parent)
+wAddSplitTransaction::wAddSplitTransaction(const Variant& variant, QWidget* parent)
     : QDialog(parent), m_variant(variant)
 {
     setWindowTitle(variant.title);
@@ -87,7 +87,7 @@ wAddSpecialTransaction::wAddSpecialTransaction(const Variant& variant, QWidget* 
             });
 }
 
-QWidget* wAddSpecialTransaction::MakeFirstPage()
+QWidget* wAddSplitTransaction::MakeFirstPage()
 {
     auto* page = new QWidget;
     auto* Label2 = new QLabel(QStringLiteral("Date"), page);
@@ -141,7 +141,7 @@ QWidget* wAddSpecialTransaction::MakeFirstPage()
     return page;
 }
 
-QWidget* wAddSpecialTransaction::MakeSecondPage()
+QWidget* wAddSplitTransaction::MakeSecondPage()
 {
     auto* page = new QWidget;
     m_lbT = new SpecialListbox(page);
@@ -181,14 +181,14 @@ QWidget* wAddSpecialTransaction::MakeSecondPage()
     return page;
 }
 
-void wAddSpecialTransaction::StepBar_Open()
+void wAddSplitTransaction::StepBar_Open()
 {
     m_StepBar->AddStep(QStringLiteral("Basic Data"), QStringLiteral("Standard Data Collection"));
     m_StepBar->AddStep(QStringLiteral("Post To"), QStringLiteral("Split Data to Posting"));
     m_StepBar->SetCurrentStep(0);
 }
 
-void wAddSpecialTransaction::ShowWindow(QWidget* parent)
+void wAddSplitTransaction::ShowWindow(QWidget* parent)
 {
     Prepare();
     SheetModal::Run(this, parent);
@@ -196,21 +196,21 @@ void wAddSpecialTransaction::ShowWindow(QWidget* parent)
     deleteLater();
 }
 
-void wAddSpecialTransaction::Prepare()
+void wAddSplitTransaction::Prepare()
 {
     Update();
     m_StepBar->SetCurrentStep(0);
     intTran = std::make_unique<baseTran>();
 }
 
-void wAddSpecialTransaction::Update()
+void wAddSplitTransaction::Update()
 {
     m_trDate->setDate(kvExtendsDate::Today());
     EntrySheet::FillNames(m_puJSON, m_variant.definitions());
     EntrySheet::FillAccounts(m_puAccount, m_variant.accountQuery());
 }
 
-bool wAddSpecialTransaction::CheckForP2()
+bool wAddSplitTransaction::CheckForP2()
 {
     if (m_puJSON->currentIndex() < 0 || m_puAccount->currentIndex() < 0 || m_txtAmt->text().trimmed().isEmpty()
         || m_txtPayee->text().trimmed().isEmpty())
@@ -236,7 +236,7 @@ bool wAddSpecialTransaction::CheckForP2()
     return true;
 }
 
-void wAddSpecialTransaction::UpdatelbT()
+void wAddSplitTransaction::UpdatelbT()
 {
     m_lbT->DeleteAllRows();
     const QStringList choices = DBModule::AllAccounts();
@@ -258,17 +258,17 @@ void wAddSpecialTransaction::UpdatelbT()
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSpecialTransaction::puAccount_Change()
+void wAddSplitTransaction::puAccount_Change()
 {
     CheckForP2();
 }
 
-void wAddSpecialTransaction::puJSON_Change()
+void wAddSplitTransaction::puJSON_Change()
 {
     CheckForP2();
 }
 
-void wAddSpecialTransaction::StepBar_Action(qint64 step)
+void wAddSplitTransaction::StepBar_Action(qint64 step)
 {
     if (step != 1)
         return;
@@ -278,7 +278,7 @@ void wAddSpecialTransaction::StepBar_Action(qint64 step)
     }
 }
 
-void wAddSpecialTransaction::btnOKCancel_OKClick()
+void wAddSplitTransaction::btnOKCancel_OKClick()
 {
     Currency amount;
     if (!EntrySheet::CheckEntry(m_puJSON, m_puAccount, m_txtPayee, m_txtAmt, amount))
@@ -304,12 +304,12 @@ void wAddSpecialTransaction::btnOKCancel_OKClick()
     accept();
 }
 
-void wAddSpecialTransaction::btnOKCancel_CancelClick()
+void wAddSplitTransaction::btnOKCancel_CancelClick()
 {
     reject();
 }
 
-void wAddSpecialTransaction::lbT_CellCurrencyChanged(int row, int column, Currency value)
+void wAddSplitTransaction::lbT_CellCurrencyChanged(int row, int column, Currency value)
 {
     if (column == 5 && intTran) {
         if (DBAcMov* line = intTran->Line(row))
@@ -319,7 +319,7 @@ void wAddSpecialTransaction::lbT_CellCurrencyChanged(int row, int column, Curren
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSpecialTransaction::lbT_CellPopUpChanged(int row, int column, const QString& newText, const QString&)
+void wAddSplitTransaction::lbT_CellPopUpChanged(int row, int column, const QString& newText, const QString&)
 {
     if (column == 1 && intTran) {
         if (DBAcMov* line = intTran->Line(row))
@@ -329,7 +329,7 @@ void wAddSpecialTransaction::lbT_CellPopUpChanged(int row, int column, const QSt
     ListLook::FitColumns(m_lbT, m_ListBoxHeading1, 3);
 }
 
-void wAddSpecialTransaction::btnPlus_Action()
+void wAddSplitTransaction::btnPlus_Action()
 {
     if (!intTran)
         return;
@@ -337,7 +337,7 @@ void wAddSpecialTransaction::btnPlus_Action()
     UpdatelbT();
 }
 
-void wAddSpecialTransaction::btnMinus_Action()
+void wAddSplitTransaction::btnMinus_Action()
 {
     const int row = m_lbT->ListIndex();
     if (row < 0 || !intTran) {
@@ -348,7 +348,7 @@ void wAddSpecialTransaction::btnMinus_Action()
     UpdatelbT();
 }
 
-void wAddSpecialTransaction::btnCancel1_Action()
+void wAddSplitTransaction::btnCancel1_Action()
 {
     reject();
 }

@@ -1,4 +1,4 @@
-#include "ui/daybooks/wAddSpecialSalesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
 
 #include "core/Common.h"
 #include "ui/daybooks/EntrySheet.h"
@@ -6,20 +6,20 @@
 #include <QPointer>
 
 namespace {
-QPointer<wAddSpecialSalesTransaction> instance;
+QPointer<wAddSplitSalesTransaction> instance;
 }
 
-wAddSpecialSalesTransaction::wAddSpecialSalesTransaction(QWidget* parent)
-    : wAddSpecialTransaction({QStringLiteral("Add Sales Transaction"), QStringLiteral("New Special Sales Transaction"),
+wAddSplitSalesTransaction::wAddSplitSalesTransaction(QWidget* parent)
+    : wAddSplitTransaction({QStringLiteral("Add Sales Transaction"), QStringLiteral("New Special Sales Transaction"),
                               [] { return Common::SDBJson; }, &EntrySheet::SalesAccountsSQL, QStringLiteral("SDB"),
                               QStringLiteral("SALES"), false, QStringLiteral("Remove the transaction")},
                              parent)
 {
 }
 
-wAddSpecialSalesTransaction* wAddSpecialSalesTransaction::Instance()
+wAddSplitSalesTransaction* wAddSplitSalesTransaction::Instance()
 {
     if (!instance || instance->Finished())
-        instance = new wAddSpecialSalesTransaction();
+        instance = new wAddSplitSalesTransaction();
     return instance;
 }
