@@ -8,6 +8,7 @@
 #include "db/imDB.h"
 #include "import/LargeLists.h"
 #include "import/OFXFilters.h"
+#include "import/StatementText.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
 #include "posting/EntryWriter.h"
@@ -87,7 +88,8 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         }
         // A file that gives nothing to import (no lines, or only lines of no amount) is
         // most likely not the one meant: the user is told.
-        if (std::all_of(lines.cbegin() + before, lines.cend(), [](const DBImpTrans& t) { return t.TrnAmt.IsZero(); })) {
+        if (std::all_of(lines.cbegin() + before, lines.cend(),
+                        [](const DBImpTrans& t) { return StatementText::IsZeroLine(t.TrnAmt); })) {
             messages << QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i]));
             return false;
         }
@@ -113,7 +115,8 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
             failed = true;
             break;
         }
-        if (read.TrnAmt.IsZero() || DBModule::TransactionExists(read.AcctID, read.FITID)) {
+        // A line is taken in whole cents: one that rounds to 0.00 is a zero line, never posted or parked.
+        if (StatementText::IsZeroLine(read.TrnAmt) || DBModule::TransactionExists(read.AcctID, read.FITID)) {
             ++outcome.skipped;
             continue;
         }

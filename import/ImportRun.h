@@ -10,10 +10,11 @@
 #include <functional>
 
 // One import of bank statements: every chosen file is read and checked before the run's
-// transaction opens; then each line already in the books (or of no amount) is skipped,
-// each line that "TransTypes.json" maps to an account is posted at once when both its
-// accounts are in the chart, and every other line is parked in ImpTrans. Each posting
-// is a savepoint inside the run's transaction, written whole or not at all.
+// transaction opens; then each line already in the books (or of no amount in whole
+// cents) is skipped, each line that "TransTypes.json" maps to an account is posted at
+// once when both its accounts are in the chart, and every other line is parked in
+// ImpTrans. Each posting is a savepoint inside the run's transaction, written whole or
+// not at all.
 class ImportRun
 {
 public:

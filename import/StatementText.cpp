@@ -204,7 +204,7 @@ inline char16_t At(QByteArrayView text, qsizetype i)
 }
 
 template <typename View>
-StatementText::AmountRead ReadAmountOf(View text, Currency& amount)
+StatementText::AmountRead ReadAmountOf(View text, Currency& amount, StatementText::AmountForm form)
 {
     using AmountRead = StatementText::AmountRead;
     amount = Currency();
@@ -246,6 +246,14 @@ StatementText::AmountRead ReadAmountOf(View text, Currency& amount)
         group = point == lastDot ? u',' : u'.';
         if ((point == lastDot ? dots : commas) != 1)
             return AmountRead::Unreadable;
+    } else if (commas > 0 && form == StatementText::AmountForm::QIF) {
+        // One comma before one or two digits is the decimal mark; otherwise every comma
+        // groups the digits, and the groups are checked below.
+        const qsizetype after = text.size() - lastComma - 1;
+        if (commas == 1 && (after == 1 || after == 2))
+            point = lastComma;
+        else
+            group = u',';
     } else if (dots + commas > 1) {
         return AmountRead::Unreadable;
     } else if (dots + commas == 1) {
@@ -306,14 +314,25 @@ StatementText::AmountRead ReadAmountOf(View text, Currency& amount)
 
 } // namespace
 
-StatementText::AmountRead StatementText::ReadAmount(QStringView text, Currency& amount)
+StatementText::AmountRead StatementText::ReadAmount(QStringView text, Currency& amount, AmountForm form)
 {
-    return ReadAmountOf(text, amount);
+    return ReadAmountOf(text, amount, form);
 }
 
-StatementText::AmountRead StatementText::ReadAmount(QByteArrayView text, Currency& amount)
+StatementText::AmountRead StatementText::ReadAmount(QByteArrayView text, Currency& amount, AmountForm form)
 {
-    return ReadAmountOf(text, amount);
+    return ReadAmountOf(text, amount, form);
+}
+
+qint64 StatementText::LineOf(QByteArrayView text, qsizetype offset)
+{
+    const QByteArrayView before = text.first(std::clamp<qsizetype>(offset, 0, text.size()));
+    qint64 line = 1;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] == '\n' || (before[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
 }
 
 std::optional<QString> StatementText::ReadFile(const QString& path, const std::function<void(QByteArray)>& read)

@@ -29,12 +29,24 @@ public:
     static QString DecodeReferences(const QString& text);
 
     // An amount as banks write it, read whole: blanks around it, an optional sign, digits
-    // and "." or "," as the decimal mark. Group marks stand only where both marks appear:
-    // the last mark is then the decimal one, the other one groups the digits in threes
-    // ("1,234.56", "1.234,56"). Decimals past the fourth round half away from zero.
+    // and "." or "," as the decimal mark. Where both marks appear, the last one is the
+    // decimal mark and the other one groups the digits in threes ("1,234.56", "1.234,56").
+    // Commas without a point are read as the format has them: in OFX a lone comma is the
+    // decimal mark ("1,000" is 1.00); in QIF commas before groups of exactly three digits
+    // group them ("1,000" is 1000), and one comma before one or two digits is the decimal
+    // mark ("12,50"). Any other use of the marks is unreadable. Decimals past the fourth
+    // round half away from zero.
     enum class AmountRead { Ok, Empty, Unreadable, TooLarge };
-    static AmountRead ReadAmount(QStringView text, Currency& amount);
-    static AmountRead ReadAmount(QByteArrayView text, Currency& amount);   // Latin-1
+    enum class AmountForm { OFX, QIF };
+    static AmountRead ReadAmount(QStringView text, Currency& amount, AmountForm form);
+    static AmountRead ReadAmount(QByteArrayView text, Currency& amount, AmountForm form);   // Latin-1
+
+    // A statement line whose amount rounds to 0.00 carries nothing to the books: it is
+    // skipped, whatever else it lacks.
+    static bool IsZeroLine(Currency amount) { return amount.RoundedToCents().IsZero(); }
+
+    // The line (from 1) that holds the byte at `offset`; a line ends at CR, LF or CR LF.
+    static qint64 LineOf(QByteArrayView text, qsizetype offset);
 
     // Hands the file's bytes to `read`, mapped where the file lies when it can be (valid
     // only during the call), else read whole. The reason in words when it cannot be read.

@@ -206,6 +206,13 @@ QDate DateOf(View text)
     return QDate(parts[0], parts[1], parts[2]);   // invalid when no calendar date
 }
 
+// Where a value's text begins, past the line structure before it: the line a refusal names.
+const char* TextAt(QByteArrayView value)
+{
+    const QByteArrayView text = value.trimmed();
+    return text.isEmpty() ? value.data() : text.data();
+}
+
 std::string OpenTagOf(const QString& tag)
 {
     std::string open(1, '<');
@@ -448,7 +455,8 @@ public:
 
     // Empty when the body was read; otherwise why not.
     QString Read();
-    // Where in the body the fault stands, when it is one value's; null otherwise.
+    // Where in the body the fault stands: the value, tag or line refused; null when the
+    // failure is no one place's (a cancelled read).
     const char* FailedAt() const { return m_failedAt; }
 
 private:
@@ -540,9 +548,10 @@ private:
     static StatementText::AmountRead Amount(QByteArrayView value, Currency& amount)
     {
         QByteArray storage;
-        return StatementText::ReadAmount(Plain(value, storage), amount);
+        return StatementText::ReadAmount(Plain(value, storage), amount, StatementText::AmountForm::OFX);
     }
-    QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const;
+    QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements,
+                       const char*& failedAt) const;
     OFXModule::OFXBankHeaderRec Heading(QByteArrayView statement, qint64 number, bool card) const;
     QString Lines(QByteArrayView statement, quint32 number, bool card);
     QString ReadLine(QByteArrayView statement, qsizetype open, OFXLines::Line& line, qsizetype& end);
@@ -559,8 +568,9 @@ private:
 };
 
 // A statement without its closing tag runs to the end of its block; the read still
-// fails, with the most particular reason found.
-QString BodyReader::Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements) const
+// fails, with the most particular reason found, at the statement's opening tag.
+QString BodyReader::Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements,
+                               const char*& failedAt) const
 {
     qsizetype pos = 0;
     while (true) {
@@ -570,6 +580,7 @@ QString BodyReader::Statements(QByteArrayView block, Tag open, Tag close, QList<
         const qsizetype e = m_tags.Find(block, p, close);
         if (e < 0) {
             statements.append(block.sliced(p));
+            failedAt = block.data() + p;
             return QStringLiteral("a statement has no closing tag: the file is cut short");
         }
         pos = e + qsizetype(kTagTexts[size_t(close)].size());
@@ -632,23 +643,28 @@ QString BodyReader::ReadLine(QByteArrayView statement, qsizetype open, OFXLines:
         }
         i = next;
     }
-    if (end < 0)
+    // A refusal names the line of the file it stands on: the value's, or the line's opening tag.
+    const char* const lineAt = statement.data() + open;
+    if (end < 0) {
+        m_failedAt = lineAt;
         return QStringLiteral("a transaction line has no closing tag: the file is cut short");
+    }
     line.date = Date(values[fDTPOSTED]);
-    // An amount is read whole or the file is refused, with the line of the file it stands on.
+    // An amount is read whole or the file is refused.
     switch (Amount(values[fTRNAMT], line.amount)) {
     case StatementText::AmountRead::Ok:
     case StatementText::AmountRead::Empty:
         break;
     case StatementText::AmountRead::Unreadable:
-        m_failedAt = values[fTRNAMT].data();
+        m_failedAt = TextAt(values[fTRNAMT]);
         return QStringLiteral("the amount \"%1\" cannot be read").arg(Written(values[fTRNAMT]));
     case StatementText::AmountRead::TooLarge:
-        m_failedAt = values[fTRNAMT].data();
+        m_failedAt = TextAt(values[fTRNAMT]);
         return QStringLiteral("the amount \"%1\" is too large").arg(Written(values[fTRNAMT]));
     }
-    if (!line.amount.IsZero() && !line.date.isValid()) {
+    if (!line.date.isValid() && !StatementText::IsZeroLine(line.amount)) {
         const QByteArrayView written = values[fDTPOSTED].trimmed();
+        m_failedAt = written.isEmpty() ? lineAt : written.data();
         return written.isEmpty()
             ? QStringLiteral("a line of %1 has no date").arg(line.amount.ToText(2))
             : QStringLiteral("a line of %1 has no calendar date (\"%2\")")
@@ -680,10 +696,12 @@ QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
         qsizetype p = NextTagStart(statement, pos);
         while (p >= 0 && !TagAt(statement, p, tLine)) {
             // A closing tag before any line's opening tag: a fault only when a line follows.
-            if (TagAt(statement, p, tLineEnd))
-                return FindTag(statement, p, kTagTexts[tLine]) < 0
-                    ? QString()
-                    : QStringLiteral("a transaction line's closing tag stands without its line");
+            if (TagAt(statement, p, tLineEnd)) {
+                if (FindTag(statement, p, kTagTexts[tLine]) < 0)
+                    return QString();
+                m_failedAt = statement.data() + p;
+                return QStringLiteral("a transaction line's closing tag stands without its line");
+            }
             p = NextTagStart(statement, p + 1);
         }
         if (p < 0)
@@ -709,13 +727,16 @@ QString BodyReader::Read()
     // its closing tag runs to the end of the text, so that the reason given for a file
     // cut short is the most particular one.
     QString blockFailed;
+    const char* blockAt = nullptr;
     QByteArrayView bank;
     const qsizetype bankBegin = m_tags.Find(m_body, 0, tBank);
     qsizetype bankEnd = -1;
     if (bankBegin >= 0) {
         const qsizetype close = m_tags.Find(m_body, bankBegin, tBankEnd);
-        if (close < 0)
+        if (close < 0) {
             blockFailed = QStringLiteral("the bank message block has no closing tag: the file is cut short");
+            blockAt = m_body.data() + bankBegin;
+        }
         bankEnd = close < 0 ? m_body.size() : close + 15;
         bank = m_body.sliced(bankBegin, bankEnd - bankBegin);
     }
@@ -725,17 +746,23 @@ QString BodyReader::Read()
         cardBegin = m_tags.Find(m_body, bankEnd, tCard);
     if (cardBegin >= 0) {
         const qsizetype close = m_tags.Find(m_body, cardBegin, tCardEnd);
-        if (close < 0 && blockFailed.isEmpty())
+        if (close < 0 && blockFailed.isEmpty()) {
             blockFailed = QStringLiteral("the credit card message block has no closing tag: the file is cut short");
+            blockAt = m_body.data() + cardBegin;
+        }
         card = close < 0 ? m_body.sliced(cardBegin) : m_body.sliced(cardBegin, close + 21 - cardBegin);
     }
 
     QList<QByteArrayView> bankStatements;
     QList<QByteArrayView> cardStatements;
-    QString statementFailed = Statements(bank, tStatement, tStatementEnd, bankStatements);
-    const QString cardFailed = Statements(card, tCardStatement, tCardStatementEnd, cardStatements);
-    if (statementFailed.isEmpty())
+    const char* statementAt = nullptr;
+    const char* cardStatementAt = nullptr;
+    QString statementFailed = Statements(bank, tStatement, tStatementEnd, bankStatements, statementAt);
+    const QString cardFailed = Statements(card, tCardStatement, tCardStatementEnd, cardStatements, cardStatementAt);
+    if (statementFailed.isEmpty()) {
         statementFailed = cardFailed;
+        statementAt = cardStatementAt;
+    }
 
     for (qsizetype i = 0; i < bankStatements.size(); ++i) {
         m_reader.BankStatement.append(Heading(bankStatements[i], i, false));
@@ -761,10 +788,14 @@ QString BodyReader::Read()
     for (qsizetype i = 0; i < cardStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(cardStatements[i], quint32(i), true);
     m_lines.texts.truncate(m_filled);
-    if (failed.isEmpty())
+    if (failed.isEmpty()) {
         failed = statementFailed;
-    if (failed.isEmpty())
+        m_failedAt = statementAt;
+    }
+    if (failed.isEmpty()) {
         failed = blockFailed;
+        m_failedAt = blockAt;
+    }
     return failed;
 }
 
@@ -826,7 +857,7 @@ void TOFXIn::ReadText(QByteArray bytes)
     if (!failed.isEmpty()) {
         Fail(failed);
         if (const char* at = reader.FailedAt())
-            mErrorLine = QByteArrayView(bytes).first(at - bytes.constData()).count('\n') + 1;
+            mErrorLine = StatementText::LineOf(bytes, at - bytes.constData());
     }
 }
 
@@ -876,7 +907,9 @@ QString TOFXIn::GetString(QString& text, const QString& tag)
 Currency TOFXIn::GetNumber(QString& text, const QString& tag)
 {
     Currency amount;
-    return StatementText::ReadAmount(GetString(text, tag), amount) == StatementText::AmountRead::Ok ? amount : Currency();
+    return StatementText::ReadAmount(GetString(text, tag), amount, StatementText::AmountForm::OFX) == StatementText::AmountRead::Ok
+        ? amount
+        : Currency();
 }
 
 QDate TOFXIn::GetDate(QString& text, const QString& tag)

@@ -34,8 +34,9 @@ public:
     bool Error() const { return !mError.isEmpty(); }
     // Why the read failed, as a clause ("the file cannot be opened"); empty when it did not.
     QString ErrorMessage() const { return mError; }
-    // The line of the file that holds the value the read failed on (from 1); 0 when the
-    // failure is not one value's.
+    // The line of the file (from 1) that holds what the read failed on: the value, the tag
+    // or the transaction line. 0 when the failure is the whole file's (it cannot be opened,
+    // it is no OFX statement, the read was cancelled).
     qint64 ErrorLine() const { return mErrorLine; }
 
     // One record per line, built when asked for from the one compact copy of the lines.

@@ -73,6 +73,49 @@ inline QStringView Trimmed(QStringView text) { return text.trimmed(); }
 inline QString ToText(QByteArrayView ascii) { return QString::fromLatin1(ascii); }
 inline QString ToText(QStringView text) { return text.toString(); }
 
+// A line outside ASCII as it is read: decoded, trimmed, with its pound signs removed
+// wherever they stand.
+QString DecodedLine(QByteArrayView line, StatementText::Codec codec)
+{
+    const QString decoded = StatementText::Decode(line, codec);
+    return QStringView(decoded).trimmed().toString().remove(QChar(0x00A3));
+}
+
+// Whether the text bears the marks of a QIF statement: a line that opens a section ("!")
+// or closes a record ("^"), each line taken as the reader takes it. A text without either,
+// blank lines apart, is no QIF statement, whatever its lines begin with.
+bool HasQIFMarks(QByteArrayView text, StatementText::Codec codec)
+{
+    qsizetype pos = 0;
+    bool high = false;
+    bool blank = true;
+    while (pos < text.size()) {
+        const QByteArrayView line = NextLine(text, pos, high);
+        char16_t first = 0;
+        if (!high) {
+            const QByteArrayView trimmed = Trimmed(line);
+            first = trimmed.isEmpty() ? 0 : Unit(trimmed[0]);
+        } else {
+            const QString decoded = DecodedLine(line, codec);
+            first = decoded.isEmpty() ? 0 : Unit(decoded[0]);
+        }
+        if (first == u'!' || first == u'^')
+            return true;
+        blank = blank && first == 0;
+    }
+    return blank;
+}
+
+// The kinds of statement a bank account takes, as QIF writers name them after "!Type:".
+bool IsBankLike(const QString& type)
+{
+    for (const char* name : {"Bank", "Cash", "CCard", "Oth A", "Oth L"}) {
+        if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 template <typename View>
 QDate DateOf(View value)
 {
@@ -115,10 +158,11 @@ void TQIFIn::Reset()
     mErrorLine = 0;
 }
 
-void TQIFIn::Fail(QString reason)
+void TQIFIn::Fail(QString reason, qint64 line)
 {
     Reset();
     mError = reason;
+    mErrorLine = line;
 }
 
 void TQIFIn::FileName(const QString& path)
@@ -165,34 +209,75 @@ int TQIFIn::FullYear(int twoDigits)
 
 void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
 {
+    if (!HasQIFMarks(text, codec)) {
+        Fail(QStringLiteral("it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")"));
+        return;
+    }
     // The bytes are read where they lie: a line of plain ASCII (nearly every one) is read
     // as it stands, any other line is decoded first and then read alike.
     qsizetype pos = 0;
     qint64 lineNumber = 0;
     bool high = false;
-    // A first line that is no "!" line is a record's: the file is then taken as a bank statement.
-    if (text.startsWith('!')) {
-        const QByteArrayView first = NextLine(text, pos, high);
-        FileType = StatementText::Decode(first, codec).mid(6);
-        lineNumber = 1;
-    } else {
-        FileType = QStringLiteral("Bank");
-    }
+    // Without a type line the file is taken as a bank statement.
+    FileType = QStringLiteral("Bank");
+    bool typed = false;           // a "!Type:" line has opened the statement
+    bool inAccount = false;       // within an "!Account" block, which describes the file
     Records::Data& data = *FinancialTrans.m_data;
     Records::Line record;
     bool fields = false;          // the open record has field lines
-    QString writtenDate;          // the open record's "D" value as written
+    qint64 recordLine = 0;        // the open record's first line
+    QString writtenDate;          // the open record's "D" value as written, when it is no date
+    qint64 dateLine = 0;          // and its line
+    // A record is kept when it is closed. One that would carry an amount and has no date
+    // refuses the file, naming its "D" line, or its first line when it has none.
     auto close = [&]() -> bool {
-        if (!record.amount.IsZero() && !record.date.isValid()) {
-            mError = writtenDate.isEmpty()
-                ? QStringLiteral("a record of %1 has no date").arg(record.amount.ToText(2))
-                : QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.amount.ToText(2), writtenDate);
+        if (!record.date.isValid() && !StatementText::IsZeroLine(record.amount)) {
+            if (writtenDate.isEmpty())
+                Fail(QStringLiteral("a record of %1 has no date").arg(record.amount.ToText(2)), recordLine);
+            else
+                Fail(QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.amount.ToText(2), writtenDate),
+                     dateLine);
             return false;
         }
         data.lines.push_back(record);
         record = Records::Line();
         fields = false;
+        recordLine = 0;
         writtenDate.clear();
+        return true;
+    };
+    // A header line. "!Type:" opens the statement: of a kind a bank account takes, and
+    // only one in a file. "!Account" opens a block that describes an account, read as no
+    // record. Either ends the record before it. Any other header ("!Option:", "!Clear:")
+    // describes the file and is passed over; it also ends an "!Account" block.
+    auto header = [&](const QString& written) -> bool {
+        const qsizetype colon = written.indexOf(u':');
+        const QString keyword = (colon < 0 ? written : written.first(colon)).trimmed();
+        const bool account = keyword.compare(u"Account", Qt::CaseInsensitive) == 0;
+        const bool type = colon >= 0 && keyword.compare(u"Type", Qt::CaseInsensitive) == 0;
+        inAccount = account;
+        if (!account && !type)
+            return true;
+        if (fields && !close())
+            return false;
+        recordLine = 0;   // lines of no field before it make no record
+        if (account)
+            return true;
+        const QString name = written.sliced(colon + 1).simplified();
+        if (!IsBankLike(name)) {
+            Fail(QStringLiteral("a section of type \"%1\" is no bank, cash or card statement "
+                                "(Bank, Cash, CCard, Oth A or Oth L)").arg(name),
+                 lineNumber);
+            return false;
+        }
+        if (typed || !data.lines.empty()) {
+            Fail(QStringLiteral("a second statement, of type \"%1\", follows the one of type \"%2\": "
+                                "a file is imported into one account only").arg(name, FileType),
+                 lineNumber);
+            return false;
+        }
+        FileType = name;
+        typed = true;
         return true;
     };
 
@@ -226,23 +311,29 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     auto read = [&](auto line) -> bool {
         if (line.isEmpty())
             return true;
+        const char16_t kind = Unit(line[0]);
+        if (kind == u'!')
+            return header(ToText(line.sliced(1)));
+        if (inAccount)
+            return true;
+        if (recordLine == 0)
+            recordLine = lineNumber;
         const auto value = Trimmed(line.sliced(1));
         // Only letters of the ASCII range name a field: their upper case is enough.
-        const char16_t kind = Unit(line[0]);
         switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
         case u'^':
-            if (!close()) {
-                Fail(mError);
+            if (!close())
                 return false;
-            }
             break;
         case u'D':
             record.date = DateOf(value);
             // Only an unreadable date is ever shown again.
-            if (record.date.isValid())
+            if (record.date.isValid()) {
                 writtenDate.clear();
-            else
+            } else {
                 writtenDate = ToText(value);
+                dateLine = lineNumber;
+            }
             fields = true;
             break;
         case u'P': {
@@ -260,13 +351,13 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         }
         case u'T': {
             // An amount is read whole or the file is refused, with the line it stands on.
-            const auto amount = StatementText::ReadAmount(value, record.amount);
+            const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::AmountForm::QIF);
             if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
                 const QString written = ToText(value);
                 Fail(amount == StatementText::AmountRead::TooLarge
                          ? QStringLiteral("the amount \"%1\" is too large").arg(written)
-                         : QStringLiteral("the amount \"%1\" cannot be read").arg(written));
-                mErrorLine = lineNumber;
+                         : QStringLiteral("the amount \"%1\" cannot be read").arg(written),
+                     lineNumber);
                 return false;
             }
             fields = true;
@@ -299,17 +390,12 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
                 return;
             continue;
         }
-        // The pound sign goes wherever it stands in the trimmed line.
-        const QString decoded = StatementText::Decode(line, codec);
-        const QString withoutPound = QStringView(decoded).trimmed().toString().remove(QChar(0x00A3));
-        if (!read(QStringView(withoutPound)))
+        if (!read(QStringView(DecodedLine(line, codec))))
             return;
     }
     // A last record that has field lines but no closing "^" is kept.
-    if (fields && !close()) {
-        Fail(mError);
+    if (fields && !close())
         return;
-    }
 
     LineKeys keys;
     keys.Reserve(qsizetype(data.lines.size()));

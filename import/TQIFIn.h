@@ -14,11 +14,15 @@
 #include <vector>
 
 // Reads one QIF statement file: a type line ("!Type:Bank"; without one a bank statement
-// is assumed), then records of field lines closed by "^". Amounts are read whole. Of the fields it reads the date "D" (day first), the payee "P",
-// the amount "T" and the memo "M"; "£" is removed from every line. QIF carries no
-// identifier, so every record gets a key made from its date, amount and payee.
+// is assumed), then records of field lines closed by "^". Only the statement of one bank
+// account is read: a file with a section of another kind ("!Type:Invst", "!Type:Cat", …)
+// or with two statements is refused whole. An "!Account" block and option lines describe
+// the file and are read as no record. Amounts are read whole. Of the fields it reads the
+// date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
+// from every line. QIF carries no identifier, so every record gets a key made from its
+// date, amount and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
-// ErrorMessage) and holds no records.
+// ErrorMessage, and ErrorLine where one line is at fault) and holds no records.
 //
 // Usage: TQIFIn reader; reader.FileName(path); if (!reader.Error()) use FinancialTrans.
 class TQIFIn
@@ -76,6 +80,8 @@ public:
     };
 
     Records FinancialTrans;
+    // The statement's type as its "!Type:" line names it ("Bank", "CCard", …); "Bank" for
+    // a file without one; empty before a read.
     QString FileType;
 
     QString FileName() const { return mFileName; }
@@ -90,7 +96,8 @@ public:
 
     bool Error() const { return !mError.isEmpty(); }
     QString ErrorMessage() const { return mError; }
-    // The line of the file the read failed on (from 1); 0 when the failure is not one line's.
+    // The line of the file the read failed on (from 1); 0 when the failure is the whole
+    // file's (it cannot be opened, it is no QIF statement, the read was cancelled).
     qint64 ErrorLine() const { return mErrorLine; }
 
     // Called now and then with the bytes read so far and their number; false cancels the read.
@@ -106,7 +113,7 @@ public:
 
 private:
     void Reset();
-    void Fail(QString reason);
+    void Fail(QString reason, qint64 line = 0);
     void DoIt(QByteArrayView text, StatementText::Codec codec);
 
     QString mFileName;

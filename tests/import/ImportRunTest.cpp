@@ -93,6 +93,42 @@ TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
     EXPECT_EQ(DBTransaction::Depth(), 0);
 }
 
+// Lines are taken in whole cents: one that rounds to 0.00 is a zero line, skipped whether
+// its type would post it or not (and needs no date); a half cent rounds away from zero.
+TEST_P(ImportRunBook, LinesThatRoundToNoCentAreSkipped)
+{
+    const QList<DBImpTrans> lines = Read({Write("cents.ofx", Statement(
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>0.004<FITID>S1<NAME>FEE TENTH</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240106<TRNAMT>-0.004<FITID>S2<NAME>DEBIT TENTH</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-0.0049<FITID>S3<NAME>FEE NEARLY HALF</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>0.004<FITID>S4<NAME>NO DATE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>0.005<FITID>H1<NAME>FEE HALF</STMTTRN>"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240106<TRNAMT>-0.005<FITID>H2<NAME>DEBIT HALF</STMTTRN>"))});
+    ASSERT_EQ(lines.size(), 6);
+
+    const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.messages, QStringList());
+    EXPECT_EQ(outcome.skipped, 4);
+    EXPECT_EQ(outcome.posted, 1);
+    EXPECT_EQ(outcome.parked, 1);
+    for (const char* fitid : {"S1", "S2", "S3", "S4"})
+        EXPECT_EQ(Movements(fitid), "") << fitid;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID IN ('S1', 'S2', 'S3', 'S4')"), 0);
+    EXPECT_EQ(Movements("H1"), "BANK 0.01 IMPORT, CHARGES -0.01 IMPORT");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans WHERE FITID = 'H2'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 2);
+
+    // A file of nothing but such lines has nothing to import, and says so.
+    QList<DBImpTrans> none;
+    QStringList messages;
+    EXPECT_FALSE(ImportRun::ReadStatements({Write("tenths.ofx", Statement(
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>0.004<FITID>T1</STMTTRN>"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-0.004<FITID>T2</STMTTRN>"))}, false, QString(), none, messages));
+    EXPECT_EQ(messages, QStringList{"tenths.ofx holds no statement lines. Nothing was imported."});
+}
+
 TEST_P(ImportRunBook, AFileThatCannotBeReadIsNamed)
 {
     QList<DBImpTrans> lines;

@@ -52,6 +52,7 @@ TEST(OFXElementReads, CutTheElementTheyRead)
         {"<TRNAMT>-5.00", "TRNAMT", Number, "-5", ""},
         {"<TRNAMT> 1234.5 <X>", "TRNAMT", Number, "1234.5", "<X>"},         // blanks around ignored
         {"<TRNAMT>-12,50", "TRNAMT", Number, "-12.5", ""},                  // a decimal comma is the point
+        {"<TRNAMT>1,000", "TRNAMT", Number, "1", ""},                       // a lone comma, whatever follows it
         {"<TRNAMT>1.2.3", "TRNAMT", Number, "0", ""},                       // unreadable: 0 here, refused by the reader
         {"<TRNAMT>abc", "TRNAMT", Number, "0", ""},
         {"<TRNAMT>1,234.56<X>", "TRNAMT", Number, "1234.56", "<X>"},        // grouped
@@ -225,6 +226,25 @@ TEST(OFXReader, IdentitiesAmountsAndDates)
     EXPECT_EQ(r.FinancialTransactions[1].FITID, QString::fromLatin1(fitid));
     EXPECT_EQ(r.FinancialTransactions[2].TRNAMT, Currency());        // no TRNAMT: zero
     EXPECT_FALSE(r.FinancialTransactions[2].DTPOSTED.isValid());      // and no date, which a zero line may lack
+}
+
+// OFX keeps its own reading of a comma: a lone comma is the decimal mark.
+TEST(OFXReader, ALoneCommaIsTheDecimalMark)
+{
+    struct Case { const char* written; const char* amount; const char* error; };
+    const Case cases[] = {
+        {"1,000", "1", ""}, {"-1,000", "-1", ""}, {"12,50", "12.50", ""}, {"1,0000", "1", ""},
+        {"1,234.56", "1234.56", ""}, {"1.234,56", "1234.56", ""},
+        {"1,000,000", "0", "the amount \"1,000,000\" cannot be read"},
+        {"1.000.000", "0", "the amount \"1.000.000\" cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const TOFXIn r = Read(Bank(QByteArray("<STMTTRN><DTPOSTED>20240101<TRNAMT>") + c.written + "<FITID>A</STMTTRN>"));
+        EXPECT_EQ(r.ErrorMessage(), QString::fromLatin1(c.error)) << c.written;
+        ASSERT_EQ(r.FinancialTransactions.size(), *c.error ? 0 : 1) << c.written;
+        const Currency read = r.FinancialTransactions.isEmpty() ? Currency() : r.FinancialTransactions[0].TRNAMT;
+        EXPECT_EQ(read, Money(c.amount)) << c.written;
+    }
 }
 
 TEST(OFXReader, BadInputEndsTheReadWithAReasonAndNoLines)

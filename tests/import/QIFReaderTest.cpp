@@ -104,26 +104,45 @@ TEST(QIFReader, TheLastRecordWithoutCaretIsKept)
 
 TEST(QIFReader, Amounts)
 {
-    // Read whole: group marks only beside a decimal mark of the other kind, in threes.
+    // Read whole. Commas without a point group the digits in threes, or one comma before one
+    // or two digits is the decimal mark; where both marks stand the last is the decimal one
+    // and the other groups in threes. Anything else refuses the file, naming the line.
     struct Case { const char* written; const char* amount; const char* error; };
     const Case cases[] = {
-        {"\xc2\xa3" "12.50", "12.50", ""}, {"-1,234.56", "-1234.56", ""}, {"1.234,56", "1234.56", ""},
-        {"-12,5", "-12.5", ""}, {"1,234,567.89", "1234567.89", ""}, {"1.234.567,89", "1234567.89", ""},
-        {"1.234", "1.234", ""}, {" 1,000", "1", ""}, {"", "0", ""}, {"+7", "7", ""}, {"-.5", "-0.5", ""},
+        {"1,000", "1000", ""}, {" 1,000", "1000", ""}, {"1,000,000", "1000000", ""}, {"-1,234.56", "-1234.56", ""},
+        {"12,50", "12.50", ""}, {"1.234,56", "1234.56", ""}, {"-1,000", "-1000", ""}, {"+1,000", "1000", ""},
+        {"12,345", "12345", ""}, {"123,456,789", "123456789", ""}, {"-12,5", "-12.5", ""}, {"1234,5", "1234.5", ""},
+        {",5", "0.5", ""}, {"-,50", "-0.5", ""}, {"1,000.", "1000", ""}, {"1.", "1", ""},
+        {"\xc2\xa3" "12.50", "12.50", ""}, {"1,234,567.89", "1234567.89", ""}, {"1.234.567,89", "1234567.89", ""},
+        {"1.234,5678", "1234.5678", ""}, {"1.234", "1.234", ""}, {"", "0", ""}, {"+7", "7", ""}, {"-.5", "-0.5", ""},
         {"12.345678", "12.3457", ""}, {"0000000000000000012", "12", ""}, {"999999999999.99", "999999999999.99", ""},
-        {"abc", "", "the amount \"abc\" cannot be read"},
-        {"1e3", "", "the amount \"1e3\" cannot be read"},
-        {"$120", "", "the amount \"$120\" cannot be read"},
+        {"999,999,999,999.99", "999999999999.99", ""},
+        {"1,0000", "", "the amount \"1,0000\" cannot be read"},
+        {"1,00,000", "", "the amount \"1,00,000\" cannot be read"},
+        {"1,000,00", "", "the amount \"1,000,00\" cannot be read"},
+        {"1234,567", "", "the amount \"1234,567\" cannot be read"},
+        {"1,", "", "the amount \"1,\" cannot be read"},
+        {",", "", "the amount \",\" cannot be read"},
+        {",000", "", "the amount \",000\" cannot be read"},
+        {"1,,000", "", "the amount \"1,,000\" cannot be read"},
+        {"1.000.000", "", "the amount \"1.000.000\" cannot be read"},
         {"12.3.4", "", "the amount \"12.3.4\" cannot be read"},
-        {"1,234,567", "", "the amount \"1,234,567\" cannot be read"},
         {"1,23.45", "", "the amount \"1,23.45\" cannot be read"},
         {"1234,567.8", "", "the amount \"1234,567.8\" cannot be read"},
         {"1.234,5.6", "", "the amount \"1.234,5.6\" cannot be read"},
+        {"1,234.567,8", "", "the amount \"1,234.567,8\" cannot be read"},   // a group after the decimal point
+        {"1.234,567.8", "", "the amount \"1.234,567.8\" cannot be read"},
+        {"abc", "", "the amount \"abc\" cannot be read"},
+        {"1e3", "", "the amount \"1e3\" cannot be read"},
+        {"$120", "", "the amount \"$120\" cannot be read"},
         {"12-", "", "the amount \"12-\" cannot be read"},
         {"- 5", "", "the amount \"- 5\" cannot be read"},
+        {"--5", "", "the amount \"--5\" cannot be read"},
         {"1 000", "", "the amount \"1 000\" cannot be read"},
+        {"1,000 000", "", "the amount \"1,000 000\" cannot be read"},
         {"-", "", "the amount \"-\" cannot be read"},
         {"1000000000000", "", "the amount \"1000000000000\" is too large"},
+        {"1,000,000,000,000", "", "the amount \"1,000,000,000,000\" is too large"},
         {"999999999999.995", "", "the amount \"999999999999.995\" is too large"},
         {"922337203685479", "", "the amount \"922337203685479\" is too large"},
         {"-99999999999999999999", "", "the amount \"-99999999999999999999\" is too large"},
@@ -174,10 +193,15 @@ TEST(QIFReader, DateForms)
     }
     const TQIFIn undated = Read("!Type:Bank\nD01/02/2024\nT1\n^\nPNO DATE\nT-3\n^\n");
     EXPECT_EQ(undated.ErrorMessage(), "a record of -3.00 has no date");
+    EXPECT_EQ(undated.ErrorLine(), 5);   // the record's first line
     EXPECT_TRUE(undated.FinancialTrans.isEmpty());
-    const TQIFIn zeroUndated = Read("!Type:Bank\nPNO DATE\nT0\n^\n");
-    EXPECT_FALSE(zeroUndated.Error());
-    EXPECT_EQ(zeroUndated.FinancialTrans.size(), 1);
+    // A record that rounds to 0.00 is a zero line, which the import skips: it needs no date.
+    for (const char* zero : {"0", "0.004", "-0.0049"}) {
+        const TQIFIn zeroUndated = Read(QByteArray("!Type:Bank\nPNO DATE\nT") + zero + "\n^\n");
+        EXPECT_FALSE(zeroUndated.Error()) << zero;
+        EXPECT_EQ(zeroUndated.FinancialTrans.size(), 1) << zero;
+    }
+    EXPECT_EQ(Read("!Type:Bank\nPNO DATE\nT0.005\n^\n").ErrorMessage(), "a record of 0.01 has no date");
 
     // The window moves with today.
     struct Window { QDate today; int twoDigits; int year; };
@@ -206,6 +230,95 @@ TEST(QIFReader, AFileWithoutATypeLineIsABankStatement)
     EXPECT_EQ(Read("D01/02/2024\nT1e3\n^\n").ErrorLine(), 2);
     EXPECT_EQ(Read("!Type:CCard\nD01/02/2024\nT1e3\n^\n").ErrorLine(), 3);
     EXPECT_EQ(Read("!Type:CCard\nD01/02/2024\nT1\n^\n").FileType, "CCard");
+}
+
+// Only the statement of one bank account is read. Type names are matched as writers write
+// them; a section of another kind, or a second statement, refuses the file at its type
+// line; an "!Account" block and option lines are read as no record.
+TEST(QIFReader, SectionsOfOneBankAccountOnly)
+{
+    const QByteArray bank = "D01/02/2024\nPACME\nT-5\n^\n";
+    const QString otherKind = QStringLiteral(
+        "a section of type \"%1\" is no bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)");
+    const QString second = QStringLiteral(
+        "a second statement, of type \"%1\", follows the one of type \"%2\": a file is imported into one account only");
+    struct Case
+    {
+        QByteArray text;
+        QString type;        // FileType of a file read
+        QStringList payees;  // of the records read
+        QString error;
+        qint64 line;
+    };
+    const Case cases[] = {
+        {"!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
+        {"!Type:Cash\n" + bank, "Cash", {"ACME"}, "", 0},
+        {"!Type:CCard\n" + bank, "CCard", {"ACME"}, "", 0},
+        {"!Type:Oth A\n" + bank, "Oth A", {"ACME"}, "", 0},
+        {"!Type:Oth L\n" + bank, "Oth L", {"ACME"}, "", 0},
+        {"!type:ccard \r\n" + bank, "ccard", {"ACME"}, "", 0},
+        {" !TYPE : oth  l\n" + bank, "oth l", {"ACME"}, "", 0},
+        {bank, "Bank", {"ACME"}, "", 0},
+        {"\n\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
+        // Blocks that describe the file: their "T" line is an account's type, not an amount.
+        {"!Account\nNCurrent Account\nTBank\nDMain\n$1,234.56\n^\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
+        {"!Option:AutoSwitch\n!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Clear:AutoSwitch\n!Type:Bank\n" + bank,
+         "Bank", {"ACME"}, "", 0},
+        {"!Type:Bank\n" + bank + "!Account\nNOther\nTInvst\n^\n", "Bank", {"ACME"}, "", 0},
+        {"!Type:Bank\nD01/02/2024\nPOPEN\nT1\n!Account\nNOther\nT9\n^\n", "Bank", {"OPEN"}, "", 0},
+        {"!Type:Bank\n" + bank + "!Option:x\n" + bank, "Bank", {"ACME", "ACME"}, "", 0},
+        // Other kinds, wherever they stand.
+        {"!Type:Invst\nD01/02/2024\nNBuy\nYHALCorp\nQ100\nT3,500.00\n^\n", "", {}, otherKind.arg("Invst"), 1},
+        {"!Type:Cat\nNFood\nE\n^\n", "", {}, otherKind.arg("Cat"), 1},
+        {"!Type:Class\nNNorth\n^\n", "", {}, otherKind.arg("Class"), 1},
+        {"!Type:Memorized\nKP\nT-5\nPACME\n^\n", "", {}, otherKind.arg("Memorized"), 1},
+        {"!Type:\n" + bank, "", {}, otherKind.arg(""), 1},
+        {"!Type:Bank\n" + bank + "!Type:Invst\nNBuy\n^\n", "", {}, otherKind.arg("Invst"), 6},
+        {"!Account\nNBroker\nTInvst\n^\n!Type:Invst\nNBuy\n^\n", "", {}, otherKind.arg("Invst"), 5},
+        // Two statements.
+        {"!Type:Bank\n" + bank + "!Type:CCard\n" + bank, "", {}, second.arg("CCard", "Bank"), 6},
+        {"!Type:Bank\n!Type:Bank\n" + bank, "", {}, second.arg("Bank", "Bank"), 2},
+        {bank + "!Type:Cash\n" + bank, "", {}, second.arg("Cash", "Bank"), 5},
+        {"!Account\nNOne\nTBank\n^\n!Type:Bank\n" + bank + "!Account\nNTwo\nTBank\n^\n!Type:Bank\n" + bank, "", {},
+         second.arg("Bank", "Bank"), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TQIFIn r = Read(c.text);
+        EXPECT_EQ(r.ErrorMessage(), c.error);
+        EXPECT_EQ(r.ErrorLine(), c.line);
+        EXPECT_EQ(r.FileType, c.type);
+        QStringList payees;
+        for (const auto& t : r.FinancialTrans)
+            payees << t.PAYEE;
+        EXPECT_EQ(payees, c.payees);
+    }
+}
+
+// Text that bears no mark of QIF (no line opening a section, none closing a record) is no
+// QIF statement, whatever its lines begin with; a QIF file without a type line is read.
+TEST(QIFReader, TextThatIsNoQIFStatement)
+{
+    const QString notQIF = QStringLiteral("it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")");
+    struct Case { QByteArray text; QString error; qsizetype records; };
+    const Case cases[] = {
+        {"This is not qif\n", notQIF, 0},
+        {"NAME,AMOUNT\r\nACME,5\r\n", notQIF, 0},
+        {"Caf\xc3\xa9 notes\nTotal \xc2\xa3" "5\n", notQIF, 0},
+        {"D01/02/2024\nPZeta\nT-9.99\n", notQIF, 0},
+        {"OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX></OFX>\r\n", notQIF, 0},
+        {"\n  \r\n\t\n", "", 0},
+        {"D01/02/2024\nPZeta\nT-9.99\n^\n", "", 1},
+        {"D01/02/2024\nPZeta\nT-9.99\n \xc2\xa3^\n", "", 1},   // the pound sign goes before the line is read
+        {"!Option:AutoSwitch\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TQIFIn r = Read(c.text);
+        EXPECT_EQ(r.ErrorMessage(), c.error);
+        EXPECT_EQ(r.ErrorLine(), 0);
+        EXPECT_EQ(r.FinancialTrans.size(), c.records);
+    }
 }
 
 TEST(QIFReader, Keys)

@@ -130,9 +130,9 @@ TEST_P(ImportPage, FailuresLeaveTheBooksAsTheyWere)
     const Case cases[] = {
         {{good, QDir(home.path()).filePath("missing.ofx")}, "missing.ofx: the file cannot be opened. Nothing was imported."},
         {{good, QStringLiteral(KELVORA_TEST_FIXTURES "/import/cut_inside_line.ofx")},
-         "cut_inside_line.ofx: a transaction line has no closing tag: the file is cut short. Nothing was imported."},
+         "cut_inside_line.ofx, line 11: a transaction line has no closing tag: the file is cut short. Nothing was imported."},
         {{File("undated.ofx", Statement("BANK", "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>-1<FITID>U1</STMTTRN>"))},
-         "undated.ofx: a line of -1.00 has no date. Nothing was imported."},
+         "undated.ofx, line 4: a line of -1.00 has no date. Nothing was imported."},
     };
     for (const Case& c : cases) {
         dialogs->messages.clear();

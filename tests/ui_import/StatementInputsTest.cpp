@@ -117,13 +117,15 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"cdata_payee_xml.ofx", "", {"Fish &amp; Chips <Ltd>  2|-5.00|2024-01-15"}, {}, {}},
         // FITIDs that differ in letter case only are two lines.
         {"fitid_case_xml.ofx", "", {"FIRST|-1.00|2024-01-15", "SECOND|-2.00|2024-01-15"}, {}, {}},
-        // Amounts in the forms banks write.
+        // Amounts in the forms banks write. A lone comma is the decimal mark in OFX; in QIF
+        // commas before groups of three group the digits.
         {"amounts_readable.ofx", "",
          {"GROUPED DOT|1234.56|2024-01-15", "GROUPED COMMA|1234.56|2024-01-15", "COMMA POINT|-0.50|2024-01-15",
-          "PLUS SIGN|12.00|2024-01-15"}, {}, {}},
+          "PLUS SIGN|12.00|2024-01-15", "LONE COMMA|1.00|2024-01-15"}, {}, {}},
         {"amounts_readable.qif", "",
          {"GROUPED DOT|1234.56|2024-02-01", "GROUPED COMMA|1234.56|2024-02-01", "COMMA POINT|-0.50|2024-02-01",
-          "PLUS SIGN|12.00|2024-02-01"}, {}, {}},
+          "PLUS SIGN|12.00|2024-02-01", "LONE COMMA|1000.00|2024-02-01", "TWO GROUPS|-1000000.00|2024-02-01",
+          "DECIMAL COMMA|12.50|2024-02-01"}, {}, {}},
         // Anything else refuses the file, the good lines before it too.
         {"amount_exponent.ofx", "amount_exponent.ofx, line 33: the amount \"1e3\" cannot be read" + refused, {}, {}, {}},
         {"amount_dollar.qif", "amount_dollar.qif, line 8: the amount \"$120\" cannot be read" + refused, {}, {}, {}},
@@ -143,10 +145,22 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"dates_two_digit.qif", "", {"CHRISTMAS|-1.00|1997-12-25", "APOSTROPHE|-2.00|1997-06-17", "PADDED|-3.00|1997-01-08"},
          {}, {}},
         {"date_not_in_calendar.qif",
-         "date_not_in_calendar.qif: a record of -2.00 has no calendar date (\"31/02/2024\")" + refused, {}, {}, {}},
+         "date_not_in_calendar.qif, line 6: a record of -2.00 has no calendar date (\"31/02/2024\")" + refused, {}, {}, {}},
+        // A QIF file holds the statement of one bank account: a section of another kind, or
+        // a second statement, refuses it whole; a block that describes the account is no record.
+        {"section_investment.qif",
+         "section_investment.qif, line 1: a section of type \"Invst\" is no bank, cash or card statement "
+         "(Bank, Cash, CCard, Oth A or Oth L)" + refused, {}, {}, {}},
+        {"sections_bank_then_card.qif",
+         "sections_bank_then_card.qif, line 6: a second statement, of type \"CCard\", follows the one of type "
+         "\"Bank\": a file is imported into one account only" + refused, {}, {}, {}},
+        {"account_block_then_bank.qif", "", {"ACME LTD|-12.50|2024-02-01", "SALARY|2000.00|2024-02-03"}, {}, {}},
         // Files that hold nothing to import.
         {"empty.qif", "empty.qif holds no statement lines" + refused, {}, {}, {}},
-        {"junk.qif", "junk.qif holds no statement lines" + refused, {}, {}, {}},
+        {"junk.qif", "junk.qif: it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")" + refused,
+         {}, {}, {}},
+        {"plain_text.qif",
+         "plain_text.qif: it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")" + refused, {}, {}, {}},
         {"junk.ofx", "junk.ofx: it holds no <OFX> element, so it is no OFX statement" + refused, {}, {}, {}},
         // A backslash in a rule's text stands for itself on every engine; "%" and "_" stay wildcards.
         {"rule_backslash.ofx", "", {"AB SHOP|-8.00|2024-01-15"},

@@ -1,0 +1,115 @@
+// Every way the statement readers refuse a file, as the user is told it: the file's name,
+// the line at fault (counted alike whatever line ends the file has), the reason, and
+// nothing read from it.
+#include "import/ImportRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Refusal
+{
+    const char* name;     // the file's name; its extension chooses the reader
+    QStringList lines;    // the file, one entry a line
+    qint64 line;          // the line named, 0 for a refusal of the whole file
+    QString reason;
+};
+
+// The lines of a small SGML statement; `card` makes it a credit-card statement.
+QStringList Statement(bool card, const QString& date, const QString& amount)
+{
+    const QString block = card ? "CREDITCARDMSGSRSV1" : "BANKMSGSRSV1";
+    const QString statement = card ? "CCSTMTRS" : "STMTRS";
+    return {"OFXHEADER:100", "DATA:OFXSGML", "", "<OFX>", "<" + block + ">",                        // 1-5
+            "<STMTTRNRS>", "<" + statement + ">", "<BANKACCTFROM>", "<BANKID>1", "<ACCTID>2",       // 6-10
+            "</BANKACCTFROM>", "<BANKTRANLIST>", "<STMTTRN>", "<DTPOSTED>20240101", "<TRNAMT>1",    // 11-15
+            "<FITID>A", "</STMTTRN>", "<STMTTRN>", "<DTPOSTED>" + date, "<TRNAMT>" + amount,        // 16-20
+            "<FITID>B", "</STMTTRN>", "</BANKTRANLIST>", "</" + statement + ">", "</STMTTRNRS>",    // 21-25
+            "</" + block + ">", "</OFX>"};                                                         // 26-27
+}
+QStringList Bank(const QString& date = "20240102", const QString& amount = "-2")
+{
+    return Statement(false, date, amount);
+}
+QStringList Card(const QString& date = "20240102", const QString& amount = "-2")
+{
+    return Statement(true, date, amount);
+}
+// With `line` put in as line `at`, or put in place of it.
+QStringList Inserted(QStringList lines, qsizetype at, const QString& line)
+{
+    lines.insert(at - 1, line);
+    return lines;
+}
+QStringList Replaced(QStringList lines, qsizetype at, const QString& line)
+{
+    lines[at - 1] = line;
+    return lines;
+}
+
+QStringList QIF(const QString& date = "02/02/2024", const QString& amount = "-2")
+{
+    return {"!Type:Bank", "D01/02/2024", "PFIRST", "T1", "^", "D" + date, "PSECOND", "T" + amount, "^"};
+}
+
+TEST(StatementRefusals, NameTheFileAndTheLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString cutShort = QStringLiteral(": the file is cut short");
+    const Refusal refusals[] = {
+        // OFX
+        {"no_ofx.ofx", {"NAME,AMOUNT", "ACME,5"}, 0, "it holds no <OFX> element, so it is no OFX statement"},
+        {"amount.ofx", Bank("20240102", "1e3"), 20, "the amount \"1e3\" cannot be read"},
+        {"large.ofx", Bank("20240102", "10000000000000"), 20, "the amount \"10000000000000\" is too large"},
+        {"no_date.ofx", Replaced(Bank(), 19, "<NAME>SECOND"), 18, "a line of -2.00 has no date"},
+        {"empty_date.ofx", Bank(""), 18, "a line of -2.00 has no date"},
+        {"calendar.ofx", Bank("20240231"), 19, "a line of -2.00 has no calendar date (\"20240231\")"},
+        {"line_cut.ofx", Bank().first(20), 18, "a transaction line has no closing tag" + cutShort},
+        {"statement_cut.ofx", Bank().first(23), 7, "a statement has no closing tag" + cutShort},
+        {"block_cut.ofx", Bank().first(25), 5, "the bank message block has no closing tag" + cutShort},
+        {"card_statement_cut.ofx", Card().first(22), 7, "a statement has no closing tag" + cutShort},
+        {"card_block_cut.ofx", Card().first(24), 5, "the credit card message block has no closing tag" + cutShort},
+        {"stray.ofx", Inserted(Bank(), 13, "</STMTTRN>"), 13, "a transaction line's closing tag stands without its line"},
+        // QIF
+        {"plain.qif", {"This is not qif", "Just notes."}, 0,
+         "it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")"},
+        {"amount.qif", QIF("02/02/2024", "1,0000"), 8, "the amount \"1,0000\" cannot be read"},
+        {"large.qif", QIF("02/02/2024", "10000000000000"), 8, "the amount \"10000000000000\" is too large"},
+        {"no_date.qif", {"!Type:Bank", "D01/02/2024", "T1", "^", "NCHQ 7", "PSECOND", "T-2", "^"}, 5,
+         "a record of -2.00 has no date"},
+        {"calendar.qif", QIF("31/02/2024"), 6, "a record of -2.00 has no calendar date (\"31/02/2024\")"},
+        {"invst.qif", QIF() + QStringList{"!Type:Invst", "NBuy", "T3,500.00", "^"}, 10,
+         "a section of type \"Invst\" is no bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)"},
+        {"two.qif", QIF() + QStringList{"!Type:CCard", "D03/02/2024", "T-3", "^"}, 10,
+         "a second statement, of type \"CCard\", follows the one of type \"Bank\": a file is imported into one account only"},
+    };
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(r.name) + (end[0] == '\r' ? (end[1] ? " CRLF" : " CR") : " LF"));
+            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
+            file.close();
+
+            QList<DBImpTrans> lines;
+            QStringList messages;
+            const bool qif = path.endsWith(".qif");
+            EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
+            const QString where = r.line > 0 ? QStringLiteral("%1, line %2").arg(r.name).arg(r.line) : QString(r.name);
+            EXPECT_EQ(messages, QStringList{where + ": " + r.reason + ". Nothing was imported."});
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+    // A file that cannot be opened has no line to name.
+    QList<DBImpTrans> lines;
+    QStringList messages;
+    EXPECT_FALSE(ImportRun::ReadStatements({QDir(folder.path()).filePath("missing.qif")}, true, "BANK", lines, messages));
+    EXPECT_EQ(messages, QStringList{"missing.qif: the file cannot be opened. Nothing was imported."});
+}
+
+} // namespace
