@@ -1,5 +1,5 @@
 // A small deterministic fuzzing run over the readers of outside bytes: the cubeSQL
-// reply reader, the JSON readers and the script splitter. Each starts from a corpus
+// reply reader, the JSON readers, the script splitter and the statement readers. Each starts from a corpus
 // of nasty cases and feeds mutated copies; none may crash, hang or take memory the
 // input does not back, and each answer must keep its reader's promises.
 //
@@ -14,14 +14,20 @@
 #include "db/CubeSQLProtocol.h"
 #include "db/DBHandling.h"
 #include "db/SQLText.h"
+#include "import/StatementText.h"
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -277,6 +283,136 @@ TEST(Fuzz, TheScriptSplitterCutsWhereSQLiteDoes)
     // 80,000 semicolons in a literal left open: one pass, one piece.
     const QString open = "SELECT '" + QString(80000, u';');
     EXPECT_EQ(SQLText::SplitStatements(open), QStringList{open});
+}
+
+// What one read of a statement promises: refused with a reason, naming a line of the file
+// (1 to `lines`) or none, and holding nothing; or holding lines that the books can take,
+// each with a date unless it carries nothing. Counts the reads that held lines and the
+// reads refused at a line.
+struct ReadsSeen
+{
+    int read = 0;
+    int refusedAtALine = 0;
+};
+template <typename Reader, typename Records>
+void ExpectAReadKeepsItsPromises(const Reader& reader, const Records& records, qint64 lines, ReadsSeen& seen)
+{
+    EXPECT_EQ(reader.Error(), !reader.ErrorMessage().isEmpty());
+    EXPECT_TRUE(reader.ErrorLine() >= 0 && reader.ErrorLine() <= lines) << reader.ErrorLine();
+    EXPECT_TRUE(!reader.Error() || records.isEmpty());
+    EXPECT_TRUE(reader.Error() || reader.ErrorLine() == 0);
+    seen.read += int(!records.isEmpty());
+    seen.refusedAtALine += int(reader.ErrorLine() > 0);
+    for (const auto& t : records) {
+        EXPECT_TRUE(t.TRNAMT.InRange());
+        EXPECT_TRUE(t.DTPOSTED.isValid() || StatementText::IsZeroLine(t.TRNAMT));
+    }
+}
+
+// Both statement readers over mutated statement files, and over the pieces of either kind
+// put in anywhere.
+TEST(Fuzz, TheStatementReaders)
+{
+    QList<QByteArray> corpus;
+    const QDir fixtures(QStringLiteral(KELVORA_TEST_FIXTURES "/import"));
+    for (const QString& name : fixtures.entryList({"*.ofx", "*.qif"}, QDir::Files, QDir::Name)) {
+        QFile f(fixtures.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        corpus << f.readAll();
+    }
+    ASSERT_GE(corpus.size(), 10);
+    static const char* pieces[] = {"!Type:Invst\n", "!Type:Bank\n", "!Account\n", "!Option:AutoSwitch\n", "^\n", "\r",
+                                   "\n", "T1,000\n", "T,5\n", "D31/02/2024\n", "<STMTTRN>", "</STMTTRN>", "<TRNAMT>",
+                                   "<DTPOSTED>", "</STMTRS>", "<![CDATA[", ",", ".", "\xc2\xa3", "\xa3"};
+    ReadsSeen qifSeen;
+    ReadsSeen ofxSeen;
+    std::mt19937 rng = Generator();
+    for (int i = 0; i < Iterations(); ++i) {
+        QByteArray input = i < corpus.size() ? corpus[i] : Mutate(corpus[int(rng() % quint32(corpus.size()))], rng);
+        for (int p = int(rng() % 3); i >= corpus.size() && p > 0; --p)
+            input.insert(qsizetype(rng() % quint64(input.size() + 1)), pieces[rng() % std::size(pieces)]);
+        QByteArray unmarked = input;
+        StatementText::TakeByteOrderMark(unmarked);
+        const qint64 lines = StatementText::LineOf(unmarked, unmarked.size());
+        SCOPED_TRACE("case " + std::to_string(i));
+        TQIFIn qif;
+        qif.ReadText(input);
+        ExpectAReadKeepsItsPromises(qif, qif.FinancialTrans, lines, qifSeen);
+        TOFXIn ofx;
+        ofx.ReadText(input);
+        ExpectAReadKeepsItsPromises(ofx, ofx.FinancialTransactions, lines, ofxSeen);
+    }
+    // The run reaches both outcomes of each reader.
+    EXPECT_GT(qifSeen.read, 0);
+    EXPECT_GT(qifSeen.refusedAtALine, 0);
+    EXPECT_GT(ofxSeen.read, 0);
+    EXPECT_GT(ofxSeen.refusedAtALine, 0);
+}
+
+// The amount a reader takes from random text made of digits, marks, signs and blanks, against
+// the forms each format allows written out one by one: the same amount, or the same refusal.
+TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
+{
+    using AmountForm = StatementText::AmountForm;
+    using AmountRead = StatementText::AmountRead;
+    // Each form: the pattern, the group mark it removes and the decimal mark it turns into ".".
+    struct Form { QRegularExpression pattern; char group; char decimal; };
+    const QString sign = QStringLiteral("^[+-]?");
+    auto form = [&sign](const char* body, char group, char decimal) {
+        return Form{QRegularExpression(sign + QLatin1StringView(body) + u'$'), group, decimal};
+    };
+    const std::vector<Form> both = {
+        form(R"(\d+)", 0, 0),
+        form(R"(\d*\.\d*)", 0, '.'),
+        form(R"(\d{1,3}(,\d{3})+\.\d*)", ',', '.'),
+        form(R"(\d{1,3}(\.\d{3})+,\d*)", '.', ','),
+    };
+    std::vector<Form> qif = both;
+    qif.push_back(form(R"(\d*,\d{1,2})", 0, ','));
+    qif.push_back(form(R"(\d{1,3}(,\d{3})+)", ',', 0));
+    std::vector<Form> ofx = both;
+    ofx.push_back(form(R"(\d*,\d*)", 0, ','));
+
+    static const char* pieces[] = {"0", "1", "9", "00", "000", "123", "4567", "9999999", ",", ",", ".", ".", "-", "+", " "};
+    const QRegularExpression digit(QStringLiteral("\\d"));
+    // How often each form was met, so that the run is known to reach every one.
+    std::vector<int> metQIF(qif.size());
+    std::vector<int> metOFX(ofx.size());
+    std::mt19937 rng = Generator();
+    for (int i = 0; i < Iterations() * 50; ++i) {
+        QByteArray text;
+        for (int n = int(rng() % 8); n > 0; --n)
+            text += pieces[rng() % std::size(pieces)];
+        for (const auto& [kind, forms, met] :
+             {std::tuple{AmountForm::QIF, &qif, &metQIF}, std::tuple{AmountForm::OFX, &ofx, &metOFX}}) {
+            const QString written = QString::fromLatin1(text).trimmed();
+            AmountRead expected = written.isEmpty() ? AmountRead::Empty : AmountRead::Unreadable;
+            Currency amount;
+            for (size_t k = 0; k < forms->size(); ++k) {
+                const Form& f = (*forms)[k];
+                if (!f.pattern.match(written).hasMatch() || !written.contains(digit))
+                    continue;
+                ++(*met)[k];
+                QString plain = written;
+                if (f.group)
+                    plain.remove(QLatin1Char(f.group));
+                if (f.decimal)
+                    plain.replace(QLatin1Char(f.decimal), QLatin1Char('.'));
+                const std::optional<Currency> value = Currency::FromText(plain);
+                expected = value ? AmountRead::Ok : AmountRead::TooLarge;
+                amount = value.value_or(Currency());
+                break;
+            }
+            Currency read;
+            EXPECT_EQ(StatementText::ReadAmount(QByteArrayView(text), read, kind), expected)
+                << "\"" << text.toStdString() << "\" as " << (kind == AmountForm::QIF ? "QIF" : "OFX");
+            EXPECT_EQ(read, amount) << "\"" << text.toStdString() << "\"";
+        }
+    }
+    for (size_t k = 0; k < metQIF.size(); ++k)
+        EXPECT_GT(metQIF[k], 0) << "QIF form " << k;
+    for (size_t k = 0; k < metOFX.size(); ++k)
+        EXPECT_GT(metOFX[k], 0) << "OFX form " << k;
 }
 
 } // namespace
