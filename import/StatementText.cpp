@@ -294,18 +294,19 @@ StatementText::AmountRead ReadAmountOf(View text, Currency& amount, StatementTex
     }
     qint64 fraction = 0;
     int fractionDigits = 0;
-    bool roundUp = false;
     for (qsizetype k = point + 1; point >= 0 && k < text.size(); ++k) {
-        const int d = At(text, k) - u'0';
         if (fractionDigits < 4)
-            fraction = fraction * 10 + d;
-        else if (fractionDigits == 4)
-            roundUp = d >= 5;
+            fraction = fraction * 10 + (At(text, k) - u'0');
         ++fractionDigits;
     }
     for (int d = fractionDigits; d < 4; ++d)
         fraction *= 10;
-    const qint64 raw = whole * Currency::Scale + fraction + (roundUp ? 1 : 0);
+    // Lines are taken in whole cents. An amount written finer than the four places kept is
+    // rounded to cents at once, from all its digits: rounding to four places first would
+    // round twice (0.00499 would become 0.0050, then 0.01).
+    if (fractionDigits > 4)
+        fraction = (fraction / 100 + (fraction / 10 % 10 >= 5 ? 1 : 0)) * 100;
+    const qint64 raw = whole * Currency::Scale + fraction;
     if (raw > Currency::LargestRaw)
         return AmountRead::TooLarge;
     amount = Currency::FromRaw(negative ? -raw : raw);

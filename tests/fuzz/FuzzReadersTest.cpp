@@ -398,7 +398,17 @@ TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
                     plain.remove(QLatin1Char(f.group));
                 if (f.decimal)
                     plain.replace(QLatin1Char(f.decimal), QLatin1Char('.'));
-                const std::optional<Currency> value = Currency::FromText(plain);
+                // Finer than four places, the amount is taken to cents from all its digits,
+                // which the third decides.
+                const qsizetype point = plain.indexOf(u'.');
+                const bool finer = point >= 0 && plain.size() - point - 1 > 4;
+                if (finer)
+                    plain.truncate(point + 4);
+                std::optional<Currency> value = Currency::FromText(plain);
+                if (value && finer)
+                    value = value->RoundedToCents();
+                if (value && !value->InRange())
+                    value.reset();
                 expected = value ? AmountRead::Ok : AmountRead::TooLarge;
                 amount = value.value_or(Currency());
                 break;
