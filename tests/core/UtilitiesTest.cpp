@@ -86,6 +86,44 @@ TEST(kvExtendsGraphics, ColorOppositeInvertsAndIsOpaque)
     EXPECT_EQ(inverted.alpha(), 255);
 }
 
+// Contrast ratios from relative luminance, as the accessibility guidelines reckon them: the
+// pairs the lists showed before they were made readable.
+TEST(kvExtendsGraphics, ContrastOfKnownPairs)
+{
+    struct Case { QRgb a, b; double ratio; };
+    const Case cases[] = {
+        {0xFFFFFF, 0x000000, 21.0},   // the most there is
+        {0x336699, 0x336699, 1.0},    // a colour on itself
+        {0xFFFFFF, 0xFFCC66, 1.49},   // white on the import lists' highlight
+        {0xFF0000, 0xFFFFFF, 4.00},   // negative red on white
+        {0x008000, 0xB9FBA8, 4.26},   // ledger green on its alternate rows
+        {0xFFFFFF, 0x308CC6, 3.69},   // the platform's selection with white text
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(kvExtendsGraphics::Contrast(QColor(c.a), QColor(c.b)), c.ratio, 0.005) << std::hex << c.a << " " << c.b;
+        EXPECT_DOUBLE_EQ(kvExtendsGraphics::Contrast(QColor(c.a), QColor(c.b)), kvExtendsGraphics::Contrast(QColor(c.b), QColor(c.a)));
+    }
+}
+
+// A plain list's selection keeps its hue and reads at 4.5:1 under its selected text.
+TEST(kvExtendsGraphics, ReadableSelectionDarkensThePlatformsHighlight)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x308CC6));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x308CC6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette readable = kvExtendsGraphics::ReadableSelection(palette);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = readable.color(group, QPalette::Highlight);
+        EXPECT_GE(kvExtendsGraphics::Contrast(highlight, Qt::white), 4.5);
+        EXPECT_EQ(highlight.toHsl().hslHue(), QColor(0x308CC6).toHsl().hslHue());
+        EXPECT_LT(highlight.lightness(), QColor(0x308CC6).lightness());
+    }
+    // A selection that reads already is left as it is.
+    palette.setColor(QPalette::Highlight, QColor(0x000080));
+    EXPECT_EQ(kvExtendsGraphics::ReadableSelection(palette).color(QPalette::Active, QPalette::Highlight), QColor(0x000080));
+}
+
 class WindowPositionTest : public AppTestEnv {};
 
 TEST_F(WindowPositionTest, SavedUnderTheClassNameAndRestored)
