@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QMainWindow>
+#include <QMargins>
 #include <QTest>
 #include <QWindow>
 
@@ -194,6 +195,46 @@ TEST_F(WindowPositionTest, NothingStoredOrAPlaceOffEveryScreenCentresTheWindow)
     big.resize(area.width() + 400, area.height() + 300);
     KVUtils::GetPrefsPosition(&big, &prefs);
     EXPECT_EQ(big.frameGeometry().topLeft(), area.topLeft());
+}
+
+// First placement on a laptop screen of 1366 x 768 under the frames window managers draw: the
+// whole frame, title bar included, lies in the screen's free area, centred; a window too large
+// for it is made smaller, never below its least size.
+TEST(KVUtils, FirstPlacementPutsTheWholeFrameInTheFreeArea)
+{
+    struct Case
+    {
+        const char* name;
+        QRect available;
+        QSize size;
+        QMargins frame;
+        QSize client;   // the size the window is given
+    };
+    const QSize least(788, 564);
+    const QRect screen(0, 0, 1366, 768);
+    const Case cases[] = {
+        {"thin frame, 20-pixel title bar", screen, QSize(1120, 739), QMargins(1, 20, 1, 5), QSize(1120, 739)},
+        {"37-pixel title bar", screen, QSize(1120, 739), QMargins(0, 37, 0, 0), QSize(1120, 731)},
+        {"panel along the top", QRect(0, 28, 1366, 740), QSize(1120, 739), QMargins(1, 20, 1, 5), QSize(1120, 715)},
+        {"panel along the left", QRect(48, 0, 1318, 768), QSize(1120, 739), QMargins(4, 30, 4, 4), QSize(1120, 734)},
+        {"wider than the screen", screen, QSize(1500, 700), QMargins(4, 30, 4, 4), QSize(1358, 700)},
+        {"no frame", screen, QSize(1120, 739), QMargins(), QSize(1120, 739)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect client = KVUtils::FirstPlacement(c.available, c.size, least, c.frame);
+        EXPECT_EQ(client.size(), c.client);
+        const QRect frame = client.marginsAdded(c.frame);
+        EXPECT_TRUE(c.available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                 << frame.height();
+        EXPECT_LE(std::abs((frame.left() - c.available.left()) - (c.available.right() - frame.right())), 1);
+        EXPECT_LE(std::abs((frame.top() - c.available.top()) - (c.available.bottom() - frame.bottom())), 1);
+    }
+    // A free area smaller than the least size: the window keeps its least size and its frame's
+    // top left corner, with the title bar, stands in the area's.
+    const QRect small(10, 20, 700, 500);
+    const QRect client = KVUtils::FirstPlacement(small, QSize(1120, 739), least, QMargins(1, 20, 1, 5));
+    EXPECT_EQ(client, QRect(11, 40, 788, 564));
 }
 
 TEST(KVUtils, SaveDialogsOpenInTheDocumentsThenInTheFolderLastUsed)
