@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/Common.h"
+#include "core/kvExtendsGraphics.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Qt's own lists and pop-ups draw their selected row readably too.
+    QApplication::setPalette(kvExtendsGraphics::ReadableSelection(QApplication::palette()));
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KELVORA_VERSION_MAJOR).arg(KELVORA_VERSION_MINOR).arg(KELVORA_VERSION_BUG));

@@ -4,8 +4,10 @@
 #include "core/AldricPrefs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -110,21 +112,64 @@ QRect TitleStrip(const QWidget* window)
     return QRect(frame.left(), frame.top(), frame.width(), bar);
 }
 
-// Centres the window, frame included, on the free area of the main screen; a window larger
-// than that area keeps its title bar and left edge on the screen.
-void CentreOnMainScreen(QWidget* window)
+// The window manager's frame around the window: none before the window is framed.
+QMargins FrameMargins(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QSize margins = frame.size() - window->geometry().size();
-    const QSize outer = window->size() + margins;
-    const int left = std::max(area.left(), area.left() + (area.width() - outer.width()) / 2);
-    const int top = std::max(area.top(), area.top() + (area.height() - outer.height()) / 2);
-    // A top-level window's position is that of its frame.
-    window->move(left, top);
+    const QRect placed = KVUtils::FirstPlacement(screen->availableGeometry(), window->size(), window->minimumSize(), frame);
+    if (placed != window->geometry())
+        window->setGeometry(placed);
+}
+
+// A window placed before the window manager framed it is placed again, once, when its frame
+// is known: only then does it show how tall the title bar is.
+class PlaceWhenFramed final : public QObject
+{
+public:
+    explicit PlaceWhenFramed(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        // The frame is known by the time the window is first painted or activated, whichever is first.
+        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::WindowActivate)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QMargins frame = FrameMargins(window);
+        if (frame.isNull())
+            return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            PlaceOnMainScreen(window, frame);
+        return false;
+    }
+};
+
+// Centres the window, frame included, on the free area of the main screen. Before the window
+// manager has framed it, the frame is not known: the window is placed as if it had none and
+// placed again once it is framed.
+void CentreOnMainScreen(QWidget* window)
+{
+    const QMargins frame = FrameMargins(window);
+    PlaceOnMainScreen(window, frame);
+    if (frame.isNull())
+        new PlaceWhenFramed(window);
 }
 
 } // namespace
@@ -181,6 +226,17 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
         reachable = reachable || screen->availableGeometry().intersects(TitleStrip(window));
     if (!reachable)
         CentreOnMainScreen(window);
+}
+
+QRect KVUtils::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)
+{
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const QSize client(std::max(least.width(), std::min(size.width(), available.width() - frameWidth)),
+                       std::max(least.height(), std::min(size.height(), available.height() - frameHeight)));
+    const int left = available.left() + std::max(0, (available.width() - client.width() - frameWidth) / 2);
+    const int top = available.top() + std::max(0, (available.height() - client.height() - frameHeight) / 2);
+    return QRect(QPoint(left + frame.left(), top + frame.top()), client);
 }
 
 void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)

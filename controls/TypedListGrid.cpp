@@ -1126,20 +1126,37 @@ QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) cons
                   std::clamp(channel(a.blue(), b.blue()), 0, 255));
 }
 
-QColor SpecialListbox::SelectedText(const QColor& colour) const
+QColor SpecialListbox::ShownColour(const QColor& colour, bool selected, bool inverts) const
 {
-    const QColor opposite = kvExtendsGraphics::ColorOpposite(colour);
-    if (!ReadableSelectedText)
-        return opposite;
-    const QColor better = kvExtendsGraphics::Contrast(opposite, HighlightColor) >= kvExtendsGraphics::Contrast(colour, HighlightColor)
-                              ? opposite
-                              : colour;
-    return kvExtendsGraphics::Readable(better, {HighlightColor});
-}
-
-QColor SpecialListbox::SelectedFigure(const QColor& colour) const
-{
-    return ReadableSelectedText ? kvExtendsGraphics::Readable(colour, {HighlightColor}) : colour;
+    if (!ReadableText)
+        return selected && inverts ? kvExtendsGraphics::ColorOpposite(colour) : colour;
+    // Worked out once a colour and kind of row while the backgrounds stay as they are.
+    const std::array<QRgb, 4> backgrounds = {BackgroundColor.rgb(), AlternateColor.rgb(), HighlightColor.rgb(),
+                                             GradientBottomColor.rgb()};
+    if (backgrounds != m_shownFor || GradientFill != m_shownGradient) {
+        m_shown.clear();
+        m_shownFor = backgrounds;
+        m_shownGradient = GradientFill;
+    }
+    // Only the selected row tells texts from figures.
+    const quint64 key = quint64(colour.rgb() & 0xFFFFFF) | (quint64(selected) << 24) | (quint64(selected && inverts) << 25);
+    const auto known = m_shown.constFind(key);
+    if (known != m_shown.constEnd())
+        return QColor(*known);
+    QColor shown;
+    if (!selected) {
+        shown = kvExtendsGraphics::Readable(colour, {BackgroundColor, GradientFill ? GradientBottomColor : AlternateColor});
+    } else {
+        QColor base = colour;
+        if (inverts) {
+            const QColor opposite = kvExtendsGraphics::ColorOpposite(colour);
+            if (kvExtendsGraphics::Contrast(opposite, HighlightColor) >= kvExtendsGraphics::Contrast(colour, HighlightColor))
+                base = opposite;
+        }
+        shown = kvExtendsGraphics::Readable(base, {HighlightColor});
+    }
+    m_shown.insert(key, shown.rgb());
+    return shown;
 }
 
 void SpecialListbox::paintEvent(QPaintEvent* event)

@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -65,10 +67,12 @@ public:
     bool GradientFill = false;
     QColor GradientBottomColor = QColor(QRgb(0xFFFFFF));
     int GridLinesVertical = 0;
-    // The selected row keeps each text in whichever of its colour and that colour's
-    // opposite reads better on the highlight, its lightness moved where needed for a contrast
-    // of 4.5:1, figures too (off: the opposite, always, and figures as they are).
-    bool ReadableSelectedText = false;
+    // Every text and figure is drawn in its colour's hue at a lightness that reads at 4.5:1
+    // on every row it can stand on: the list's even and odd rows (or both ends of its gradient)
+    // and, in the selected row, the highlight, where a text first takes whichever of its colour
+    // and that colour's opposite reads better. Off: the colours exactly as set, the selected
+    // row's texts in their opposite.
+    bool ReadableText = true;
 
     // Typed setters. The row must exist; a column past the last one is added.
     void CellValue(int row, int column, const QString& text);
@@ -232,8 +236,9 @@ private:
     void ShowValue(int row, int column);   // the formatted text of the tag again
     void MeasureRowHeight();
     QColor RowBackground(int row, bool selected, int rowHeight) const;
-    QColor SelectedText(const QColor& colour) const;
-    QColor SelectedFigure(const QColor& colour) const;   // a figure's sign colour in the selected row
+    // The colour a cell's text is drawn in: `inverts` for texts, dates and pop-ups, which take
+    // the opposite colour in the selected row; figures and yes/no words keep theirs.
+    QColor ShownColour(const QColor& colour, bool selected, bool inverts) const;
     QString TextOf(int row, int column) const;
     QString CutText(int row, int column) const;   // the whole text of a cell too narrow for it
 
@@ -256,6 +261,10 @@ private:
     QString m_headedEditable;
     QStringList m_headedTypes;
     int m_headedColumns = -1;
+    // Shown colours worked out, by colour and row kind, for the backgrounds of `m_shownFor`.
+    mutable QHash<quint64, QRgb> m_shown;
+    mutable std::array<QRgb, 4> m_shownFor{};
+    mutable bool m_shownGradient = false;
     // The last measurement, kept until the contents or the font change.
     mutable quint64 m_measuredGeneration = ~quint64(0);
     mutable QString m_measuredFont;

@@ -157,7 +157,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
             offset = w - 34 - textWidth;
         else if (lb->PopupListAlign == 2)
             offset = (w - 32 - textWidth) / 2;
-        p->setPen(selected ? lb->SelectedText(lb->ListColor) : lb->ListColor);
+        p->setPen(lb->ShownColour(lb->ListColor, selected, true));
         p->drawText(cell.left() + offset + 16, cell.top() + y,
                     fm.elidedText(text, Qt::ElideRight, std::max(w - 34, 0)));
         p->restore();
@@ -165,18 +165,19 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
 
     QColor colour = lb->TextColor;
-    if (type == u"S")
-        colour = selected ? lb->SelectedText(lb->TextColor) : lb->TextColor;
-    else if (type == u"I")
+    bool inverts = type == u"S";
+    if (type == u"I")
         colour = lb->CellValueAsInteger(row, column) < 0 ? lb->NegativeIntegerColor : lb->IntegerColor;
     else if (type == u"N")
         colour = lb->CellValueAsNumber(row, column) < 0 ? lb->NegativeNumberColor : lb->NumberColor;
     else if (type == u"C")
         colour = lb->CellValueAsCurrency(row, column).IsNegative() ? lb->NegativeCurrencyColor : lb->CurrencyColor;
-    if (selected && (type == u"I" || type == u"N" || type == u"C"))
-        colour = lb->SelectedFigure(colour);   // the sign's hue, darkened on the highlight when it must be
-    else if (type == u"D")
-        colour = selected ? lb->SelectedText(lb->DateColor) : lb->DateColor;
+    else if (type == u"D") {
+        colour = lb->DateColor;
+        inverts = true;
+    }
+    // Figures keep their sign's hue in the selected row; texts and dates may take their opposite.
+    colour = lb->ShownColour(colour, selected, inverts);
 
     Qt::Alignment align = Qt::AlignLeft;
     switch (lb->ColumnAlignment(column)) {

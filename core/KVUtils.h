@@ -7,7 +7,10 @@
 
 class AldricPrefs;
 class Currency;
+class QMargins;
 class QPrinter;
+class QRect;
+class QSize;
 class QWidget;
 
 // The one place where modal messages, Yes/No questions and file dialogs are shown.
@@ -78,6 +81,12 @@ public:
     // nothing stored the window is centred on the main screen; a stored place off every
     // screen is brought back there.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
+    // Where a window whose client area is `size` first stands on a screen whose free area is
+    // `available`, the window manager's frame around it `frame`: the frame, title bar included,
+    // centred in the area, the client area made smaller (never below `least`) where the frame
+    // would not fit. A frame that cannot fit even then starts at the area's top left corner.
+    // The client area's geometry.
+    static QRect FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame);
 
     // Keeps the child window above the parent window.
     static void SetWindowOnTop(QWidget* parent, QWidget* child);

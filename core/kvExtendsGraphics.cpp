@@ -57,4 +57,13 @@ QColor Readable(const QColor& color, std::initializer_list<QColor> backgrounds, 
     return lightness < 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QPalette ReadableSelection(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        palette.setColor(group, QPalette::Highlight, Readable(palette.color(group, QPalette::Highlight), {text}));
+    }
+    return palette;
+}
+
 } // namespace kvExtendsGraphics

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include <initializer_list>
 
@@ -15,5 +16,9 @@ double Contrast(const QColor& a, const QColor& b);
 // The colour with its hue and saturation kept and its lightness moved as little as needed
 // (darker at an equal step) for a contrast of at least `ratio` against every background.
 QColor Readable(const QColor& color, std::initializer_list<QColor> backgrounds, double ratio = 4.5);
+// The palette with the background of its selected rows moved in lightness, hue kept, until the
+// selected text reads on it at 4.5:1, in the active and inactive colour groups (a disabled
+// list's greyed selection is left as the platform draws it).
+QPalette ReadableSelection(QPalette palette);
 
 } // namespace kvExtendsGraphics

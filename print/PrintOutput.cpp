@@ -221,6 +221,8 @@ bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
         const QDate posted = headers.Field(QStringLiteral("DtPosted")).DateValue();
         const Currency amount = headers.Field(QStringLiteral("TrnAmount")).CurrencyValue();
 
+        // A transaction's rows stand on one page when they fit on one.
+        p.StartBlock();
         p.ColumnPercentages = style.blockColumns;
         p.AddTableHeader();
         p.SetFont(style.blockTitleFont);
@@ -279,6 +281,7 @@ bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
         }
         headers.MoveNext();
         p.AddRow();
+        p.EndBlock();
     }
     return true;
 }

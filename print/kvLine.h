@@ -41,6 +41,7 @@ public:
     qint64 TotalWidth = 0;
     kvFont Font;
     qint64 TabHeader = -1;
+    qint64 Block = -1;   // the rows printed together, -1 for none
     bool HeaderFooter = false;
     qint64 PageNumber = -1;
 

@@ -66,6 +66,7 @@ void kvPrinter::AddRow()
     }
     if (UseTabHeader && current >= 0)
         line.TabHeader = current;
+    line.Block = OpenBlock;
 }
 
 void kvPrinter::AddHeaderRow()
@@ -99,6 +100,16 @@ void kvPrinter::StopTableHeader()
 void kvPrinter::EndTableHeader()
 {
     UseTabHeader = false;
+}
+
+void kvPrinter::StartBlock()
+{
+    OpenBlock = BlockCount++;
+}
+
+void kvPrinter::EndBlock()
+{
+    OpenBlock = -1;
 }
 
 void kvPrinter::ResetWidth(qint64 width)
@@ -348,7 +359,7 @@ qint64 kvPrinter::TabHeaderHeight(qint64 tabHeader)
 {
     qint64 sum = 0;
     for (qint64 row : intTabHeader.at(size_t(tabHeader)).RepLines)
-        sum += ReportLine.at(size_t(row))->Height(mDevice);
+        sum += RowHeight(size_t(row));
     return sum;
 }
 
@@ -383,7 +394,7 @@ void kvPrinter::PrintTabHeader(Graphics& b, qint64 tabHeader)
     qint64 y = 0;
     for (qint64 row : intTabHeader.at(size_t(tabHeader)).RepLines) {
         kvLine& line = *ReportLine.at(size_t(row));
-        const qint64 h = line.Height(mDevice);
+        const qint64 h = RowHeight(size_t(row));
         Graphics rowSurface = b.Clip(0, int(y), b.Width(), int(h));
         line.Print(rowSurface);
         y += h;
@@ -429,7 +440,7 @@ qint64 kvPrinter::HeadingHeight(size_t first)
     qint64 height = 0;
     size_t row = first;
     while (row < count) {
-        height += ReportLine[row]->Height(mDevice) - 1;
+        height += RowHeight(row) - 1;
         const size_t next = nextBodyRow(row);
         if (!IsTabHeaderRow(row) && (next >= count || !IsTabHeaderRow(next)))
             break;
@@ -438,19 +449,65 @@ qint64 kvPrinter::HeadingHeight(size_t first)
     return height + 1;
 }
 
+qint64 kvPrinter::RowHeight(size_t row)
+{
+    qint64& h = mHeights[row];
+    if (h < 0)
+        h = ReportLine[row]->Height(mDevice);
+    return h;
+}
+
+qint64 kvPrinter::BlockHeight(size_t first)
+{
+    const qint64 block = ReportLine[first]->Block;
+    qint64 height = 0;
+    for (size_t row = first; row < ReportLine.size(); ++row) {
+        const kvLine& line = *ReportLine[row];
+        if (line.HeaderFooter)
+            continue;
+        if (line.Block != block)
+            break;
+        height += RowHeight(row) - 1;
+    }
+    return height + 1;
+}
+
+qint64 kvPrinter::PrintBlockHead(Graphics& s, size_t first, size_t row, qint64 y)
+{
+    const qint64 tabHeader = ReportLine[row]->TabHeader;
+    size_t last = row;   // the rows before `row`
+    if (tabHeader >= 0 && tabHeader < qint64(intTabHeader.size()) && !intTabHeader[size_t(tabHeader)].RepLines.isEmpty())
+        last = std::min(row, size_t(intTabHeader[size_t(tabHeader)].RepLines.constLast()) + 1);
+    for (size_t head = first; head < last; ++head) {
+        kvLine& line = *ReportLine[head];
+        if (line.HeaderFooter)
+            continue;
+        const qint64 h = RowHeight(head);
+        Graphics lineSurface = s.Clip(0, int(y), s.Width(), int(h));
+        line.Print(lineSurface);
+        y = y + h - 1;
+    }
+    return y;
+}
+
 void kvPrinter::SetupPrint(Graphics& s)
 {
     emit PageFinished(nullptr, 0, 0);
     CurrentPage = 1;
     for (auto& line : ReportLine)
         line->ResetWidth(TotalWidth);
+    mHeights.assign(ReportLine.size(), -1);
 
     const int W = s.Width();
     qint64 y = 0;
     // The footer is measured once a page, as it is drawn: nothing changes it while a page fills.
     qint64 bottom = StartPage(s, y);
+    qint64 top = y;   // where the body of every page begins
     // Nothing of the body stands on the page yet: a line that does not fit now never will.
     bool freshPage = true;
+    // The block of the row placed last, and the first row of that block.
+    qint64 placedBlock = -1;
+    size_t blockFirst = 0;
 
     const size_t count = ReportLine.size();
     size_t i = 0;
@@ -461,30 +518,30 @@ void kvPrinter::SetupPrint(Graphics& s)
             Progress();
             continue;
         }
-        const qint64 h = line.Height(mDevice);
+        const qint64 h = RowHeight(i);
         // A block's heading rows go to the next page with its first row rather than end this one.
         const bool heading = IsTabHeaderRow(i);
-        const bool keptTogether = !heading || freshPage || y + HeadingHeight(i) <= bottom;
-        if (bottom < y + h || !keptTogether) {
-            if (freshPage) {
-                // Taller than a page's body: drawn clipped on this page of its own, and printing goes on.
-                Graphics room = s.Clip(0, int(y), W, int(qMax<qint64>(0, bottom - y)));
-                Graphics lineSurface = room.Clip(0, 0, W, int(h));
-                line.Print(lineSurface);
-                y = y + h - 1;
-                freshPage = false;
-                ++i;
-                Progress();
-                continue;
-            }
+        bool keptTogether = !heading || freshPage || y + HeadingHeight(i) <= bottom;
+        // A block that fits on a page starts on a new one rather than break.
+        const bool blockStarts = line.Block >= 0 && line.Block != placedBlock;
+        if (blockStarts && !freshPage && keptTogether) {
+            const qint64 blockHeight = BlockHeight(i);
+            keptTogether = y + blockHeight <= bottom || top + blockHeight > bottom;
+        }
+        const bool fits = y + h <= bottom && keptTogether;
+        if (!fits && !freshPage) {
             emit PageFinished(&s, y, CurrentPage);
             s.NextPage();
             ++CurrentPage;
             y = 0;
             bottom = StartPage(s, y);
+            top = y;
             freshPage = true;
-            // A heading row that moves on stands there itself: repeating its heading would print it twice.
-            if (line.TabHeader != -1 && i + 1 < count && !heading) {
+            if (i + 1 < count && line.Block >= 0 && line.Block == placedBlock) {
+                // A block longer than a page goes on under its own heading rows.
+                y = PrintBlockHead(s, blockFirst, i, y);
+            } else if (line.TabHeader != -1 && i + 1 < count && !heading) {
+                // A heading row that moves on stands there itself: repeating its heading would print it twice.
                 const qint64 th = TabHeaderHeight(line.TabHeader);
                 Graphics block = s.Clip(0, int(y), W, int(th));
                 PrintTabHeader(block, line.TabHeader);
@@ -492,10 +549,20 @@ void kvPrinter::SetupPrint(Graphics& s)
             }
             continue;
         }
-        Graphics lineSurface = s.Clip(0, int(y), W, int(h));
-        line.Print(lineSurface);
+        if (fits) {
+            Graphics lineSurface = s.Clip(0, int(y), W, int(h));
+            line.Print(lineSurface);
+        } else {
+            // Taller than a page's body: drawn clipped on this page of its own, and printing goes on.
+            Graphics room = s.Clip(0, int(y), W, int(qMax<qint64>(0, bottom - y)));
+            Graphics lineSurface = room.Clip(0, 0, W, int(h));
+            line.Print(lineSurface);
+        }
         y = y + h - 1;
         freshPage = false;
+        if (blockStarts)
+            blockFirst = i;
+        placedBlock = line.Block;
         ++i;
         Progress();
     }

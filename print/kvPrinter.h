@@ -42,6 +42,12 @@ public:
     void AddTableHeader();
     void StopTableHeader();
     void EndTableHeader();
+    // The body rows added from StartBlock to EndBlock (or to the next StartBlock) print on one
+    // page when they fit on one. A block longer than a page breaks, and each page it goes on to
+    // starts with its own rows down to the end of the table header that covers the row that
+    // moved on (a transaction's date line and its movement titles).
+    void StartBlock();
+    void EndBlock();
     void SetFont(const kvFont& font) { Font = font; }
 
     QString CellText(qint64 row, qint64 column) const;
@@ -90,6 +96,13 @@ private:
     bool IsTabHeaderRow(size_t row) const;
     // The height of the heading rows from `first` together with the row they head.
     qint64 HeadingHeight(size_t first);
+    // A body row's height in this pass, measured once.
+    qint64 RowHeight(size_t row);
+    // The height of the block whose first row is `first`, down to its last row.
+    qint64 BlockHeight(size_t first);
+    // Draws again, from y, the rows of the block that starts at `first` which head `row`: those
+    // before it down to the end of the table header that covers it. The new y.
+    qint64 PrintBlockHead(Graphics& s, size_t first, size_t row, qint64 y);
     // Draws the page header and footer; returns where the footer begins.
     qint64 StartPage(Graphics& s, qint64& y);
     qint64 TabHeaderHeight(qint64 tabHeader);
@@ -107,6 +120,9 @@ private:
     std::vector<kvHeader> intTabHeader;
     bool InTabHeader = false;
     bool UseTabHeader = false;
+    qint64 OpenBlock = -1;         // the block new body rows belong to
+    qint64 BlockCount = 0;
+    std::vector<qint64> mHeights;   // of this pass, -1 until measured
     std::optional<kvHeader> Header;
     std::optional<kvHeader> Footer;
 

@@ -545,6 +545,7 @@ TEST(SpecialListbox, WidthTextUsesSharesWhenColumnsFitAndPixelsWhenNot)
 TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
 {
     Grid g;
+    g.lb.ReadableText = false;   // the colours exactly as set
     g.lb.InitialValue = QStringLiteral("Amount\tDate\tAccount");
     const char* amounts[] = {"1234.5", "-800", "-5"};
     for (int i = 0; i < 3; ++i) {
@@ -611,13 +612,14 @@ TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
     EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
 }
 
-// With the readable-selection switch on, the selected row's texts and figures read at 4.5:1
-// on the highlight: a white text turns to its opposite, a red figure stays red but darker.
-TEST(SpecialListbox, ReadableSelectionKeepsHuesAndReadsOnTheHighlight)
+// Readable by default: the selected row's texts and figures read at 4.5:1 on the highlight
+// (a white text turns to its opposite, a red figure stays red but darker), and the other rows'
+// on their own backgrounds (the red figure lighter on the dark rows).
+TEST(SpecialListbox, ReadableTextKeepsHuesAndReadsOnEveryRow)
 {
     Grid g;
     g.lb.InitialValue = QStringLiteral("Amount\tAccount");
-    g.lb.ReadableSelectedText = true;
+    EXPECT_TRUE(g.lb.ReadableText);
     g.lb.TextColor = Qt::white;
     g.lb.BackgroundColor = QColor(QRgb(0x336699));
     g.lb.AlternateColor = QColor(QRgb(0x336699));
@@ -648,10 +650,14 @@ TEST(SpecialListbox, ReadableSelectionKeepsHuesAndReadsOnTheHighlight)
     EXPECT_GE(kvExtendsGraphics::Contrast(figure, highlight), 4.5);
     EXPECT_GT(count(1, 0, figure), 0);
     EXPECT_EQ(count(1, 0, QColor(255, 0, 0)), 0);
-    EXPECT_GT(count(0, 0, QColor(255, 0, 0)), 0);   // unselected rows keep the colour given
+    const QColor onDark = kvExtendsGraphics::Readable(QColor(255, 0, 0), {g.lb.BackgroundColor});
+    EXPECT_GT(onDark.lightness(), QColor(255, 0, 0).lightness());
+    EXPECT_EQ(onDark.toHsl().hslHue(), 0);
+    EXPECT_GT(count(0, 0, onDark), 0);
+    EXPECT_EQ(count(0, 0, QColor(255, 0, 0)), 0);
     EXPECT_GT(count(1, 1, Qt::black), 0);            // white on the highlight turns black
     EXPECT_EQ(count(1, 1, Qt::white), 0);
-    EXPECT_GT(count(0, 1, Qt::white), 0);
+    EXPECT_GT(count(0, 1, Qt::white), 0);            // white reads on the dark rows as it is
 }
 
 // Dates of neighbouring rows share their text; every date and every format change still

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QMainWindow>
+#include <QMargins>
 #include <QTest>
 #include <QWindow>
 
@@ -86,6 +87,44 @@ TEST(kvExtendsGraphics, ColorOppositeInvertsAndIsOpaque)
     EXPECT_EQ(inverted.alpha(), 255);
 }
 
+// Contrast ratios from relative luminance, as the accessibility guidelines reckon them: the
+// pairs the lists showed before they were made readable.
+TEST(kvExtendsGraphics, ContrastOfKnownPairs)
+{
+    struct Case { QRgb a, b; double ratio; };
+    const Case cases[] = {
+        {0xFFFFFF, 0x000000, 21.0},   // the most there is
+        {0x336699, 0x336699, 1.0},    // a colour on itself
+        {0xFFFFFF, 0xFFCC66, 1.49},   // white on the import lists' highlight
+        {0xFF0000, 0xFFFFFF, 4.00},   // negative red on white
+        {0x008000, 0xB9FBA8, 4.26},   // ledger green on its alternate rows
+        {0xFFFFFF, 0x308CC6, 3.69},   // the platform's selection with white text
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(kvExtendsGraphics::Contrast(QColor(c.a), QColor(c.b)), c.ratio, 0.005) << std::hex << c.a << " " << c.b;
+        EXPECT_DOUBLE_EQ(kvExtendsGraphics::Contrast(QColor(c.a), QColor(c.b)), kvExtendsGraphics::Contrast(QColor(c.b), QColor(c.a)));
+    }
+}
+
+// A plain list's selection keeps its hue and reads at 4.5:1 under its selected text.
+TEST(kvExtendsGraphics, ReadableSelectionDarkensThePlatformsHighlight)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x308CC6));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x308CC6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette readable = kvExtendsGraphics::ReadableSelection(palette);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = readable.color(group, QPalette::Highlight);
+        EXPECT_GE(kvExtendsGraphics::Contrast(highlight, Qt::white), 4.5);
+        EXPECT_EQ(highlight.toHsl().hslHue(), QColor(0x308CC6).toHsl().hslHue());
+        EXPECT_LT(highlight.lightness(), QColor(0x308CC6).lightness());
+    }
+    // A selection that reads already is left as it is.
+    palette.setColor(QPalette::Highlight, QColor(0x000080));
+    EXPECT_EQ(kvExtendsGraphics::ReadableSelection(palette).color(QPalette::Active, QPalette::Highlight), QColor(0x000080));
+}
+
 class WindowPositionTest : public AppTestEnv {};
 
 TEST_F(WindowPositionTest, SavedUnderTheClassNameAndRestored)
@@ -156,6 +195,46 @@ TEST_F(WindowPositionTest, NothingStoredOrAPlaceOffEveryScreenCentresTheWindow)
     big.resize(area.width() + 400, area.height() + 300);
     KVUtils::GetPrefsPosition(&big, &prefs);
     EXPECT_EQ(big.frameGeometry().topLeft(), area.topLeft());
+}
+
+// First placement on a laptop screen of 1366 x 768 under the frames window managers draw: the
+// whole frame, title bar included, lies in the screen's free area, centred; a window too large
+// for it is made smaller, never below its least size.
+TEST(KVUtils, FirstPlacementPutsTheWholeFrameInTheFreeArea)
+{
+    struct Case
+    {
+        const char* name;
+        QRect available;
+        QSize size;
+        QMargins frame;
+        QSize client;   // the size the window is given
+    };
+    const QSize least(788, 564);
+    const QRect screen(0, 0, 1366, 768);
+    const Case cases[] = {
+        {"thin frame, 20-pixel title bar", screen, QSize(1120, 739), QMargins(1, 20, 1, 5), QSize(1120, 739)},
+        {"37-pixel title bar", screen, QSize(1120, 739), QMargins(0, 37, 0, 0), QSize(1120, 731)},
+        {"panel along the top", QRect(0, 28, 1366, 740), QSize(1120, 739), QMargins(1, 20, 1, 5), QSize(1120, 715)},
+        {"panel along the left", QRect(48, 0, 1318, 768), QSize(1120, 739), QMargins(4, 30, 4, 4), QSize(1120, 734)},
+        {"wider than the screen", screen, QSize(1500, 700), QMargins(4, 30, 4, 4), QSize(1358, 700)},
+        {"no frame", screen, QSize(1120, 739), QMargins(), QSize(1120, 739)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect client = KVUtils::FirstPlacement(c.available, c.size, least, c.frame);
+        EXPECT_EQ(client.size(), c.client);
+        const QRect frame = client.marginsAdded(c.frame);
+        EXPECT_TRUE(c.available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                 << frame.height();
+        EXPECT_LE(std::abs((frame.left() - c.available.left()) - (c.available.right() - frame.right())), 1);
+        EXPECT_LE(std::abs((frame.top() - c.available.top()) - (c.available.bottom() - frame.bottom())), 1);
+    }
+    // A free area smaller than the least size: the window keeps its least size and its frame's
+    // top left corner, with the title bar, stands in the area's.
+    const QRect small(10, 20, 700, 500);
+    const QRect client = KVUtils::FirstPlacement(small, QSize(1120, 739), least, QMargins(1, 20, 1, 5));
+    EXPECT_EQ(client, QRect(11, 40, 788, 564));
 }
 
 TEST(KVUtils, SaveDialogsOpenInTheDocumentsThenInTheFolderLastUsed)

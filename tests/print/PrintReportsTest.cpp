@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -294,7 +296,8 @@ TEST_F(PrintDaybookTest, TheMonthsHeadersOfTheDaybookLandscape)
     EXPECT_GT(ColourOfWord(sales, 1, "(33.00)", 0xFF0000), 0);
 }
 
-TEST_F(PrintDaybookTest, ABlockBrokenAcrossPagesGoesOnUnderItsMovementTitles)
+// A transaction longer than a page goes on under its date line and its movement titles.
+TEST_F(PrintDaybookTest, ABlockLongerThanAPageGoesOnUnderItsHeadingAndMovementTitles)
 {
     const qint64 t = AddHeader("EDB", QDate(2024, 3, 5), "0");
     for (int i = 1; i <= 60; ++i)
@@ -304,8 +307,8 @@ TEST_F(PrintDaybookTest, ABlockBrokenAcrossPagesGoesOnUnderItsMovementTitles)
     ASSERT_GE(PdfReader::PageCount(pdf), 2);
     const QStringList page2 = PdfReader::PageLines(pdf, 2);
     EXPECT_EQ(page2.value(0), "Expenses Daybook");
-    EXPECT_EQ(page2.value(2), "Date Account ID Account Type Reference Payee Amount");
-    EXPECT_FALSE(page2.join('\n').contains("Date Posted"));
+    EXPECT_EQ(page2.mid(2, 3), QStringList({"Date Posted Amount", "05-Mar-2024",
+                                            "Date Account ID Account Type Reference Payee Amount"}));
     EXPECT_TRUE(page2.join('\n').contains("Leg60"));
     EXPECT_EQ(page2.last(), "Expenses Daybook Page 2.");
 }
@@ -378,6 +381,87 @@ TEST_F(PrintAccountTest, ThreeHundredMovementsInBlocksNeverEndAPageWithABlocksHe
         EXPECT_TRUE(body.first() == blockTitle || body.first() == movementTitles) << body.first().toStdString();
     }
     EXPECT_EQ(printed, 300) << "every movement once";
+}
+
+using PrintBlocksTest = PrintBook;
+
+// Transactions of two to six movements fill several pages of both reports that print a
+// transaction as a block: each one that fits on a page stands whole on one page, its date
+// line with all its movements. One longer than a page breaks, and each page it goes on to
+// starts with its date line and its movement titles again.
+TEST_F(PrintBlocksTest, ATransactionThatFitsAPageIsNeverSplitAndALongerOneRepeatsItsHeading)
+{
+    const QDate day(2024, 3, 1);
+    std::map<int, QString> dateLines;   // transaction -> its date line, as printed
+    for (int t = 0; t < 90; ++t) {
+        const QDate posted = day.addDays(t % 28);
+        const QString amount = QStringLiteral("%1.00").arg(t + 1);
+        const qint64 key = AddHeader("BNK", posted, qPrintable(amount));
+        for (int leg = 0; leg < 2 + t % 5; ++leg)
+            AddLeg(key, leg == 0 ? "BANK" : "SALES", posted, leg == 0 ? qPrintable(amount) : "-1.00",
+                   QStringLiteral("T%1L%2").arg(t).arg(leg));
+        dateLines[t] = posted.toString(QStringLiteral("dd-MMM-yyyy")) + u' ' + amount;
+    }
+    // Among them, one of ninety movements.
+    const QDate longDay(2024, 3, 14);
+    const qint64 longKey = AddHeader("BNK", longDay, "777.00");
+    for (int leg = 0; leg < 90; ++leg)
+        AddLeg(longKey, leg == 0 ? "BANK" : "SALES", longDay, leg == 0 ? "777.00" : "-1.00", QStringLiteral("LongL%1").arg(leg));
+    const QString longDate = QStringLiteral("14-Mar-2024 777.00");
+
+    const QString blockTitle = QStringLiteral("Date Posted Amount");
+    const QString movementTitles = QStringLiteral("Date Account ID Account Type Reference Payee Amount");
+    struct Report
+    {
+        const char* name;
+        std::function<void()> print;
+    };
+    const Report reports[] = {
+        {"account month", [] { PrintOutput::PrintAccount("BANK", 3, 2024); }},
+        {"bank daybook", [] { PrintOutput::PrintDaybook(3, 2024, "Bank"); }},
+    };
+    static const QRegularExpression legName(QStringLiteral("\\bT(\\d+)L\\d+\\b"));
+    static const QRegularExpression longLeg(QStringLiteral("\\bLongL\\d+\\b"));
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.name);
+        const QString pdf = NextPdf(QStringLiteral("%1.pdf").arg(QLatin1String(report.name)).replace(u' ', u'-'));
+        report.print();
+        const int pages = PdfReader::PageCount(pdf);
+        ASSERT_GE(pages, 4);
+        std::map<int, std::set<int>> legPages;    // transaction -> pages its movements stand on
+        std::map<int, std::set<int>> datePages;   // transaction -> pages its date line stands on
+        std::set<int> longPages;
+        int longLegs = 0;
+        for (int n = 1; n <= pages; ++n) {
+            const QStringList lines = PdfReader::PageLines(pdf, n);
+            const QStringList body = lines.mid(2, lines.size() - 3);
+            for (const QString& line : body) {
+                for (const auto& [t, date] : dateLines)
+                    if (line == date)
+                        datePages[t].insert(n);
+                if (const auto m = legName.match(line); m.hasMatch())
+                    legPages[m.captured(1).toInt()].insert(n);
+                if (longLeg.match(line).hasMatch()) {
+                    ++longLegs;
+                    longPages.insert(n);
+                }
+            }
+            // A page the long transaction goes on to starts with its heading, then its movements.
+            if (!longPages.empty() && *longPages.begin() < n && longPages.count(n)) {
+                EXPECT_EQ(body.mid(0, 3).join(" | ").toStdString(),
+                          QStringList({blockTitle, longDate, movementTitles}).join(" | ").toStdString())
+                    << "page " << n;
+                EXPECT_TRUE(longLeg.match(body.value(3)).hasMatch()) << "page " << n << ": " << body.value(3).toStdString();
+            }
+        }
+        for (const auto& [t, date] : dateLines) {
+            SCOPED_TRACE(date.toStdString());
+            ASSERT_EQ(datePages[t].size(), 1u);
+            EXPECT_EQ(legPages[t], datePages[t]) << "the movements of a transaction stand on its date line's page";
+        }
+        EXPECT_EQ(longLegs, 90) << "every movement of the long transaction once";
+        EXPECT_GE(longPages.size(), 2u);
+    }
 }
 
 using PrintBalanceTest = PrintBook;

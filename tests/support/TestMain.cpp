@@ -1,10 +1,24 @@
 #include <QApplication>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
-// Widgets need an application object; every test program runs offscreen.
+// Widgets need an application object; every test program runs offscreen, on one screen the
+// size of the laptop the window is laid out for (1366 x 768), unless another platform is named.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryFile screens;
+    if (platform.isEmpty() || platform == "offscreen") {
+        if (screens.open()) {
+            screens.write(R"({"windowFrameMargins": true, "screens": [{"name": "Laptop", "x": 0, "y": 0,)"
+                          R"( "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.flush();
+            platform = "offscreen:configfile=" + screens.fileName().toUtf8();
+        } else {
+            platform = "offscreen";
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvora");
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
+#include "core/kvExtendsGraphics.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
@@ -42,6 +43,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setDragEnabled(false);
+    m_list->setPalette(kvExtendsGraphics::ReadableSelection(m_list->palette()));   // the chosen name reads
 
     m_ListBoxHeading1 = ListLook::NewHeading(m_list, 14, QColor(255, 255, 102), QColor(0, 128, 255),
                                              QColor(102, 255, 255), QColor(153, 153, 153));

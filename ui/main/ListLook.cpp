@@ -40,7 +40,6 @@ void ListLook::LedgerColumns(SpecialListbox* list)
     list->TrueText = "Yes";
     list->FalseText = "No";
     list->EditableColumns = QString();
-    list->ReadableSelectedText = true;
 }
 
 QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,

@@ -81,7 +81,6 @@ void ccAccountList::CreateControls(const QString& gridName, const QString& total
     grid->AlternateColor = QColor(246, 255, 198);
     grid->HighlightColor = QColor(255, 204, 102);
     grid->GradientFill = false;
-    grid->ReadableSelectedText = true;
     grid->EditableColumns.clear();
     grid->SetScrollBarVertical(true);
     grid->SetScrollBarHorizontal(false);

@@ -24,7 +24,6 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAc->AlternateColor = QColor(246, 255, 198);
     m_lbAc->BackgroundColor = QColor(255, 255, 255);
     m_lbAc->GradientFill = false;
-    m_lbAc->ReadableSelectedText = true;
     m_lbAc->EditableColumns = QString();
 
     m_lbAcH = ListLook::NewHeading(m_lbAc, 14, QColor(0, 0, 255), QColor(255, 255, 102),
