@@ -122,8 +122,9 @@ TEST_F(WorkArea, TheOtherJSONSplitterComesBackFromThePreferences)
         EXPECT_GE(page.WindowSplitter1->Position(), c.expected);
         const SpecialListbox* rates = page.VRates->lbVR;
         EXPECT_LE(rates->columnWidth(0) + rates->columnWidth(1) + rates->columnWidth(2), rates->viewport()->width());
-        EXPECT_EQ(page.VRates->minimumWidth(), 35);
-        EXPECT_EQ(page.YrStart->minimumWidth(), 35);
+        // Neither pane is narrower than its controls need.
+        EXPECT_GE(page.VRates->width(), page.VRates->minimumSizeHint().width());
+        EXPECT_GE(page.YrStart->width(), page.YrStart->minimumSizeHint().width());
     }
     Common::Prefs->RemoveItem("Splitters", "OtherJSON");
     ccOtherJSON page;

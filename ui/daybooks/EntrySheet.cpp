@@ -45,6 +45,22 @@ QDateEdit* EntrySheet::NewDatePicker(QWidget* parent)
     return picker;
 }
 
+QComboBox* EntrySheet::NewPopUp(QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
+namespace {
+// The pop-up's least width is its widest item, so that the sheet's least size follows the
+// names. Qt measures the preferred width again when the items change, the least width only once.
+void FitToItems(QComboBox* list)
+{
+    list->setMinimumWidth(list->sizeHint().width());
+}
+}
+
 QLineEdit* EntrySheet::NewField(QWidget* parent, bool amount)
 {
     auto* field = new QLineEdit(parent);
@@ -70,6 +86,7 @@ bool EntrySheet::FillAccounts(QComboBox* list, const QString& sql)
         list->addItem(rs->Field(QStringLiteral("acName")).StringValue(),
                       rs->Field(QStringLiteral("acctID")).StringValue());
     list->setCurrentIndex(-1);
+    FitToItems(list);
     return true;
 }
 
@@ -79,6 +96,7 @@ void EntrySheet::FillNames(QComboBox* list, const QStringList& names)
     list->clear();
     list->addItems(names);
     list->setCurrentIndex(-1);
+    FitToItems(list);
 }
 
 bool EntrySheet::ReadAmount(QLineEdit* field, Currency& amount)

@@ -29,6 +29,8 @@ public:
     static QLabel* NewHeading(const QString& text, QWidget* parent);
     // A drop-down date picker in Gill Sans 14, showing today.
     static QDateEdit* NewDatePicker(QWidget* parent);
+    // A pop-up as wide as its longest item, so that a chosen name always shows whole.
+    static QComboBox* NewPopUp(QWidget* parent);
     // A one-line field; the amount field is right-aligned.
     static QLineEdit* NewField(QWidget* parent, bool amount = false);
     // Rows of acName with acctID as their data, in the query's order; none chosen.

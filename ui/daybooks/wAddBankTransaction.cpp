@@ -29,11 +29,9 @@ wAddBankTransaction::wAddBankTransaction(QWidget* parent)
     auto* Label2 = new QLabel(QStringLiteral("Date"), this);
     m_trDate = EntrySheet::NewDatePicker(this);
     auto* Label3 = new QLabel(QStringLiteral("Bank Account"), this);
-    m_puBank = new QComboBox(this);
-    m_puBank->setMinimumWidth(220);
+    m_puBank = EntrySheet::NewPopUp(this);
     auto* Label4 = new QLabel(QStringLiteral("Posting Account"), this);
-    m_puPost = new QComboBox(this);
-    m_puPost->setMinimumWidth(220);
+    m_puPost = EntrySheet::NewPopUp(this);
     auto* Label5 = new QLabel(QStringLiteral("Payee"), this);
     m_txtPayee = EntrySheet::NewField(this);
     auto* Label6 = new QLabel(QStringLiteral("Reference"), this);

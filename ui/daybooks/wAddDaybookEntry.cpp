@@ -22,11 +22,9 @@ wAddDaybookEntry::wAddDaybookEntry(const Variant& variant, QWidget* parent)
     auto* Label2 = new QLabel(QStringLiteral("Date"), this);
     m_trDate = EntrySheet::NewDatePicker(this);
     auto* Label3 = new QLabel(QStringLiteral("Transaction Basis"), this);
-    m_puJSON = new QComboBox(this);
-    m_puJSON->setMinimumWidth(200);
+    m_puJSON = EntrySheet::NewPopUp(this);
     auto* Label4 = new QLabel(QStringLiteral("Account"), this);
-    m_puAccount = new QComboBox(this);
-    m_puAccount->setMinimumWidth(240);
+    m_puAccount = EntrySheet::NewPopUp(this);
     auto* Label5 = new QLabel(QStringLiteral("Payee"), this);
     m_txtPayee = EntrySheet::NewField(this);
     auto* Label6 = new QLabel(QStringLiteral("Reference"), this);

@@ -93,11 +93,9 @@ QWidget* wAddSplitTransaction::MakeFirstPage()
     auto* Label2 = new QLabel(QStringLiteral("Date"), page);
     m_trDate = EntrySheet::NewDatePicker(page);
     auto* Label3 = new QLabel(QStringLiteral("Transaction Basis"), page);
-    m_puJSON = new QComboBox(page);
-    m_puJSON->setMinimumWidth(220);
+    m_puJSON = EntrySheet::NewPopUp(page);
     auto* Label4 = new QLabel(QStringLiteral("Account"), page);
-    m_puAccount = new QComboBox(page);
-    m_puAccount->setMinimumWidth(260);
+    m_puAccount = EntrySheet::NewPopUp(page);
     auto* Label5 = new QLabel(QStringLiteral("Payee"), page);
     m_txtPayee = EntrySheet::NewField(page);
     auto* Label6 = new QLabel(QStringLiteral("Reference"), page);

@@ -10,6 +10,10 @@
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
 const QString wGetAccount::kNoItemSelected = QStringLiteral("No item selected.");
 
 wGetAccount::wGetAccount(QWidget* parent)
@@ -35,16 +39,23 @@ wGetAccount::wGetAccount(QWidget* parent)
     connect(OC, &OKCancel::OKClick, this, &wGetAccount::OC_OKClick);
     connect(OC, &OKCancel::CancelClick, this, &wGetAccount::OC_CancelClick);
     connect(lbA, &SpecialListbox::DoubleClick, this, &wGetAccount::lbA_DoubleClick);
+
+    // The list above, the pair at the bottom right: the sheet is never smaller than both need.
+    lbA->setMinimumHeight(4 * lbA->verticalHeader()->defaultSectionSize());
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(OC);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(lbA, 1);
+    layout->addLayout(bottom);
     resize(300, 320);
 }
 
 void wGetAccount::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    // The OK/Cancel pair has a fixed size and no size hint of its own.
-    const int buttons = OC->height();
-    lbA->setGeometry(10, 10, width() - 20, height() - buttons - 30);
-    OC->move(width() - 10 - OC->width(), height() - buttons - 10);
     lbAH->Resize();
 }
 
@@ -66,6 +77,8 @@ QString wGetAccount::ShowWindow(QWidget* parent)
         }
     }
     lbAH->Resize();
+    // Every name whole: the list is never narrower than its widest name.
+    lbA->setMinimumWidth(ColumnFitting::WholeWidth(lbA));
     if (parent) {
         setParent(parent, Qt::Sheet);
         setWindowModality(Qt::WindowModal);

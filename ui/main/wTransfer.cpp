@@ -10,10 +10,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -38,7 +41,6 @@ DBAcMov Leg(const QString& account, const QDate& date, const QString& payee, Cur
 wTransfer::wTransfer(QWidget* parent)
     : QDialog(parent)
 {
-    resize(467, 308);
     setWindowModality(Qt::WindowModal);
 
     m_Label1 = new QLabel("Transfer money from one account to another", this);
@@ -47,41 +49,71 @@ wTransfer::wTransfer(QWidget* parent)
     headingFont.setPixelSize(14);   // the design's 14 points at 72 dots an inch
     m_Label1->setFont(headingFont);
     m_Label1->setStyleSheet("color: rgb(0, 0, 255);");
-    m_Label1->setGeometry(20, 20, 427, 24);
+    m_Label1->setMinimumHeight(24);
 
     m_Label2 = new QLabel("From Account", this);
-    m_Label2->setGeometry(20, 81, 133, 20);
     m_lblAccount = new QLabel(this);
     QFont accountFont = m_lblAccount->font();
     accountFont.setBold(true);
     m_lblAccount->setFont(accountFont);
     m_lblAccount->setStyleSheet("color: rgb(128, 0, 64);");
-    m_lblAccount->setGeometry(219, 81, 228, 20);
 
     m_Label6 = new QLabel("Date of transfer", this);
-    m_Label6->setGeometry(20, 127, 133, 20);
     m_tDate = new QDateEdit(this);
     m_tDate->setCalendarPopup(true);
     m_tDate->setDisplayFormat("dd-MMM-yyyy");
-    m_tDate->setGeometry(219, 126, 115, 23);
+    m_tDate->setMinimumWidth(115);
 
     m_Label4 = new QLabel("To Account", this);
-    m_Label4->setGeometry(20, 173, 133, 20);
     m_puAcc = new QComboBox(this);
-    m_puAcc->setGeometry(219, 174, 228, 20);
+    m_puAcc->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // every account id whole
 
     m_Label5 = new QLabel("Amount to Transfer", this);
-    m_Label5->setGeometry(20, 219, 133, 20);
     m_txtAmt = new QLineEdit(this);
     m_txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_txtAmt->setGeometry(219, 218, 100, 22);
+    m_txtAmt->setMinimumWidth(100);
 
     m_btnOK = new QPushButton(ControlPictures::Icon("OK"), "OK", this);
-    m_btnOK->setGeometry(292, 266, 60, 22);
+    m_btnOK->setMinimumWidth(60);
     m_btnOK->setAutoDefault(false);
     m_btnCancel = new QPushButton(ControlPictures::Icon("Cancel"), "Cancel", this);
-    m_btnCancel->setGeometry(364, 266, 83, 22);
+    m_btnCancel->setMinimumWidth(83);
     m_btnCancel->setAutoDefault(false);
+
+    // Labels in a column of their own, the fields beside them at the design's places; the
+    // heading stretches with the sheet and the buttons keep to its bottom-right corner. The
+    // sheet's least size is what these rows need, so nothing can be drawn over anything else.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(66);
+    fields->setVerticalSpacing(23);
+    fields->setColumnMinimumWidth(0, 133);
+    fields->setColumnMinimumWidth(1, 228);
+    fields->setColumnStretch(2, 1);
+    fields->addWidget(m_Label2, 0, 0);
+    fields->addWidget(m_lblAccount, 0, 1);
+    fields->addWidget(m_Label6, 1, 0);
+    fields->addWidget(m_tDate, 1, 1, Qt::AlignLeft);
+    fields->addWidget(m_Label4, 2, 0);
+    fields->addWidget(m_puAcc, 2, 1);
+    fields->addWidget(m_Label5, 3, 0);
+    fields->addWidget(m_txtAmt, 3, 1, Qt::AlignLeft);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(m_Label1);
+    layout->addSpacing(37);
+    layout->addLayout(fields);
+    layout->addSpacing(24);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(467, 308);
 
     setTabOrder(m_tDate, m_puAcc);
     setTabOrder(m_puAcc, m_txtAmt);
@@ -104,15 +136,6 @@ wTransfer::~wTransfer()
 wTransfer* wTransfer::Instance()
 {
     return openSheet.data();
-}
-
-void wTransfer::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    // The heading stretches with the sheet; the buttons keep to the bottom-right corner.
-    m_Label1->resize(qMax(0, width() - 40), m_Label1->height());
-    m_btnCancel->move(width() - 20 - m_btnCancel->width(), height() - 20 - m_btnCancel->height());
-    m_btnOK->move(m_btnCancel->x() - 12 - m_btnOK->width(), m_btnCancel->y());
 }
 
 void wTransfer::tDate_Open()
@@ -138,6 +161,8 @@ void wTransfer::Fill(const QString& acctID)
         if (id.compare(acid, Qt::CaseInsensitive) != 0)
             m_puAcc->addItem(id);
     }
+    // Qt measures the preferred width again when the items change, the least width only once.
+    m_puAcc->setMinimumWidth(m_puAcc->sizeHint().width());
     m_puAcc->setCurrentIndex(-1);
 
     m_tDate->setDate(kvExtendsDate::Today());

@@ -48,9 +48,6 @@ public:
 
     QString acid;   // the from-account
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     // Writes both movements in one database transaction; false leaves the books unchanged.
     bool SaveTransfer(const QDate& date, const QString& toAccount, Currency amount);

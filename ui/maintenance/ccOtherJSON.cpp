@@ -15,12 +15,11 @@ ccOtherJSON::ccOtherJSON(QWidget* parent)
 {
     setObjectName(QStringLiteral("ccOtherJSON"));
     // Owned by the page from the start: the splitter takes them in only when it first opens.
+    // Neither pane goes below its own least size, so the splitter never cuts a pop-up off.
     VRates = new ccVATRates(this);
     VRates->setObjectName(QStringLiteral("VRates"));
-    VRates->setMinimumWidth(kMinPane);
     YrStart = new ccYearStart(this);
     YrStart->setObjectName(QStringLiteral("YrStart"));
-    YrStart->setMinimumWidth(kMinPane);
 
     WindowSplitter1 = new kvaSplitter(this);
     WindowSplitter1->setObjectName(QStringLiteral("WindowSplitter1"));

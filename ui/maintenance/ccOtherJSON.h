@@ -15,7 +15,6 @@ class ccOtherJSON : public QWidget
 public:
     explicit ccOtherJSON(QWidget* parent = nullptr);
 
-    static constexpr int kMinPane = 35;
     static constexpr int kDesignLeft = 301;
 
     ccVATRates* VRates = nullptr;

@@ -15,13 +15,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QHeaderView>
 #include <QLabel>
+
+#include <algorithm>
 
 const QString ccVATRates::kNoRateSelected = QStringLiteral("No rate selected.");
 
 namespace {
 constexpr int kButtonSize = 20;
 constexpr int kMargin = 20;
+constexpr int kAccountLeft = 159;   // the VAT account's pop-up, right of its label
+constexpr int kListTop = 100;
 }
 
 ccVATRates::ccVATRates(QWidget* parent)
@@ -37,6 +42,7 @@ ccVATRates::ccVATRates(QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     puVAT = new QComboBox(this);
     puVAT->setObjectName(QStringLiteral("puVAT"));
+    puVAT->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // the pane keeps every account id whole
 
     lbVR = new SpecialListbox(this);
     lbVR->setObjectName(QStringLiteral("lbVR"));
@@ -75,11 +81,19 @@ void ccVATRates::resizeEvent(QResizeEvent* event)
     const int inner = qMax(0, width() - 2 * kMargin);
     Label1->setGeometry(kMargin, 20, inner, 20);
     Label2->setGeometry(39, 68, 100, 20);
-    puVAT->setGeometry(159, 67, qMax(60, width() - 159 - kMargin), 22);
-    const int listBottom = qMax(100 + kButtonSize, height() - 32);
-    lbVR->setGeometry(kMargin, 100, inner, listBottom - 100);
+    puVAT->setGeometry(kAccountLeft, 67, qMax(puVAT->minimumWidth(), width() - kAccountLeft - kMargin), 22);
+    const int listBottom = qMax(kListTop + kButtonSize, height() - 32);
+    lbVR->setGeometry(kMargin, kListTop, inner, listBottom - kListTop);
     btnPlus->move(kMargin, listBottom);
     btnMinus->move(kMargin + kButtonSize - 1, listBottom);
+}
+
+QSize ccVATRates::minimumSizeHint() const
+{
+    const int account = kAccountLeft + std::max(puVAT->minimumWidth(), puVAT->minimumSizeHint().width()) + kMargin;
+    const int title = 2 * kMargin + Label1->minimumSizeHint().width();
+    const int rows = 3 * lbVR->verticalHeader()->defaultSectionSize();
+    return {std::max(account, title), kListTop + rows + 32};
 }
 
 bool ccVATRates::Editable() const
@@ -112,6 +126,9 @@ void ccVATRates::Setup()
         puVAT->addItems(DBModule::AllAccounts());
     else if (vr && vr->Loaded() && !vr->VatAccount.isEmpty())
         puVAT->addItem(vr->VatAccount);
+    // Qt measures the preferred width again when the items change, the least width only once.
+    puVAT->setMinimumWidth(puVAT->sizeHint().width());
+    updateGeometry();
     puVAT->setCurrentIndex(-1);
     for (int i = 0; vr && i < puVAT->count(); ++i) {
         if (puVAT->itemText(i).compare(vr->VatAccount, Qt::CaseInsensitive) == 0) {

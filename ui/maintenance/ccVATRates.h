@@ -17,6 +17,8 @@ class ccVATRates : public QWidget
     Q_OBJECT
 
 public:
+    // The room of the title, the VAT account beside its label and a few rates with their buttons.
+    QSize minimumSizeHint() const override;
     explicit ccVATRates(QWidget* parent = nullptr);
     ~ccVATRates() override;
 
