@@ -439,6 +439,7 @@ TEST_P(SheetLeastSizesTest, EveryPaneOfTheWindowKeepsItsControlsApartInsideAndWh
             ASSERT_NO_FATAL_FAILURE(ClickTab(header, page));
             const QString name = QStringLiteral("%1 page %2").arg(QLatin1String(areas[area])).arg(page);
             QWidget* shown = header->LinkedPagePanel()->currentWidget();
+            PickWidest(shown);
             const QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
             if (tabs.isEmpty())
                 Check(window, name);
