@@ -295,10 +295,14 @@ TEST_F(Editor, NamesThatLeaveTheListedFolderWriteNothingAnywhere)
     const auto everyFile = [&working] {
         QStringList files;
         for (const QString& folder : {Common::folderJSON, Common::folderExpensesDayBook, Common::folderSalesDayBook,
-                                      working.path(), QDir(Common::folderJSON).filePath("..")}) {
+                                      working.path()}) {
             for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 files << QDir(folder).filePath(file);
         }
+        // The folder above is shared with other programs: only a definition written there counts.
+        const QDir above(QDir(Common::folderJSON).filePath(".."));
+        for (const QString& file : above.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::System))
+            files << above.filePath(file);
         files.sort();
         return files;
     };
