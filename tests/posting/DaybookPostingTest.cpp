@@ -285,6 +285,7 @@ TEST_P(PostingDB, OnlyNamesTheFolderListsArePosted)
     EXPECT_EQ(Count("AcMov"), 0);
 
     // The definition whose name merely ends in "skel" is listed and posted.
+    dialogs.messages.clear();
     ASSERT_TRUE(DBModule::PostSalesDaybook("myskel", "BANK", Money("12.00"), kDay, "P", "R"));
     ASSERT_TRUE(DBModule::PostExpensesDaybook("myskel", "BANK", Money("12.00"), kDay, "P", "R"));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();

@@ -205,7 +205,7 @@ protected:
         sheet->txtFileName->setText(typedName);
         for (size_t i = 0; i < shares.size(); ++i) {
             sheet->btnPlus_Action();
-            sheet->lbA_CellNumberTyped(int(i), 1, QString::number(shares[i], 'g', 15));
+            sheet->lbA_CellNumberTyped(int(i), 1, QString::number(shares[i], 'f', 6));
         }
         return sheet;
     }
