@@ -13,7 +13,6 @@
 #include "ui/maintenance/wDaybook.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
