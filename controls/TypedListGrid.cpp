@@ -1079,6 +1079,7 @@ void SpecialListbox::CellAction(int row, int column, bool committed)
         ResizeCols(false);
         emit DidResize();
         emit CellNumberChanged(row, column, *value);
+        emit CellNumberTyped(row, column, text);
     } else if (type == u"C") {
         const auto value = AmountText::ReadShown(text, ::NumberFormat::Decimals(CurrencyFormat));
         if (!value) {

@@ -198,6 +198,8 @@ signals:
     void CellTextChanged(int row, int column, const QString& text);
     void CellIntegerChanged(int row, int column, qint64 value);
     void CellNumberChanged(int row, int column, double value);
+    // The text of a number cell's edit as typed, beside its value, for a reader of exact decimals.
+    void CellNumberTyped(int row, int column, const QString& text);
     void CellCurrencyChanged(int row, int column, Currency value);
     void CellDateChanged(int row, int column, const QDate& value);
     void CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText);

@@ -52,6 +52,7 @@ QString JSONIn::CopyrightNotice(int year)
 void JSONIn::InFile(const QString& path)
 {
     mInfile = path;
+    mText.clear();
     const QString shownPath = QFileInfo(path).absoluteFilePath();
 
     QFile file(path);
@@ -61,6 +62,7 @@ void JSONIn::InFile(const QString& path)
     }
     const QByteArray text = file.readAll();
     file.close();
+    mText = text;
 
     const auto root = Parse(text);
     if (root.is_discarded() || !root.is_object()) {

@@ -47,6 +47,8 @@ public:
     static bool NestsTooDeep(const QByteArray& text, int limit = kMaxNesting);   // "Invalid Copyright notice for JSON File."
 
 protected:
+    // The file's text as read, for a reader that needs a number exactly as it is written.
+    const QByteArray& FileText() const { return mText; }
     // Says that the file is damaged ("Unable to read JSON File." and its name), for a
     // reader that finds a value out of its field's range.
     void ReportDamaged() const;
@@ -59,4 +61,5 @@ private:
     std::optional<nlohmann::ordered_json> fInfo;
     std::optional<nlohmann::ordered_json> body;
     QString mInfile;
+    QByteArray mText;
 };

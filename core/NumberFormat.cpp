@@ -313,6 +313,11 @@ std::optional<Currency> NumberFormat::ReadCurrency(QStringView text)
     return Currency::FromText(*plain);
 }
 
+std::optional<QString> NumberFormat::ReadPlain(QStringView text)
+{
+    return PlainDecimal(text);
+}
+
 std::optional<double> NumberFormat::ReadNumber(QStringView text)
 {
     const auto plain = PlainDecimal(text);

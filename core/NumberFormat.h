@@ -37,6 +37,8 @@ public:
     // Typed numbers: optional sign or surrounding parentheses (negative), digits with ","
     // between them as group separators, "." as the decimal point. Anything else is refused.
     static std::optional<Currency> ReadCurrency(QStringView text);
+    // The typed number in plain "-1234.5" form, for readers that take its decimals exactly.
+    static std::optional<QString> ReadPlain(QStringView text);
     static std::optional<double> ReadNumber(QStringView text);
     // The whole part, cut toward zero ("-12.9" gives -12).
     static std::optional<qint64> ReadInteger(QStringView text);

@@ -9,29 +9,102 @@
 
 namespace {
 const QString kSuffix = QStringLiteral(".json");
+
+// Characters that show no mark of their own at the end of a name: blanks and separators of
+// every kind, controls, format characters (byte order mark, zero-width and direction marks)
+// and the other characters that are ignored when text is shown.
+bool Invisible(char32_t c)
+{
+    if (QChar::isSpace(c))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        break;
+    }
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F)
+           || c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0
+           || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The code point that starts at i, and its length in UTF-16 units.
+char32_t PointAt(const QString& text, qsizetype i, int& units)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    units = 1;
+    return c.unicode();
+}
+
+// The code point that ends just before end, and its length in UTF-16 units.
+char32_t PointBefore(const QString& text, qsizetype end, int& units)
+{
+    const QChar c = text.at(end - 1);
+    if (c.isLowSurrogate() && end >= 2 && text.at(end - 2).isHighSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(text.at(end - 2), c);
+    }
+    units = 1;
+    return c.unicode();
+}
+
+// The seed that start-up copies into each folder, and dot-files, are no definitions.
+bool Reserved(const QString& name)
+{
+    return name.startsWith(u'.') || name.compare(QStringLiteral("skel"), Qt::CaseInsensitive) == 0;
+}
+
+QString Joined(const QString& folder, const QString& file)
+{
+    // Joined as text: no path parser gets to give the name a meaning of its own.
+    const QString base = QFileInfo(folder).absoluteFilePath();
+    return base + (base.endsWith(u'/') ? QString() : QStringLiteral("/")) + file;
+}
+
+} // namespace
+
+QVector<DayBookFolder::Definition> DayBookFolder::Definitions(const QString& folder)
+{
+    QVector<Definition> definitions;
+    if (folder.isEmpty())
+        return definitions;
+    const QDir dir(folder);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& file : files) {
+        if (Listed(file))
+            definitions.append({file.left(file.size() - kSuffix.size()), Joined(folder, file)});
+    }
+    std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
+        const int folded = a.Name.compare(b.Name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.Name < b.Name;
+    });
+    return definitions;
 }
 
 QStringList DayBookFolder::Names(const QString& folder)
 {
     QStringList names;
-    const QDir dir(folder);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& file : files) {
-        if (!Listed(file))
-            continue;
-        names.append(file.left(file.size() - kSuffix.size()));
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    for (const Definition& definition : Definitions(folder))
+        names.append(definition.Name);
     return names;
 }
 
 bool DayBookFolder::Listed(const QString& file)
 {
-    return !file.startsWith(u'.') && file.endsWith(kSuffix, Qt::CaseInsensitive)
-           && file.compare(QStringLiteral("skel.json"), Qt::CaseInsensitive) != 0;
+    // A name that reading would refuse is not offered either.
+    if (!file.endsWith(kSuffix, Qt::CaseInsensitive))
+        return false;
+    const QString name = file.left(file.size() - kSuffix.size());
+    return ValidName(name) && !Reserved(name);
 }
 
 bool DayBookFolder::ValidName(const QString& name)
@@ -45,22 +118,42 @@ bool DayBookFolder::ValidName(const QString& name)
     });
 }
 
+QString DayBookFolder::TrimName(const QString& typed)
+{
+    qsizetype start = 0;
+    qsizetype end = typed.size();
+    int units = 0;
+    while (start < end && Invisible(PointAt(typed, start, units)))
+        start += units;
+    while (end > start && Invisible(PointBefore(typed, end, units)))
+        end -= units;
+    return typed.mid(start, end - start);
+}
+
 QString DayBookFolder::FilePath(const QString& folder, const QString& name)
 {
-    if (!ValidName(name) || folder.isEmpty())
+    // Only a name the daybooks offer is read or posted: never the seed, a dot-file or a path.
+    if (!ValidName(name) || Reserved(name))
         return QString();
-    // Joined as text: no path parser gets to give the name a meaning of its own.
-    const QString base = QFileInfo(folder).absoluteFilePath();
-    return base + (base.endsWith(u'/') ? QString() : QStringLiteral("/")) + name + kSuffix;
+    for (const Definition& definition : Definitions(folder)) {
+        if (definition.Name == name)
+            return definition.Path;
+    }
+    return QString();
 }
 
 QString DayBookFolder::SavePath(const QString& folder, const QString& name)
 {
-    const QString path = FilePath(folder, name);
+    if (folder.isEmpty() || name != TrimName(name) || !ValidName(name) || Reserved(name))
+        return QString();
+    // A definition that is listed already is saved over its own file, whatever the case of its suffix.
+    if (const QString listed = FilePath(folder, name); !listed.isEmpty())
+        return listed;
     const QString file = name + kSuffix;
     // The new file must be one the folder's list shows, and a name the file system can hold.
-    if (path.isEmpty() || !Listed(file) || file.toUtf8().size() > 255)
+    if (!Listed(file) || file.toUtf8().size() > 255)
         return QString();
+    const QString path = Joined(folder, file);
     const QFileInfo made(path);
     if (made.absoluteDir() != QDir(QFileInfo(folder).absoluteFilePath()) || made.fileName() != file)
         return QString();
@@ -70,6 +163,16 @@ QString DayBookFolder::SavePath(const QString& folder, const QString& name)
 QString DayBookFolder::InvalidNameMessage(const QString& name)
 {
     return QStringLiteral("Invalid daybook definition name: ") + name;
+}
+
+QString DayBookFolder::UnknownNameMessage(const QString& name)
+{
+    return QStringLiteral("There is no daybook definition named ") + name + QStringLiteral(".");
+}
+
+QString DayBookFolder::RefusalMessage(const QString& name)
+{
+    return !ValidName(name) || Reserved(name) ? InvalidNameMessage(name) : UnknownNameMessage(name);
 }
 
 void DayBookFolder::ReadBody(const nlohmann::ordered_json* body, QString& VATBasis, QVector<struct_postto>& Posting)

@@ -14,18 +14,36 @@ class DayBookFolder
 public:
     static constexpr int AccountIDBytes = 150;
 
-    // Names of the definitions in a folder: files ending ".json" in any letter case,
-    // without "skel.json" and dot-files, sorted by name, the suffix removed.
+    // One definition of a folder: the name the daybooks offer and the file it is read from.
+    struct Definition
+    {
+        QString Name;
+        QString Path;
+    };
+
+    // The one list of a folder's definitions, which every page and pop-up shows: files
+    // ending ".json" in any letter case, without the seed "skel.json" and dot-files,
+    // sorted by name, each name without its suffix.
+    static QVector<Definition> Definitions(const QString& folder);
+    // The names of Definitions, in its order.
     static QStringList Names(const QString& folder);
-    // Whether a file of the folder is a definition that Names lists.
+    // Whether a file of the folder is a definition that Names lists: its name is one that
+    // FilePath takes.
     static bool Listed(const QString& file);
     // False for an empty name and one with a path separator, a colon, a control character or "..".
     static bool ValidName(const QString& name);
-    // The definition's file, or "" when the name is refused.
+    // A typed name without the blanks and invisible characters at either end.
+    static QString TrimName(const QString& typed);
+    // The file of a definition that the folder lists by this very name, or "".
     static QString FilePath(const QString& folder, const QString& name);
-    // The file a definition is saved as: a child of the folder that Names will list, or "".
+    // The file a definition is saved as: a child of the folder that Names will list
+    // under this name, or "" for a name that is refused (untrimmed ones included).
     static QString SavePath(const QString& folder, const QString& name);
     static QString InvalidNameMessage(const QString& name);
+    // "There is no daybook definition …" for a good name the folder does not list.
+    static QString UnknownNameMessage(const QString& name);
+    // Why FilePath refused the name: one of the two messages above.
+    static QString RefusalMessage(const QString& name);
 
     // Reads the "Body" of a definition into the reader's members.
     static void ReadBody(const nlohmann::ordered_json* body, QString& VATBasis, QVector<struct_postto>& Posting);

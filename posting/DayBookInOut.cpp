@@ -5,6 +5,7 @@
 #include "core/kvExtendsDate.h"
 #include "posting/DayBookFolder.h"
 #include "posting/JSONFields.h"
+#include "posting/ShareDecimals.h"
 #include "posting/VATSplit.h"
 
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 void DayBookInOut::Event_Process(const nlohmann::ordered_json* body)
 {
     DayBookFolder::ReadBody(body, VATBasis, Posting);
+    TooFineShares = ShareDecimals::TooFine(FileText());
     mLoaded = true;
 }
 
@@ -23,6 +25,14 @@ bool DayBookInOut::SaveFile()
         KVUtils::MsgBox(QStringLiteral("The daybook definition was not saved: its file could not be read.\n\nFile: ")
                         + QFileInfo(outFile).absoluteFilePath());
         return false;
+    }
+    // Written to six decimals: a share with more would be changed by the writing, so nothing is written.
+    for (const struct_postto& entry : Posting) {
+        if (!VATSplit::KeptToSixDecimals(entry.percentage * 100.0)) {
+            KVUtils::MsgBox(ShareDecimals::Message(QString::number(entry.percentage * 100.0, 'g', 15), FileName)
+                            + QStringLiteral(" The daybook definition was not saved."));
+            return false;
+        }
     }
     const QDate today = kvExtendsDate::Today();
     nlohmann::ordered_json root = nlohmann::ordered_json::object();

@@ -4,6 +4,7 @@
 #include "core/KVUtils.h"
 #include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
+#include "posting/ShareDecimals.h"
 #include "posting/VATSplit.h"
 
 bool DaybookLines::Build(const QString& folder, const QString& definition, const QString& primaryAccount,
@@ -15,6 +16,12 @@ bool DaybookLines::Build(const QString& folder, const QString& definition, const
     if (!rules.Load(folder, definition))
         return false;
     VATBasis = rules.VATBasis;
+    // Judged as written: rounding a seventh decimal away would post another share than the file's.
+    if (!rules.TooFineShares.isEmpty()) {
+        KVUtils::MsgBox(ShareDecimals::Message(rules.TooFineShares.first(), definition)
+                        + QStringLiteral(" Nothing was posted."));
+        return false;
+    }
 
     QVector<qint64> shares;
     for (const struct_postto& entry : rules.Posting)

@@ -4,6 +4,7 @@
 #include "posting/struct_postto.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Reads one daybook definition for a posting or a look-up: the VAT basis and the
@@ -13,6 +14,9 @@ class SDayBook : public JSONIn
 public:
     QString VATBasis;
     QVector<struct_postto> Posting;
+    // The shares of the file written with more than six decimals, as written: such a
+    // definition is refused until they are typed again.
+    QStringList TooFineShares;
 
     // Reads the named definition of a folder. False when the name is refused (said
     // here) or the file could not be read (said by the envelope).

@@ -12,6 +12,93 @@ qint64 Counted(double scaled)
 
 } // namespace
 
+VATSplit::ShareText VATSplit::ReadPercentText(QStringView text, qint64& units)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    // The digits written, without the point, and how many stood after it.
+    QString digits;
+    qint64 fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digits += c;
+            if (point)
+                ++fraction;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits.isEmpty())
+        return ShareText::NotANumber;
+    qint64 exponent = 0;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            negativeExponent = text[i++] == u'-';
+        const qsizetype first = i;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            // Held short of overflow: an exponent this large is out of range or too fine anyway.
+            if (exponent < 1000000)
+                exponent = exponent * 10 + (text[i].unicode() - u'0');
+        }
+        if (i == first)
+            return ShareText::NotANumber;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != text.size())
+        return ShareText::NotANumber;
+
+    // value = digits x 10^-scale; trailing zeros carry no decimal.
+    qint64 scale = fraction - exponent;
+    qsizetype end = digits.size();
+    while (end > 0 && digits[end - 1] == u'0') {
+        --end;
+        --scale;
+    }
+    qsizetype start = 0;
+    while (start < end && digits[start] == u'0')
+        ++start;
+    if (start == end) {
+        units = 0;
+        return ShareText::Kept;
+    }
+    if (scale > ShareDecimals)
+        return ShareText::TooFine;
+    // The count in millionths has this many digits; 10,000 % is 10^10 millionths.
+    const qint64 places = ShareDecimals - scale;
+    if (end - start + places > 11)
+        return ShareText::OutOfRange;
+    qint64 count = 0;
+    for (qsizetype d = start; d < end; ++d)
+        count = count * 10 + (digits[d].unicode() - u'0');
+    for (qint64 p = 0; p < places; ++p)
+        count *= 10;
+    if (count > 100 * WholeShareUnits)
+        return ShareText::OutOfRange;
+    units = negative ? -count : count;
+    return ShareText::Kept;
+}
+
+bool VATSplit::KeptToSixDecimals(double percent)
+{
+    if (!std::isfinite(percent))
+        return false;
+    const double scaled = percent * 1000000.0;
+    // Beyond 10,000 % a share is refused by its range, not by its decimals.
+    if (std::fabs(scaled) > 1e10)
+        return true;
+    return std::fabs(scaled - std::round(scaled)) <= 1e-4;
+}
+
 qint64 VATSplit::PercentToHundredths(double percent)
 {
     return std::isnan(percent) ? 0 : Counted(percent * 100.0);

@@ -3,6 +3,7 @@
 #include "core/Currency.h"
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 #include <limits>
 
@@ -33,6 +34,19 @@ public:
     // 12.345 (percent) -> 12345000; 0.12345 (a fraction of the whole) -> 12345000.
     static qint64 PercentToShareUnits(double percent);
     static qint64 FractionToShareUnits(double fraction);
+    // How a share written in percent reads, exactly, as the decimal it is written.
+    enum class ShareText { Kept, TooFine, NotANumber, OutOfRange };
+    // Decimals a share is kept to: millionths of a percent.
+    static constexpr int ShareDecimals = 6;
+    // Reads a decimal number ("33.333333", "-20", "+5", "3.3333333e1") into millionths of a percent,
+    // digit by digit and never through a double. A share with more than six decimals (trailing
+    // zeros apart) is TooFine and one beyond 10,000 % OutOfRange; units is set only when Kept.
+    static ShareText ReadPercentText(QStringView text, qint64& units);
+    // Whether a share held as a double in percent is a value of six decimals at most. Its
+    // tolerance (1e-10 %) takes the binary error of any share within 10,000 % and never a digit
+    // in the seventh to tenth decimal.
+    static bool KeptToSixDecimals(double percent);
+
     // 0.175 (a VAT rate as a fraction) -> 175000.
     static qint64 RateToMillionths(double fraction);
 

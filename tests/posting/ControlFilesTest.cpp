@@ -10,6 +10,7 @@
 #include "posting/V_Rates.h"
 #include "posting/YearInfo.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -362,7 +363,11 @@ TEST_F(ControlFiles, DaybookNameLists)
     EXPECT_EQ(DayBookFolder::Names(dir.path()), (QStringList{"a.json", "B", "Standard", "Zero Rated"}));
     EXPECT_TRUE(DayBookFolder::Names(folder.filePath("Missing")).isEmpty());
 
-    for (const char* bad : {"", "../VATRates", "sub/Shop", "a\\b", "..", "x..y"})
+    // Only a listed name stands for a file: the one the list was made from, whatever its suffix's case.
+    for (const char* bad : {"", "../VATRates", "sub/Shop", "a\\b", "..", "x..y", "Shop", "Skel", ".hidden", "b",
+                            "notes.txt", "notes", "Old"})
         EXPECT_TRUE(DayBookFolder::FilePath(dir.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
-    EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "Shop"), folder.filePath("Shop.json"));
+    EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "Standard"), QFileInfo(folder.filePath("Standard.json")).absoluteFilePath());
+    EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "B"), QFileInfo(folder.filePath("B.JSON")).absoluteFilePath());
+    EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "a.json"), QFileInfo(folder.filePath("a.json.json")).absoluteFilePath());
 }

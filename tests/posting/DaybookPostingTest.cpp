@@ -3,6 +3,8 @@
 #include "posting/DBModulePosting.h"
 #include "db/DBTransactions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -140,7 +142,7 @@ TEST_P(PostingDB, RefusedEntriesPostNothing)
         {"Broken", "BANK", "The VAT rate BROKEN is -100 % or below and cannot be used."},
         {"Ghost", "BANK", "Account NOSUCH does not exist. Nothing was posted."},
         {"Short", "NOSUCH", "The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."},
-        {"Split", "BANK", "Unable to open JSON File."},
+        {"Split", "BANK", "There is no daybook definition named Split."},
         {"../Split", "BANK", "Invalid daybook definition name: ../Split"},
         {"sub/Split", "BANK", "Invalid daybook definition name: sub/Split"},
         {"Foreign", "BANK", "Invalid Copyright notice for JSON File."},
@@ -182,6 +184,113 @@ TEST_P(PostingDB, AFailureMidwayWritesNothing)
     EXPECT_TRUE(DBModule::PostSalesDaybook("Split", "BANK", Money("100.00"), kDay, "P", "R"));
     EXPECT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Count("AcMov"), 4);
+}
+
+// A definition written as a user or another program wrote it: the shares' numbers as text.
+void WriteRawDefinition(const QString& folder, const QString& file, const QByteArray& postTo)
+{
+    QFile out(QDir(folder).filePath(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("{\"FileInfo\": {\"FileName\": \"" + QFileInfo(file).completeBaseName().toUtf8()
+              + "\", \"FileType\": \"Daybook Control File\", \"FileAuthor\": \"Tester\", "
+                "\"FileDate\": \"2024-01-02\", \"Copyright\": \"" + JSONIn::CopyrightNotice(2024).toUtf8()
+              + "\"}, \"Body\": {\"VATBasis\": \"STANDARD\", \"PostTo\": " + postTo + "}}");
+}
+
+TEST_P(PostingDB, SharesAreKeptToSixDecimalsAsWritten)
+{
+    struct Case { const char* name; QByteArray percentages; const char* refused; };
+    const Case cases[] = {
+        {"Halves", "50.0000004, 50.0000004", "50.0000004"},
+        {"Thirds", "33.3333333, 33.3333333, 33.3333334", "33.3333333"},
+        {"Beyond", "50.00000000000000001, 49.99999999999999999", "50.00000000000000001"},
+        {"Raised", "5.00000004e1, 4.99999996E+1", "5.00000004e1"},
+        {"Kept", "33.333333, 3.3333333e1, 33333.334e-3", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray postTo = "[";
+        const QList<QByteArray> shares = c.percentages.split(',');
+        for (qsizetype i = 0; i < shares.size(); ++i)
+            postTo += QByteArray(i ? ", " : "") + "{\"AccountID\": \"SALES" + QByteArray::number(i + 1)
+                      + "\", \"Percentage\": " + shares[i].trimmed() + "}";
+        postTo += "]";
+        WriteRawDefinition(Common::folderSalesDayBook, QString::fromLatin1(c.name) + ".json", postTo);
+        const qint64 headers = Count("Transactions");
+        const qint64 movements = Count("AcMov");
+        dialogs.messages.clear();
+        const bool posted = DBModule::PostSalesDaybook(c.name, "BANK", Money("100.00"), kDay, "Acme Ltd", "INV-7");
+        if (c.refused) {
+            EXPECT_FALSE(posted);
+            EXPECT_EQ(dialogs.messages,
+                      QStringList{QStringLiteral("The share \"Percentage\": ") + c.refused + " of daybook definition "
+                                  + c.name + " has more than six decimals; shares are kept to six. Nothing was posted."});
+            EXPECT_EQ(Count("Transactions"), headers);
+            EXPECT_EQ(Count("AcMov"), movements);
+            continue;
+        }
+        ASSERT_TRUE(posted) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+        const qint64 key = LastHeaderKey();
+        // 83.33 net: 27.78 for each share of 33.333333 %, the last taking what is left.
+        EXPECT_EQ(Movements(QStringLiteral("WHERE TranID = %1").arg(key)),
+                  (std::vector<Row>{Mov("SDB", c.name, key, "BANK", "SALES", "100.00"),
+                                    Mov("SDB", c.name, key, "VAT", "SALES", "-16.67"),
+                                    Mov("SDB", c.name, key, "SALES1", "SALES", "-27.78"),
+                                    Mov("SDB", c.name, key, "SALES2", "SALES", "-27.78"),
+                                    Mov("SDB", c.name, key, "SALES3", "SALES", "-27.77")}));
+    }
+    EXPECT_EQ(Count("Transactions"), 1);
+}
+
+TEST_P(PostingDB, OnlyNamesTheFolderListsArePosted)
+{
+    // Each file is a sound definition: only its name keeps it from being posted.
+    for (const char* file : {"skel.json", "SKEL.json", ".hidden.json", ".json", "a.jsonx", "notes.json.bak",
+                             "myskel.json", "x..y.json"}) {
+        WriteRawDefinition(Common::folderSalesDayBook, file, R"([{"AccountID": "SALES1", "Percentage": 100}])");
+        WriteRawDefinition(Common::folderExpensesDayBook, file, R"([{"AccountID": "PURCH", "Percentage": 100}])");
+    }
+    WriteRawDefinition(Common::folderJSON, "Outside.json", R"([{"AccountID": "SALES1", "Percentage": 100}])");
+    struct Case { const char* name; const char* message; };
+    const Case cases[] = {
+        {"skel", "Invalid daybook definition name: skel"},
+        {"SKEL", "Invalid daybook definition name: SKEL"},
+        {"Skel", "Invalid daybook definition name: Skel"},
+        {".", "Invalid daybook definition name: ."},
+        {"", "Invalid daybook definition name: "},
+        {".hidden", "Invalid daybook definition name: .hidden"},
+        {"..", "Invalid daybook definition name: .."},
+        {"../Outside", "Invalid daybook definition name: ../Outside"},
+        {"a/b", "Invalid daybook definition name: a/b"},
+        {"x..y", "Invalid daybook definition name: x..y"},
+        {"a", "There is no daybook definition named a."},
+        {"a.jsonx", "There is no daybook definition named a.jsonx."},
+        {"notes", "There is no daybook definition named notes."},
+        {"notes.json", "There is no daybook definition named notes.json."},
+        {"myskel ", "There is no daybook definition named myskel ."},
+    };
+    for (const Case& c : cases) {
+        for (const bool sales : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sales ? " sales" : " expenses"));
+            dialogs.messages.clear();
+            const bool posted = sales ? DBModule::PostSalesDaybook(c.name, "BANK", Money("10.00"), kDay, "P", "R")
+                                      : DBModule::PostExpensesDaybook(c.name, "BANK", Money("10.00"), kDay, "P", "R");
+            EXPECT_FALSE(posted);
+            EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(DBModule::SalesPostTo(c.name), "");
+        }
+    }
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 0);
+
+    // The definition whose name merely ends in "skel" is listed and posted.
+    dialogs.messages.clear();
+    ASSERT_TRUE(DBModule::PostSalesDaybook("myskel", "BANK", Money("12.00"), kDay, "P", "R"));
+    ASSERT_TRUE(DBModule::PostExpensesDaybook("myskel", "BANK", Money("12.00"), kDay, "P", "R"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(DBModule::SalesPostTo("myskel"), "SALES1");
+    EXPECT_EQ(Count("Transactions"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostingDB, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {

@@ -118,3 +118,55 @@ TEST(VATSplit, LinesThatCannotBeFormedAreOutOfRange)
         EXPECT_FALSE(Sum(lines).InRange()) << c.name;
     }
 }
+
+TEST(VATSplit, SharesAreReadAsTheDecimalsWritten)
+{
+    using R = VATSplit::ShareText;
+    struct Case { const char* text; R result; qint64 units; };
+    const Case cases[] = {
+        {"33.333333", R::Kept, 33333333},
+        {"-0.000001", R::Kept, -1},
+        {"+100", R::Kept, 100000000},
+        {"50.0000000", R::Kept, 50000000},        // trailing zeros carry no decimal
+        {"3.3333333e1", R::Kept, 33333333},
+        {"33333.334E-3", R::Kept, 33333334},
+        {"1e4", R::Kept, 10000000000},            // 10,000 %, the largest share
+        {"-1E+4", R::Kept, -10000000000},
+        {"0e999999999999", R::Kept, 0},
+        {".5", R::Kept, 500000},
+        {" 12.5 ", R::Kept, 12500000},
+        {"50.0000004", R::TooFine, 0},
+        {"33.3333334", R::TooFine, 0},
+        {"50.00000000000000001", R::TooFine, 0},   // beyond what a double holds
+        {"0.0000001", R::TooFine, 0},
+        {"1e-7", R::TooFine, 0},
+        {"5.00000004e1", R::TooFine, 0},
+        {"1e-999999999999", R::TooFine, 0},
+        {"10000.000001", R::OutOfRange, 0},
+        {"1e5", R::OutOfRange, 0},
+        {"99999999999999999999", R::OutOfRange, 0},
+        {"1e999999999999", R::OutOfRange, 0},
+        {"", R::NotANumber, 0},
+        {".", R::NotANumber, 0},
+        {"five", R::NotANumber, 0},
+        {"60%", R::NotANumber, 0},
+        {"1e", R::NotANumber, 0},
+        {"--1", R::NotANumber, 0},
+        {"1.2.3", R::NotANumber, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qint64 units = 0;
+        EXPECT_EQ(VATSplit::ReadPercentText(QString::fromLatin1(c.text), units), c.result);
+        EXPECT_EQ(units, c.units);
+    }
+}
+
+TEST(VATSplit, HeldSharesAreJudgedToSixDecimals)
+{
+    // Shares read from a file arrive as a fraction and are turned back into percent.
+    for (const double percent : {33.333333, 16.1, 99.999999, -0.000001, 9999.999999, 12.345})
+        EXPECT_TRUE(VATSplit::KeptToSixDecimals(percent / 100.0 * 100.0)) << percent;
+    for (const double percent : {50.0000004, 33.3333333, 0.0000001, 9999.9999999, 50.00000000015})
+        EXPECT_FALSE(VATSplit::KeptToSixDecimals(percent / 100.0 * 100.0)) << percent;
+}

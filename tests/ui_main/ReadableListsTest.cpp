@@ -28,6 +28,7 @@
 #include "ui/maintenance/ccVATRates.h"
 #include "ui/maintenance/wDaybook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QHash>
@@ -135,12 +136,16 @@ protected:
     // balance below zero, so that the ledgers show figures of both signs on rows of both colours.
     void Book()
     {
+        // The user's own definition, made from the seed; the seed itself is never posted through.
+        const QDir sales(Common::folderSalesDayBook);
+        ASSERT_TRUE(QFile::copy(sales.filePath("skel.json"), sales.filePath("Shop.json")));
+        Common::loadSDBJSON();
         const QDate first(2026, 12, 1);
         for (int i = 0; i < 24; ++i) {
             const QDate day = first.addDays(i % 12);
             const QString reference = QStringLiteral("INV-2026-%1").arg(i, 4, 10, QLatin1Char('0'));
             const Currency amount = Money("120.00") * (i + 1);
-            ASSERT_TRUE(DBModule::PostSalesDaybook("skel", "DEBTORS", amount, day, QStringLiteral("Customer %1").arg(i), reference));
+            ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "DEBTORS", amount, day, QStringLiteral("Customer %1").arg(i), reference));
             ASSERT_TRUE(DBModule::PostBankDaybook("BANK", i % 3 ? "DEBTORS" : "PURCHASES",
                                                   i % 3 ? amount : Money("-4000.00"), day, QStringLiteral("Payee %1").arg(i), reference));
         }

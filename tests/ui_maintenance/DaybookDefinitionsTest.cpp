@@ -7,12 +7,15 @@
 #include "controls/TypedListGrid.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
+#include "ui/daybooks/wAddExpensesTransaction.h"
+#include "ui/daybooks/wAddSalesTransaction.h"
 #include "ui/maintenance/ccJSONTab.h"
 #include "ui/maintenance/wDaybook.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -85,7 +88,7 @@ protected:
 
 const QByteArray kRentPosting = R"([{"AccountID": "RENT", "Percentage": 100}])";
 
-TEST_F(Definitions, TheListShowsEveryDefinitionFileOfBothFolders)
+TEST_F(Definitions, TheListShowsTheDefinitionFilesOfBothFolders)
 {
     for (const char* file : {"SKEL.JSON", "oldskel.json", "rent.json", "rent.json.bak", "skel.json"})
         WriteDefinition(Common::folderExpensesDayBook, file, kRentPosting);
@@ -97,10 +100,48 @@ TEST_F(Definitions, TheListShowsEveryDefinitionFileOfBothFolders)
 
     ccJSONTab page;
     page.Update();
-    EXPECT_EQ(Rows(page), QStringList({"Expense|empty.json||", "Expense|rent.json|S|RENT",
-                                       "Expense|rent.json.bak|S|RENT", "Sales|rent.json|Z|SALES"}));
+    EXPECT_EQ(Rows(page), QStringList({"Expense|empty.json||", "Expense|oldskel.json|S|RENT", "Expense|rent.json|S|RENT",
+                                       "Sales|rent.json|Z|SALES"}));
     ASSERT_EQ(page.intDB.size(), 4);
     EXPECT_EQ(page.intDB.at(3).dbook, "Sales");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+}
+
+TEST_F(Definitions, TheListHoldsExactlyWhatTheEntrySheetsOffer)
+{
+    // Hidden files, other suffixes and the seed are no definitions; a name that merely ends in "skel" is one.
+    for (const char* file : {".hidden.json", "a.jsonx", "notes.json.bak", "myskel.json", "skel.json", "Rent.JSON",
+                             "x..y.json", "b.json"}) {
+        WriteDefinition(Common::folderExpensesDayBook, file, kRentPosting);
+        WriteDefinition(Common::folderSalesDayBook, file, kRentPosting);
+    }
+    ASSERT_TRUE(QDir(Common::folderExpensesDayBook).mkdir("folder.json"));
+    Common::loadEDBJSON();
+    Common::loadSDBJSON();
+    ccJSONTab page;
+    page.Update();
+    QStringList expenses;
+    QStringList sales;
+    for (int row = 0; row < page.lbD->ListCount(); ++row) {
+        const QString file = QFileInfo(page.RowFile(row)).fileName();
+        (page.lbD->CellValueAsString(row, 0) == "Expense" ? expenses : sales) << file.chopped(5);
+    }
+    const QStringList definitions{"b", "myskel", "Rent"};
+    EXPECT_EQ(expenses, definitions);
+    EXPECT_EQ(sales, definitions);
+
+    // The names the entry sheets' pop-ups offer, as a user opens them.
+    const auto offered = [](wAddDaybookEntry& sheet) {
+        sheet.Update();
+        QStringList names;
+        for (int i = 0; i < sheet.puJSON()->count(); ++i)
+            names << sheet.puJSON()->itemText(i);
+        return names;
+    };
+    wAddExpensesTransaction expensesSheet;
+    wAddSalesTransaction salesSheet;
+    EXPECT_EQ(offered(expensesSheet), expenses);
+    EXPECT_EQ(offered(salesSheet), sales);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
 }
 
@@ -164,7 +205,7 @@ protected:
         sheet->txtFileName->setText(typedName);
         for (size_t i = 0; i < shares.size(); ++i) {
             sheet->btnPlus_Action();
-            sheet->lbA_CellNumberChanged(int(i), 1, shares[i]);
+            sheet->lbA_CellNumberTyped(int(i), 1, QString::number(shares[i], 'f', 6));
         }
         return sheet;
     }
@@ -228,7 +269,7 @@ TEST_F(Editor, OKWritesTheDefinitionIntoTheFolderOfItsKind)
     sheet->puVAT->setCurrentIndex(standard);
     emit sheet->puVAT->activated(standard);
     sheet->btnOKCancel_OKClick();
-    const QJsonObject root = Read(Sales("  Rent  .json"));
+    const QJsonObject root = Read(Sales("Rent.json"));
     ASSERT_FALSE(root.isEmpty());
     EXPECT_EQ(root.value("FileInfo").toObject().value("FileName").toString(), "Rent");
     EXPECT_EQ(root.value("FileInfo").toObject().value("FileType").toString(), "Daybook Control File");
@@ -236,7 +277,8 @@ TEST_F(Editor, OKWritesTheDefinitionIntoTheFolderOfItsKind)
     EXPECT_EQ(root.value("Body").toObject().value("PostTo").toArray().at(0).toObject().value("AccountID").toString(),
               "RENT");
     EXPECT_TRUE(QDir(Common::folderExpensesDayBook).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(Common::SDBJson.contains("  Rent  "));
+    EXPECT_EQ(Common::SDBJson, QStringList{"Rent"});
+    EXPECT_EQ(QDir(Common::folderSalesDayBook).entryList(QDir::Files), QStringList{"Rent.json"});
 }
 
 TEST_F(Editor, AReadThenASaveGivesTheSameBody)
@@ -371,6 +413,163 @@ TEST_F(Editor, ListAndSharesShowTheirCodesAndFiguresWhole)
     ExpectColumnsFit("daybook shares", sheet->lbA, {0, 1});
     SaveListShot(sheet, "maintenance-daybook-shares");
     sheet->hide();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(Editor, NamesAreSavedAndListedWithoutTheirBlankOrInvisibleEnds)
+{
+    struct Case { QString typed; QString saved; const char* refusal; };
+    const Case cases[] = {
+        {" lead", "lead", nullptr},
+        {"trail ", "trail", nullptr},
+        {"\tTabs\t", "Tabs", nullptr},
+        {QString::fromUtf8("\uFEFFByte order"), "Byte order", nullptr},
+        {QString::fromUtf8("Line\u2028"), "Line", nullptr},
+        {QString::fromUtf8("\u2029Paragraph\u0085"), "Paragraph", nullptr},
+        {QString::fromUtf8("\u00A0\u3000Wide\u2003\u202F"), "Wide", nullptr},
+        {QString::fromUtf8("\u200BZero width\u200D\u200C"), "Zero width", nullptr},
+        {QString::fromUtf8("\u202AEmbedded\u202C\u200F"), "Embedded", nullptr},
+        {QString::fromUtf8("\u2060Joiner\u180E\u00AD"), "Joiner", nullptr},
+        {QString::fromUtf8("\u3164Filler\u2800\uFE0F"), "Filler", nullptr},
+        {QString::fromUtf8("Tagged\U000E0041\U000E007F"), "Tagged", nullptr},
+        {QString::fromUtf8(" Mid\u200Bdle name "), QString::fromUtf8("Mid\u200Bdle name"), nullptr},
+        {QString::fromUtf8("Smile \U0001F600"), QString::fromUtf8("Smile \U0001F600"), nullptr},
+        {"Skel ", "Skel", "Invalid daybook definition name: Skel"},
+        {QString::fromUtf8("\uFEFFskel\u2028"), "skel", "Invalid daybook definition name: skel"},
+        {" .hidden", ".hidden", "Invalid daybook definition name: .hidden"},
+        {QString::fromUtf8(" \u200B\t\uFEFF "), "", "No file name entered"},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"E", "S"}) {
+            SCOPED_TRACE(c.typed.toStdString() + " " + kind);
+            const bool sales = QString::fromLatin1(kind) == u"S";
+            const QString folder = sales ? Common::folderSalesDayBook : Common::folderExpensesDayBook;
+            dialogs->messages.clear();
+            wDaybook* sheet = NewDefinition(c.typed, {100}, kind);
+            sheet->btnOKCancel_OKClick();
+            if (c.refusal) {
+                EXPECT_EQ(dialogs->messages, QStringList{QString::fromUtf8(c.refusal)});
+                EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+                delete wDaybook::Existing();
+                continue;
+            }
+            EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+            // The file's name and its own name field agree, and both lists show that name.
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{c.saved + ".json"});
+            EXPECT_EQ(Read(QDir(folder).filePath(c.saved + ".json")).value("FileInfo").toObject().value("FileName").toString(),
+                      c.saved);
+            EXPECT_EQ(sales ? Common::SDBJson : Common::EDBJson, QStringList{c.saved});
+            ccJSONTab page;
+            page.Update();
+            ASSERT_EQ(page.lbD->ListCount(), 1);
+            EXPECT_EQ(page.RowFile(0), QDir(QFileInfo(folder).absoluteFilePath()).filePath(c.saved + ".json"));
+            delete wDaybook::Existing();
+            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(c.saved + ".json")));
+        }
+    }
+}
+
+TEST_F(Editor, SharesAreKeptToSixDecimalsAsTyped)
+{
+    struct Case { std::vector<const char*> typed; const char* refused; std::vector<double> saved; };
+    const Case cases[] = {
+        {{"50.0000004", "50.0000004"}, "50.0000004", {}},
+        {{"33.3333333", "33.3333333", "33.3333334"}, "33.3333333", {}},
+        {{"50.00000000000000001", "49.99999999999999999"}, "50.00000000000000001", {}},
+        {{"1,000.0000001", "-900"}, "1,000.0000001", {}},
+        {{"33.333333", "33.333333", "33.333334"}, nullptr, {33.333333, 33.333333, 33.333334}},
+        {{"50.0000000", "50"}, nullptr, {50, 50}},
+        {{"(0.000001)", "100.000001"}, nullptr, {-0.000001, 100.000001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front());
+        dialogs->messages.clear();
+        QFile::remove(Expenses("Split.json"));
+        wDaybook* sheet = wDaybook::Instance();
+        sheet->Prepare(nullptr, "E");
+        sheet->txtFileName->setText("Split");
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            sheet->btnPlus_Action();
+            sheet->lbA_CellNumberTyped(int(i), 1, QString::fromUtf8(c.typed[i]));
+        }
+        sheet->btnOKCancel_OKClick();
+        if (c.refused) {
+            // Every refused share keeps the share held before it (0 for a new row); the sum then fails.
+            ASSERT_FALSE(dialogs->messages.isEmpty());
+            EXPECT_EQ(dialogs->messages.front(), wDaybook::TooFineMessage(QString::fromUtf8(c.refused)));
+            EXPECT_EQ(dialogs->messages.back(), wDaybook::kNotBalanced);
+            EXPECT_FALSE(QFile::exists(Expenses("Split.json")));
+        } else {
+            EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+            EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), c.saved);
+        }
+        delete wDaybook::Existing();
+    }
+}
+
+TEST_F(Editor, AShareTypedInTheListWithSevenDecimalsIsRefused)
+{
+    wDaybook* sheet = NewDefinition("Split", {100});
+    sheet->lbA_CellPopUpChanged(0, 0, "RENT", "UNTITLED");
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const auto type = [sheet](const QString& text) {
+        QTest::mouseClick(sheet->lbA->viewport(), Qt::LeftButton, {},
+                          sheet->lbA->visualRect(sheet->lbA->model()->index(0, 1)).center());
+        QLineEdit* editor = sheet->lbA->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 200 && sheet->lbA->viewport()->findChild<QLineEdit*>(); ++i)
+            QTest::qWait(5);
+    };
+    type("99.9999999");
+    EXPECT_EQ(dialogs->messages, QStringList{wDaybook::TooFineMessage("99.9999999")});
+    EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 100.0);
+    EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), "100.00 ");
+    type("100.000000");
+    EXPECT_EQ(dialogs->messages.size(), 1);
+    sheet->hide();
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages.size(), 1) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), std::vector<double>{100});
+}
+
+TEST_F(Editor, ADefinitionReadWithSevenDecimalsIsNotSavedUntilTypedAgain)
+{
+    WriteDefinition(Common::folderExpensesDayBook, "Fine.json",
+                    R"([{"AccountID": "RENT", "Percentage": 50.0000004}, {"AccountID": "RATES", "Percentage": 49.9999996}])",
+                    "STD", "Fine");
+    const QByteArray before = [this] {
+        QFile in(Expenses("Fine.json"));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    auto definition = std::make_unique<DayBookInOut>();
+    definition->InFile(Expenses("Fine.json"));
+    EXPECT_EQ(definition->TooFineShares, QStringList({"50.0000004", "49.9999996"}));
+    wDaybook* sheet = wDaybook::Instance();
+    sheet->Prepare(std::move(definition), "E");
+    EXPECT_EQ(dialogs->messages,
+              QStringList{"The share \"Percentage\": 50.0000004 of daybook definition Fine has more than six decimals; "
+                          "shares are kept to six.\n\nType it again with six decimals at most before saving."});
+    dialogs->messages.clear();
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages, QStringList{wDaybook::TooFineMessage("50.0000004")});
+    QFile in(Expenses("Fine.json"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
+    in.close();
+
+    dialogs->messages.clear();
+    sheet->lbA_CellNumberTyped(0, 1, "50");
+    sheet->lbA_CellNumberTyped(1, 1, "50.000000");
+    sheet->btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(Percentages(Read(Expenses("Fine.json"))), std::vector<double>({50, 50}));
 }
 
 }   // namespace

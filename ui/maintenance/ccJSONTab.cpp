@@ -7,12 +7,12 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
 #include "ui/main/ListLook.h"
 #include "ui/maintenance/wDaybook.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -74,15 +74,11 @@ void ccJSONTab::AddFolder(const QString& folder, const QString& dbook)
 {
     if (folder.isEmpty())
         return;
-    const QDir dir(folder);
-    const QFileInfoList items = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& item : items) {
-        const QString name = item.fileName();
-        if (!name.contains(QStringLiteral(".json"), Qt::CaseInsensitive)
-            || name.contains(QStringLiteral("skel.json"), Qt::CaseInsensitive))
-            continue;
+    // The page lists the very definitions that the daybooks offer, from the same list.
+    for (const DayBookFolder::Definition& listed : DayBookFolder::Definitions(folder)) {
+        const QString name = QFileInfo(listed.Path).fileName();
         DayBookInOut definition;
-        definition.InFile(item.absoluteFilePath());
+        definition.InFile(listed.Path);
         struct_db entry;
         entry.dbook = FixedText(dbook, struct_db::DBookBytes);
         entry.filename = FixedText(name, struct_db::FileNameBytes);
@@ -97,7 +93,7 @@ void ccJSONTab::AddFolder(const QString& folder, const QString& dbook)
         lbD->CellValue(row, 2, entry.vatbasis);
         lbD->CellValue(row, 3, entry.first);
         // The row finds its file by the full path, never by the name cut for the list.
-        lbD->SetRowTag(row, item.absoluteFilePath());
+        lbD->SetRowTag(row, listed.Path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/NumberFormat.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
@@ -10,6 +11,8 @@
 #include "db/DBModule.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
+#include "posting/ShareDecimals.h"
+#include "posting/VATSplit.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/SheetModal.h"
@@ -27,6 +30,11 @@ const QString wDaybook::kNoFileName = QStringLiteral("No file name entered");
 const QString wDaybook::kNotBalanced = QStringLiteral("Values do not balance.");
 
 QPointer<wDaybook> wDaybook::instance;
+
+QString wDaybook::TooFineMessage(const QString& share)
+{
+    return QStringLiteral("The share ") + share + QStringLiteral(" has more than six decimals; shares are kept to six.");
+}
 
 namespace {
 constexpr int kButtonSize = 20;
@@ -137,7 +145,7 @@ wDaybook::wDaybook()
 
     // The user's own choice only: filling and selecting by code runs no handler.
     connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });
-    connect(lbA, &SpecialListbox::CellNumberChanged, this, &wDaybook::lbA_CellNumberChanged);
+    connect(lbA, &SpecialListbox::CellNumberTyped, this, &wDaybook::lbA_CellNumberTyped);
     connect(lbA, &SpecialListbox::CellPopUpChanged, this, &wDaybook::lbA_CellPopUpChanged);
     connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
     connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });
@@ -193,6 +201,9 @@ void wDaybook::Setup()
     for (struct_postto& posting : intDB->Posting)
         posting.percentage *= 100.0;
     UpdateLB();
+    if (!intDB->TooFineShares.isEmpty())
+        KVUtils::MsgBox(ShareDecimals::Message(intDB->TooFineShares.first(), intDB->FileName)
+                        + QStringLiteral("\n\nType it again with six decimals at most before saving."));
 }
 
 void wDaybook::UpdateLB()
@@ -215,10 +226,27 @@ void wDaybook::puVAT_Change()
         intDB->VATBasis = puVAT->currentData().toString();
 }
 
-void wDaybook::lbA_CellNumberChanged(int row, int, double value)
+void wDaybook::lbA_CellNumberTyped(int row, int column, const QString& text)
 {
-    if (row >= 0 && row < intDB->Posting.size())
-        intDB->Posting[row].percentage = value;
+    if (row < 0 || row >= intDB->Posting.size())
+        return;
+    // The decimals are judged on the text typed: a double could not tell a seventh from none.
+    const std::optional<QString> plain = NumberFormat::ReadPlain(text);
+    qint64 units = 0;
+    const VATSplit::ShareText read =
+        plain ? VATSplit::ReadPercentText(*plain, units) : VATSplit::ShareText::NotANumber;
+    if (read == VATSplit::ShareText::TooFine) {
+        KVUtils::MsgBox(TooFineMessage(text));
+        lbA->CellValue(row, column, intDB->Posting[row].percentage);
+        return;
+    }
+    if (read == VATSplit::ShareText::Kept) {
+        intDB->Posting[row].percentage = double(units) / double(VATSplit::WholeShareUnits / 100);
+        return;
+    }
+    // Beyond 10,000 % the share is held as typed and refused by the balance.
+    if (const auto value = NumberFormat::ReadNumber(text))
+        intDB->Posting[row].percentage = *value;
 }
 
 void wDaybook::lbA_CellPopUpChanged(int row, int, const QString& newText, const QString&)
@@ -246,12 +274,20 @@ void wDaybook::btnOKCancel_CancelClick()
 
 void wDaybook::btnOKCancel_OKClick()
 {
-    const QString typed = txtFileName->text();
-    const QString name = typed.trimmed();
+    // Blanks and invisible characters at either end are no part of the name: the file,
+    // its own name field and the lists all take the name without them.
+    const QString name = DayBookFolder::TrimName(txtFileName->text());
     if (name.isEmpty()) {
         KVUtils::MsgBox(kNoFileName);
         txtFileName->setFocus();
         return;
+    }
+    // A share read from the file with more than six decimals is never rounded on saving.
+    for (const struct_postto& posting : intDB->Posting) {
+        if (!VATSplit::KeptToSixDecimals(posting.percentage)) {
+            KVUtils::MsgBox(TooFineMessage(QString::number(posting.percentage, 'g', 15)));
+            return;
+        }
     }
     if (!intDB->Balanced()) {
         KVUtils::MsgBox(kNotBalanced);
@@ -259,11 +295,12 @@ void wDaybook::btnOKCancel_OKClick()
     }
     const QString folder = rbSales->isChecked() ? Common::folderSalesDayBook : Common::folderExpensesDayBook;
     // The name becomes a file of the chosen folder and never leaves it.
-    const QString path = DayBookFolder::SavePath(folder, typed);
+    const QString path = DayBookFolder::SavePath(folder, name);
     if (path.isEmpty()) {
-        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(typed));
+        KVUtils::MsgBox(DayBookFolder::InvalidNameMessage(name));
         return;
     }
+    txtFileName->setText(name);
     intDB->FileName = name;
     intDB->FileType = QStringLiteral("Daybook Control File");
     intDB->outFile = path;

@@ -30,6 +30,8 @@ public:
 
     static const QString kNoFileName;    // "No file name entered"
     static const QString kNotBalanced;   // "Values do not balance."
+    // "The share 50.0000004 has more than six decimals; shares are kept to six."
+    static QString TooFineMessage(const QString& share);
 
     std::unique_ptr<DayBookInOut> intDB;
 
@@ -53,7 +55,8 @@ public:
     void Prepare(std::unique_ptr<DayBookInOut> definition, const QString& kind);
 
     void puVAT_Change();
-    void lbA_CellNumberChanged(int row, int column, double value);
+    // A share as typed: read exactly, and refused (the held share shown again) with more than six decimals.
+    void lbA_CellNumberTyped(int row, int column, const QString& text);
     void lbA_CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText);
     void btnPlus_Action();
     void btnMinus_Action();
