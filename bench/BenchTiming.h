@@ -92,7 +92,7 @@ inline bool Ratio(const QString& measurement, double ours, double baseline, doub
     const double ratio = baseline > 0 ? ours / baseline : 0.0;
     const bool met = baseline > 0 && ratio <= goal;
     Result(measurement, Ms(ours), Ms(baseline) + u' ' + baselineName, QString::number(ratio, 'f', 2) + u'x',
-           QStringLiteral("<= %1x").arg(goal, 0, 'f', 1), met);
+           QStringLiteral("<= %1x").arg(goal, 0, 'f', qRound(goal * 10) * 10 == qRound(goal * 100) ? 1 : 2), met);
     return met;
 }
 
