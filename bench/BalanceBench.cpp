@@ -81,32 +81,55 @@ int main(int argc, char** argv)
                 book->seconds, qPrintable(file));
     const BenchBook::Engine engine(file);
 
-    // Every account's current balance: ours against the same statement on the engine alone,
-    // prepared once and bound per account.
+    // Every account's current balance: ours against the same statements on the engine alone
+    // (the account's type, then its balance), as our connection prepares them, each prepared
+    // once; the values made before the clock starts. A trace of both checks the statements.
     QVector<Currency> ours(kAccounts);
     QVector<Currency> theirs(kAccounts);
-    sqlite3_stmt* balance = nullptr;
-    sqlite3_prepare_v2(engine.Handle(),
-                       "Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
-                       "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = ?",
-                       -1, &balance, nullptr);
-    const auto [oursBalances, rawBalances] = BenchTiming::MedianOfBoth(
-        [&] {
-            for (int i = 0; i < kAccounts; ++i)
-                ours[i] = DBModule::CurrentBalance(AccountID(i));
-        },
-        [&] {
-            for (int i = 0; i < kAccounts; ++i) {
-                const QByteArray account = AccountID(i).toUtf8();
-                sqlite3_bind_text(balance, 1, account.constData(), int(account.size()), SQLITE_STATIC);
-                if (sqlite3_step(balance) == SQLITE_ROW)
-                    theirs[i] = Currency::FromDouble(sqlite3_column_double(balance, 0));
-                sqlite3_reset(balance);
-            }
-        });
-    sqlite3_finalize(balance);
+    const QString folded = QStringLiteral(" AND lower(Accounts.acctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")");
+    const QString typeSQL = QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'") + folded;
+    const QString balanceSQL =
+        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+                       "Accounts.acctID AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(Accounts.acctID COLLATE "
+                       "\"BINARY\")) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'") + folded;
+    std::vector<BenchBook::Statement> balanceStatements;
+    for (int i = 0; i < kAccounts; ++i) {
+        const DBModule::Placeholders twice{{QStringLiteral("[a]"), AccountID(i)}, {QStringLiteral("[a]"), AccountID(i)}};
+        for (const QString& sql : {typeSQL, balanceSQL}) {
+            const auto bound = DBModule::BindPlaceholders(sql, twice);
+            balanceStatements.push_back(BenchBook::AsPrepared(bound.first, bound.second));
+        }
+    }
+    const auto oursBalanceRead = [&] {
+        for (int i = 0; i < kAccounts; ++i)
+            ours[i] = DBModule::CurrentBalance(AccountID(i));
+    };
+    const auto rawBalanceRead = [&] {
+        for (int i = 0; i < kAccounts; ++i) {
+            engine.Read(balanceStatements[size_t(i) * 2].sql, balanceStatements[size_t(i) * 2].values);
+            engine.Read(balanceStatements[size_t(i) * 2 + 1].sql, balanceStatements[size_t(i) * 2 + 1].values,
+                        [&](sqlite3_stmt* stmt) { theirs[i] = Currency::FromDouble(sqlite3_column_double(stmt, 0)); });
+        }
+    };
+    std::map<std::string, qint64> oursBalanceRun;
+    std::map<std::string, qint64> baselineBalanceRun;
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        oursBalanceRead();
+        oursBalanceRun = trace.counts;
+    }
+    {
+        const BenchBook::Trace trace(engine.Handle());
+        rawBalanceRead();
+        baselineBalanceRun = trace.counts;
+    }
+    const bool sameBalanceStatements = BenchBook::RunsOurStatements("Balances", oursBalanceRun, baselineBalanceRun);
+    const auto [oursBalances, rawBalances] = BenchTiming::MedianOfBoth(oursBalanceRead, rawBalanceRead);
     const bool sameBalances = ours == theirs;
     BenchTiming::Ratio(QStringLiteral("Balances of 200 accounts, 1,000,000 movements"), oursBalances, rawBalances, kBalanceGoal);
+    if (!sameBalanceStatements)
+        BenchTiming::Result(QStringLiteral("Balances: the baseline runs our statements"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same statements"), false);
 
     // One month of each account's movements, every account in turn, read as the month ledger
     // reads it (ui/main/ccActData.cpp): the balance brought forward, then the month's movements

@@ -96,6 +96,17 @@ inline bool Ratio(const QString& measurement, double ours, double baseline, doub
     return met;
 }
 
+// A rate against its goal, a floor: the ratio shown is the rate over the goal (1.00x or more meets it).
+inline bool Rate(const QString& measurement, double rate, const QString& unit, double goal, const QString& baseline = {},
+                 bool valid = true)
+{
+    const bool met = valid && rate >= goal;
+    Result(measurement, QStringLiteral("%L1 %2").arg(rate, 0, 'f', rate < 1000 ? 1 : 0).arg(unit), baseline,
+           QString::number(goal > 0 ? rate / goal : 0, 'f', 2) + QStringLiteral("x of goal"),
+           QStringLiteral(">= %L1 %2").arg(goal, 0, 'f', 0).arg(unit), met);
+    return met;
+}
+
 // Memory of the process, from the kernel's own counts, in megabytes.
 inline double StatusMB(const char* field)
 {

@@ -587,9 +587,8 @@ int main(int argc, char** argv)
     for (const auto& [label, samples, goal] :
          {std::tuple{"first", first, kFirstGoal}, std::tuple{"again", again, kAgainGoal}}) {
         const double rate = kLines / (BenchTiming::Median(samples) / 1000);
-        BenchTiming::Result(QStringLiteral("Import run of 100,000 lines (%1), whole").arg(QLatin1String(label)),
-                            QStringLiteral("%1 lines/s").arg(rate, 0, 'f', 0), QString(), QString(),
-                            QStringLiteral(">= %L1 lines/s").arg(goal, 0, 'f', 0), rate >= goal);
+        BenchTiming::Rate(QStringLiteral("Import run of 100,000 lines (%1), whole").arg(QLatin1String(label)), rate,
+                          QStringLiteral("lines/s"), goal);
     }
     const double engineDatabase = BenchTiming::Median(engine);
     BenchTiming::Ratio(QStringLiteral("Import run of 100,000 lines (first), database work"), BenchTiming::Median(database),

@@ -47,7 +47,8 @@ constexpr int kOtherAccounts = 198;
 constexpr double kGoal = 2.0;
 constexpr double kMemoryGoalMB = 100.0;
 constexpr int kRounds = 4;       // processes of each kind
-constexpr int kPerProcess = 3;   // fills timed in each, after one unmeasured
+constexpr int kPerProcess = 3;   // fills of 100,000 rows timed in each, after one unmeasured
+constexpr int kMonthPerProcess = 15;   // fills of a month, a few milliseconds each
 const QDate kRangeFirst(2024, 1, 1);
 const QDate kRangeLast(2024, 12, 31);
 const QDate kMonthFirst(2024, 6, 1);
@@ -203,16 +204,10 @@ struct Pages
     }
 };
 
-double MedianInProcess(const std::function<void()>& work, const std::function<void()>& between = {})
+double MedianInProcess(const std::function<void()>& work, int times = kPerProcess)
 {
     work();
-    std::vector<double> samples;
-    for (int i = 0; i < kPerProcess; ++i) {
-        if (between)
-            between();
-        samples.push_back(BenchTiming::MedianOf(work, 1));
-    }
-    return BenchTiming::Median(samples);
+    return BenchTiming::MedianOf(work, times);
 }
 
 int OursProcess()
@@ -228,7 +223,7 @@ int OursProcess()
     const int rangeRows = list->ListCount();
     BenchBook::Sample("rangeRows", rangeRows);
     BenchBook::Sample("rangeClosing", rangeRows > 0 ? list->CellValueAsCurrency(rangeRows - 1, 8).ToDouble() : 0);
-    BenchBook::Sample("month", MedianInProcess([&] { pages.FillMonth(); }));
+    BenchBook::Sample("month", MedianInProcess([&] { pages.FillMonth(); }, kMonthPerProcess));
     const int monthRows = pages.month.lbDat()->ListCount();
     BenchBook::Sample("monthRows", monthRows);
     BenchBook::Sample("monthClosing", monthRows > 0 ? pages.month.lbDat()->CellValueAsCurrency(monthRows - 1, 5).ToDouble() : 0);
@@ -253,7 +248,7 @@ int EngineProcess(const BenchBook::Home& home)
     BenchBook::Sample("range", MedianInProcess([&] { read = EngineRead(engine, range); }));
     BenchBook::Sample("rangeRows", double(read.first + 1));   // and the brought-forward row ours shows
     BenchBook::Sample("rangeClosing", read.second.ToDouble());
-    BenchBook::Sample("month", MedianInProcess([&] { read = EngineRead(engine, month); }));
+    BenchBook::Sample("month", MedianInProcess([&] { read = EngineRead(engine, month); }, kMonthPerProcess));
     BenchBook::Sample("monthRows", double(read.first + 2));   // and the opening and closing rows
     BenchBook::Sample("monthClosing", read.second.ToDouble());
     return 0;
@@ -319,7 +314,8 @@ int main(int argc, char** argv)
         return 1;
     imDB::db->Close();
     std::printf("Book of %d movements built in %.1f s; %d processes of ours and of the engine alone, taking turns,\n"
-                "each the median of %d fills after one unmeasured\n", kMovements, book->seconds, kRounds, kPerProcess);
+                "each the median of %d fills (of a month %d) after one unmeasured\n", kMovements, book->seconds, kRounds, kPerProcess,
+                kMonthPerProcess);
     const auto traced = BenchBook::RunSelf({QStringLiteral("--trace")});
     const bool sameStatements = traced.count("same") && traced.at("same") == 1;
     std::map<std::string, std::vector<double>> ours;

@@ -86,9 +86,8 @@ double Report(const char* reader, int lines, const QString& path, double ms, qsi
     const double rate = mb / (ms / 1000);
     std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n", reader,
                 lines, mb, ms, lines / (ms / 1000), rate, ReadIntoMemory(path), got == lines ? "" : "  WRONG LINE COUNT");
-    BenchTiming::Result(QStringLiteral("%1 reader, %2 lines (%3 MB)").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
-                        QStringLiteral("%1 MB/s").arg(rate, 0, 'f', 1), BenchTiming::Ms(ms), QString(),
-                        QStringLiteral(">= 100 MB/s"), rate >= 100 && got == lines);
+    BenchTiming::Rate(QStringLiteral("%1 reader, %2 lines (%3 MB), warm").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
+                      rate, QStringLiteral("MB/s"), 100, BenchTiming::Ms(ms), got == lines);
     return ms / lines;
 }
 
@@ -129,10 +128,9 @@ void Cold(const char* reader, const QString& kind, const QString& path, int line
     const double rate = ms > 0 ? mb / (ms / 1000) : 0;
     std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %7.1f MB/s  first read in a fresh process (median of %d)%s\n",
                 reader, lines, mb, ms, rate, kColdRuns, whole ? "" : "  WRONG LINE COUNT");
-    BenchTiming::Result(QStringLiteral("%1 reader, %2 lines (%3 MB), first read in a fresh process")
-                            .arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
-                        QStringLiteral("%1 MB/s").arg(rate, 0, 'f', 1), BenchTiming::Ms(ms), QString(),
-                        QStringLiteral(">= 100 MB/s"), rate >= 100 && whole);
+    BenchTiming::Rate(QStringLiteral("%1 reader, %2 lines (%3 MB), first read in a fresh process")
+                          .arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
+                      rate, QStringLiteral("MB/s"), 100, BenchTiming::Ms(ms), whole);
 }
 
 int main(int argc, char** argv)
