@@ -253,7 +253,14 @@ bool imDB_SQLITE::Connect()
         return false;
     }
     const QByteArray path = QFile::encodeName(dbFile);
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // The books are used from the one thread that opened them: a connection of its own
+    // needs no lock of the library's around every call (Qt's painting starts threads of
+    // its own, which make each such lock cost a locked instruction). The library's count of
+    // the memory it holds, which nothing here reads, goes too: it locks at every allocation.
+    // That can be set only before the library's first use; later it is left as it is.
+    static const bool unlocked = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(unlocked);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
