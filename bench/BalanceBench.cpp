@@ -1,5 +1,5 @@
 // Times the balance and month-ledger reads of a large SQLite book against the same
-// statements stepped by the engine alone on the same file, in alternation.
+// statements stepped by the engine alone on the same file (each prepared once), in alternation.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -7,6 +7,7 @@
 #include "core/mavaFolders.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
+#include "db/LedgerRows.h"
 #include "db/imDB.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,69 +81,125 @@ int main(int argc, char** argv)
                 book->seconds, qPrintable(file));
     const BenchBook::Engine engine(file);
 
-    // Every account's current balance: ours against the same statement on the engine alone,
-    // prepared once and bound per account.
+    // Every account's current balance: ours against the same statements on the engine alone
+    // (the account's type, then its balance), as our connection prepares them, each prepared
+    // once; the values made before the clock starts. A trace of both checks the statements.
     QVector<Currency> ours(kAccounts);
     QVector<Currency> theirs(kAccounts);
-    sqlite3_stmt* balance = nullptr;
-    sqlite3_prepare_v2(engine.Handle(),
-                       "Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
-                       "Accounts.acctID) CurBal FROM Accounts WHERE Accounts.acctID = ?",
-                       -1, &balance, nullptr);
-    const auto [oursBalances, rawBalances] = BenchTiming::MedianOfBoth(
-        [&] {
-            for (int i = 0; i < kAccounts; ++i)
-                ours[i] = DBModule::CurrentBalance(AccountID(i));
-        },
-        [&] {
-            for (int i = 0; i < kAccounts; ++i) {
-                const QByteArray account = AccountID(i).toUtf8();
-                sqlite3_bind_text(balance, 1, account.constData(), int(account.size()), SQLITE_STATIC);
-                if (sqlite3_step(balance) == SQLITE_ROW)
-                    theirs[i] = Currency::FromDouble(sqlite3_column_double(balance, 0));
-                sqlite3_reset(balance);
-            }
-        });
-    sqlite3_finalize(balance);
+    const QString folded = QStringLiteral(" AND lower(Accounts.acctID COLLATE \"BINARY\") = lower('[a]' COLLATE \"BINARY\")");
+    const QString typeSQL = QStringLiteral("Select Accounts.acType FROM Accounts WHERE Accounts.acctID = '[a]'") + folded;
+    const QString balanceSQL =
+        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+                       "Accounts.acctID AND lower(AcMov.AcctID COLLATE \"BINARY\") = lower(Accounts.acctID COLLATE "
+                       "\"BINARY\")) CurBal FROM Accounts WHERE Accounts.acctID = '[a]'") + folded;
+    std::vector<BenchBook::Statement> balanceStatements;
+    for (int i = 0; i < kAccounts; ++i) {
+        const DBModule::Placeholders twice{{QStringLiteral("[a]"), AccountID(i)}, {QStringLiteral("[a]"), AccountID(i)}};
+        for (const QString& sql : {typeSQL, balanceSQL}) {
+            const auto bound = DBModule::BindPlaceholders(sql, twice);
+            balanceStatements.push_back(BenchBook::AsPrepared(bound.first, bound.second));
+        }
+    }
+    const auto oursBalanceRead = [&] {
+        for (int i = 0; i < kAccounts; ++i)
+            ours[i] = DBModule::CurrentBalance(AccountID(i));
+    };
+    const auto rawBalanceRead = [&] {
+        for (int i = 0; i < kAccounts; ++i) {
+            engine.Read(balanceStatements[size_t(i) * 2].sql, balanceStatements[size_t(i) * 2].values);
+            engine.Read(balanceStatements[size_t(i) * 2 + 1].sql, balanceStatements[size_t(i) * 2 + 1].values,
+                        [&](sqlite3_stmt* stmt) { theirs[i] = Currency::FromDouble(sqlite3_column_double(stmt, 0)); });
+        }
+    };
+    std::map<std::string, qint64> oursBalanceRun;
+    std::map<std::string, qint64> baselineBalanceRun;
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        oursBalanceRead();
+        oursBalanceRun = trace.counts;
+    }
+    {
+        const BenchBook::Trace trace(engine.Handle());
+        rawBalanceRead();
+        baselineBalanceRun = trace.counts;
+    }
+    const bool sameBalanceStatements = BenchBook::RunsOurStatements("Balances", oursBalanceRun, baselineBalanceRun);
+    const auto [oursBalances, rawBalances] = BenchTiming::MedianOfBoth(oursBalanceRead, rawBalanceRead);
     const bool sameBalances = ours == theirs;
     BenchTiming::Ratio(QStringLiteral("Balances of 200 accounts, 1,000,000 movements"), oursBalances, rawBalances, kBalanceGoal);
+    if (!sameBalanceStatements)
+        BenchTiming::Result(QStringLiteral("Balances: the baseline runs our statements"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same statements"), false);
 
-    // One month of one account's movements, for every account in turn: the named query as
-    // the ledgers run it, and the same statement stepped by the engine alone.
+    // One month of each account's movements, every account in turn, read as the month ledger
+    // reads it (ui/main/ccActData.cpp): the balance brought forward, then the month's movements
+    // streamed, the date, type, reference, payee and amount of each taken from the row. The
+    // engine alone runs the same statements as our connection prepares them (a trace of both
+    // checks it), each prepared once, with their values made before the clock starts.
     const QDate from(2022, 6, 1);
     const QDate to(2022, 6, 30);
-    const QString ledger = QStringLiteral(
-        "Select * FROM AllMovements WHERE AllMovements.AcctID = '[a]' AND AllMovements.DtPosted BETWEEN '[d1]' AND '[d2]'");
     qint64 oursRows = 0;
     qint64 rawRows = 0;
     Currency oursTotal;
     Currency rawTotal;
-    const auto [oursMonth, rawMonth] = BenchTiming::MedianOfBoth(
-        [&] {
-            oursRows = 0;
-            oursTotal = Currency();
-            for (int i = 0; i < kAccounts; ++i) {
-                RecordSetPtr rs = DBModule::SQLSelect(ledger, {{QStringLiteral("[a]"), AccountID(i)},
-                                                              {QStringLiteral("[d1]"), from},
-                                                              {QStringLiteral("[d2]"), to}});
-                // The record set holds every value of every row; the amounts are added up to check them.
-                for (; rs && !rs->AtEnd(); rs->MoveNext()) {
-                    oursTotal += rs->Field(QStringLiteral("TrnAmt")).CurrencyValue();
+    const auto oursMonthRead = [&] {
+        oursRows = 0;
+        oursTotal = Currency();
+        volatile qint64 seen = 0;
+        for (int i = 0; i < kAccounts; ++i) {
+            const QString account = AccountID(i);
+            const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(account, from);
+            Currency balance = opening.value_or(Currency());
+            LedgerRows::EachAccountMovement(
+                account, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+                    balance += amount;
+                    oursTotal += amount;
+                    seen = seen + date.day();
+                    for (int field : {at.trnType, at.refNum, at.payee})
+                        seen = seen + (field < 0 ? 0 : row.Utf8(field).size());
                     ++oursRows;
-                }
-            }
-        },
-        [&] {
-            rawRows = 0;
-            rawTotal = Currency();
-            for (int i = 0; i < kAccounts; ++i) {
-                rawRows += engine.Read("Select * FROM AllMovements WHERE AllMovements.AcctID = ? AND "
-                                       "AllMovements.DtPosted BETWEEN ? AND ?",
-                                       {AccountID(i).toUtf8(), QByteArray("2022-06-01"), QByteArray("2022-06-30")},
-                                       [&](sqlite3_stmt* stmt) { rawTotal += Currency::FromDouble(sqlite3_column_double(stmt, 7)); });
-            }
-        });
-    BenchTiming::Ratio(QStringLiteral("A month's ledger read, 200 accounts"), oursMonth, rawMonth, kMonthGoal);
+                    return true;
+                });
+            seen = seen + balance.ToDouble();
+        }
+    };
+    std::map<std::string, qint64> oursRun;
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        oursMonthRead();
+        oursRun = trace.counts;
+    }
+    const QByteArray movementsSQL = BenchBook::TracedText(oursRun, "Select * FROM AcMov");
+    std::vector<BenchBook::Statement> monthStatements;
+    for (int i = 0; i < kAccounts; ++i)
+        for (BenchBook::Statement& statement : BenchBook::LedgerStatements(AccountID(i), from, to, movementsSQL))
+            monthStatements.push_back(std::move(statement));
+    const auto rawMonthRead = [&] {
+        rawRows = 0;
+        rawTotal = Currency();
+        for (size_t k = 0; k < monthStatements.size(); ++k) {
+            const bool movements = k % 3 == 2;
+            const qint64 read = engine.Read(monthStatements[k].sql, monthStatements[k].values, [&](sqlite3_stmt* stmt) {
+                if (movements)
+                    rawTotal += Currency::FromDouble(sqlite3_column_double(stmt, 10));
+            });
+            if (movements)
+                rawRows += read;
+        }
+    };
+    std::map<std::string, qint64> baselineRun;
+    {
+        const BenchBook::Trace trace(engine.Handle());
+        rawMonthRead();
+        baselineRun = trace.counts;
+    }
+    const bool sameMonthStatements = BenchBook::RunsOurStatements("Month read", oursRun, baselineRun);
+    const auto [oursMonth, rawMonth] = BenchTiming::MedianOfBoth(oursMonthRead, rawMonthRead);
+    BenchTiming::Ratio(QStringLiteral("A month's ledger read as the month ledger reads it, 200 accounts"), oursMonth,
+                       rawMonth, kMonthGoal);
+    if (!sameMonthStatements)
+        BenchTiming::Result(QStringLiteral("Month read: the baseline runs the page's statements"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same statements"), false);
 
     const bool same = sameBalances && oursRows == rawRows && oursTotal == rawTotal && rawRows > 0;
     std::printf("Results agree: balances %s, movement rows %lld / %lld, amounts %s / %s\n", sameBalances ? "yes" : "NO",

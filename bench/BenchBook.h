@@ -3,18 +3,24 @@
 #include "SourcePaths.h"
 #include "core/Common.h"
 #include "core/mavaFolders.h"
+#include "db/DBModule.h"
+#include "db/SQLText.h"
 #include "db/imDB.h"
 #include "db/imDB_SQLITE.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 // What every benchmark sets up alike: a private home with the source tree's resources,
@@ -22,21 +28,190 @@
 namespace BenchBook {
 
 // Made after the application object, before any book is opened.
+// A process started by another benchmark process is given its home in KELVORA_BENCH_HOME
+// and shares it (the books made there), which the first process removes at its end.
 class Home
 {
 public:
     Home()
     {
+        const QString given = qEnvironmentVariable("KELVORA_BENCH_HOME");
+        if (given.isEmpty()) {
+            m_dir.emplace();
+            m_path = m_dir->path();
+            qputenv("KELVORA_BENCH_HOME", m_path.toUtf8());
+        } else {
+            m_path = given;
+        }
         QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_path.toUtf8());
         mavaFolders::SetResourcesFolder(QStringLiteral(KELVORA_SOURCE_RESOURCES));
         Common::folderSQL = mavaFolders().folderSQL();
     }
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_path; }
+    // True in the process that made the home.
+    bool First() const { return m_dir.has_value(); }
 
 private:
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
 };
+
+// Runs this benchmark's own program again with `arguments`, in a process of its own, and
+// gives the figures it printed as "SAMPLE <name> <value>" lines; empty once said why.
+inline std::map<std::string, double> RunSelf(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    std::map<std::string, double> figures;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the benchmark's own process (%s) failed\n", qPrintable(arguments.join(u' ')));
+        return figures;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 3 && parts[0] == "SAMPLE")
+            figures[parts[1].toStdString()] = parts[2].toDouble();
+        else if (!line.trimmed().isEmpty())
+            std::printf("  %s\n", line.constData());
+    }
+    return figures;
+}
+
+// One figure of a process started by RunSelf.
+inline void Sample(const char* name, double value)
+{
+    std::printf("SAMPLE %s %.6f\n", name, value);
+    std::fflush(stdout);
+}
+
+// The statements a connection runs, each by the text it prepared, with the number of times
+// it ran: what our code really sends, which the baselines are checked to run alike.
+class Trace
+{
+public:
+    explicit Trace(sqlite3* db) : m_db(db)
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &Trace::Seen, this);
+    }
+    ~Trace()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    std::map<std::string, qint64> counts;
+
+    // The statements of both, each with both counts, where they differ; empty when the same.
+    static QStringList Differences(const std::map<std::string, qint64>& ours, const std::map<std::string, qint64>& theirs)
+    {
+        QStringList differ;
+        std::map<std::string, std::pair<qint64, qint64>> both;
+        for (const auto& [sql, n] : ours)
+            both[sql].first = n;
+        for (const auto& [sql, n] : theirs)
+            both[sql].second = n;
+        for (const auto& [sql, n] : both)
+            if (n.first != n.second)
+                differ << QStringLiteral("%1 / %2: %3").arg(n.first).arg(n.second).arg(QString::fromStdString(sql));
+        return differ;
+    }
+
+private:
+    static int Seen(unsigned, void* self, void*, void* text)
+    {
+        const char* sql = static_cast<const char*>(text);
+        // A trigger's statements are shown as a comment naming it: they belong to the statement that fired it.
+        if (sql && !(sql[0] == '-' && sql[1] == '-'))
+            ++static_cast<Trace*>(self)->counts[sql];
+        return 0;
+    }
+
+    sqlite3* m_db;
+};
+
+// One statement as our SQLite connection prepares it for these values: the folds that it
+// leaves out are left out here too, and the values it then binds, in order, as text.
+struct Statement
+{
+    QByteArray sql;
+    std::vector<QByteArray> values;
+};
+
+inline Statement AsPrepared(const QString& sql, const QVariantList& values)
+{
+    SQLText::WithoutFolds text = SQLText::ImpliedFoldsLeftOut(sql);
+    if (!text.Holds(values)) {
+        text = SQLText::WithoutFolds();
+        text.sql = sql;
+    }
+    Statement statement{text.sql.toUtf8(), {}};
+    const qsizetype bound = text.changed ? text.values.size() : values.size();
+    for (qsizetype i = 0; i < bound; ++i) {
+        const QVariant& value = values.at(text.changed ? text.values.at(i) : i);
+        statement.values.push_back(SQLText::Normalise(value).text.toUtf8());
+    }
+    return statement;
+}
+
+// The statements a baseline runs that ours does not run as often (each with both counts),
+// once said: a baseline must run what our code sends. Ours may run more (shown, not counted).
+inline bool RunsOurStatements(const char* what, const std::map<std::string, qint64>& ours,
+                              const std::map<std::string, qint64>& theirs)
+{
+    bool same = true;
+    for (const auto& [sql, n] : theirs) {
+        const auto found = ours.find(sql);
+        const qint64 mine = found == ours.end() ? 0 : found->second;
+        if (mine != n) {
+            same = false;
+            std::printf("%s: the baseline runs %lld times what ours runs %lld times: %s\n", what,
+                        static_cast<long long>(n), static_cast<long long>(mine), sql.c_str());
+        }
+    }
+    for (const auto& [sql, n] : ours)
+        if (!theirs.count(sql))
+            std::printf("%s: ours also runs (%lld times): %s\n", what, static_cast<long long>(n), sql.c_str());
+    return same;
+}
+
+// The text of a traced statement that begins so; empty when none does.
+inline QByteArray TracedText(const std::map<std::string, qint64>& counts, const char* beginning)
+{
+    for (const auto& [sql, n] : counts)
+        if (QByteArray::fromStdString(sql).startsWith(beginning))
+            return QByteArray::fromStdString(sql);
+    return {};
+}
+
+// What the ledger pages (the month ledger, the movements list) run for one account and
+// period, as our connection prepares it: the balance brought forward in its two parts and
+// the period's movements. `movements` is the movements' text as a trace of a page shows it
+// (TracedText "Select * FROM AcMov"); its markers are the account, the first day and the day
+// after the last.
+inline std::vector<Statement> LedgerStatements(const QString& account, const QDate& from, const QDate& to,
+                                               const QByteArray& movements)
+{
+    const DBModule::Placeholders twice{{QStringLiteral("[a]"), account}, {QStringLiteral("[a]"), account}};
+    DBModule::Placeholders dated = twice;
+    dated.append({QStringLiteral("[d]"), from});
+    const auto opening = DBModule::BindPlaceholders(DBModule::GetSQL(QStringLiteral("BalAt1")), twice);
+    const auto before = DBModule::BindPlaceholders(DBModule::GetSQL(QStringLiteral("BalAt2")), dated);
+    return {AsPrepared(opening.first, opening.second), AsPrepared(before.first, before.second),
+            {movements,
+             {account.toUtf8(), from.toString(Qt::ISODate).toUtf8(), to.addDays(1).toString(Qt::ISODate).toUtf8()}}};
+}
+
+// The connection of the book open in this process.
+inline sqlite3* OurHandle()
+{
+    const auto* sqlite = dynamic_cast<const imDB_SQLITE*>(imDB::db.get());
+    return sqlite ? sqlite->Handle() : nullptr;
+}
 
 // Opens, creating it, the SQLite book of that name; its file, or empty once said why.
 inline QString OpenBook(const QString& name)
@@ -136,7 +311,12 @@ public:
         }
         sqlite3_exec(m_db, imDB_SQLITE::kConnectionSettings, nullptr, nullptr, nullptr);
     }
-    ~Engine() { sqlite3_close(m_db); }
+    ~Engine()
+    {
+        for (const auto& [sql, stmt] : m_prepared)
+            sqlite3_finalize(stmt);
+        sqlite3_close(m_db);
+    }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -144,11 +324,12 @@ public:
 
     // Steps one statement with the values bound as text, every column of every row read in
     // its stored type, each row then shown to `row`; the number of rows, or -1 when it failed.
+    // Each text is prepared once, at its first use, and kept.
     qint64 Read(const QByteArray& sql, const std::vector<QByteArray>& values,
                 const std::function<void(sqlite3_stmt*)>& row = {}) const
     {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        sqlite3_stmt* stmt = Prepared(sql);
+        if (!stmt)
             return -1;
         for (size_t i = 0; i < values.size(); ++i)
             sqlite3_bind_text(stmt, int(i) + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
@@ -176,12 +357,26 @@ public:
                 row(stmt);
             ++rows;
         }
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
         return rc == SQLITE_DONE ? rows : -1;
+    }
+
+    // The statement of that text, prepared at its first use; nullptr when it cannot be.
+    sqlite3_stmt* Prepared(const QByteArray& sql) const
+    {
+        const auto found = m_prepared.find(sql);
+        if (found != m_prepared.end())
+            return found->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return nullptr;
+        m_prepared[sql] = stmt;
+        return stmt;
     }
 
 private:
     sqlite3* m_db = nullptr;
+    mutable std::map<QByteArray, sqlite3_stmt*> m_prepared;
 };
 
 } // namespace BenchBook

@@ -92,7 +92,18 @@ inline bool Ratio(const QString& measurement, double ours, double baseline, doub
     const double ratio = baseline > 0 ? ours / baseline : 0.0;
     const bool met = baseline > 0 && ratio <= goal;
     Result(measurement, Ms(ours), Ms(baseline) + u' ' + baselineName, QString::number(ratio, 'f', 2) + u'x',
-           QStringLiteral("<= %1x").arg(goal, 0, 'f', 1), met);
+           QStringLiteral("<= %1x").arg(goal, 0, 'f', qRound(goal * 10) * 10 == qRound(goal * 100) ? 1 : 2), met);
+    return met;
+}
+
+// A rate against its goal, a floor: the ratio shown is the rate over the goal (1.00x or more meets it).
+inline bool Rate(const QString& measurement, double rate, const QString& unit, double goal, const QString& baseline = {},
+                 bool valid = true)
+{
+    const bool met = valid && rate >= goal;
+    Result(measurement, QStringLiteral("%L1 %2").arg(rate, 0, 'f', rate < 1000 ? 1 : 0).arg(unit), baseline,
+           QString::number(goal > 0 ? rate / goal : 0, 'f', 2) + QStringLiteral("x of goal"),
+           QStringLiteral(">= %L1 %2").arg(goal, 0, 'f', 0).arg(unit), met);
     return met;
 }
 

@@ -1,6 +1,7 @@
 // Times the refill of the shown Sales and Bank daybooks, 100,000 entries each in the month
 // shown, on a SQLite book of 1,000,000 movements against the engine alone reading the
-// page's statements, in alternation; and the peak memory of a refill.
+// page's statements, in alternation; and the peak memory of a refill. The engine alone runs
+// the statements as our connection prepares them (a trace of both checks it), each prepared once.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -28,7 +29,10 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <map>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,21 +142,29 @@ bool BuildBook(const QString& file)
     return ok;
 }
 
-// The page's two statements, stepped by the engine alone through every column of every row.
-qint64 EngineRead(const BenchBook::Engine& engine, const QString& query, const QString& origin)
+// The page's two statements as our connection prepares them (the folds it leaves out left
+// out), with their values as text: made once, before any clock starts.
+std::vector<BenchBook::Statement> PageStatements(const QString& query, const QString& origin)
 {
-    qint64 rows = 0;
+    std::vector<BenchBook::Statement> page;
     const std::vector<std::pair<QString, DBModule::Placeholders>> statements = {
         {query, {{"[s]", kMonthFirst.toString(Qt::ISODate)}, {"[e]", kMonthLast.toString(Qt::ISODate)}}},
         {QStringLiteral("DaybookPostTo"),
          {{"[o]", origin}, {"[s]", kMonthFirst.toString(Qt::ISODate)}, {"[e]", kMonthLast.toString(Qt::ISODate)}}}};
     for (const auto& [name, values] : statements) {
         const auto bound = DBModule::BindPlaceholders(DBModule::GetSQL(name), values);
-        std::vector<QByteArray> texts;
-        for (const QVariant& value : bound.second)
-            texts.push_back(value.toString().toUtf8());
-        const qint64 read = engine.Read(bound.first.toUtf8(), texts);
-        rows = read < 0 ? -1 : rows + read;
+        page.push_back(BenchBook::AsPrepared(bound.first, bound.second));
+    }
+    return page;
+}
+
+// The page's statements stepped by the engine alone, each prepared once, through every column of every row.
+qint64 EngineRead(const BenchBook::Engine& engine, const std::vector<BenchBook::Statement>& statements)
+{
+    qint64 rows = 0;
+    for (const BenchBook::Statement& statement : statements) {
+        const qint64 read = engine.Read(statement.sql, statement.values);
+        rows = read < 0 || rows < 0 ? -1 : rows + read;
     }
     return rows;
 }
@@ -169,19 +181,36 @@ bool Measure(const QString& what, ccDaybook& page, const BenchBook::Engine& engi
         page.Update();
         QApplication::processEvents();   // the repaint the user waits for
     };
-    refill();
+    // One refill and one baseline read traced: the baseline must run the statements the page sends.
+    const std::vector<BenchBook::Statement> statements = PageStatements(query, origin);
+    std::map<std::string, qint64> oursRun;
+    std::map<std::string, qint64> baselineRun;
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        refill();
+        oursRun = trace.counts;
+    }
+    {
+        const BenchBook::Trace trace(engine.Handle());
+        EngineRead(engine, statements);
+        baselineRun = trace.counts;
+    }
+    const bool same = BenchBook::RunsOurStatements(qPrintable(what), oursRun, baselineRun);
     page.lbT()->DeleteAllRows();
     QApplication::processEvents();
     malloc_trim(0);
     const double peak = BenchTiming::PeakAddedMB(refill);
     qint64 engineRows = 0;
-    const auto [ours, alone] = BenchTiming::MedianOfBoth(refill, [&] { engineRows = EngineRead(engine, query, origin); }, 5);
+    const auto [ours, alone] = BenchTiming::MedianOfBoth(refill, [&] { engineRows = EngineRead(engine, statements); }, 5);
     const int rows = page.lbT()->ListCount();
     std::printf("%s: %d rows listed; the engine alone read %lld rows of its two statements\n", qPrintable(what), rows,
                 static_cast<long long>(engineRows));
     BenchTiming::Ratio(what + QStringLiteral(", 100,000 entries"), ours, alone, kGoal);
     BenchTiming::Result(what + QStringLiteral(", 100,000 entries: peak memory"), QStringLiteral("%1 MB").arg(peak, 0, 'f', 1),
                         QString(), QString(), QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
+    if (!same)
+        BenchTiming::Result(what + QStringLiteral(": the baseline runs the page's statements"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same statements"), false);
     return rows == kMonthEntries;
 }
 

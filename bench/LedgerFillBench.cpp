@@ -2,6 +2,10 @@
 // engine alone reading the same rows, in alternation: the movements list of one account
 // over a range of 100,000 movements, and a month of 3,000 movements in the month ledger.
 // The memory is the peak during the 100,000-row fill.
+// Ours and the engine alone run in processes of their own, taking turns on the one book, so
+// that neither runs on a heap the other has warmed or fragmented; the engine alone runs the
+// pages' statements as our connection prepares them (a trace of both checks it), each
+// prepared once, with their values made before its clock starts.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -25,8 +29,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
+#include <map>
 #include <sqlite3.h>
+#include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +46,9 @@ constexpr int kMonthMovements = 3000;     // of the account "MONTH" in June 2024
 constexpr int kOtherAccounts = 198;
 constexpr double kGoal = 2.0;
 constexpr double kMemoryGoalMB = 100.0;
+constexpr int kRounds = 4;       // processes of each kind
+constexpr int kPerProcess = 3;   // fills of 100,000 rows timed in each, after one unmeasured
+constexpr int kMonthPerProcess = 15;   // fills of a month, a few milliseconds each
 const QDate kRangeFirst(2024, 1, 1);
 const QDate kRangeLast(2024, 12, 31);
 const QDate kMonthFirst(2024, 6, 1);
@@ -127,23 +138,23 @@ bool BuildBook(const QString& file)
     return raw.Commit();
 }
 
-// What a fill reads, stepped by the engine alone: the balance brought forward and the
-// period's movements, every column of every row. Gives the rows and the closing balance.
-std::pair<qint64, Currency> EngineRead(const BenchBook::Engine& engine, const QString& account, const QDate& from,
-                                       const QDate& to)
+// The movements' statement as the pages prepare it, kept in the home by the tracing process.
+QString MovementsFile(const BenchBook::Home& home) { return QDir(home.path()).filePath(QStringLiteral("movements.sql")); }
+
+// What a fill reads, stepped by the engine alone through every column of every row. Gives
+// the rows of movements and the closing balance.
+std::pair<qint64, Currency> EngineRead(const BenchBook::Engine& engine, const std::vector<BenchBook::Statement>& statements)
 {
-    const QByteArray a = account.toUtf8();
-    const QByteArray f = from.toString(Qt::ISODate).toUtf8();
-    const QByteArray t = to.addDays(1).toString(Qt::ISODate).toUtf8();
     Currency balance;
-    engine.Read("SELECT Accounts.opBal + (SELECT Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = ? "
-                "AND AcMov.DtPosted < ?) FROM Accounts WHERE Accounts.acctID = ?",
-                {a, f, a}, [&](sqlite3_stmt* stmt) { balance = Currency::FromDouble(sqlite3_column_double(stmt, 0)); });
-    const qint64 rows = engine.Read("Select * FROM AcMov WHERE AcMov.AcctID = ? AND AcMov.DtPosted >= ? AND "
-                                    "AcMov.DtPosted < ? ORDER BY AcMov.DtPosted, AcMov.mKey",
-                                    {a, f, t}, [&](sqlite3_stmt* stmt) {
-                                        balance += Currency::FromDouble(sqlite3_column_double(stmt, 10));
-                                    });
+    qint64 rows = 0;
+    for (size_t k = 0; k < statements.size(); ++k) {
+        const bool movements = k == 2;
+        const qint64 read = engine.Read(statements[k].sql, statements[k].values, [&](sqlite3_stmt* stmt) {
+            balance += Currency::FromDouble(sqlite3_column_double(stmt, movements ? 10 : 0));
+        });
+        if (movements)
+            rows = read;
+    }
     return {rows, balance};
 }
 
@@ -151,6 +162,135 @@ void Settle()
 {
     QApplication::processEvents();   // the rows reach the view and the repaint the user waits for
     QApplication::processEvents();
+}
+
+// The two pages of ours, shown, with the fills that are timed.
+struct Pages
+{
+    ccMovements movements;
+    ccActData month;
+
+    Pages()
+    {
+        movements.SheetType = QStringLiteral("A");
+        movements.resize(1000, 700);
+        movements.show();
+        Settle();
+        movements.fromDate()->setDate(kRangeFirst);
+        movements.toDate()->setDate(kRangeLast);
+        Settle();
+        month.resize(1000, 700);
+        month.show();
+        Settle();
+        month.txtYear()->setText(QString::number(kMonthFirst.year()));
+        month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
+        Settle();
+    }
+    void FillRange()
+    {
+        movements.SetAccountID(QStringLiteral("BIG"));
+        Settle();
+    }
+    void EmptyRange()
+    {
+        movements.SetAccountID(QString());
+        Settle();
+        malloc_trim(0);
+    }
+    void FillMonth()
+    {
+        month.Update(QStringLiteral("MONTH"));
+        Settle();
+    }
+};
+
+double MedianInProcess(const std::function<void()>& work, int times = kPerProcess)
+{
+    work();
+    return BenchTiming::MedianOf(work, times);
+}
+
+int OursProcess()
+{
+    if (BenchBook::OpenBook(QStringLiteral("LedgerBench")).isEmpty())
+        return 1;
+    Pages pages;
+    pages.FillRange();
+    pages.EmptyRange();
+    BenchBook::Sample("peak", BenchTiming::PeakAddedMB([&] { pages.FillRange(); }));
+    BenchBook::Sample("range", MedianInProcess([&] { pages.FillRange(); }));
+    SpecialListbox* list = pages.movements.lbM();
+    const int rangeRows = list->ListCount();
+    BenchBook::Sample("rangeRows", rangeRows);
+    BenchBook::Sample("rangeClosing", rangeRows > 0 ? list->CellValueAsCurrency(rangeRows - 1, 8).ToDouble() : 0);
+    BenchBook::Sample("month", MedianInProcess([&] { pages.FillMonth(); }, kMonthPerProcess));
+    const int monthRows = pages.month.lbDat()->ListCount();
+    BenchBook::Sample("monthRows", monthRows);
+    BenchBook::Sample("monthClosing", monthRows > 0 ? pages.month.lbDat()->CellValueAsCurrency(monthRows - 1, 5).ToDouble() : 0);
+    imDB::db->Close();
+    return 0;
+}
+
+int EngineProcess(const BenchBook::Home& home)
+{
+    const QString file = BenchBook::OpenBook(QStringLiteral("LedgerBench"));
+    if (file.isEmpty())
+        return 1;
+    imDB::db->Close();
+    QFile traced(MovementsFile(home));
+    if (!traced.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray movements = traced.readAll();
+    const BenchBook::Engine engine(file);
+    const auto range = BenchBook::LedgerStatements(QStringLiteral("BIG"), kRangeFirst, kRangeLast, movements);
+    const auto month = BenchBook::LedgerStatements(QStringLiteral("MONTH"), kMonthFirst, kMonthLast, movements);
+    std::pair<qint64, Currency> read;
+    BenchBook::Sample("range", MedianInProcess([&] { read = EngineRead(engine, range); }));
+    BenchBook::Sample("rangeRows", double(read.first + 1));   // and the brought-forward row ours shows
+    BenchBook::Sample("rangeClosing", read.second.ToDouble());
+    BenchBook::Sample("month", MedianInProcess([&] { read = EngineRead(engine, month); }, kMonthPerProcess));
+    BenchBook::Sample("monthRows", double(read.first + 2));   // and the opening and closing rows
+    BenchBook::Sample("monthClosing", read.second.ToDouble());
+    return 0;
+}
+
+// One fill of each page traced, and the engine's reads of the same: the baseline must run
+// the statements the pages send. Leaves the movements' text for the engine's processes.
+int TraceProcess(const BenchBook::Home& home)
+{
+    const QString file = BenchBook::OpenBook(QStringLiteral("LedgerBench"));
+    if (file.isEmpty())
+        return 1;
+    Pages pages;
+    std::map<std::string, qint64> range;
+    std::map<std::string, qint64> month;
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        pages.FillRange();
+        range = trace.counts;
+    }
+    {
+        const BenchBook::Trace trace(BenchBook::OurHandle());
+        pages.FillMonth();
+        month = trace.counts;
+    }
+    const QByteArray movements = BenchBook::TracedText(range, "Select * FROM AcMov");
+    QFile out(MovementsFile(home));
+    if (movements.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(movements) != movements.size())
+        return 1;
+    out.close();
+    const BenchBook::Engine engine(file);
+    bool same = true;
+    for (const auto& [what, ours, account, from, to] :
+         {std::tuple{"Ledger page", range, QStringLiteral("BIG"), kRangeFirst, kRangeLast},
+          std::tuple{"Month ledger", month, QStringLiteral("MONTH"), kMonthFirst, kMonthLast}}) {
+        const BenchBook::Trace trace(engine.Handle());
+        EngineRead(engine, BenchBook::LedgerStatements(account, from, to, movements));
+        same = BenchBook::RunsOurStatements(what, ours, trace.counts) && same;
+    }
+    BenchBook::Sample("same", same ? 1 : 0);
+    imDB::db->Close();
+    return 0;
 }
 
 } // namespace
@@ -161,77 +301,61 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const BenchBook::Home home;
     Common::YearStart = QDate(2024, 1, 1);
+    const QStringList arguments = app.arguments().mid(1);
+    if (!arguments.isEmpty()) {
+        return arguments[0] == u"--ours"     ? OursProcess()
+               : arguments[0] == u"--engine" ? EngineProcess(home)
+               : arguments[0] == u"--trace"  ? TraceProcess(home)
+                                             : 2;
+    }
 
     const auto book = BenchBook::MakeBook(QStringLiteral("LedgerBench"), BuildBook);
     if (!book)
         return 1;
-    const QString& file = book->file;
-    std::printf("Book of %d movements built in %.1f s\n", kMovements, book->seconds);
-    const BenchBook::Engine engine(file);
-
-    // The movements list of one account over a year of 100,000 movements.
-    ccMovements movements;
-    movements.SheetType = QStringLiteral("A");
-    movements.resize(1000, 700);
-    movements.show();
-    Settle();
-    movements.fromDate()->setDate(kRangeFirst);
-    movements.toDate()->setDate(kRangeLast);
-    Settle();
-    const auto fillRange = [&] {
-        movements.SetAccountID(QStringLiteral("BIG"));
-        Settle();
-    };
-    const auto emptyRange = [&] {
-        movements.SetAccountID(QString());
-        Settle();
-        malloc_trim(0);
-    };
-    fillRange();
-    emptyRange();
-    const double rangePeak = BenchTiming::PeakAddedMB(fillRange);
-    std::pair<qint64, Currency> rangeRead;
-    const auto [rangeFill, rangeEngine] = BenchTiming::MedianOfBoth(
-        fillRange, [&] { rangeRead = EngineRead(engine, QStringLiteral("BIG"), kRangeFirst, kRangeLast); }, 5);
-    SpecialListbox* list = movements.lbM();
-    const int rangeRows = list->ListCount();
-    const Currency rangeClosing = rangeRows > 0 ? list->CellValueAsCurrency(rangeRows - 1, 8) : Currency();
-    std::printf("Movements list: %d rows shown (with the brought-forward row), %lld read by the engine alone; "
-                "closing balance %s / %s\n",
-                rangeRows, static_cast<long long>(rangeRead.first), qPrintable(rangeClosing.ToText(2)),
-                qPrintable(rangeRead.second.ToText(2)));
-    BenchTiming::Ratio(QStringLiteral("Ledger page, 100,000 movements"), rangeFill, rangeEngine, kGoal);
-    BenchTiming::Result(QStringLiteral("Ledger page, 100,000 movements: peak memory"),
-                        QStringLiteral("%1 MB").arg(rangePeak, 0, 'f', 1), QString(), QString(),
-                        QStringLiteral("< %1 MB").arg(kMemoryGoalMB), rangePeak < kMemoryGoalMB);
-
-    // A month of 3,000 movements in the month ledger.
-    ccActData month;
-    month.resize(1000, 700);
-    month.show();
-    Settle();
-    month.txtYear()->setText(QString::number(kMonthFirst.year()));
-    month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
-    Settle();
-    std::pair<qint64, Currency> monthRead;
-    const auto [monthFill, monthEngine] = BenchTiming::MedianOfBoth(
-        [&] {
-            month.Update(QStringLiteral("MONTH"));
-            Settle();
-        },
-        [&] { monthRead = EngineRead(engine, QStringLiteral("MONTH"), kMonthFirst, kMonthLast); });
-    const int monthRows = month.lbDat()->ListCount();
-    const Currency monthClosing = monthRows > 0 ? month.lbDat()->CellValueAsCurrency(monthRows - 1, 5) : Currency();
-    std::printf("Month ledger: %d rows shown (with the opening and closing rows), %lld read by the engine alone\n",
-                monthRows, static_cast<long long>(monthRead.first));
-    BenchTiming::Ratio(QStringLiteral("Month ledger, 3,000 movements"), monthFill, monthEngine, kGoal);
-
     imDB::db->Close();
-    const bool whole = rangeRows == kRangeMovements + 1 && rangeRead.first == kRangeMovements
-                       && rangeClosing == rangeRead.second && monthRead.first == kMonthMovements
-                       && monthRows == kMonthMovements + 2 && monthClosing == monthRead.second;
+    std::printf("Book of %d movements built in %.1f s; %d processes of ours and of the engine alone, taking turns,\n"
+                "each the median of %d fills (of a month %d) after one unmeasured\n", kMovements, book->seconds, kRounds, kPerProcess,
+                kMonthPerProcess);
+    const auto traced = BenchBook::RunSelf({QStringLiteral("--trace")});
+    const bool sameStatements = traced.count("same") && traced.at("same") == 1;
+    std::map<std::string, std::vector<double>> ours;
+    std::map<std::string, std::vector<double>> alone;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const bool isOurs = (which == 0) == (round % 2 == 0);
+            const auto figures = BenchBook::RunSelf({isOurs ? QStringLiteral("--ours") : QStringLiteral("--engine")});
+            if (figures.empty())
+                return 1;
+            for (const auto& [name, value] : figures)
+                (isOurs ? ours : alone)[name].push_back(value);
+        }
+    }
+    const auto median = [](std::map<std::string, std::vector<double>>& figures, const char* name) {
+        return BenchTiming::Median(figures[name]);
+    };
+    std::printf("Movements list: %.0f rows shown (with the brought-forward row), %.0f by the engine alone; "
+                "closing balance %.2f / %.2f\n", median(ours, "rangeRows"), median(alone, "rangeRows"),
+                median(ours, "rangeClosing"), median(alone, "rangeClosing"));
+    std::printf("Month ledger: %.0f rows shown (with the opening and closing rows), %.0f by the engine alone; "
+                "closing balance %.2f / %.2f\n", median(ours, "monthRows"), median(alone, "monthRows"),
+                median(ours, "monthClosing"), median(alone, "monthClosing"));
+    BenchTiming::Ratio(QStringLiteral("Ledger page, 100,000 movements"), median(ours, "range"), median(alone, "range"),
+                       kGoal, QStringLiteral("engine alone, own process"));
+    const double peak = median(ours, "peak");
+    BenchTiming::Result(QStringLiteral("Ledger page, 100,000 movements: peak memory"),
+                        QStringLiteral("%1 MB").arg(peak, 0, 'f', 1), QString(), QString(),
+                        QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
+    BenchTiming::Ratio(QStringLiteral("Month ledger, 3,000 movements"), median(ours, "month"), median(alone, "month"),
+                       kGoal, QStringLiteral("engine alone, own process"));
+    const bool whole = ours["rangeRows"] == std::vector<double>(kRounds, kRangeMovements + 1)
+                       && alone["rangeRows"] == ours["rangeRows"] && ours["rangeClosing"] == alone["rangeClosing"]
+                       && ours["monthRows"] == std::vector<double>(kRounds, kMonthMovements + 2)
+                       && alone["monthRows"] == ours["monthRows"] && ours["monthClosing"] == alone["monthClosing"];
     if (!whole)
         BenchTiming::Result(QStringLiteral("Ledger lists agree with the engine"), QStringLiteral("differ"), QString(),
                             QString(), QStringLiteral("same rows"), false);
-    return whole ? 0 : 1;
+    if (!sameStatements)
+        BenchTiming::Result(QStringLiteral("Ledger lists: the baseline runs the pages' statements"), QStringLiteral("differ"),
+                            QString(), QString(), QStringLiteral("same statements"), false);
+    return whole && sameStatements ? 0 : 1;
 }

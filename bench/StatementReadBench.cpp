@@ -2,7 +2,10 @@
 // beside the time to read the same file into memory. Goals: 100 MB/s or more at every
 // size, linear in size (a line of the 1,000,000-line statement costs at most a quarter
 // more than one of the 10,000-line statement), and the peak memory of a read under
-// twice the file.
+// twice the file. The 100,000-line statements of both are also read once each in fresh
+// processes of their own, as a user's first import reads them (no warm heap, no warm reader):
+// goal 100 MB/s or more on that first read too.
+#include "BenchBook.h"
 #include "BenchTiming.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
@@ -15,10 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kRounds = 3;
+constexpr int kColdRuns = 5;
 const char* kTypes[] = {"DEBIT", "CREDIT", "POS", "ATM", "FEE", "INT", "XFER", "DIRECTDEBIT"};
 const char* kPayees[] = {"TESCO STORES 2231", "ACME LTD SALARY", "CAFE MUELLER", "HMRC VAT", "BRITISH GAS",
                          "AMAZON MARKETPLACE", "SHELL 4471", "COUNCIL TAX", "WATER BOARD", "RENT PAYMENT"};
@@ -81,19 +86,69 @@ double Report(const char* reader, int lines, const QString& path, double ms, qsi
     const double rate = mb / (ms / 1000);
     std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n", reader,
                 lines, mb, ms, lines / (ms / 1000), rate, ReadIntoMemory(path), got == lines ? "" : "  WRONG LINE COUNT");
-    BenchTiming::Result(QStringLiteral("%1 reader, %2 lines (%3 MB)").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
-                        QStringLiteral("%1 MB/s").arg(rate, 0, 'f', 1), BenchTiming::Ms(ms), QString(),
-                        QStringLiteral(">= 100 MB/s"), rate >= 100 && got == lines);
+    BenchTiming::Rate(QStringLiteral("%1 reader, %2 lines (%3 MB), warm").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
+                      rate, QStringLiteral("MB/s"), 100, BenchTiming::Ms(ms), got == lines);
     return ms / lines;
 }
 
 } // namespace
 
+// One read of the file, the first of this process: its time, in milliseconds, and its lines.
+int ColdProcess(const QString& kind, const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype got = 0;
+    if (kind == u"ofx") {
+        TOFXIn reader;
+        reader.Filename(path);
+        got = reader.FinancialTransactions.size();
+    } else {
+        TQIFIn reader;
+        reader.FileName(path);
+        got = reader.FinancialTrans.size();
+    }
+    BenchBook::Sample("ms", clock.nsecsElapsed() / 1e6);
+    BenchBook::Sample("lines", double(got));
+    return 0;
+}
+
+// The median of first reads, each in a fresh process, against the goal.
+void Cold(const char* reader, const QString& kind, const QString& path, int lines)
+{
+    std::vector<double> samples;
+    bool whole = true;
+    for (int run = 0; run < kColdRuns; ++run) {
+        const auto figures = BenchBook::RunSelf({QStringLiteral("--cold"), kind, path});
+        whole = whole && figures.count("ms") && figures.at("lines") == lines;
+        samples.push_back(figures.count("ms") ? figures.at("ms") : 0);
+    }
+    const double ms = BenchTiming::Median(samples);
+    const double mb = QFileInfo(path).size() / 1e6;
+    const double rate = ms > 0 ? mb / (ms / 1000) : 0;
+    std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %7.1f MB/s  first read in a fresh process (median of %d)%s\n",
+                reader, lines, mb, ms, rate, kColdRuns, whole ? "" : "  WRONG LINE COUNT");
+    BenchTiming::Rate(QStringLiteral("%1 reader, %2 lines (%3 MB), first read in a fresh process")
+                          .arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
+                      rate, QStringLiteral("MB/s"), 100, BenchTiming::Ms(ms), whole);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 3 && arguments[0] == u"--cold")
+        return ColdProcess(arguments[1], arguments[2]);
     QTemporaryDir temp;
     const QDir dir(temp.path());
+    {
+        const QString ofx = WriteOFX(dir, 100000);
+        const QString qif = WriteQIF(dir, 100000);
+        Cold("OFX", QStringLiteral("ofx"), ofx, 100000);
+        Cold("QIF", QStringLiteral("qif"), qif, 100000);
+        QFile::remove(ofx);
+        QFile::remove(qif);
+    }
     std::printf("Statement readers (median of %d)\n", kRounds);
     double perLine10k = 0;
     double perLine1m = 0;

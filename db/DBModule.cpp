@@ -309,9 +309,19 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     // Every manual movement has an empty FITID: an empty one never makes a line known.
     if (!imDB::db || fitID.isEmpty())
         return false;
-    RecordSetPtr rs = imDB::db->SQLSelect(TransactionExistsSQL(),
-                                          {accountID, fitID, accountID, fitID, accountID, fitID, accountID, fitID});
-    return rs && !rs->AtEnd();
+    // An import asks this of every line: one list of values serves every call (nothing
+    // runs between filling and reading it), and the first row found is enough.
+    static QVariantList values(8);
+    for (qsizetype i = 0; i < values.size(); i += 2) {
+        values[i] = accountID;
+        values[i + 1] = fitID;
+    }
+    bool found = false;
+    imDB::db->SQLEach(TransactionExistsSQL(), values, [&found](const RowValues&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 QStringList AllERAccounts()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 imDB_SQLITE::~imDB_SQLITE()
@@ -17,6 +18,20 @@ imDB_SQLITE::~imDB_SQLITE()
 
 namespace {
 constexpr int kCachedStatements = 32;
+
+// Counts a statement as running for as long as it is: the text values bound for it keep
+// their buffers until then.
+class Running
+{
+public:
+    explicit Running(int& running) : m_running(running) { ++m_running; }
+    ~Running() { --m_running; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    int& m_running;
+};
 
 // The row a statement stands on, read straight from the library.
 class SteppedRow final : public RowValues
@@ -103,6 +118,23 @@ private:
     const QStringList& m_names;
 };
 
+// Every posting binds dates: one of a four-digit year is written straight into `out`, the
+// same "yyyy-MM-dd" as SQLText::DateText gives; false for any other, which goes the long way.
+bool DateBytes(const QDate& date, char (&out)[10])
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1000 || year > 9999)
+        return false;
+    const int digits[8] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, month / 10, month % 10, day / 10, day % 10};
+    int d = 0;
+    for (int i = 0; i < 10; ++i)
+        out[i] = (i == 4 || i == 7) ? '-' : char('0' + digits[d++]);
+    return true;
+}
+
 } // namespace
 
 void imDB_SQLITE::ClearCache()
@@ -115,6 +147,11 @@ void imDB_SQLITE::ClearCache()
 imDB_SQLITE::Cached* imDB_SQLITE::Find(const QString& sql)
 {
     // A short list: a text of another length is passed over without reading it.
+    // The callers mostly pass the one text they keep: the same storage is the same text.
+    for (const auto& cached : m_cache) {
+        if (cached->sql.size() == sql.size() && cached->sql.constData() == sql.constData())
+            return cached.get();
+    }
     for (const auto& cached : m_cache) {
         if (cached->sql.size() == sql.size() && cached->sql == sql)
             return cached.get();
@@ -216,7 +253,14 @@ bool imDB_SQLITE::Connect()
         return false;
     }
     const QByteArray path = QFile::encodeName(dbFile);
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // The books are used from the one thread that opened them: a connection of its own
+    // needs no lock of the library's around every call (Qt's painting starts threads of
+    // its own, which make each such lock cost a locked instruction). The library's count of
+    // the memory it holds, which nothing here reads, goes too: it locks at every allocation.
+    // That can be set only before the library's first use; later it is left as it is.
+    static const bool unlocked = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(unlocked);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -377,7 +421,13 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         } else if (type == QMetaType::fromType<qint64>()) {
             rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
         } else if (type == QMetaType::fromType<Currency>()) {
-            rc = sqlite3_bind_double(stmt, i + 1, value.value<Currency>().ToDouble());
+            rc = sqlite3_bind_double(stmt, i + 1, static_cast<const Currency*>(value.constData())->ToDouble());
+        } else if (char date[10]; type == QMetaType::fromType<QDate>()
+                                  && DateBytes(*static_cast<const QDate*>(value.constData()), date)) {
+            QByteArray& bytes = Bound(i + 1);
+            bytes.resize(10);
+            std::memcpy(bytes.data(), date, 10);
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), 10, SQLITE_STATIC);
         } else {
             rc = Bind(stmt, i + 1, SQLText::Normalise(value));
         }
@@ -408,23 +458,31 @@ int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
     return SQLITE_MISUSE;
 }
 
+QByteArray& imDB_SQLITE::Bound(int position)
+{
+    if (m_bound.size() <= size_t(m_running))
+        m_bound.resize(size_t(m_running) + 1);
+    std::vector<QByteArray>& buffers = m_bound[size_t(m_running)];
+    if (buffers.size() < size_t(position))
+        buffers.resize(size_t(position));
+    return buffers[size_t(position) - 1];
+}
+
 int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
 {
-    // Most values are plain ASCII: narrowed into one buffer kept for the purpose instead
-    // of a new one each time; the engine copies the bytes it is given.
+    // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
+    // statement, which the engine then reads in place until the statement is bound anew.
+    QByteArray& bytes = Bound(position);
     const qsizetype n = text.size();
     const QChar* in = text.constData();
-    m_ascii.resize(n + 1);
-    char* out = m_ascii.data();
+    bytes.resize(n);
+    char* out = bytes.data();
     qsizetype i = 0;
     for (; i < n && in[i].unicode() < 0x80; ++i)
         out[i] = static_cast<char>(in[i].unicode());
-    if (i == n) {
-        out[n] = '\0';
-        return sqlite3_bind_text(stmt, position, out, static_cast<int>(n), SQLITE_TRANSIENT);
-    }
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(stmt, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (i < n)
+        bytes = text.toUtf8();
+    return sqlite3_bind_text(stmt, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
@@ -444,6 +502,7 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return;
+    const Running running(m_running);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -459,6 +518,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
+    const Running running(m_running);
     // The columns are read after the first step, which prepares the text again when
     // the schema has changed since it was kept.
     int rc = sqlite3_step(stmt);
@@ -507,6 +567,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
     sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
     if (!stmt)
         return !Error();
+    const Running running(m_running);
     int rc = sqlite3_step(stmt);
     const QStringList names = ColumnNames(stmt, entry);
     const SteppedRow row(stmt, names);

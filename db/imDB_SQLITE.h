@@ -38,6 +38,8 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // The library's own connection, for tools that watch what is run on it (the benchmarks).
+    sqlite3* Handle() const { return myDB; }
 
     QString dbFile;   // full path of the database file once Connect has formed it
 
@@ -60,8 +62,10 @@ private:
     Cached* Find(const QString& sql);
     // Binds one value brought to its engine form.
     int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
-    // Binds text as UTF-8.
+    // Binds text as UTF-8 from a buffer of the statement's own, which stays until it has run.
     int BindText(sqlite3_stmt* stmt, int position, const QString& text);
+    // The buffer for the text of a marker of the statement being bound.
+    QByteArray& Bound(int position);
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry, SQLText::WithoutFolds&& text);
     // Finalises a statement that failed before it ran, and forgets it if it was cached.
@@ -76,5 +80,9 @@ private:
     std::vector<std::unique_ptr<Cached>> m_cache;
     quint64 m_uses = 0;
     quint64 m_opened = 0;   // counts closings, so that a read handing out rows sees one
-    QByteArray m_ascii;   // the bytes of the text value being bound
+    // The bytes of the text values bound: a buffer for each marker of each statement running
+    // at one time (a read that hands out its rows may run others meanwhile). The engine reads
+    // them in place, without a copy of its own, and their room serves statement after statement.
+    std::vector<std::vector<QByteArray>> m_bound;
+    int m_running = 0;   // statements being run at this moment, each one's buffers at its depth
 };
