@@ -4,6 +4,7 @@
 #include "db/imDB.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -39,6 +40,83 @@ QString DatabaseNameOnServer()
     return name;
 }
 
+// Statements kept prepared on one connection; past this the least recently used is let go.
+constexpr int kKeptStatements = 256;
+// Texts remembered as run once; past this the memory starts again.
+constexpr int kRememberedTexts = 1024;
+
+// What an insert answers with: the value the key query would read straight after it.
+constexpr auto kReturnedKey = " RETURNING last_insert_rowid()";
+
+// The first word of a statement, after blanks and comments, in upper case.
+QString FirstWord(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql.at(i).isSpace()) {
+            ++i;
+        } else if (sql.at(i) == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (sql.at(i) == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && (sql.at(end).isLetter() || sql.at(end) == u'_'))
+        ++end;
+    return sql.mid(i, end - i).toUpper();
+}
+
+// Statements after which a prepared statement may read other columns, or no longer exist.
+bool ChangesSchema(const QString& word)
+{
+    static const QSet<QString> words{QStringLiteral("ALTER"),   QStringLiteral("CREATE"),     QStringLiteral("DROP"),
+                                     QStringLiteral("DISCARD"), QStringLiteral("DEALLOCATE"), QStringLiteral("SET"),
+                                     QStringLiteral("RESET"),   QStringLiteral("IMPORT"),     QStringLiteral("DO"),
+                                     QStringLiteral("CALL")};
+    return words.contains(word);
+}
+
+// The same for a script: any of its statements may.
+bool ScriptChangesSchema(const QString& sql)
+{
+    static const QRegularExpression change(
+        QStringLiteral("(^|;)\\s*(ALTER|CREATE|DROP|DISCARD|DEALLOCATE|SET|RESET|IMPORT|DO|CALL)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return change.match(sql).hasMatch();
+}
+
+// A single insert whose end is plain to see, so that its key can be asked for in the same
+// statement; anything less plain is left as written and its key asked for afterwards.
+bool TakesReturnedKey(const QString& sql)
+{
+    return FirstWord(sql) == QLatin1String("INSERT") && !sql.contains(QLatin1String("--"))
+        && !sql.contains(QLatin1String("/*")) && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)
+        && SQLText::IsSingleStatement(sql);
+}
+
+QByteArray WithoutClosingSemicolons(QByteArray text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == ';' || QChar::isSpace(uchar(text.at(end - 1)))))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// A prepared statement that the server no longer holds in the form it was prepared:
+// a table it reads changed its columns, or the statement was let go.
+bool PreparedFormGone(PGresult* result)
+{
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+}
+
 } // namespace
 
 imDB_PostgreSQLDatabase::~imDB_PostgreSQLDatabase()
@@ -51,6 +129,43 @@ void imDB_PostgreSQLDatabase::Close()
     if (myDB) {
         PQfinish(myDB);
         myDB = nullptr;
+    }
+    // A new connection starts with nothing prepared.
+    m_prepared.clear();
+    m_seenOnce.clear();
+    m_forgetPending = false;
+    m_lastIdKnown = false;
+}
+
+bool imDB_PostgreSQLDatabase::CanTidy() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(myDB);
+    return status == PQTRANS_IDLE || status == PQTRANS_INTRANS;
+}
+
+void imDB_PostgreSQLDatabase::ForgetPrepared()
+{
+    m_prepared.clear();
+    m_seenOnce.clear();
+    if (!myDB)
+        return;
+    // A failed transaction refuses every statement but its end: the server's copies go later.
+    m_forgetPending = true;
+    if (CanTidy()) {
+        PQclear(PQexec(myDB, "DEALLOCATE ALL"));
+        m_forgetPending = false;
+    }
+}
+
+void imDB_PostgreSQLDatabase::Trim()
+{
+    while (m_prepared.size() > kKeptStatements && CanTidy()) {
+        auto oldest = m_prepared.begin();
+        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        PQclear(PQexec(myDB, "DEALLOCATE " + oldest->name));
+        m_prepared.erase(oldest);
     }
 }
 
@@ -81,6 +196,13 @@ bool imDB_PostgreSQLDatabase::Connect()
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     myDB = conn;
     return true;
+}
+
+qint64 imDB_PostgreSQLDatabase::LastRowID()
+{
+    if (m_lastIdKnown)
+        return m_lastId;
+    return imDBEngine::LastRowID();
 }
 
 qint64 imDB_PostgreSQLDatabase::LastInsertID(const QString& tableName)
@@ -117,20 +239,82 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         SetError(-1, refusal);
         return;
     }
+    m_lastIdKnown = false;
     // The simple protocol runs every statement of a script.
     PGresult* result = PQexec(myDB, sql.toUtf8().constData());
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+        if (PQstatus(myDB) == CONNECTION_BAD)
+            m_prepared.clear();
         return;
     }
     if (TakeResult(result) && CommitRolledBack(sql, result))
         SetError(-1, QString::fromLatin1(kRolledBack));
     PQclear(result);
+    // Whether or not the script got through, what was prepared before it is prepared again.
+    if (ScriptChangesSchema(sql))
+        ForgetPrepared();
 }
 
-pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values)
+pg_result* imDB_PostgreSQLDatabase::Prepare(const QByteArray& text, int count, const unsigned* types, Prepared& entry)
+{
+    entry.name = "kelvora_" + QByteArray::number(++m_names);
+    return PQprepare(myDB, entry.name.constData(), text.constData(), count, types);
+}
+
+pg_result* imDB_PostgreSQLDatabase::RunText(const QByteArray& text, int count, const char* const* params,
+                                              const int* lengths, const int* formats, const unsigned* types, bool keep)
+{
+    if (m_forgetPending && CanTidy()) {
+        PQclear(PQexec(myDB, "DEALLOCATE ALL"));
+        m_forgetPending = false;
+    }
+    auto found = keep && !m_forgetPending ? m_prepared.find(text) : m_prepared.end();
+    if (found == m_prepared.end()) {
+        if (!keep || m_forgetPending || !m_seenOnce.contains(text)) {
+            if (keep && !m_forgetPending) {
+                if (m_seenOnce.size() >= kRememberedTexts)
+                    m_seenOnce.clear();
+                m_seenOnce.insert(text);
+            }
+            return PQexecParams(myDB, text.constData(), count, types, params, lengths, formats, 0);
+        }
+        // Its second run: from now on parsed and planned once.
+        Prepared entry;
+        PGresult* prepared = Prepare(text, count, types, entry);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            return prepared;   // the failure is the statement's own, reported as such
+        PQclear(prepared);
+        m_seenOnce.remove(text);
+        found = m_prepared.insert(text, entry);
+    }
+    found->used = ++m_uses;
+    PGresult* result = PQexecPrepared(myDB, found->name.constData(), count, params, lengths, formats, 0);
+    if (!result || !PreparedFormGone(result))
+        return result;
+    // Prepared before a change of the tables it reads, or let go by a statement of a script:
+    // prepared again. Outside a transaction the failed run changed nothing and is run again;
+    // inside one the transaction has failed, and the next run prepares afresh.
+    const QByteArray oldName = found->name;
+    m_prepared.erase(found);
+    if (PQtransactionStatus(myDB) != PQTRANS_IDLE)
+        return result;
+    PQclear(result);
+    PQclear(PQexec(myDB, "DEALLOCATE " + oldName));   // answers an error when it is already gone
+    Prepared entry;
+    PGresult* prepared = Prepare(text, count, types, entry);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+        return prepared;
+    PQclear(prepared);
+    entry.used = ++m_uses;
+    found = m_prepared.insert(text, entry);
+    return PQexecPrepared(myDB, found->name.constData(), count, params, lengths, formats, 0);
+}
+
+pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
     ClearError();
+    m_lastIdKnown = false;
     if (!myDB) {
         SetError(-1, QStringLiteral("No database is open."));
         return nullptr;
@@ -151,6 +335,9 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     std::vector<int> lengths(n, 0);
     std::vector<int> formats(n, 0);
     std::vector<Oid> types(n, 0);   // untyped: each value takes the type its place asks for
+    // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
+    const bool changesSchema = ChangesSchema(FirstWord(sql));
+    bool keep = !changesSchema;
     for (int i = 0; i < n; ++i) {
         const SQLText::Value v = SQLText::Normalise(values.at(i));
         switch (v.kind) {
@@ -170,22 +357,35 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
             buffers[i] = v.blob;
             formats[i] = 1;
             types[i] = kByteaOid;
+            keep = false;   // prepared statements are kept for the untyped values only
             break;
         }
         params[i] = buffers[i].constData();
         lengths[i] = static_cast<int>(buffers[i].size());
     }
     // The extended protocol runs exactly one statement.
-    const QByteArray text = SQLText::NumberedMarkers(sql).toUtf8();
-    PGresult* result = PQexecParams(myDB, text.constData(), n, types.data(), params.data(), lengths.data(),
-                                    formats.data(), 0);
+    QByteArray text = SQLText::NumberedMarkers(sql).toUtf8();
+    const bool returnsKey = forEffect && TakesReturnedKey(sql);
+    if (returnsKey)
+        text = WithoutClosingSemicolons(std::move(text)) + kReturnedKey;
+    PGresult* result = RunText(text, n, params.data(), lengths.data(), formats.data(), types.data(), keep);
+    if (changesSchema)
+        ForgetPrepared();
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+        if (PQstatus(myDB) == CONNECTION_BAD)
+            m_prepared.clear();
         return nullptr;
     }
     if (!TakeResult(result)) {
         PQclear(result);
+        if (PQstatus(myDB) == CONNECTION_BAD)
+            m_prepared.clear();
         return nullptr;
+    }
+    Trim();
+    if (returnsKey && PQntuples(result) > 0 && !PQgetisnull(result, PQntuples(result) - 1, 0)) {
+        m_lastId = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong(&m_lastIdKnown);
     }
     if (CommitRolledBack(sql, result)) {
         SetError(-1, QString::fromLatin1(kRolledBack));
@@ -197,13 +397,13 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
 
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql, const QVariantList& values)
 {
-    if (PGresult* result = Run(sql, values))
+    if (PGresult* result = Run(sql, values, true))
         PQclear(result);
 }
 
 RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql, const QVariantList& values)
 {
-    PGresult* result = Run(sql, values);
+    PGresult* result = Run(sql, values, false);
     if (!result)
         return nullptr;
     const int columns = PQnfields(result);
