@@ -117,6 +117,99 @@ bool PreparedFormGone(PGresult* result)
     return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
 }
 
+// A value as a record set holds it: whole numbers and floating point as numbers, numeric
+// as its exact decimal text, everything else as text.
+QVariant CellValue(PGresult* result, int r, int c)
+{
+    if (PQgetisnull(result, r, c))
+        return QVariant();
+    const char* raw = PQgetvalue(result, r, c);
+    const int length = PQgetlength(result, r, c);
+    switch (PQftype(result, c)) {
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
+        return QVariant::fromValue<qint64>(QByteArray::fromRawData(raw, length).toLongLong());
+    case kFloat4Oid:
+    case kFloat8Oid:
+        return QByteArray::fromRawData(raw, length).toDouble();
+    case kBoolOid:
+        return QVariant::fromValue<qint64>(raw[0] == 't' ? 1 : 0);
+    default:
+        // numeric stays decimal text so that amounts are read back exactly
+        return QString::fromUtf8(raw, length);
+    }
+}
+
+// A row of a result read in place, each value taken as a record set would read it.
+class ResultRow final : public RowValues
+{
+public:
+    explicit ResultRow(PGresult* result) : m_result(result)
+    {
+        for (int c = 0; c < PQnfields(result); ++c)
+            m_names.append(QString::fromUtf8(PQfname(result, c)));
+        m_utf8.resize(size_t(m_names.size()));
+    }
+
+    int ColumnIndex(QLatin1StringView name) const override
+    {
+        for (int i = 0; i < m_names.size(); ++i)
+            if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    bool IsNull(int column) const override { return !InRange(column) || PQgetisnull(m_result, row, column); }
+    qint64 Integer(int column) const override { return RecordField::IntegerOf(Value(column)); }
+    Currency Amount(int column) const override { return RecordField::CurrencyOf(Value(column)); }
+    QDate Date(int column) const override
+    {
+        // A stored date is "yyyy-MM-dd", maybe with a time after it: its digits are read in place.
+        const QByteArrayView s = Utf8(column);
+        const auto digit = [&s](int i) { return s[i] >= '0' && s[i] <= '9'; };
+        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s[4] == '-' && digit(5) && digit(6)
+            && s[7] == '-' && digit(8) && digit(9)) {
+            const auto number = [&s](int from, int count) {
+                int n = 0;
+                for (int i = from; i < from + count; ++i)
+                    n = n * 10 + (s[i] - '0');
+                return n;
+            };
+            const QDate date(number(0, 4), number(5, 2), number(8, 2));
+            if (date.isValid())
+                return date;
+        }
+        return RecordField::DateOf(Value(column));
+    }
+    QString Text(int column) const override { return RecordField::StringOf(Value(column)); }
+    QByteArrayView Utf8(int column) const override
+    {
+        if (!InRange(column) || PQgetisnull(m_result, row, column))
+            return {};
+        switch (PQftype(m_result, column)) {
+        case kBoolOid:
+        case kFloat4Oid:
+        case kFloat8Oid:
+            // Their text is the number's, as a record set gives it.
+            m_utf8[size_t(column)] = Text(column).toUtf8();
+            return m_utf8[size_t(column)];
+        default:
+            return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+        }
+    }
+
+    int row = 0;
+
+private:
+    bool InRange(int column) const { return column >= 0 && column < m_names.size(); }
+    QVariant Value(int column) const { return InRange(column) ? CellValue(m_result, row, column) : QVariant(); }
+
+    PGresult* m_result;
+    QStringList m_names;
+    mutable std::vector<QByteArray> m_utf8;
+};
+
 } // namespace
 
 imDB_PostgreSQLDatabase::~imDB_PostgreSQLDatabase()
@@ -416,37 +509,28 @@ RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql, const QVaria
     for (int r = 0; r < count; ++r) {
         QVector<QVariant> row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c)) {
-                row.append(QVariant());
-                continue;
-            }
-            const char* raw = PQgetvalue(result, r, c);
-            const int length = PQgetlength(result, r, c);
-            switch (PQftype(result, c)) {
-            case kInt2Oid:
-            case kInt4Oid:
-            case kInt8Oid:
-            case kOidOid:
-                row.append(QVariant::fromValue<qint64>(QByteArray(raw, length).toLongLong()));
-                break;
-            case kFloat4Oid:
-            case kFloat8Oid:
-                row.append(QByteArray(raw, length).toDouble());
-                break;
-            case kBoolOid:
-                row.append(QVariant::fromValue<qint64>(raw[0] == 't' ? 1 : 0));
-                break;
-            default:
-                // numeric stays decimal text so that amounts are read back exactly
-                row.append(QString::fromUtf8(raw, length));
-                break;
-            }
-        }
+        for (int c = 0; c < columns; ++c)
+            row.append(CellValue(result, r, c));
         rows.append(std::move(row));
     }
     PQclear(result);
     return std::make_shared<RecordSet>(std::move(names), std::move(rows));
+}
+
+bool imDB_PostgreSQLDatabase::SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    PGresult* result = Run(sql, values, false);
+    if (!result)
+        return false;
+    ResultRow row(result);
+    const int count = PQntuples(result);
+    for (int r = 0; r < count; ++r) {
+        row.row = r;
+        if (!take(row))
+            break;
+    }
+    PQclear(result);
+    return true;
 }
 
 bool imDB_PostgreSQLDatabase::IsConnected() const

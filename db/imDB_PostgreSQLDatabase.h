@@ -25,6 +25,8 @@ public:
     void SQLExecute(const QString& sql, const QVariantList& values) override;
     using imDBEngine::SQLSelect;
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
+    // Hands over each row of the result as the server sent it, with no record set built.
+    bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
