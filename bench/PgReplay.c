@@ -3,7 +3,10 @@
  * with its values; a text run once goes with its values in one message; plain statements go
  * as they are. Every column of every row is read. Prints the time the series took.
  *
- *   kelvora_pg_replay <host> <port> <user> <password> <dbname> <recording>
+ *   kelvora_pg_replay <host> <port> <user> <password> <dbname> <recording> [<runs>]
+ *
+ * With more than one run (a series that only reads), the first warms the connection, as a
+ * program's pages have been shown before, and the median of the others is printed.
  *
  * The recording holds, per statement, a line "S <bytes>" (plain) or "E <bytes> <values>"
  * (with values) followed by the text, then for each value a line "<bytes>" (-1: null)
@@ -127,13 +130,24 @@ static double read_rows(PGresult* r, long* rows)
     return sum;
 }
 
+static int by_value(const void* a, const void* b)
+{
+    const double x = *(const double*)a;
+    const double y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 7) {
-        fprintf(stderr, "usage: %s host port user password dbname recording\n", argv[0]);
+    if (argc != 7 && argc != 8) {
+        fprintf(stderr, "usage: %s host port user password dbname recording [runs]\n", argv[0]);
         return 2;
     }
     load(argv[6]);
+    const int runs = argc == 8 ? atoi(argv[7]) : 1;
+    double times[64];
+    if (runs < 1 || runs > 64)
+        return 2;
     const char* keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", NULL};
     const char* values[] = {argv[1], argv[2], argv[3], argv[4], argv[5], "UTF8", NULL};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
@@ -142,11 +156,14 @@ int main(int argc, char** argv)
         return 1;
     }
     struct timespec start, end;
-    clock_gettime(CLOCK_MONOTONIC, &start);
     long rows = 0;
     long failures = 0;
     double sum = 0;
     char name[32];
+    for (int run = 0; run < runs; ++run) {
+    rows = 0;
+    sum = 0;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     for (int i = 0; i < statement_count; ++i) {
         Statement* s = &statements[i];
         PGresult* r;
@@ -170,7 +187,14 @@ int main(int argc, char** argv)
         PQclear(r);
     }
     clock_gettime(CLOCK_MONOTONIC, &end);
-    const double ms = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) / 1e6;
+    times[run] = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) / 1e6;
+    }
+    /* The first of several runs only warmed the connection. */
+    const int from = runs > 1 ? 1 : 0;
+    qsort(times + from, (size_t)(runs - from), sizeof(double), by_value);
+    const int measured = runs - from;
+    const double ms = measured % 2 ? times[from + measured / 2]
+                                   : (times[from + measured / 2 - 1] + times[from + measured / 2]) / 2;
     printf("REPLAY %.3f ms, %d statements, %d texts, %ld rows, %ld failed, check %.2f\n", ms, statement_count,
            text_count, rows, failures, sum);
     PQfinish(conn);

@@ -178,7 +178,10 @@ private:
 
 bool Open(const Server& server, const QString& name)
 {
-    return imDB::OpenDatabase(2, name, QStringLiteral("127.0.0.1"), server.port, server.user, server.password);
+    if (imDB::OpenDatabase(2, name, QStringLiteral("127.0.0.1"), server.port, server.user, server.password))
+        return true;
+    std::fprintf(stderr, "the book %s could not be opened\n", qPrintable(name));
+    return false;
 }
 
 // The values of a logged execution: "$1 = 'text', $2 = NULL", quotes doubled inside.
@@ -280,12 +283,14 @@ int Record(Admin& admin, const Server& server, const QString& database, const st
 }
 
 // The replay of a recording in a process of its own: the time it reports, in milliseconds.
-double Replay(const Server& server, const QString& database, const QString& recording)
+// A series that only reads is run several times on the one connection: the first warms it,
+// as our connection has run the page's statements before, and the median of the rest counts.
+double Replay(const Server& server, const QString& database, const QString& recording, int runs = 1)
 {
     QProcess process;
     process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvora_pg_replay")),
                   {QStringLiteral("127.0.0.1"), QString::number(server.port), server.user, server.password, database,
-                   recording});
+                   recording, QString::number(runs)});
     process.waitForFinished(600000);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression time(QStringLiteral("^REPLAY ([0-9.]+) ms"));
@@ -350,6 +355,7 @@ void Settle()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const BenchBook::Home home;
     Common::folderJSON = QDir(home.path()).filePath(QStringLiteral("json"));
@@ -377,7 +383,7 @@ int main(int argc, char** argv)
                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
     }
     const QString file = WriteStatement(dir);
-    if (!Open(server, QStringLiteral("importbook")))
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE importbook")) || !Open(server, QStringLiteral("importbook")))
         return 1;
     for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"})
         AddAccount(QString::fromLatin1(id), QString::fromLatin1(id) == u"BANK" ? QStringLiteral("B") : QStringLiteral("E"));
@@ -458,7 +464,7 @@ int main(int argc, char** argv)
 
     // ---- The reads: one book of 362,000 movements.
     const QString reads = QStringLiteral("readbook");
-    if (!Open(server, reads))
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE readbook")) || !Open(server, reads))
         return 1;
     AddAccount(QStringLiteral("BIG"), QStringLiteral("B"));
     AddAccount(QStringLiteral("MONTH"), QStringLiteral("R"));
@@ -483,14 +489,16 @@ int main(int argc, char** argv)
             "CASE WHEN g <= 50000 THEN date '2024-01-01' + (random() * 365)::int "
             "WHEN g <= 53000 THEN date '2024-06-01' + (random() * 29)::int "
             "WHEN g <= 62000 THEN date '2023-01-01' + (random() * 150)::int "
-            "ELSE date '2020-01-01' + (random() * 2190)::int END AS d FROM generate_series(1, 362000) g) s ORDER BY d;"
-            "VACUUM ANALYZE";
-        PGresult* r = PQexec(c, fill);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            std::fprintf(stderr, "the read book could not be filled: %s\n", PQresultErrorMessage(r));
-            return 1;
+            "ELSE date '2020-01-01' + (random() * 2190)::int END AS d FROM generate_series(1, 362000) g) s ORDER BY d";
+        // A settled book: its statistics and visibility known, as after the server's own upkeep.
+        for (const char* sql : {fill, "VACUUM ANALYZE"}) {
+            PGresult* r = PQexec(c, sql);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                std::fprintf(stderr, "the read book could not be filled: %s\n", PQresultErrorMessage(r));
+                return 1;
+            }
+            PQclear(r);
         }
-        PQclear(r);
         PQfinish(c);
     }
     if (!Open(server, reads))
@@ -561,7 +569,7 @@ int main(int argc, char** argv)
                     read.prepare();
                     ours.push_back(Elapsed(read.work));
                 } else {
-                    replay.push_back(Replay(server, reads, recording));
+                    replay.push_back(Replay(server, reads, recording, 4));
                 }
             }
         }
