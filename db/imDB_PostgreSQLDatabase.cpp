@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <libpq-fe.h>
+#include <charconv>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -161,8 +163,24 @@ public:
         return -1;
     }
     bool IsNull(int column) const override { return !InRange(column) || PQgetisnull(m_result, row, column); }
-    qint64 Integer(int column) const override { return RecordField::IntegerOf(Value(column)); }
-    Currency Amount(int column) const override { return RecordField::CurrencyOf(Value(column)); }
+    qint64 Integer(int column) const override
+    {
+        if (IsWhole(column)) {
+            const QByteArrayView s = Utf8(column);
+            qint64 n = 0;
+            if (std::from_chars(s.data(), s.data() + s.size(), n).ec == std::errc())
+                return n;
+        }
+        return RecordField::IntegerOf(Value(column));
+    }
+    Currency Amount(int column) const override
+    {
+        // Amounts are numeric: their plain decimal text is read in place.
+        if (!IsNull(column) && IsText(column))
+            if (const std::optional<Currency> amount = PlainDecimal(Utf8(column)))
+                return *amount;
+        return RecordField::CurrencyOf(Value(column));
+    }
     QDate Date(int column) const override
     {
         // A stored date is "yyyy-MM-dd", maybe with a time after it: its digits are read in place.
@@ -182,7 +200,12 @@ public:
         }
         return RecordField::DateOf(Value(column));
     }
-    QString Text(int column) const override { return RecordField::StringOf(Value(column)); }
+    QString Text(int column) const override
+    {
+        if (!IsNull(column) && IsText(column))
+            return QString::fromUtf8(Utf8(column));
+        return RecordField::StringOf(Value(column));
+    }
     QByteArrayView Utf8(int column) const override
     {
         if (!InRange(column) || PQgetisnull(m_result, row, column))
@@ -203,6 +226,50 @@ public:
 
 private:
     bool InRange(int column) const { return column >= 0 && column < m_names.size(); }
+    bool IsWhole(int column) const
+    {
+        if (!InRange(column))
+            return false;
+        const Oid type = PQftype(m_result, column);
+        return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
+    }
+    // Held as text by a record set: everything but numbers and truth values.
+    bool IsText(int column) const
+    {
+        if (!InRange(column))
+            return false;
+        const Oid type = PQftype(m_result, column);
+        return !IsWhole(column) && type != kFloat4Oid && type != kFloat8Oid && type != kBoolOid;
+    }
+    // "-1234.56": an optional minus, at most twelve whole digits, at most four decimals.
+    static std::optional<Currency> PlainDecimal(QByteArrayView s)
+    {
+        qsizetype i = 0;
+        const bool negative = !s.isEmpty() && s[0] == '-';
+        if (negative)
+            ++i;
+        qint64 whole = 0;
+        const qsizetype wholeFrom = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - wholeFrom < 12)
+            whole = whole * 10 + (s[i++] - '0');
+        if (i == wholeFrom)
+            return std::nullopt;
+        qint64 fraction = 0;
+        qint64 scale = Currency::Scale;
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9' && scale > 1) {
+                scale /= 10;
+                fraction += (s[i++] - '0') * scale;
+            }
+        }
+        if (i != s.size())
+            return std::nullopt;
+        const qint64 raw = whole * Currency::Scale + fraction;
+        if (raw > Currency::LargestRaw)
+            return std::nullopt;
+        return Currency::FromRaw(negative ? -raw : raw);
+    }
     QVariant Value(int column) const { return InRange(column) ? CellValue(m_result, row, column) : QVariant(); }
 
     PGresult* m_result;

@@ -293,6 +293,7 @@ TEST_F(PostgreSQLStatementsTest, RowsHandedOverInPlaceReadAsARecordSetReadsThem)
 {
     AddAccount("BANK1", Money("12.34"));
     AddAccount("CASH", Money("-0.05"));
+    AddAccount("LARGE", Money("-999999999999.99"));
     const QString sql = QStringLiteral(
         "SELECT mKey, acctID, opBal, ? AS d, ? AS t, acctID = ? AS b, 1.5::float8 AS f, NULL AS n "
         "FROM Accounts ORDER BY mKey");
@@ -314,13 +315,14 @@ TEST_F(PostgreSQLStatementsTest, RowsHandedOverInPlaceReadAsARecordSetReadsThem)
                 EXPECT_EQ(row.Text(c), field.StringValue());
                 EXPECT_EQ(row.Utf8(c), field.StringValue().toUtf8());
                 EXPECT_EQ(row.Date(c), field.DateValue());
+                EXPECT_EQ(row.Amount(c), field.CurrencyValue());
             }
             EXPECT_EQ(row.Amount(2), rs->Field("opBal").CurrencyValue());
             rs->MoveNext();
             ++rows;
             return true;
         }));
-        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(rows, 3);
         EXPECT_TRUE(rs->AtEnd());
     }
     EXPECT_EQ(imDB::db->SQLEach("SELECT * FROM NoSuchTable WHERE a = ?", {1}, [](const RowValues&) { return true; }),
