@@ -1,0 +1,584 @@
+// Times the PostgreSQL path on a server of its own, started with the server's default
+// durability (every commit written through): the import of a 20,000-line statement, the
+// balances of 200 accounts, the month ledger and the ledger page. Each is measured against a
+// separate libpq program (kelvora_pg_replay) that runs the very statements ours sent to the
+// server, recorded by the server's own statement log during one unmeasured run, with each
+// text prepared once on one connection. Ours and the replay take turns.
+#include "BenchBook.h"
+#include "BenchTiming.h"
+#include "core/Common.h"
+#include "core/KVUtils.h"
+#include "db/DBAccounts.h"
+#include "db/DBImpFilters.h"
+#include "db/DBModule.h"
+#include "db/imDB.h"
+#include "ui/import/ccImportOFX.h"
+#include "ui/main/ccActData.h"
+#include "ui/main/ccMovements.h"
+#include "controls/TypedListGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 20000;
+constexpr int kImportRounds = 3;
+constexpr int kReadRounds = 7;
+constexpr double kGoal = 1.3;
+constexpr int kOtherAccounts = 198;
+const char* const kRules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
+
+class QuietDialogs final : public KVUtils::DialogHandler
+{
+public:
+    void Message(const QString&, const QString&) override { ++messages; }
+    QString YesNo(const QString&, const QString&) override { return QStringLiteral("N"); }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    int messages = 0;
+};
+
+// Runs a server program, as the postgres user when we are root (the server refuses root).
+bool RunServerProgram(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    if (geteuid() == 0)
+        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                             QStringLiteral("--"), program} + arguments);
+    else
+        process.start(program, arguments);
+    process.waitForFinished(180000);
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A private server in a temporary folder, on a loopback port of its own, with the server's
+// default settings but for a statement log written as JSON lines (empty until switched on).
+class Server
+{
+public:
+    bool Start()
+    {
+        const QString bin = qEnvironmentVariable("PG_BIN", QStringLiteral("/usr/lib/postgresql/15/bin"));
+        if (!m_dir.isValid())
+            return false;
+        QDir(m_dir.path()).mkpath(QStringLiteral("socket"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("log"));
+        QFile pw(Path(QStringLiteral("pwfile")));
+        password = QString::number(QRandomGenerator::system()->generate64(), 36);
+        if (!pw.open(QIODevice::WriteOnly))
+            return false;
+        pw.write(password.toUtf8() + '\n');
+        pw.close();
+        if (geteuid() == 0)
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), m_dir.path()});
+        QString out;
+        if (!RunServerProgram(bin + QStringLiteral("/initdb"),
+                              {QStringLiteral("-D"), Path(QStringLiteral("data")), QStringLiteral("-U"), user,
+                               QStringLiteral("--pwfile=") + Path(QStringLiteral("pwfile")),
+                               QStringLiteral("--auth=scram-sha-256"), QStringLiteral("--encoding=UTF8"),
+                               QStringLiteral("--locale=C.UTF-8")},
+                              &out)) {
+            std::fprintf(stderr, "initdb failed: %s\n", qPrintable(out));
+            return false;
+        }
+        for (int attempt = 0; attempt < 20 && !m_running; ++attempt) {
+            port = 20000 + int(QRandomGenerator::global()->bounded(20000));
+            const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c logging_collector=on "
+                                                   "-c log_destination=jsonlog -c log_directory=%3 "
+                                                   "-c log_filename=server.log")
+                                        .arg(port)
+                                        .arg(Path(QStringLiteral("socket")), Path(QStringLiteral("log")));
+            m_running = RunServerProgram(bin + QStringLiteral("/pg_ctl"),
+                                         {QStringLiteral("-D"), Path(QStringLiteral("data")), QStringLiteral("-l"),
+                                          Path(QStringLiteral("start.log")), QStringLiteral("-w"), QStringLiteral("-t"),
+                                          QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")},
+                                         &out);
+        }
+        m_bin = bin;
+        if (!m_running)
+            std::fprintf(stderr, "the server did not start: %s\n", qPrintable(out));
+        return m_running;
+    }
+    ~Server()
+    {
+        if (m_running)
+            RunServerProgram(m_bin + QStringLiteral("/pg_ctl"),
+                             {QStringLiteral("-D"), Path(QStringLiteral("data")), QStringLiteral("-m"),
+                              QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    QString LogFile() const { return Path(QStringLiteral("log/server.json")); }
+
+    QString user = QStringLiteral("kelvora");
+    QString password;
+    int port = 0;
+
+private:
+    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/kelvora-pg-bench-XXXXXX")};
+    QString m_bin;
+    bool m_running = false;
+};
+
+// A connection of the benchmark's own, for making databases and switching the log.
+class Admin
+{
+public:
+    explicit Admin(const Server& server)
+    {
+        const QByteArray port = QByteArray::number(server.port);
+        const QByteArray user = server.user.toUtf8();
+        const QByteArray password = server.password.toUtf8();
+        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), "postgres", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+    }
+    ~Admin() { PQfinish(m_conn); }
+    bool Exec(const QString& sql)
+    {
+        PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql), PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    }
+    // The first column of the first row, as text.
+    QString Value(const QString& sql)
+    {
+        PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                                    : QString();
+        PQclear(r);
+        return v;
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+bool Open(const Server& server, const QString& name)
+{
+    if (imDB::OpenDatabase(2, name, QStringLiteral("127.0.0.1"), server.port, server.user, server.password))
+        return true;
+    std::fprintf(stderr, "the book %s could not be opened\n", qPrintable(name));
+    return false;
+}
+
+// The values of a logged execution: "$1 = 'text', $2 = NULL", quotes doubled inside.
+std::optional<QList<std::optional<QByteArray>>> LoggedValues(const QString& detail)
+{
+    QList<std::optional<QByteArray>> values;
+    const QString prefix = QStringLiteral("parameters: ");
+    if (!detail.startsWith(prefix))
+        return values;
+    qsizetype i = prefix.size();
+    const qsizetype n = detail.size();
+    while (i < n) {
+        if (detail.at(i) != u'$')
+            return std::nullopt;
+        const qsizetype equals = detail.indexOf(QStringLiteral(" = "), i);
+        if (equals < 0)
+            return std::nullopt;
+        i = equals + 3;
+        if (detail.mid(i, 4) == QStringLiteral("NULL")) {
+            values.append(std::nullopt);
+            i += 4;
+        } else if (i < n && detail.at(i) == u'\'') {
+            QString v;
+            ++i;
+            while (i < n) {
+                if (detail.at(i) == u'\'') {
+                    if (i + 1 < n && detail.at(i + 1) == u'\'') {
+                        v += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                v += detail.at(i++);
+            }
+            values.append(v.toUtf8());
+        } else {
+            return std::nullopt;
+        }
+        if (detail.mid(i, 2) == QStringLiteral(", "))
+            i += 2;
+    }
+    return values;
+}
+
+// Runs `work` once with the server's statement log on, and writes what our connection sent to
+// that database into a recording for the replay; the number of statements, -1 when it failed.
+int Record(Admin& admin, const Server& server, const QString& database, const std::function<void()>& work,
+           const QString& recording)
+{
+    const qint64 start = QFileInfo(server.LogFile()).size();
+    admin.Exec(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
+    admin.Exec(QStringLiteral("SELECT pg_reload_conf()"));
+    QThread::msleep(500);
+    work();
+    admin.Exec(QStringLiteral("ALTER SYSTEM RESET log_statement"));
+    admin.Exec(QStringLiteral("SELECT pg_reload_conf()"));
+    QThread::msleep(500);
+    QFile log(server.LogFile());
+    QFile out(recording);
+    if (!log.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    log.seek(start);
+    int statements = 0;
+    static const QRegularExpression execute(QStringLiteral("^execute [^:]+: "));
+    while (!log.atEnd()) {
+        const QJsonObject entry = QJsonDocument::fromJson(log.readLine()).object();
+        if (entry.value(QStringLiteral("dbname")).toString() != database
+            || entry.value(QStringLiteral("application_name")).toString() != QStringLiteral("Kelvora")
+            || entry.value(QStringLiteral("error_severity")).toString() != QStringLiteral("LOG"))
+            continue;
+        const QString message = entry.value(QStringLiteral("message")).toString();
+        if (message.startsWith(QStringLiteral("statement: "))) {
+            const QByteArray text = message.mid(11).toUtf8();
+            out.write("S " + QByteArray::number(text.size()) + '\n' + text + '\n');
+            ++statements;
+            continue;
+        }
+        const QRegularExpressionMatch m = execute.match(message);
+        if (!m.hasMatch())
+            continue;
+        const QByteArray text = message.mid(m.capturedLength()).toUtf8();
+        const auto values = LoggedValues(entry.value(QStringLiteral("detail")).toString());
+        if (!values) {
+            std::fprintf(stderr, "a logged statement's values could not be read\n");
+            return -1;
+        }
+        out.write("E " + QByteArray::number(text.size()) + ' ' + QByteArray::number(values->size()) + '\n' + text + '\n');
+        for (const auto& v : *values) {
+            if (!v)
+                out.write("-1\n\n");
+            else
+                out.write(QByteArray::number(v->size()) + '\n' + *v + '\n');
+        }
+        ++statements;
+    }
+    return statements;
+}
+
+// The replay of a recording in a process of its own: the time it reports, in milliseconds.
+// A series that only reads is run several times on the one connection: the first warms it,
+// as our connection has run the page's statements before, and the median of the rest counts.
+double Replay(const Server& server, const QString& database, const QString& recording, int runs = 1)
+{
+    QProcess process;
+    process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvora_pg_replay")),
+                  {QStringLiteral("127.0.0.1"), QString::number(server.port), server.user, server.password, database,
+                   recording, QString::number(runs)});
+    process.waitForFinished(600000);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression time(QStringLiteral("^REPLAY ([0-9.]+) ms"));
+    const QRegularExpressionMatch m = time.match(out);
+    if (process.exitCode() != 0 || !m.hasMatch()) {
+        std::fprintf(stderr, "the replay failed: %s %s\n", qPrintable(out), process.readAllStandardError().constData());
+        return -1;
+    }
+    std::printf("  replay: %s", qPrintable(out));
+    return m.captured(1).toDouble();
+}
+
+double Elapsed(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString WriteStatement(const QDir& dir)
+{
+    const char* ruled[] = {"TESCO STORES", "SHELL GARAGE", "BRITISH GAS", "COUNCIL TAX"};
+    QByteArray text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n"
+                      "<STMTTRNRS>\r\n<STMTRS>\r\n<CURDEF>GBP\r\n<BANKACCTFROM>\r\n<BANKID>\r\n<ACCTID>BANK\r\n"
+                      "</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n";
+    for (int i = 0; i < kLines; ++i) {
+        const int kind = i % 5;
+        const QByteArray type = kind == 0 ? "FEE" : kind == 1 ? "INT" : "DEBIT";
+        const QByteArray payee = kind == 0 ? "BANK FEE" : kind == 1 ? "INTEREST"
+                               : kind == 4 ? "SHOP " + QByteArray::number(i) : QByteArray(ruled[i % 4]);
+        text += "<STMTTRN>\r\n<TRNTYPE>" + type + "\r\n<DTPOSTED>2024" + QByteArray::number(101 + (i / 28) % 12 * 100 + i % 28)
+                    .rightJustified(4, '0') + "\r\n<TRNAMT>" + (kind == 1 ? "" : "-") + QByteArray::number(1 + i % 97)
+                + ".25\r\n<FITID>" + QByteArray::number(50000000 + i) + "\r\n<NAME>" + payee + "\r\n</STMTTRN>\r\n";
+    }
+    text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    const QString path = dir.filePath(QStringLiteral("statement.ofx"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+bool AddAccount(const QString& id, const QString& type)
+{
+    DBAccounts a;
+    a.acctID = id;
+    a.acName = id;
+    a.acType = type;
+    a.opBal = Currency::FromUnits(1000);
+    return a.SaveData();
+}
+
+void Settle()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    const BenchBook::Home home;
+    Common::folderJSON = QDir(home.path()).filePath(QStringLiteral("json"));
+    QDir().mkpath(Common::folderJSON);
+    QuietDialogs dialogs;
+    KVUtils::SetDialogHandler(&dialogs);
+    Common::YearStart = QDate(2024, 1, 1);
+
+    Server server;
+    if (!server.Start())
+        return 1;
+    Admin admin(server);
+    std::printf("A PostgreSQL server of its own on 127.0.0.1:%d, default durability: fsync %s, synchronous_commit %s\n",
+                server.port, qPrintable(admin.Value(QStringLiteral("SHOW fsync"))),
+                qPrintable(admin.Value(QStringLiteral("SHOW synchronous_commit"))));
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    bool agree = true;
+
+    // ---- The import: a template book with the accounts and rules, copied fresh for each run.
+    {
+        QFile map(QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")));
+        if (map.open(QIODevice::WriteOnly))
+            map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
+    }
+    const QString file = WriteStatement(dir);
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE importbook")) || !Open(server, QStringLiteral("importbook")))
+        return 1;
+    for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"})
+        AddAccount(QString::fromLatin1(id), QString::fromLatin1(id) == u"BANK" ? QStringLiteral("B") : QStringLiteral("E"));
+    for (const auto& r : kRules) {
+        DBImpFilters rule;
+        rule.OriginAcct = QStringLiteral("BANK");
+        rule.FilterText = QString::fromLatin1(r[0]);
+        rule.PostTo = QString::fromLatin1(r[1]);
+        rule.SaveData();
+    }
+    imDB::db->Close();
+    int copies = 0;
+    const auto freshCopy = [&] {
+        const QString name = QStringLiteral("import%1").arg(++copies);
+        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE importbook").arg(name));
+        return name;
+    };
+    const auto counts = [&](const QString& database) {
+        PGconn* c = nullptr;
+        const QByteArray port = QByteArray::number(server.port);
+        const QByteArray user = server.user.toUtf8();
+        const QByteArray password = server.password.toUtf8();
+        const QByteArray db = database.toUtf8();
+        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), db.constData(), nullptr};
+        c = PQconnectdbParams(keys, values, 0);
+        PGresult* r = PQexec(c, "SELECT (SELECT COUNT(*) FROM Transactions) || '/' || (SELECT COUNT(*) FROM AcMov) || '/' "
+                                "|| (SELECT COUNT(*) FROM ImpTrans) || '/' || (SELECT COALESCE(SUM(TrnAmt), 0) FROM AcMov "
+                                "WHERE AcctID = 'BANK')");
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    };
+    // Ours: the import page on a fresh copy, from the file to the rows stored.
+    const auto ourImport = [&](const QString& database) {
+        if (!Open(server, database))
+            return -1.0;
+        double ms = 0;
+        {
+            ccImportOFX page;
+            ms = Elapsed([&] { page.ImportOFX({file}); });
+        }
+        imDB::db->Close();
+        return ms;
+    };
+    const QString importRecording = dir.filePath(QStringLiteral("import.rec"));
+    const QString traced = freshCopy();
+    double tracedMs = 0;
+    const int importStatements = Record(admin, server, traced, [&] { tracedMs = ourImport(traced); }, importRecording);
+    const QString oursRows = counts(traced);
+    std::printf("Import of %d lines, recorded: %d statements (%.0f ms with the log on); rows %s\n", kLines,
+                importStatements, tracedMs, qPrintable(oursRows));
+    std::vector<double> oursImport, replayImport;
+    QString replayRows;
+    for (int round = 0; round < kImportRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            if ((which == 0) == (round % 2 == 0)) {
+                const QString name = freshCopy();
+                oursImport.push_back(ourImport(name));
+                std::printf("  ours:   %.1f ms, %.0f lines/s\n", oursImport.back(), kLines / (oursImport.back() / 1000));
+            } else {
+                const QString name = freshCopy();
+                replayImport.push_back(Replay(server, name, importRecording));
+                replayRows = counts(name);
+            }
+        }
+    }
+    const double importOurs = BenchTiming::Median(oursImport);
+    const double importReplay = BenchTiming::Median(replayImport);
+    agree = agree && importStatements > 0 && oursRows == replayRows && !oursRows.isEmpty();
+    std::printf("Rows stored: ours %s, replay %s\n", qPrintable(oursRows), qPrintable(replayRows));
+    BenchTiming::Ratio(QStringLiteral("PostgreSQL: import of 20,000 lines (default durability)"), importOurs,
+                       importReplay, kGoal, QStringLiteral("libpq, same statements"));
+    BenchTiming::Info(QStringLiteral("PostgreSQL: import speed"),
+                      QStringLiteral("%1 lines/s").arg(kLines / (importOurs / 1000), 0, 'f', 0),
+                      QStringLiteral("%1 lines/s libpq").arg(kLines / (importReplay / 1000), 0, 'f', 0));
+
+    // ---- The reads: one book of 362,000 movements.
+    const QString reads = QStringLiteral("readbook");
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE readbook")) || !Open(server, reads))
+        return 1;
+    AddAccount(QStringLiteral("BIG"), QStringLiteral("B"));
+    AddAccount(QStringLiteral("MONTH"), QStringLiteral("R"));
+    for (int i = 0; i < kOtherAccounts; ++i)
+        AddAccount(QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("B") : QStringLiteral("E"));
+    imDB::db->Close();
+    {
+        PGconn* c = nullptr;
+        const QByteArray port = QByteArray::number(server.port);
+        const QByteArray user = server.user.toUtf8();
+        const QByteArray password = server.password.toUtf8();
+        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), "readbook", nullptr};
+        c = PQconnectdbParams(keys, values, 0);
+        const char* fill =
+            "SELECT setseed(0.25);"
+            "INSERT INTO AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
+            "SELECT 'BNK', '', g / 2 + 1, a, to_char(d, 'YYYY-MM-DD'), '', (ARRAY['DEBIT','CREDIT','DIRECTDEBIT','TRANSFER'])[g % 4 + 1], "
+            "'INV-' || lpad(g::text, 7, '0'), 'Northern Wholesale Supplier ' || (g % 400), round((random() * 20000 - 10000)::numeric, 2) "
+            "FROM (SELECT g, CASE WHEN g <= 50000 THEN 'BIG' WHEN g <= 53000 THEN 'MONTH' WHEN g <= 62000 THEN 'MONTH' "
+            "ELSE 'ACC' || lpad((g % 198)::text, 3, '0') END AS a, "
+            "CASE WHEN g <= 50000 THEN date '2024-01-01' + (random() * 365)::int "
+            "WHEN g <= 53000 THEN date '2024-06-01' + (random() * 29)::int "
+            "WHEN g <= 62000 THEN date '2023-01-01' + (random() * 150)::int "
+            "ELSE date '2020-01-01' + (random() * 2190)::int END AS d FROM generate_series(1, 362000) g) s ORDER BY d";
+        // A settled book: its statistics and visibility known, as after the server's own upkeep.
+        for (const char* sql : {fill, "VACUUM ANALYZE"}) {
+            PGresult* r = PQexec(c, sql);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                std::fprintf(stderr, "the read book could not be filled: %s\n", PQresultErrorMessage(r));
+                return 1;
+            }
+            PQclear(r);
+        }
+        PQfinish(c);
+    }
+    if (!Open(server, reads))
+        return 1;
+
+    struct Read
+    {
+        QString name;
+        std::function<void()> prepare;   // unmeasured, before each of our runs
+        std::function<void()> work;
+        std::function<QString()> answer;   // what ours read, to set beside the replay's rows
+    };
+    QVector<Currency> balances(kOtherAccounts);
+    ccActData month;
+    month.resize(1000, 700);
+    month.show();
+    Settle();
+    month.txtYear()->setText(QStringLiteral("2024"));
+    month.puMonth()->setCurrentIndex(5);
+    Settle();
+    ccMovements movements;
+    movements.SheetType = QStringLiteral("A");
+    movements.resize(1000, 700);
+    movements.show();
+    Settle();
+    movements.fromDate()->setDate(QDate(2024, 1, 1));
+    movements.toDate()->setDate(QDate(2024, 12, 31));
+    Settle();
+    const std::vector<Read> readsToTime = {
+        {QStringLiteral("PostgreSQL: balances of 200 accounts"), [] {},
+         [&] {
+             for (int i = 0; i < kOtherAccounts; ++i)
+                 balances[i] = DBModule::CurrentBalance(QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')));
+             DBModule::CurrentBalance(QStringLiteral("BIG"));
+             DBModule::CurrentBalance(QStringLiteral("MONTH"));
+         },
+         [&] { return QString::number(balances.size()); }},
+        {QStringLiteral("PostgreSQL: month ledger, 3,000 movements"), [] {},
+         [&] {
+             month.Update(QStringLiteral("MONTH"));
+             Settle();
+         },
+         [&] { return QStringLiteral("%1 rows shown").arg(month.lbDat()->ListCount()); }},
+        {QStringLiteral("PostgreSQL: ledger page, 50,000 movements"),
+         [&] {
+             movements.SetAccountID(QString());
+             Settle();
+         },
+         [&] {
+             movements.SetAccountID(QStringLiteral("BIG"));
+             Settle();
+         },
+         [&] { return QStringLiteral("%1 rows shown").arg(movements.lbM()->ListCount()); }},
+    };
+    int recorded = 0;
+    for (const Read& read : readsToTime) {
+        const QString recording = dir.filePath(QStringLiteral("read%1.rec").arg(++recorded));
+        read.prepare();
+        read.work();   // once unrecorded, as a page that has been shown before
+        read.prepare();
+        const int statements = Record(admin, server, reads, read.work, recording);
+        std::printf("%s: %d statements recorded; ours: %s\n", qPrintable(read.name), statements, qPrintable(read.answer()));
+        agree = agree && statements > 0;
+        std::vector<double> ours, replay;
+        for (int round = 0; round < kReadRounds; ++round) {
+            for (int which = 0; which < 2; ++which) {
+                if ((which == 0) == (round % 2 == 0)) {
+                    read.prepare();
+                    ours.push_back(Elapsed(read.work));
+                } else {
+                    replay.push_back(Replay(server, reads, recording, 4));
+                }
+            }
+        }
+        BenchTiming::Ratio(read.name, BenchTiming::Median(ours), BenchTiming::Median(replay), kGoal,
+                           QStringLiteral("libpq, same statements"));
+    }
+    imDB::db->Close();
+    if (!agree)
+        BenchTiming::Result(QStringLiteral("PostgreSQL: ours and the replay wrote and read the same"),
+                            QStringLiteral("differ"), QString(), QString(), QStringLiteral("same rows"), false);
+    return agree ? 0 : 1;
+}
