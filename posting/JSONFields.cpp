@@ -1,11 +1,10 @@
 #include "posting/JSONFields.h"
 
+#include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
@@ -75,18 +74,7 @@ std::optional<qint64> JSONFields::WholeNumberIn(const Node& node, qint64 lowest,
 
 void JSONFields::ReportDamage(const QString& path, const QString& message)
 {
-    // Once per file, text and fault in a run: every page and loader that reads the same file again
-    // keeps quiet; a file changed since is told again.
-    static QSet<QByteArray> reported;
-    QFile file(path);
-    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8() + '\0' + text + '\0'
-                                                        + message.toUtf8(),
-                                                    QCryptographicHash::Sha256);
-    if (reported.contains(key))
-        return;
-    reported.insert(key);
-    KVUtils::MsgBox(message);
+    JSONIn::ReportOnce(path, message);
 }
 
 JSONFields::Node JSONFields::NumberNode(double value)

@@ -5,7 +5,13 @@
 
 void SDayBook::Event_Process(const nlohmann::ordered_json* body)
 {
-    DayBookFolder::ReadBody(body, VATBasis, Posting);
+    const QVector<DayBookFolder::Damage> damage = DayBookFolder::ReadBody(InFile(), body, VATBasis, Posting);
+    // Nothing is posted from a definition with a damaged value, not even its other shares.
+    if (!damage.isEmpty()) {
+        mDamage = damage.first().message;
+        Posting.clear();
+        return;
+    }
     mLoaded = true;
 }
 
@@ -17,5 +23,7 @@ bool SDayBook::Load(const QString& folder, const QString& definition)
         return false;
     }
     InFile(path);
+    if (!mDamage.isEmpty())
+        JSONIn::ReportOnce(path, mDamage);
     return Loaded();
 }

@@ -210,19 +210,17 @@ void wDaybook::UpdateLB()
 void wDaybook::puVAT_Change()
 {
     if (puVAT->currentIndex() >= 0)
-        intDB->VATBasis = puVAT->currentData().toString();
+        intDB->SetVATBasis(puVAT->currentData().toString());
 }
 
 void wDaybook::lbA_CellNumberChanged(int row, int, double value)
 {
-    if (row >= 0 && row < intDB->Posting.size())
-        intDB->Posting[row].percentage = value;
+    intDB->SetShare(row, value);
 }
 
 void wDaybook::lbA_CellPopUpChanged(int row, int, const QString& newText, const QString&)
 {
-    if (row >= 0 && row < intDB->Posting.size())
-        intDB->Posting[row].acctid = newText;
+    intDB->SetAccount(row, newText);
 }
 
 void wDaybook::btnPlus_Action()
@@ -249,6 +247,11 @@ void wDaybook::btnOKCancel_OKClick()
     if (name.isEmpty()) {
         KVUtils::MsgBox(kNoFileName);
         txtFileName->setFocus();
+        return;
+    }
+    // A value read with the wrong type stays out of the file until the user replaces it.
+    if (const QString damage = intDB->Damage(); !damage.isEmpty()) {
+        KVUtils::MsgBox(DayBookInOut::NotSavedMessage(damage));
         return;
     }
     if (!intDB->Balanced()) {
