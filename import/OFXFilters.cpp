@@ -1,6 +1,7 @@
 #include "import/OFXFilters.h"
 
 #include "core/FixedText.h"
+#include "core/KVUtils.h"
 
 void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
@@ -42,8 +43,9 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
                 Transfers.append(entry);
         }
     }
+    // Said at every import: each one leaves the entry's lines unassigned.
     if (!damage.isEmpty())
-        ReportOnce(InFile(), damage);
+        KVUtils::MsgBox(damage);
 }
 
 QString OFXFilters::GetPostAccount(const QString& type) const

@@ -23,7 +23,8 @@ bool SDayBook::Load(const QString& folder, const QString& definition)
         return false;
     }
     InFile(path);
+    // Said at every attempt: each one is an entry that was not posted.
     if (!mDamage.isEmpty())
-        JSONIn::ReportOnce(path, mDamage);
+        KVUtils::MsgBox(mDamage);
     return Loaded();
 }

@@ -106,7 +106,8 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
         const QByteArray before = file.readAll();
         file.close();
         map.InFile(path);
-        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        map.InFile(path);
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message})) << "said at every reading";
         EXPECT_EQ(map.Transfers.size(), c.entries);
         EXPECT_EQ(map.GetPostAccount("FEE"), "");
         EXPECT_EQ(map.GetPostAccount("DEBIT"), c.entries == 1 ? "BANK" : "");

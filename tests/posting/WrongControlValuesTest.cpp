@@ -15,19 +15,15 @@ using json = nlohmann::ordered_json;
 const QDate kDay(2024, 5, 10);
 
 // The values a hand may put where a number or a text belongs.
+// A value as JSON text, which the message shows as it stands.
 struct Wrong
 {
-    json value;
-    const char* shown;   // as the message shows it
+    const char* text;
+    json Value() const { return json::parse(text); }
 };
 
-const Wrong kNotANumber[] = {
-    {"five", "\"five\""}, {"60%", "\"60%\""}, {"", "\"\""},   {true, "true"}, {nullptr, "null"},
-    {json::array(), "[]"}, {json::object(), "{}"}, {"NaN", "\"NaN\""},
-};
-const Wrong kNotAText[] = {
-    {12, "12"}, {1.5, "1.5"}, {true, "true"}, {json::array({"SALES1"}), "[\"SALES1\"]"}, {json::object(), "{}"},
-};
+const Wrong kNotANumber[] = {{"\"five\""}, {"\"60%\""}, {"\"\""}, {"true"}, {"null"}, {"[]"}, {"{}"}, {"\"NaN\""}};
+const Wrong kNotAText[] = {{"12"}, {"1.5"}, {"true"}, {"[\"SALES1\"]"}, {"{}"}};
 
 } // namespace
 
@@ -37,12 +33,12 @@ TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
     struct Case { const char* key; Wrong wrong; QString message; };
     std::vector<Case> cases;
     for (const Wrong& w : kNotANumber)
-        cases.push_back({"Percentage", w, QString("Shop.json: Percentage %1 is not a number.").arg(w.shown)});
+        cases.push_back({"Percentage", w, QString("Shop.json: Percentage %1 is not a number.").arg(w.text)});
     for (const Wrong& w : kNotAText)
-        cases.push_back({"AccountID", w, QString("Shop.json: AccountID %1 is not a text.").arg(w.shown)});
-    cases.push_back({"VATBasis", {5, "5"}, "Shop.json: VATBasis 5 is not a text."});
-    cases.push_back({"PostTo", {"SALES1", "\"SALES1\""}, "Shop.json: PostTo \"SALES1\" is not a list."});
-    cases.push_back({"PostTo", {json::array({40, json::object({{"AccountID", "SALES2"}, {"Percentage", 100}})}), "40"},
+        cases.push_back({"AccountID", w, QString("Shop.json: AccountID %1 is not a text.").arg(w.text)});
+    cases.push_back({"VATBasis", {"5"}, "Shop.json: VATBasis 5 is not a text."});
+    cases.push_back({"PostTo", {"\"SALES1\""}, "Shop.json: PostTo \"SALES1\" is not a list."});
+    cases.push_back({"PostTo", {R"([40, {"AccountID": "SALES2", "Percentage": 100}])"},
                      "Shop.json: PostTo 40 is not a list of shares."});
 
     for (const Case& c : cases) {
@@ -52,28 +48,32 @@ TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
         json body = {{"VATBasis", "STANDARD"},
                      {"PostTo", json::array({first, {{"AccountID", "SALES2"}, {"Percentage", 40}}})}};
         if (QLatin1String(c.key) == QLatin1String("Percentage") || QLatin1String(c.key) == QLatin1String("AccountID"))
-            body["PostTo"][0][c.key] = c.wrong.value;
+            body["PostTo"][0][c.key] = c.wrong.Value();
         else
-            body[c.key] = c.wrong.value;
+            body[c.key] = c.wrong.Value();
         WriteControlFile(file, body);
         const QByteArray before = FileBytes(file);
 
+        // Every attempt is refused and says why.
         dialogs.messages.clear();
         EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
-        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-8"));
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message}));
         EXPECT_EQ(Count("Transactions"), 0);
         EXPECT_EQ(Count("AcMov"), 0);
 
-        // The editor shows the definition and says why; OK leaves the file as it was.
+        // The editor shows the definition and says why, once a run; OK leaves the file as it was.
         dialogs.messages.clear();
-        DayBookInOut editor;
-        editor.InFile(file);
-        EXPECT_TRUE(editor.Loaded());
-        EXPECT_EQ(editor.Damage(), c.message);
-        editor.outFile = file;
-        EXPECT_FALSE(editor.SaveFile());
-        EXPECT_EQ(dialogs.messages, QStringList{DayBookInOut::NotSavedMessage(c.message)})
-            << "the reading was said once in this run already";
+        for (int opened = 0; opened < 2; ++opened) {
+            DayBookInOut editor;
+            editor.InFile(file);
+            EXPECT_TRUE(editor.Loaded());
+            EXPECT_EQ(editor.Damage(), c.message);
+            editor.outFile = file;
+            EXPECT_FALSE(editor.SaveFile());
+        }
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, DayBookInOut::NotSavedMessage(c.message),
+                                                 DayBookInOut::NotSavedMessage(c.message)}));
         EXPECT_EQ(FileBytes(file), before);
     }
 
@@ -113,19 +113,19 @@ TEST_P(PostingDB, AnAccountChangeOfTheWrongTypeOrRangeIsRefusedAndTheFileKept)
     const QString amount = "an amount from -999999999999.99 to 999999999999.99";
     for (const char* key : {"OpBal", "CreditLimit"}) {
         for (const Wrong& w : kNotANumber)
-            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not %3.").arg(key, w.shown, amount)});
-        cases.push_back({key, {1e15, "1e+15"}, QString("AccountChanges.json: %1 1e+15 is not %2.").arg(key, amount)});
-        cases.push_back({key, {-1e300, "-1e+300"}, QString("AccountChanges.json: %1 -1e+300 is not %2.").arg(key, amount)});
+            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not %3.").arg(key, w.text, amount)});
+        cases.push_back({key, {"1e15"}, QString("AccountChanges.json: %1 1e+15 is not %2.").arg(key, amount)});
+        cases.push_back({key, {"-1e300"}, QString("AccountChanges.json: %1 -1e+300 is not %2.").arg(key, amount)});
     }
     for (const char* key : {"AcctID", "AccountType", "AcName", "Notes"}) {
         for (const Wrong& w : kNotAText)
-            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not a text.").arg(key, w.shown)});
+            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not a text.").arg(key, w.text)});
     }
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         json add = {{"AcctID", "TRAVEL"}, {"AccountType", "E"}, {"AcName", "Travel"}, {"OpBal", 10}, {"CreditLimit", 0}};
-        add[c.key] = c.wrong.value;
+        add[c.key] = c.wrong.Value();
         WriteControlFile(file, {{"Add", json::array({add, {{"AcctID", "RENT"}, {"AccountType", "E"}, {"AcName", "Rent"}}})},
                                 {"Delete", json::array({{{"AcctID", 77}}})}});
         const QByteArray before = FileBytes(file);
@@ -133,7 +133,7 @@ TEST_P(PostingDB, AnAccountChangeOfTheWrongTypeOrRangeIsRefusedAndTheFileKept)
         Common::doChangedAccounts();
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
         EXPECT_FALSE(DBModule::AccountIDExists("TRAVEL"));
-        EXPECT_FALSE(DBModule::AccountIDExists(c.wrong.shown));
+        EXPECT_FALSE(DBModule::AccountIDExists(c.wrong.text));
         // The right entry beside it is taken.
         EXPECT_TRUE(DBModule::AccountIDExists("RENT"));
         EXPECT_EQ(FileBytes(file), before);
