@@ -1,6 +1,7 @@
 #include "core/AldricPrefs.h"
 
 #include "core/JSONIn.h"
+#include "core/KVUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -44,27 +46,64 @@ AldricPrefs::AldricPrefs()
     if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
-    if (QFile::exists(intFile))
+    if (QFileInfo(intFile).isFile())
         GetData();
 }
 
 void AldricPrefs::GetData()
 {
     QFile file(intFile);
-    nlohmann::ordered_json parsed;
+    nlohmann::ordered_json parsed(nlohmann::ordered_json::value_t::discarded);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray text = file.readAll();
         parsed = JSONIn::Parse(text);
     }
-    // A file that is not a JSON object counts as no preferences at all.
-    if (!parsed.is_object())
-        parsed = nlohmann::ordered_json::object();
-    intStruct = std::move(parsed);
+    const auto app = parsed.is_object() ? parsed.find(Key(AppName)) : parsed.end();
+    const bool readable = parsed.is_object() && (app == parsed.end() || app->is_object());
+    if (readable) {
+        intStruct = std::move(parsed);
+    } else {
+        // The user's stored preferences are never written over: the file goes aside, whole.
+        intStruct = nlohmann::ordered_json::object();
+        mKeepFile = !KeepAside(intFile);
+    }
     EnsureAppObject();
+}
+
+QString AldricPrefs::KeptAsideName(const QString& path)
+{
+    QString kept = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = path + QStringLiteral(".unreadable-") + QString::number(n);
+    return kept;
+}
+
+bool AldricPrefs::KeepAside(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString kept = KeptAsideName(path);
+    if (QFile::rename(path, kept)) {
+        KVUtils::MsgBox(name + QStringLiteral(" could not be read. It was kept as ") + QFileInfo(kept).fileName()
+                        + QStringLiteral(" beside the new preferences, which start empty.\n\nFile: ")
+                        + QFileInfo(kept).absoluteFilePath());
+        return true;
+    }
+    KVUtils::MsgBox(name + QStringLiteral(" could not be read. It is left as it was, and the preferences of this run are "
+                                          "not saved.\n\nFile: ")
+                    + QFileInfo(path).absoluteFilePath());
+    return false;
+}
+
+void AldricPrefs::Refused(const QString& header, const QString& item, const nlohmann::ordered_json& value,
+                          const QString& what) const
+{
+    JSONIn::ReportOnce(intFile, JSONIn::WrongValueMessage(intFile, header + QLatin1Char('.') + item, value, what));
 }
 
 void AldricPrefs::SaveData()
 {
+    if (mKeepFile)
+        return;
     QDir().mkpath(QFileInfo(intFile).absolutePath());
     const std::string text = intStruct.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     // Written whole or not at all, so a failed save never leaves half a file.
@@ -90,8 +129,12 @@ const nlohmann::ordered_json* AldricPrefs::Item(const QString& header, const QSt
     if (app == intStruct.end() || !app->is_object())
         return nullptr;
     auto head = app->find(Key(header));
-    if (head == app->end() || !head->is_object())
+    if (head == app->end())
         return nullptr;
+    if (!head->is_object()) {
+        JSONIn::ReportOnce(intFile, JSONIn::WrongValueMessage(intFile, header, *head, QStringLiteral("a group of values")));
+        return nullptr;
+    }
     auto it = head->find(Key(item));
     return it == head->end() ? nullptr : &*it;
 }
@@ -109,7 +152,13 @@ nlohmann::ordered_json& AldricPrefs::Slot(const QString& header, const QString& 
 QString AldricPrefs::StringValue(const QString& header, const QString& item, const QString& defaultValue) const
 {
     const auto* v = Item(header, item);
-    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : defaultValue;
+    if (!v)
+        return defaultValue;
+    if (!v->is_string()) {
+        Refused(header, item, *v, QStringLiteral("a text"));
+        return defaultValue;
+    }
+    return QString::fromStdString(v->get<std::string>());
 }
 
 void AldricPrefs::SetStringValue(const QString& header, const QString& item, const QString& value)
@@ -120,19 +169,18 @@ void AldricPrefs::SetStringValue(const QString& header, const QString& item, con
 qint64 AldricPrefs::IntegerValue(const QString& header, const QString& item, qint64 defaultValue) const
 {
     const auto* v = Item(header, item);
-    if (!v || !v->is_number())
+    if (!v)
         return defaultValue;
-    if (v->is_number_float()) {
-        // A hand-edited fraction is cut to a whole number; one beyond the range counts as missing.
-        const double d = v->get<double>();
-        if (!(d > -9.2e18 && d < 9.2e18))
-            return defaultValue;
-        return static_cast<qint64>(d);
+    // A fraction is never cut to a whole number, and one beyond the signed range would wrap round.
+    const bool whole = v->is_number_integer()
+                       && !(v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()));
+    const bool wholeFloat = v->is_number_float() && v->get<double>() > -9.2e18 && v->get<double>() < 9.2e18
+                            && v->get<double>() == std::floor(v->get<double>());
+    if (!whole && !wholeFloat) {
+        Refused(header, item, *v, QStringLiteral("a whole number"));
+        return defaultValue;
     }
-    // A whole number beyond the signed range would wrap round: it counts as missing.
-    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return defaultValue;
-    return v->get<qint64>();
+    return whole ? v->get<qint64>() : static_cast<qint64>(v->get<double>());
 }
 
 void AldricPrefs::SetIntegerValue(const QString& header, const QString& item, qint64 value)
@@ -143,7 +191,13 @@ void AldricPrefs::SetIntegerValue(const QString& header, const QString& item, qi
 double AldricPrefs::DoubleValue(const QString& header, const QString& item, double defaultValue) const
 {
     const auto* v = Item(header, item);
-    return v && v->is_number() ? v->get<double>() : defaultValue;
+    if (!v)
+        return defaultValue;
+    if (!v->is_number()) {
+        Refused(header, item, *v, QStringLiteral("a number"));
+        return defaultValue;
+    }
+    return v->get<double>();
 }
 
 void AldricPrefs::SetDoubleValue(const QString& header, const QString& item, double value)
@@ -154,7 +208,13 @@ void AldricPrefs::SetDoubleValue(const QString& header, const QString& item, dou
 bool AldricPrefs::BooleanValue(const QString& header, const QString& item, bool defaultValue) const
 {
     const auto* v = Item(header, item);
-    return v && v->is_boolean() ? v->get<bool>() : defaultValue;
+    if (!v)
+        return defaultValue;
+    if (!v->is_boolean()) {
+        Refused(header, item, *v, QStringLiteral("true or false"));
+        return defaultValue;
+    }
+    return v->get<bool>();
 }
 
 void AldricPrefs::SetBooleanValue(const QString& header, const QString& item, bool value)

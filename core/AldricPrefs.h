@@ -8,6 +8,9 @@
 // as one JSON document (member order kept) and written only by SaveData.
 // The file is "<AppName>.prefs" in the per-user application folder; its root holds
 // one member named AppName whose members are the headers.
+// A value of the wrong type is refused with a message and its default given; it stays in
+// the file until a right value is set over it. A file that cannot be read is renamed
+// "<file>.unreadable" (or "-2", "-3" …) with a message, and the preferences start empty.
 class AldricPrefs
 {
 public:
@@ -31,8 +34,15 @@ public:
 
     // The application's display name less a last "."-part "exe", "app" or "debug".
     static QString AppNameFrom(const QString& displayName);
+    // The name an unreadable file at path is kept under: the first free of ".unreadable", ".unreadable-2" …
+    static QString KeptAsideName(const QString& path);
+    // Renames a preferences file that cannot be read to KeptAsideName and says where it went;
+    // false, after saying so, when it cannot be moved (it must then not be written over).
+    static bool KeepAside(const QString& path);
 
 private:
+    void Refused(const QString& header, const QString& item, const nlohmann::ordered_json& value,
+                 const QString& what) const;
     const nlohmann::ordered_json* Item(const QString& header, const QString& item) const;
     nlohmann::ordered_json& Slot(const QString& header, const QString& item);
     void EnsureAppObject();
@@ -40,4 +50,5 @@ private:
     QString AppName;
     nlohmann::ordered_json intStruct;
     QString intFile;
+    bool mKeepFile = false;   // an unreadable file that could not be moved aside is never written over
 };

@@ -2,8 +2,10 @@
 
 #include "core/KVUtils.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -119,6 +121,32 @@ nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
     if (NestsTooDeep(text))
         return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     return nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+}
+
+QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
+                                  const QString& what)
+{
+    // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart.
+    QString shown = QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    constexpr int kLongest = 60;
+    if (shown.size() > kLongest)
+        shown = shown.left(kLongest - 1) + QChar(0x2026);
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + key + QLatin1Char(' ') + shown + QStringLiteral(" is not ")
+           + what + QLatin1Char('.');
+}
+
+void JSONIn::ReportOnce(const QString& path, const QString& message)
+{
+    static QSet<QByteArray> reported;
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8() + '\0' + text + '\0'
+                                                        + message.toUtf8(),
+                                                    QCryptographicHash::Sha256);
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    KVUtils::MsgBox(message);
 }
 
 void JSONIn::ReportDamaged() const

@@ -46,6 +46,14 @@ public:
     // True when the text nests deeper than the limit anywhere outside its strings.
     static bool NestsTooDeep(const QByteArray& text, int limit = kMaxNesting);   // "Invalid Copyright notice for JSON File."
 
+    // The one text with which every control file refuses a value of the wrong type or out of
+    // range: "<file>: <key> <value> is not <what>.", the value as it stands in the file.
+    static QString WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
+                                     const QString& what);
+    // Shows a control file's message once per file, content and text in a run: every page and
+    // loader that reads the same file again keeps quiet; a file changed since is told again.
+    static void ReportOnce(const QString& path, const QString& message);
+
 protected:
     // The file's text as read, for a reader that needs a number exactly as it is written.
     const QByteArray& FileText() const { return mText; }

@@ -3,6 +3,7 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/FixedText.h"
+#include "core/KVUtils.h"
 
 #include <cmath>
 #include <limits>
@@ -10,52 +11,29 @@
 
 namespace {
 
-QString Text(const nlohmann::ordered_json& node)
-{
-    if (node.is_string())
-        return QString::fromStdString(node.get<std::string>());
-    if (node.is_null())
-        return QString();
-    return QString::fromStdString(node.dump());
-}
+constexpr qint64 kLargestPort = 65535;
 
-// A whole number that fits the field; none when the value is out of range, a
-// fraction or no number at all, which makes the file damaged.
-std::optional<qint64> Integer(const nlohmann::ordered_json& node)
+// A port that a connection can use; none when the value is out of range, a fraction or
+// no number at all, which makes the file damaged. Text and null are read as they always were.
+std::optional<qint64> Port(const nlohmann::ordered_json& node)
 {
-    if (node.is_number_unsigned()) {
-        const auto u = node.get<quint64>();
-        if (u > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(u);
-    }
-    if (node.is_number_integer())
-        return node.get<qint64>();
-    if (node.is_number_float()) {
-        const double d = node.get<double>();
-        // 2^63 itself is out of range; the comparison is exact in double.
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::floor(d))
-            return std::nullopt;
-        return static_cast<qint64>(d);
-    }
-    if (node.is_string()) {
+    std::optional<double> value;
+    if (node.is_number()) {
+        value = node.get<double>();
+    } else if (node.is_string()) {
         const QString text = QString::fromStdString(node.get<std::string>()).trimmed();
         if (text.isEmpty())
             return 0;
         bool ok = false;
         const qint64 n = text.toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    if (node.is_null())
+        if (ok)
+            value = double(n);
+    } else if (node.is_null()) {
         return 0;
-    return std::nullopt;
-}
-
-// Text member of a login, cut to its field width; "" when absent.
-QString Member(const nlohmann::ordered_json& login, const char* key, int width)
-{
-    const auto it = login.find(key);
-    return it == login.end() ? QString() : FixedText(Text(*it), width);
+    }
+    if (!value || !(*value >= 0 && *value <= double(kLargestPort)) || *value != std::floor(*value))
+        return std::nullopt;
+    return qint64(*value);
 }
 
 } // namespace
@@ -66,30 +44,51 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     // A file without a body, or with a body that is not an object, holds no logins.
     if (!body || !body->is_object())
         return;
-    if (const auto type = body->find("DBType"); type != body->end())
-        DBType = Text(*type);
-    const auto logins = body->find("Logins");
-    if (logins == body->end() || !logins->is_array())
-        return;
-    for (const auto& login : *logins) {
-        struct_db entry;
-        if (login.is_object()) {
-            entry.dbType = Member(login, "Type", 20);
-            entry.dbName = Member(login, "DBName", 60);
-            entry.dbHost = Member(login, "Host", 60);
-            if (const auto port = login.find("Port"); port != login.end()) {
-                const std::optional<qint64> number = Integer(*port);
-                if (!number) {
-                    dbStruct.clear();
-                    ReportDamaged();
-                    return;
-                }
-                entry.dbPort = *number;
-            }
-            entry.dbUserName = Member(login, "UserName", 60);
-            entry.dbPassword = Member(login, "Password", 60);
+    // A value of the wrong type or range leaves the file without logins: no connection is
+    // made from a guess at it.
+    QString damage;
+    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
+        if (damage.isEmpty())
+            damage = WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+    };
+    const auto text = [&](const nlohmann::ordered_json& object, const char* key, int width) {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null())
+            return QString();
+        if (!it->is_string()) {
+            damaged(key, *it, "a text");
+            return QString();
         }
-        dbStruct.append(entry);
+        const QString value = QString::fromStdString(it->get<std::string>());
+        return width > 0 ? FixedText(value, width) : value;
+    };
+    DBType = text(*body, "DBType", 0);
+    const auto logins = body->find("Logins");
+    if (logins != body->end() && !logins->is_array())
+        damaged("Logins", *logins, "a list");
+    if (logins != body->end() && logins->is_array()) {
+        for (const auto& login : *logins) {
+            struct_db entry;
+            if (login.is_object()) {
+                entry.dbType = text(login, "Type", 20);
+                entry.dbName = text(login, "DBName", 60);
+                entry.dbHost = text(login, "Host", 60);
+                if (const auto port = login.find("Port"); port != login.end()) {
+                    if (const std::optional<qint64> number = Port(*port))
+                        entry.dbPort = *number;
+                    else
+                        damaged("Port", *port, "a port number from 0 to 65535");
+                }
+                entry.dbUserName = text(login, "UserName", 60);
+                entry.dbPassword = text(login, "Password", 60);
+            }
+            dbStruct.append(entry);
+        }
+    }
+    if (!damage.isEmpty()) {
+        dbStruct.clear();
+        // Said at every reading: each one is a database that does not open.
+        KVUtils::MsgBox(damage);
     }
 }
 

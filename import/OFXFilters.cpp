@@ -1,39 +1,51 @@
 #include "import/OFXFilters.h"
 
 #include "core/FixedText.h"
-
-namespace {
-
-QString TextOf(const nlohmann::ordered_json& node)
-{
-    if (node.is_string())
-        return QString::fromStdString(node.get<std::string>());
-    if (node.is_number() || node.is_boolean())
-        return QString::fromStdString(node.dump());
-    return QString();
-}
-
-} // namespace
+#include "core/KVUtils.h"
 
 void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
     Transfers.clear();
+    QString damage;
+    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
+        if (damage.isEmpty())
+            damage = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+    };
     // A file without a body, or a body without "Transfers", gives an empty map.
-    if (!body || !body->is_object())
-        return;
-    const auto list = body->find("Transfers");
-    if (list == body->end() || !list->is_array())
-        return;
-    for (const auto& element : *list) {
-        struct_TranFilt entry;
-        if (element.is_object()) {
-            if (auto it = element.find("TranType"); it != element.end())
-                entry.TranType = FixedText(TextOf(*it), 100);
-            if (auto it = element.find("ToAccount"); it != element.end())
-                entry.ToAccount = FixedText(TextOf(*it).toUpper(), 255);
-        }
-        Transfers.append(entry);
+    const nlohmann::ordered_json* list = nullptr;
+    if (body && body->is_object()) {
+        if (const auto it = body->find("Transfers"); it != body->end())
+            list = &*it;
     }
+    if (list && !list->is_array())
+        damaged("Transfers", *list, "a list");
+    if (list && list->is_array()) {
+        for (const auto& element : *list) {
+            struct_TranFilt entry;
+            // An entry with a value of the wrong type maps nothing: its lines wait to be assigned.
+            bool usable = true;
+            const auto text = [&](const char* key) {
+                const auto it = element.find(key);
+                if (it == element.end() || it->is_null())
+                    return QString();
+                if (!it->is_string()) {
+                    damaged(key, *it, "a text");
+                    usable = false;
+                    return QString();
+                }
+                return QString::fromStdString(it->get<std::string>());
+            };
+            if (element.is_object()) {
+                entry.TranType = FixedText(text("TranType"), 100);
+                entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
+            }
+            if (usable)
+                Transfers.append(entry);
+        }
+    }
+    // Said at every import: each one leaves the entry's lines unassigned.
+    if (!damage.isEmpty())
+        KVUtils::MsgBox(damage);
 }
 
 QString OFXFilters::GetPostAccount(const QString& type) const

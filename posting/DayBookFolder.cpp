@@ -1,6 +1,7 @@
 #include "posting/DayBookFolder.h"
 
 #include "core/FixedText.h"
+#include "core/JSONIn.h"
 #include "posting/JSONFields.h"
 
 #include <QDir>
@@ -175,20 +176,44 @@ QString DayBookFolder::RefusalMessage(const QString& name)
     return !ValidName(name) || Reserved(name) ? InvalidNameMessage(name) : UnknownNameMessage(name);
 }
 
-void DayBookFolder::ReadBody(const nlohmann::ordered_json* body, QString& VATBasis, QVector<struct_postto>& Posting)
+QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, const nlohmann::ordered_json* body,
+                                                       QString& VATBasis, QVector<struct_postto>& Posting)
 {
+    QVector<Damage> damage;
+    const auto damaged = [&](qsizetype row, const char* key, const nlohmann::ordered_json& value, const char* what) {
+        damage.append({row, QLatin1String(key),
+                       JSONIn::WrongValueMessage(path, QLatin1String(key), value, QLatin1String(what))});
+    };
     Posting.clear();
-    if (const auto* basis = JSONFields::Child(body, "VATBasis"))
-        VATBasis = JSONFields::Text(*basis);
+    if (const auto* basis = JSONFields::Child(body, "VATBasis")) {
+        if (basis->is_string() || basis->is_null())
+            VATBasis = JSONFields::Text(*basis);
+        else
+            damaged(-1, "VATBasis", *basis, "a text");
+    }
     const auto* postTo = JSONFields::Child(body, "PostTo");
+    if (postTo && !postTo->is_array())
+        damaged(-1, "PostTo", *postTo, "a list");
     if (!postTo || !postTo->is_array())
-        return;
+        return damage;
     for (const auto& element : *postTo) {
+        const qsizetype row = Posting.size();
         struct_postto entry;
-        if (const auto* id = JSONFields::Child(&element, "AccountID"))
-            entry.acctid = FixedText(JSONFields::Text(*id), AccountIDBytes);
-        if (const auto* share = JSONFields::Child(&element, "Percentage"))
-            entry.percentage = JSONFields::Number(*share) / 100.0;
+        if (!element.is_object())
+            damaged(row, "PostTo", element, "a list of shares");
+        if (const auto* id = JSONFields::Child(&element, "AccountID")) {
+            if (id->is_string())
+                entry.acctid = FixedText(JSONFields::Text(*id), AccountIDBytes);
+            else
+                damaged(row, "AccountID", *id, "a text");
+        }
+        if (const auto* share = JSONFields::Child(&element, "Percentage")) {
+            if (const std::optional<double> percent = JSONFields::NumberValue(*share))
+                entry.percentage = *percent / 100.0;
+            else
+                damaged(row, "Percentage", *share, "a number");
+        }
         Posting.append(entry);
     }
+    return damage;
 }

@@ -45,6 +45,17 @@ public:
     // Why FilePath refused the name: one of the two messages above.
     static QString RefusalMessage(const QString& name);
 
-    // Reads the "Body" of a definition into the reader's members.
-    static void ReadBody(const nlohmann::ordered_json* body, QString& VATBasis, QVector<struct_postto>& Posting);
+    // A value of a definition with the wrong type: the share's row (-1 for the definition's own
+    // members), its key and the message that names the file, the key and the value.
+    struct Damage
+    {
+        qsizetype row = -1;
+        QString key;
+        QString message;
+    };
+
+    // Reads the "Body" of the definition at path into the reader's members. A value of the wrong
+    // type is never read as 0 or as text: it is left out and returned, in the file's order.
+    static QVector<Damage> ReadBody(const QString& path, const nlohmann::ordered_json* body, QString& VATBasis,
+                                    QVector<struct_postto>& Posting);
 };

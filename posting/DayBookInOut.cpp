@@ -12,7 +12,9 @@
 
 void DayBookInOut::Event_Process(const nlohmann::ordered_json* body)
 {
-    DayBookFolder::ReadBody(body, VATBasis, Posting);
+    mDamage = DayBookFolder::ReadBody(InFile(), body, VATBasis, Posting);
+    if (!mDamage.isEmpty())
+        JSONIn::ReportOnce(InFile(), mDamage.first().message);
     TooFineShares = ShareDecimals::TooFine(FileText());
     mLoaded = true;
 }
@@ -24,6 +26,11 @@ bool DayBookInOut::SaveFile()
     if (!InFile().isEmpty() && !mLoaded && QFileInfo(InFile()) == QFileInfo(outFile)) {
         KVUtils::MsgBox(QStringLiteral("The daybook definition was not saved: its file could not be read.\n\nFile: ")
                         + QFileInfo(outFile).absoluteFilePath());
+        return false;
+    }
+    // A damaged value is never written back as what the editor made of it.
+    if (!mDamage.isEmpty()) {
+        KVUtils::MsgBox(NotSavedMessage(Damage()));
         return false;
     }
     // Written to six decimals: a share with more would be changed by the writing, so nothing is written.
@@ -57,8 +64,50 @@ bool DayBookInOut::SaveFile()
 
 void DayBookInOut::RemovePosting(qint64 index)
 {
-    if (index >= 0 && index < Posting.size())
-        Posting.removeAt(index);
+    if (index < 0 || index >= Posting.size())
+        return;
+    Posting.removeAt(index);
+    // The row's damage goes with it; the rows after it move up.
+    mDamage.removeIf([index](const DayBookFolder::Damage& d) { return d.row == index; });
+    for (DayBookFolder::Damage& d : mDamage) {
+        if (d.row > index)
+            --d.row;
+    }
+}
+
+void DayBookInOut::SetShare(qint64 index, double percentage)
+{
+    if (index < 0 || index >= Posting.size())
+        return;
+    Posting[index].percentage = percentage;
+    Repaired(index, QStringLiteral("Percentage"));
+}
+
+void DayBookInOut::SetAccount(qint64 index, const QString& accountID)
+{
+    if (index < 0 || index >= Posting.size())
+        return;
+    Posting[index].acctid = accountID;
+    Repaired(index, QStringLiteral("AccountID"));
+}
+
+void DayBookInOut::SetVATBasis(const QString& basis)
+{
+    VATBasis = basis;
+    Repaired(-1, QStringLiteral("VATBasis"));
+}
+
+void DayBookInOut::Repaired(qsizetype row, const QString& key)
+{
+    // A share that was no object at all becomes the user's once either of its values is set.
+    mDamage.removeIf([&](const DayBookFolder::Damage& d) {
+        return d.row == row && (d.key == key || (row >= 0 && d.key == QLatin1String("PostTo")));
+    });
+}
+
+QString DayBookInOut::Damage() const
+{
+    return mDamage.isEmpty() ? QString() : mDamage.first().message;
 }
 
 void DayBookInOut::AddPosting(const QString& accountID, double percentage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JSONIn.h"
+#include "posting/DayBookFolder.h"
 #include "posting/struct_postto.h"
 
 #include <QString>
@@ -24,6 +25,17 @@ public:
     // failed to load is never written back over.
     bool SaveFile();
     void RemovePosting(qint64 index);
+    // The editor's changes: a value typed or chosen replaces the damaged one it stands on.
+    void SetShare(qint64 index, double percentage);
+    void SetAccount(qint64 index, const QString& accountID);
+    void SetVATBasis(const QString& basis);
+    // The message of the first value read with the wrong type that the user has not yet
+    // replaced, or "": while there is one, nothing is saved.
+    QString Damage() const;
+    static QString NotSavedMessage(const QString& damage)
+    {
+        return QStringLiteral("The daybook definition was not saved: ") + damage;
+    }
     // The id is upper-cased; the share is kept in the caller's unit.
     void AddPosting(const QString& accountID, double percentage);
     // True when the held shares, in percent, add up to exactly 100, as decimals.
@@ -35,5 +47,8 @@ protected:
     void Event_Process(const nlohmann::ordered_json* body) override;
 
 private:
+    void Repaired(qsizetype row, const QString& key);
+
     bool mLoaded = false;
+    QVector<DayBookFolder::Damage> mDamage;
 };

@@ -1,11 +1,10 @@
 #include "posting/JSONFields.h"
 
+#include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
@@ -25,26 +24,6 @@ QString JSONFields::Text(const Node& node)
     if (node.is_null())
         return QString();
     return QString::fromStdString(node.dump());
-}
-
-double JSONFields::Number(const Node& node)
-{
-    if (node.is_number())
-        return node.get<double>();
-    if (node.is_string())
-        return QString::fromStdString(node.get<std::string>()).trimmed().toDouble();
-    return 0.0;
-}
-
-qint64 JSONFields::Integer(const Node& node)
-{
-    if (node.is_number_unsigned() && node.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        return 0;
-    if (node.is_number_integer())
-        return node.get<qint64>();
-    const double value = Number(node);
-    // llround of a value past 64 bits is undefined.
-    return std::isfinite(value) && std::fabs(value) < 9e18 ? static_cast<qint64>(std::llround(value)) : 0;
 }
 
 std::optional<double> JSONFields::NumberValue(const Node& node)
@@ -75,18 +54,7 @@ std::optional<qint64> JSONFields::WholeNumberIn(const Node& node, qint64 lowest,
 
 void JSONFields::ReportDamage(const QString& path, const QString& message)
 {
-    // Once per file, text and fault in a run: every page and loader that reads the same file again
-    // keeps quiet; a file changed since is told again.
-    static QSet<QByteArray> reported;
-    QFile file(path);
-    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8() + '\0' + text + '\0'
-                                                        + message.toUtf8(),
-                                                    QCryptographicHash::Sha256);
-    if (reported.contains(key))
-        return;
-    reported.insert(key);
-    KVUtils::MsgBox(message);
+    JSONIn::ReportOnce(path, message);
 }
 
 JSONFields::Node JSONFields::NumberNode(double value)

@@ -16,9 +16,6 @@ public:
     static const Node* Child(const Node* node, const char* name);
     // A member's text; numbers and other values give their JSON text, null gives "".
     static QString Text(const Node& node);
-    // A member's number; numeric text is read as a number, anything else gives 0.
-    static double Number(const Node& node);
-    static qint64 Integer(const Node& node);
     // A finite number, or numeric text; none for any other value.
     static std::optional<double> NumberValue(const Node& node);
     // A whole number from lowest to highest; none for anything else.

@@ -6,7 +6,13 @@
 
 void SDayBook::Event_Process(const nlohmann::ordered_json* body)
 {
-    DayBookFolder::ReadBody(body, VATBasis, Posting);
+    const QVector<DayBookFolder::Damage> damage = DayBookFolder::ReadBody(InFile(), body, VATBasis, Posting);
+    // Nothing is posted from a definition with a damaged value, not even its other shares.
+    if (!damage.isEmpty()) {
+        mDamage = damage.first().message;
+        Posting.clear();
+        return;
+    }
     TooFineShares = ShareDecimals::TooFine(FileText());
     mLoaded = true;
 }
@@ -19,5 +25,8 @@ bool SDayBook::Load(const QString& folder, const QString& definition)
         return false;
     }
     InFile(path);
+    // Said at every attempt: each one is an entry that was not posted.
+    if (!mDamage.isEmpty())
+        KVUtils::MsgBox(mDamage);
     return Loaded();
 }

@@ -18,8 +18,8 @@ public:
     // definition is refused until they are typed again.
     QStringList TooFineShares;
 
-    // Reads the named definition of a folder. False when the name is refused (said
-    // here) or the file could not be read (said by the envelope).
+    // Reads the named definition of a folder. False when the name is refused or a value
+    // has the wrong type (said here) or the file could not be read (said by the envelope).
     bool Load(const QString& folder, const QString& definition);
 
     // True once a file has passed the envelope and been read.
@@ -30,4 +30,5 @@ protected:
 
 private:
     bool mLoaded = false;
+    QString mDamage;
 };

@@ -10,23 +10,22 @@
 
 void V_Rates::Event_Process(const nlohmann::ordered_json* body)
 {
-    const QString file = QFileInfo(InFile()).fileName();
     // The first value of the wrong type or range: the file is then shown, never written over.
-    const auto damaged = [this, &file](const QString& key, const QString& what) {
+    const auto damaged = [this](const QString& key, const nlohmann::ordered_json& value, const QString& what) {
         if (mDamage.isEmpty())
-            mDamage = file + QStringLiteral(": ") + key + QStringLiteral(" is not ") + what + QLatin1Char('.');
+            mDamage = JSONIn::WrongValueMessage(InFile(), key, value, what);
     };
     mDamage.clear();
     DamagedRates.clear();
     const auto* account = JSONFields::Child(body, "VATAccount");
     if (account && !account->is_string() && !account->is_null())
-        damaged(QStringLiteral("VATAccount"), QStringLiteral("a text"));
+        damaged(QStringLiteral("VATAccount"), *account, QStringLiteral("a text"));
     VatAccount = account ? JSONFields::Text(*account) : QString();
     v_Rates.clear();
     mLoaded = true;
     const auto* rates = JSONFields::Child(body, "Rates");
     if (rates && !rates->is_array())
-        damaged(QStringLiteral("Rates"), QStringLiteral("a list"));
+        damaged(QStringLiteral("Rates"), *rates, QStringLiteral("a list"));
     if (!rates || !rates->is_array()) {
         if (!mDamage.isEmpty())
             JSONFields::ReportDamage(InFile(), mDamage);
@@ -36,13 +35,13 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
         struct_vat rate;
         bool usable = element.is_object();
         if (!usable)
-            damaged(QStringLiteral("Rates"), QStringLiteral("a list of rates"));
+            damaged(QStringLiteral("Rates"), element, QStringLiteral("a list of rates"));
         const auto text = [&](const char* key, int bytes, QString& into) {
             const auto* node = JSONFields::Child(&element, key);
             if (!node)
                 return;
             if (!node->is_string()) {
-                damaged(QLatin1String(key), QStringLiteral("a text"));
+                damaged(QLatin1String(key), *node, QStringLiteral("a text"));
                 usable = false;
             }
             into = FixedText(JSONFields::Text(*node), bytes);
@@ -52,7 +51,7 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
         if (const auto* percentage = JSONFields::Child(&element, "Percentage")) {
             const std::optional<double> value = JSONFields::NumberValue(*percentage);
             if (!value || !VATSplit::RateInRange(VATSplit::RateToMillionths(*value / 100.0))) {
-                damaged(QStringLiteral("Percentage"), QStringLiteral("a number from -10000 to 10000"));
+                damaged(QStringLiteral("Percentage"), *percentage, QStringLiteral("a number from -10000 to 10000"));
                 usable = false;
             } else {
                 rate.percentage = *value;

@@ -10,16 +10,15 @@
 
 void YearInfo::Event_Process(const nlohmann::ordered_json* body)
 {
-    const QString file = QFileInfo(InFile()).fileName();
     QString damage;
-    const auto damaged = [&](const char* key, const QString& what) {
+    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const QString& what) {
         if (damage.isEmpty())
-            damage = file + QStringLiteral(": ") + QLatin1String(key) + QStringLiteral(" is not ") + what + QLatin1Char('.');
+            damage = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, what);
     };
     const auto account = [&](const char* key, QString& into) {
         if (const auto* node = JSONFields::Child(body, key)) {
             if (!node->is_string() && !node->is_null())
-                damaged(key, QStringLiteral("a text"));
+                damaged(key, *node, QStringLiteral("a text"));
             into = JSONFields::Text(*node).toUpper();
         }
     };
@@ -29,13 +28,13 @@ void YearInfo::Event_Process(const nlohmann::ordered_json* body)
     if (const auto* node = JSONFields::Child(body, "StartMonth")) {
         const std::optional<qint64> month = JSONFields::WholeNumberIn(*node, 0, 12);
         if (!month)
-            damaged("StartMonth", QStringLiteral("a month from 1 to 12"));
+            damaged("StartMonth", *node, QStringLiteral("a month from 1 to 12"));
         sMonth = month.value_or(0);
     }
     if (const auto* node = JSONFields::Child(body, "StartDay")) {
         const std::optional<qint64> day = JSONFields::WholeNumberIn(*node, 0, 31);
         if (!day)
-            damaged("StartDay", QStringLiteral("a day from 1 to 31"));
+            damaged("StartDay", *node, QStringLiteral("a day from 1 to 31"));
         sDay = day.value_or(0);
     }
     mLoaded = true;

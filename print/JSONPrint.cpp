@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 constexpr std::array<const char*, 4> kFontObjects = {"HeaderFont", "FooterFont", "MainFont", "TableFont"};
 constexpr std::array<const char*, 6> kFontKeys = {"Font", "Size", "Color", "Bold", "Italic", "Underline"};
 
-// A value of another JSON type than the layout's counts as absent.
+// The member when it has the layout's JSON type (any number for a number); values of
+// another type are refused before the layout is read.
 const Json* Child(const Json& node, const char* key, Json::value_t type)
 {
     if (!node.is_object())
@@ -203,60 +204,116 @@ QSizeF JSONPrint::PaperMM(bool landscape)
     return landscape ? portrait.transposed() : portrait;
 }
 
-QString JSONPrint::OutOfRange(const Json& b) const
+QString JSONPrint::WrongValue(const Json* body) const
 {
-    const QString orientation = [&b] {
-        const Json* doc = Child(b, "DocInfo", Json::value_t::object);
-        const Json* v = doc ? Text(*doc, "Orientation") : nullptr;
-        return v ? TextOf(*v) : QString();
-    }();
-    const QSizeF paper = PaperMM(orientation.compare(QStringLiteral("L"), Qt::CaseInsensitive) == 0);
-    const QString mm = QStringLiteral(" must be a number of millimetres from 0 to %1.");
+    if (!body || !body->is_object())
+        return QString();
+    const Json& b = *body;
+    const QString file = InFile();
+    const auto wrong = [&file](const QString& key, const Json& value, const QString& what) {
+        return JSONIn::WrongValueMessage(file, key, value, what);
+    };
+    const QString text = QStringLiteral("a text");
+    const QString group = QStringLiteral("a group of values");
+    // Present with a value of another type than the layout's, or out of its range: never read
+    // as absent or cut to a whole number.
+    const auto wholeIn = [](const Json& v, double lowest, double highest) {
+        return v.is_number() && InRange(v, lowest, highest) && ValueOf(v) == std::floor(ValueOf(v));
+    };
 
-    for (const char* fontName : kFontObjects) {
-        const Json& size = *Number(*Child(b, fontName, Json::value_t::object), "Size");
-        if (!InRange(size, 1, kLargestFontSize))
-            return QStringLiteral("%1.Size must be a size from 1 to %2 points.").arg(QLatin1String(fontName)).arg(kLargestFontSize);
+    QString orientation;
+    const auto doc = b.find("DocInfo");
+    if (doc != b.end() && !doc->is_object())
+        return wrong(QStringLiteral("DocInfo"), *doc, group);
+    if (doc != b.end()) {
+        if (const auto it = doc->find("Orientation"); it != doc->end()) {
+            if (!it->is_string())
+                return wrong(QStringLiteral("DocInfo.Orientation"), *it, text);
+            orientation = TextOf(*it);
+        }
+        const QSizeF paper = PaperMM(orientation.compare(QStringLiteral("L"), Qt::CaseInsensitive) == 0);
+        for (const char* key : {"Top", "Bottom", "Left", "Right"}) {
+            const bool across = QLatin1String(key) == QLatin1String("Left") || QLatin1String(key) == QLatin1String("Right");
+            const double extent = std::floor(across ? paper.width() : paper.height());
+            if (const auto it = doc->find(key); it != doc->end() && !wholeIn(*it, 0, extent))
+                return wrong(QStringLiteral("DocInfo.") + QLatin1String(key), *it,
+                             QStringLiteral("a whole number of millimetres from 0 to %1").arg(extent));
+        }
     }
 
-    double margin[4] = {0, 0, 0, 0};
-    if (const Json* doc = Child(b, "DocInfo", Json::value_t::object)) {
-        const char* keys[4] = {"Top", "Bottom", "Left", "Right"};
-        for (int i = 0; i < 4; ++i) {
-            const double extent = i < 2 ? paper.height() : paper.width();
-            if (const Json* v = Number(*doc, keys[i])) {
-                if (!InRange(*v, 0, std::floor(extent)))
-                    return QStringLiteral("DocInfo.") + QLatin1String(keys[i]) + mm.arg(std::floor(extent));
-                margin[i] = double(IntegerOf(*v));
+    for (const char* fontName : kFontObjects) {
+        const auto font = b.find(fontName);
+        if (font == b.end())
+            continue;
+        if (!font->is_object())
+            return wrong(QLatin1String(fontName), *font, group);
+        for (const char* key : kFontKeys) {
+            const auto it = font->find(key);
+            if (it == font->end())
+                continue;
+            const QString name = QStringLiteral("%1.%2").arg(QLatin1String(fontName), QLatin1String(key));
+            if (QLatin1String(key) == QLatin1String("Size")) {
+                if (!wholeIn(*it, 1, kLargestFontSize))
+                    return wrong(name, *it, QStringLiteral("a whole number of points from 1 to %1").arg(kLargestFontSize));
+            } else if (!it->is_string()) {
+                return wrong(name, *it, text);
             }
         }
-        if (paper.width() - margin[2] - margin[3] < kLeastWidthMM)
-            return QStringLiteral("DocInfo.Right leaves less than %1 mm of the paper's width between the margins.")
-                .arg(kLeastWidthMM);
-        // The title rows, the footer row, the column titles and one line of the body.
-        const auto sizeOf = [&b](const char* font) {
-            return ValueOf(*Number(*Child(b, font, Json::value_t::object), "Size"));
-        };
-        const double needed = 2 * RowPoints(sizeOf("HeaderFont")) + 6 + RowPoints(sizeOf("FooterFont")) + 14
-                              + RowPoints(sizeOf("TableFont")) + RowPoints(sizeOf("MainFont"));
-        if ((paper.height() - margin[0] - margin[1]) * kPointsPerMM < needed)
-            return QStringLiteral("DocInfo.Bottom leaves no room for a line of the body between the top and bottom margins.");
     }
 
     for (const char* key : {"HeaderColumns", "FooterColumns", "MainColumns"}) {
-        if (const Json* v = Text(b, key); v && !PercentagesInRange(TextOf(*v)))
-            return QLatin1String(key) + QStringLiteral(" must be percentages from 0 to 100, separated by commas.");
+        if (const auto it = b.find(key); it != b.end() && (!it->is_string() || !PercentagesInRange(TextOf(*it))))
+            return wrong(QLatin1String(key), *it, QStringLiteral("a list of percentages from 0 to 100, separated by commas"));
     }
+    for (const char* key : {"DateFormat", "IntegerFormat", "NumberFormat"}) {
+        if (const auto it = b.find(key); it != b.end() && !it->is_string())
+            return wrong(QLatin1String(key), *it, text);
+    }
+    if (const auto it = b.find("CurrencyFormat"); it != b.end() && (!it->is_string() || !CurrencyFormatUsable(TextOf(*it))))
+        return wrong(QStringLiteral("CurrencyFormat"), *it, QStringLiteral("a format that shows the digits of an amount"));
+    return QString();
+}
 
-    const Json* currency = Text(b, "CurrencyFormat");
-    if (!currency || !CurrencyFormatUsable(TextOf(*currency)))
+QString JSONPrint::OutOfRange(const Json& b) const
+{
+    // Each value is in its range by now; what is left is a missing currency format and how
+    // the margins and sizes fit the paper together.
+    if (!Text(b, "CurrencyFormat"))
         return QStringLiteral("CurrencyFormat must be a format that shows the digits of an amount.");
+    const Json* doc = Child(b, "DocInfo", Json::value_t::object);
+    if (!doc)
+        return QString();
+    const Json* orientation = Text(*doc, "Orientation");
+    const QSizeF paper = PaperMM(orientation && TextOf(*orientation).compare(QStringLiteral("L"), Qt::CaseInsensitive) == 0);
+    double margin[4] = {0, 0, 0, 0};
+    const char* keys[4] = {"Top", "Bottom", "Left", "Right"};
+    for (int i = 0; i < 4; ++i) {
+        if (const Json* v = Number(*doc, keys[i]))
+            margin[i] = double(IntegerOf(*v));
+    }
+    if (paper.width() - margin[2] - margin[3] < kLeastWidthMM)
+        return QStringLiteral("DocInfo.Right leaves less than %1 mm of the paper's width between the margins.")
+            .arg(kLeastWidthMM);
+    // The title rows, the footer row, the column titles and one line of the body.
+    const auto sizeOf = [&b](const char* font) {
+        return ValueOf(*Number(*Child(b, font, Json::value_t::object), "Size"));
+    };
+    const double needed = 2 * RowPoints(sizeOf("HeaderFont")) + 6 + RowPoints(sizeOf("FooterFont")) + 14
+                          + RowPoints(sizeOf("TableFont")) + RowPoints(sizeOf("MainFont"));
+    if ((paper.height() - margin[0] - margin[1]) * kPointsPerMM < needed)
+        return QStringLiteral("DocInfo.Bottom leaves no room for a line of the body between the top and bottom margins.");
     return QString();
 }
 
 void JSONPrint::Event_Process(const Json* body)
 {
     const QString name = mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName;
+    // A value of the wrong type or range prints nothing: no margin of 0 mm, no size cut down.
+    const QString wrongValue = WrongValue(body);
+    if (!wrongValue.isEmpty()) {
+        KVUtils::MsgBox(wrongValue);
+        return;
+    }
     // Every report needs all four fonts: a layout without one prints nothing.
     const QString missing = MissingKey(body);
     if (!missing.isEmpty()) {

@@ -49,7 +49,9 @@ protected:
 private:
     // The first missing key ("Body", "MainFont", "MainFont.Size"), or an empty text.
     static QString MissingKey(const nlohmann::ordered_json* body);
-    // What is wrong with the first number out of its range, naming its key; empty when none is.
+    // The message for the first value of the wrong type or out of its range; empty when none is.
+    QString WrongValue(const nlohmann::ordered_json* body) const;
+    // What is wrong with margins and sizes that do not fit the paper together; empty when they fit.
     QString OutOfRange(const nlohmann::ordered_json& body) const;
     // The paper the layout is checked against, in millimetres.
     static QSizeF PaperMM(bool landscape);

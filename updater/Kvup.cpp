@@ -39,9 +39,14 @@ std::runtime_error WrongType(const QString& name)
     return std::runtime_error(QStringLiteral("The value of %1 has the wrong type.").arg(name).toStdString());
 }
 
+QString SettingsFile()
+{
+    return QDir(mavaFolders().folderResources()).filePath(QStringLiteral("Updater/Kvup.json"));
+}
+
 nlohmann::ordered_json ReadSettingsFile()
 {
-    QFile file(QDir(mavaFolders().folderResources()).filePath(QStringLiteral("Updater/Kvup.json")));
+    QFile file(SettingsFile());
     if (!file.open(QIODevice::ReadOnly))
         return nlohmann::ordered_json::object();
     const auto parsed = JSONIn::Parse(file.readAll());
@@ -53,8 +58,11 @@ QString Setting(const QString& name)
     const auto settings = ReadSettingsFile();
     const auto item = settings.find(name.toStdString());
     QString value;
+    // A setting of the wrong type is said and not used: the address is never made from a guess.
     if (item != settings.end() && item->is_string())
         value = QString::fromStdString(item->get<std::string>());
+    else if (item != settings.end())
+        JSONIn::ReportOnce(SettingsFile(), JSONIn::WrongValueMessage(SettingsFile(), name, *item, QStringLiteral("a text")));
     if (Common::Prefs)
         value = Common::Prefs->StringValue(QStringLiteral("Kvup"), name, value);
     return value;
@@ -95,8 +103,11 @@ KvupProperty TextListProperty(const QString& name, QStringList& field, bool isPu
                 if (!value.is_array())
                     throw WrongType(name);
                 QStringList list;
-                for (const auto& element : value)
-                    list << QString::fromStdString(element.is_string() ? element.get<std::string>() : element.dump());
+                for (const auto& element : value) {
+                    if (!element.is_string())
+                        throw WrongType(name);
+                    list << QString::fromStdString(element.get<std::string>());
+                }
                 field = list;
             }};
 }

@@ -1,5 +1,6 @@
 #include "updater/UpdateChecker.h"
 
+#include "core/AldricPrefs.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "updater/HTTPSSocket.h"
@@ -42,18 +43,16 @@ KvupProperties UpdateChecker::Properties()
 void UpdateChecker::LoadPrefs()
 {
     QFile file(PrefFile);
-    if (!file.exists())
+    // Only a file is read or kept aside; anything else in its place is left alone and the save fails.
+    if (!QFileInfo(PrefFile).isFile())
         return;
-    // A file that cannot be read or parsed, or holds a member of the wrong type, counts
-    // as absent: the updater never stops start-up.
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcKvup) << "cannot read" << PrefFile;
-        return;
-    }
-    // Read as every control file is: nesting too deep for the stack is damage, too.
-    const auto json = JSONIn::Parse(file.readAll());
+    // A file that cannot be read is kept aside and one with a member of the wrong type is kept
+    // as it is, each with a message: the updater never stops start-up, nor loses what it stored.
+    const auto json = file.open(QIODevice::ReadOnly) ? JSONIn::Parse(file.readAll())
+                                                     : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    file.close();
     if (json.is_discarded() || !json.is_object()) {
-        qCWarning(lcKvup) << "ignoring unreadable" << PrefFile;
+        mPrefFileStuck = !AldricPrefs::KeepAside(PrefFile);
         return;
     }
     const KvupProperties properties = Properties();
@@ -66,13 +65,19 @@ void UpdateChecker::LoadPrefs()
         try {
             property.write(*member);
         } catch (const std::exception&) {
-            qCWarning(lcKvup) << "ignoring" << property.name << "in" << PrefFile;
+            mPrefRefused = true;
+            const QString what = property.kind == KvupProperty::Boolean  ? QStringLiteral("true or false")
+                                 : property.kind == KvupProperty::TextList ? QStringLiteral("a list of texts")
+                                                                           : QStringLiteral("a text");
+            JSONIn::ReportOnce(PrefFile, JSONIn::WrongValueMessage(PrefFile, property.name, *member, what));
         }
     }
 }
 
 void UpdateChecker::SavePrefs()
 {
+    if (mPrefFileStuck || mPrefRefused)
+        return;
     auto json = nlohmann::ordered_json::object();
     for (const KvupProperty& property : Properties()) {
         if (property.name.endsWith(QLatin1String("Pref")) && property.read)
@@ -89,6 +94,8 @@ void UpdateChecker::IgnoreVersion(const QString& version)
     if (version.isEmpty() || IgnoreVersionsPref.contains(version))
         return;
     IgnoreVersionsPref << version;
+    // The user's choice is a right value: it is saved over a member that was refused.
+    mPrefRefused = false;
 }
 
 bool UpdateChecker::UpdateWindowIsOpen() const

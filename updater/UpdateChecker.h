@@ -58,7 +58,11 @@ public:
     // Raises KvupException for a blank UpdateURL.
     void Execute();
     void IgnoreVersion(const QString& version);
-    void ResetIgnored() { IgnoreVersionsPref.clear(); }
+    void ResetIgnored()
+    {
+        IgnoreVersionsPref.clear();
+        mPrefRefused = false;
+    }
     ResultType Result() const { return mResult; }
     // The offer logic on a bare payload (the JSON list alone), as a dry run.
     void TestUpdate(const QString& payload);
@@ -84,6 +88,8 @@ private:
     bool mDryRun = false;
     ResultType mResult = NotYetChecked;
     QString PrefFile;
+    bool mPrefFileStuck = false;   // unreadable and could not be moved aside: never written over
+    bool mPrefRefused = false;     // a member was refused: the file stays as it was until a right value is set
 };
 
 } // namespace Kvup

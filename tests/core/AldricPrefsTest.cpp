@@ -1,5 +1,8 @@
 #include "support/AppTestEnv.h"
+#include "support/DialogRecorder.h"
 #include "core/AldricPrefs.h"
+
+#include <functional>
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,9 +11,10 @@ class AldricPrefsTest : public AppTestEnv
 {
 protected:
     QString PrefsFile() const { return QDir(UserFolder()).filePath("Kelvora.prefs"); }
-    QByteArray FileText() const
+    QByteArray FileText() const { return FileText(PrefsFile()); }
+    static QByteArray FileText(const QString& path)
     {
-        QFile f(PrefsFile());
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void WriteFile(const QByteArray& text) const
@@ -107,26 +111,112 @@ TEST_F(AldricPrefsTest, RemoveKeepsTheOthersInOrder)
     EXPECT_EQ(json.dump(), R"({"Kelvora":{"A":{"one":1,"three":3},"C":{"y":1}}})");
 }
 
-TEST_F(AldricPrefsTest, ABrokenOrForeignFileCountsAsEmpty)
+TEST_F(AldricPrefsTest, AnUnreadableFileIsKeptAsideWholeAndTheNewOneStartsEmpty)
 {
-    const QByteArray files[] = {"not json at all", "[1, 2, 3]", "\"text\"", "", R"({"Other":{"h":{"i":1}}})"};
+    const QByteArray files[] = {"not json at all", "[1, 2, 3]", "\"text\"", "",
+                                R"({"Kelvora":{"Database":{"LastDB":"Books"}},})", R"({"Kelvora":5})",
+                                QByteArray(200000, '[') + QByteArray(200000, ']')};
     for (const QByteArray& text : files) {
+        SCOPED_TRACE(text.left(40).constData());
         WriteFile(text);
+        DialogRecorder dialogs;
         AldricPrefs prefs;
-        EXPECT_EQ(prefs.IntegerValue("h", "i", 9), 9) << text.constData();
+        const QString kept = PrefsFile() + ".unreadable";
+        EXPECT_EQ(dialogs.messages, QStringList{"Kelvora.prefs could not be read. It was kept as Kelvora.prefs.unreadable "
+                                                "beside the new preferences, which start empty.\n\nFile: " + kept});
+        EXPECT_EQ(FileText(kept), text);
+        EXPECT_FALSE(QFile::exists(PrefsFile()));
+        EXPECT_EQ(prefs.IntegerValue("h", "i", 9), 9);
         prefs.SetIntegerValue("h", "i", 4);
-        EXPECT_EQ(prefs.IntegerValue("h", "i", 0), 4) << text.constData();
+        prefs.SaveData();
+        EXPECT_EQ(FileText(kept), text) << "never written over";
+        QFile::remove(kept);
     }
+
+    // Another program's member beside ours is read and kept.
+    WriteFile(R"({"Other":{"h":{"i":1}}})");
+    DialogRecorder dialogs;
+    AldricPrefs prefs;
+    EXPECT_EQ(prefs.IntegerValue("h", "i", 9), 9);
+    prefs.SetIntegerValue("h", "i", 4);
+    prefs.SaveData();
+    EXPECT_EQ(FileText(PrefsFile()), "{\n  \"Other\": {\n    \"h\": {\n      \"i\": 1\n    }\n  },\n  \"Kelvora\": {\n"
+                                     "    \"h\": {\n      \"i\": 4\n    }\n  }\n}");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(AldricPrefsTest, HandEditedNumbersReadSafely)
+TEST_F(AldricPrefsTest, ARestartAfterAnUnreadableFileKeepsBothAndSaysWhereTheOldOneWent)
 {
-    WriteFile(R"({"Kelvora":{"Main":{"Top":120.7,"Left":1e300,"Width":-1e300,"Height":"wide"}}})");
+    // The last book, written by hand with a trailing comma; an earlier file already kept aside.
+    const QByteArray broken = R"({"Kelvora":{"Database":{"LastDB":"Shop books"},}})";
+    WriteFile("earlier");
+    QFile::rename(PrefsFile(), PrefsFile() + ".unreadable");
+    WriteFile(broken);
+    DialogRecorder dialogs;
+    {
+        AldricPrefs prefs;
+        EXPECT_EQ(prefs.StringValue("Database", "LastDB", "Kelvora"), "Kelvora");
+        prefs.SetStringValue("Database", "LastDB", "New books");
+        prefs.SaveData();
+    }
+    const QString kept = PrefsFile() + ".unreadable-2";
+    EXPECT_EQ(dialogs.messages, QStringList{"Kelvora.prefs could not be read. It was kept as Kelvora.prefs.unreadable-2 "
+                                            "beside the new preferences, which start empty.\n\nFile: " + kept});
+    EXPECT_EQ(FileText(kept), broken);
+    EXPECT_EQ(FileText(PrefsFile() + ".unreadable"), "earlier");
+
+    // The next start reads the new file and says nothing; the kept ones stay.
+    dialogs.messages.clear();
+    AldricPrefs again;
+    EXPECT_EQ(again.StringValue("Database", "LastDB", "Kelvora"), "New books");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(FileText(kept), broken);
+}
+
+TEST_F(AldricPrefsTest, ValuesOfTheWrongTypeAreRefusedByNameAndStayInTheFile)
+{
+    const QByteArray text = R"({"Kelvora":{"Main":{"Top":120.7,"Left":1e300,"Width":-1e300,"Height":"wide","Full":"yes",)"
+                            R"("Zoom":"2","Items":[],"Nothing":null},"Database":{"LastDB":12},"Splitters":5}})";
+    WriteFile(text);
+    DialogRecorder dialogs;
     AldricPrefs prefs;
-    EXPECT_EQ(prefs.IntegerValue("Main", "Top", 0), 120);
-    EXPECT_EQ(prefs.IntegerValue("Main", "Left", 5), 5);
-    EXPECT_EQ(prefs.IntegerValue("Main", "Width", 6), 6);
-    EXPECT_EQ(prefs.IntegerValue("Main", "Height", 7), 7);
+    struct Case { std::function<void()> read; QString message; };
+    const Case cases[] = {
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Top", 0), 0); }, "Kelvora.prefs: Main.Top 120.7 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Left", 5), 5); }, "Kelvora.prefs: Main.Left 1e+300 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Width", 6), 6); }, "Kelvora.prefs: Main.Width -1e+300 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Height", 7), 7); }, "Kelvora.prefs: Main.Height \"wide\" is not a whole number."},
+        {[&] { EXPECT_FALSE(prefs.BooleanValue("Main", "Full", false)); }, "Kelvora.prefs: Main.Full \"yes\" is not true or false."},
+        {[&] { EXPECT_EQ(prefs.DoubleValue("Main", "Zoom", 1.5), 1.5); }, "Kelvora.prefs: Main.Zoom \"2\" is not a number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Items", 3), 3); }, "Kelvora.prefs: Main.Items [] is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.StringValue("Main", "Nothing", "x"), "x"); }, "Kelvora.prefs: Main.Nothing null is not a text."},
+        {[&] { EXPECT_EQ(prefs.StringValue("Database", "LastDB", "Kelvora"), "Kelvora"); },
+         "Kelvora.prefs: Database.LastDB 12 is not a text."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Splitters", "Ledger", 200), 200); },
+         "Kelvora.prefs: Splitters 5 is not a group of values."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        dialogs.messages.clear();
+        c.read();
+        c.read();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << "said once";
+    }
+    // Saving other values keeps the refused ones as they were, until a right value replaces one.
+    prefs.SetIntegerValue("Main", "Left", 40);
+    prefs.SaveData();
+    const auto saved = nlohmann::ordered_json::parse(FileText(PrefsFile()).toStdString());
+    EXPECT_EQ(saved["Kelvora"]["Main"]["Top"], 120.7);
+    EXPECT_EQ(saved["Kelvora"]["Main"]["Height"], "wide");
+    EXPECT_EQ(saved["Kelvora"]["Database"]["LastDB"], 12);
+    EXPECT_EQ(saved["Kelvora"]["Main"]["Left"], 40);
+    EXPECT_FALSE(QFile::exists(PrefsFile() + ".unreadable"));
+
+    // Whole numbers written with a point are whole numbers.
+    WriteFile(R"({"Kelvora":{"Main":{"Top":120.0}}})");
+    dialogs.messages.clear();
+    EXPECT_EQ(AldricPrefs().IntegerValue("Main", "Top", 0), 120);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST(AldricPrefsName, DropsOneLastExeAppOrDebugPart)
@@ -166,12 +256,7 @@ TEST_F(AldricPrefsTest, TheFileAndTheFoldersAreTheOwnersAlone)
 
 TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
 {
-    // 200,000 levels: refused without reading, so nothing is kept and nothing crashes.
-    WriteFile(QByteArray(200000, '[') + QByteArray(200000, ']'));
-    {
-        AldricPrefs prefs;
-        EXPECT_EQ(prefs.StringValue("Database", "LastDB", "none"), "none");
-    }
+    DialogRecorder dialogs;
     const QByteArray deep = "{\"Kelvora\":{\"Main\":{\"Top\":5,\"x\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}}}";
     WriteFile(deep);
     EXPECT_EQ(AldricPrefs().IntegerValue("Main", "Top", -1), -1);
@@ -183,4 +268,8 @@ TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
     EXPECT_EQ(prefs.IntegerValue("Main", "Huge", -1), -1);
     EXPECT_EQ(prefs.IntegerValue("Main", "Float", -1), -1);
     EXPECT_EQ(prefs.IntegerValue("Main", "Max", -1), 9223372036854775807LL);
+    EXPECT_EQ(dialogs.messages, (QStringList{"Kelvora.prefs could not be read. It was kept as Kelvora.prefs.unreadable "
+                                             "beside the new preferences, which start empty.\n\nFile: " + PrefsFile() + ".unreadable",
+                                             "Kelvora.prefs: Main.Huge 10000000000000000000 is not a whole number.",
+                                             "Kelvora.prefs: Main.Float 1e+19 is not a whole number."}));
 }

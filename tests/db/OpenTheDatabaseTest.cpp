@@ -10,6 +10,7 @@
 #include "db/imDB_CubeSQL.h"
 
 #include <QDir>
+#include <tuple>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -119,15 +120,28 @@ TEST_F(OpenTheDatabaseTest, TheReaderChoosesTheFirstLoginOfTheConfiguredType)
 
 TEST_F(OpenTheDatabaseTest, APortOutOfItsRangeIsDamagedInput)
 {
-    const QString file = QDir(Common::folderJSON).filePath("DBHandling.json");
-    for (const json& port : {json(1e19), json(10000000000000000000ULL), json(5432.5), json("54x"), json(json::array())}) {
-        SCOPED_TRACE(port.dump());
+    struct Case { json port; const char* shown; };
+    const Case cases[] = {{1e19, "1e+19"}, {10000000000000000000ULL, "10000000000000000000"}, {5432.5, "5432.5"},
+                          {"54x", "\"54x\""}, {json::array(), "[]"}, {65536, "65536"}, {-1, "-1"}, {true, "true"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         dialogs.messages.clear();
         json login = Login("postgres", "Books");
-        login["Port"] = port;
+        login["Port"] = c.port;
         WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), login}}});
         EXPECT_EQ(Read().dbName, "");
-        EXPECT_EQ(dialogs.messages, QStringList{"Unable to read JSON File.\n\nFile: " + file});
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QString("DBHandling.json: Port %1 is not a port number from 0 to 65535.").arg(c.shown)});
+    }
+    // A name or type of the wrong type is no login either.
+    for (const auto& [key, value, shown] : {std::tuple<const char*, json, const char*>{"DBName", 12, "12"},
+                                            {"Host", json::array(), "[]"}, {"Type", true, "true"}}) {
+        dialogs.messages.clear();
+        json login = Login("postgres", "Books");
+        login[key] = value;
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {login}}});
+        EXPECT_EQ(Read().dbName, "");
+        EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: %1 %2 is not a text.").arg(key, shown)});
     }
     // Whole numbers in range, as numbers or as text, are read.
     for (const json& port : {json(5432), json(5432.0), json(" 5432 "), json(nullptr)}) {

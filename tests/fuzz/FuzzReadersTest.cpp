@@ -223,6 +223,8 @@ TEST(Fuzz, TheJSONReaders)
         AldricPrefs prefs;
         prefs.IntegerValue("Database", "CubeSQLPort", 4430);
         prefs.StringValue("Database", "LastDB", "Kelvora");
+        // An unreadable input is kept aside whole; the next input is written in its place.
+        QFile::remove(prefsFile + ".unreadable");
         dialogs.messages.clear();
     }
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024);

@@ -82,4 +82,38 @@ TEST(OFXFilters, EmptyMaps)
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
+TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    struct Case { std::string body; QString message; int entries; };
+    const Case cases[] = {
+        {R"({"Transfers": [{"TranType": 5, "ToAccount": "FEES"}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
+         "TransTypes.json: TranType 5 is not a text.", 1},
+        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": ["FEES"]}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
+         "TransTypes.json: ToAccount [\"FEES\"] is not a text.", 1},
+        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})", "TransTypes.json: ToAccount true is not a text.", 0},
+        {R"({"Transfers": {"TranType": "FEE", "ToAccount": "FEES"}})",
+         "TransTypes.json: Transfers {\"TranType\":\"FEE\",\"ToAccount\":\"FEES\"} is not a list.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        dialogs.messages.clear();
+        OFXFilters map;
+        const QString path = WriteMap(dir, c.body);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        map.InFile(path);
+        map.InFile(path);
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message})) << "said at every reading";
+        EXPECT_EQ(map.Transfers.size(), c.entries);
+        EXPECT_EQ(map.GetPostAccount("FEE"), "");
+        EXPECT_EQ(map.GetPostAccount("DEBIT"), c.entries == 1 ? "BANK" : "");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
+
 } // namespace

@@ -78,10 +78,10 @@ TEST_F(JSONPrintTest, BodyValuesAndTheirDefaults)
     };
     const Case cases[] = {
         {Json{{"DocInfo", {{"Top", 10}, {"Left", 15}}}}, {10, 0, 15, 0}, false, "", "", "", "#,##0.00;(#,##0.00)"},
-        {Json{{"DocInfo", {{"Orientation", "l"}, {"Bottom", 7.9}}}}, {0, 7, 0, 0}, true, "", "", "", "#,##0.00;(#,##0.00)"},
-        {Json{{"DocInfo", {{"Orientation", "P"}, {"Top", "12"}}}}, {0, 0, 0, 0}, false, "", "", "", "#,##0.00;(#,##0.00)"},
+        {Json{{"DocInfo", {{"Orientation", "l"}, {"Bottom", 7.0}}}}, {0, 7, 0, 0}, true, "", "", "", "#,##0.00;(#,##0.00)"},
+        {Json{{"DocInfo", {{"Orientation", "P"}, {"Top", 12}}}}, {12, 0, 0, 0}, false, "", "", "", "#,##0.00;(#,##0.00)"},
         {Json{{"MainColumns", "50,50"}, {"CurrencyFormat", "#,##0.00"}}, {}, false, "", "50,50", "", "#,##0.00"},
-        {Json{{"HeaderColumns", "100"}, {"DateFormat", "dd-mmm-yyyy"}, {"MainColumns", 5}}, {}, false, "100", "", "dd-mmm-yyyy",
+        {Json{{"HeaderColumns", "100"}, {"DateFormat", "dd-mmm-yyyy"}}, {}, false, "100", "", "dd-mmm-yyyy",
          "#,##0.00;(#,##0.00)"},
     };
     for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
         {Write(Json::array({1, 2}), "Aldric Software", "List.json"), "The print layout List.json is incomplete: Body is missing."},
         {Write(noFont, "Aldric Software", "NoFont.json"), "The print layout NoFont.json is incomplete: TableFont is missing."},
         {Write(noKey, "Aldric Software", "NoKey.json"), "The print layout NoKey.json is incomplete: FooterFont.Size is missing."},
-        {Write(wrongType, "Aldric Software", "Typed.json"), "The print layout Typed.json is incomplete: MainFont.Bold is missing."},
+        {Write(wrongType, "Aldric Software", "Typed.json"), "Typed.json: MainFont.Bold true is not a text."},
     };
     for (const Case& c : cases) {
         dialogs.messages.clear();
@@ -153,24 +153,34 @@ TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
 
 TEST_F(JSONPrintTest, NumbersOutOfRangeRefuseTheLayoutNamingTheKey)
 {
-    struct Case { const char* name; const char* path; Json value; const char* key; };
+    struct Case { const char* name; const char* path; Json value; QString message; };
+    const QString mm = "PrintLedger.json: DocInfo.%1 %2 is not a whole number of millimetres from 0 to %3.";
+    const QString points = "PrintLedger.json: %1.Size %2 is not a whole number of points from 1 to 200.";
+    const QString columns = "PrintLedger.json: %1 \"%2\" is not a list of percentages from 0 to 100, separated by commas.";
+    const QString currency = "PrintLedger.json: CurrencyFormat %1 is not a format that shows the digits of an amount.";
     const Case cases[] = {
-        {"a top margin of 1e300", "/DocInfo/Top", 1e300, "DocInfo.Top"},
-        {"a left margin of 2^63 - 1", "/DocInfo/Left", std::numeric_limits<qint64>::max(), "DocInfo.Left"},
-        {"a left margin of 2^64 - 1", "/DocInfo/Left", std::numeric_limits<quint64>::max(), "DocInfo.Left"},
-        {"a right margin of -500 mm", "/DocInfo/Right", -500, "DocInfo.Right"},
-        {"a top margin of 400 mm", "/DocInfo/Top", 400, "DocInfo.Top"},
-        {"top and bottom margins that leave no line", "/DocInfo/Bottom", 145, "DocInfo.Bottom"},
-        {"left and right margins that leave no width", "/DocInfo/Right", 200, "DocInfo.Right"},
-        {"a font size of 0", "/MainFont/Size", 0, "MainFont.Size"},
-        {"a font size of 2000", "/HeaderFont/Size", 2000, "HeaderFont.Size"},
-        {"a font size of -1e300", "/TableFont/Size", -1e300, "TableFont.Size"},
-        {"a column of 150 %", "/MainColumns", "150,-50", "MainColumns"},
-        {"a column of -5 %", "/FooterColumns", "35,70,-5", "FooterColumns"},
-        {"a column that is no number", "/HeaderColumns", "50,half", "HeaderColumns"},
-        {"an empty currency format", "/CurrencyFormat", "", "CurrencyFormat"},
-        {"a currency format without digits", "/CurrencyFormat", "Amount", "CurrencyFormat"},
-        {"a currency format without a negative form", "/CurrencyFormat", "#,##0.00;\\ ", "CurrencyFormat"},
+        {"a top margin of 1e300", "/DocInfo/Top", 1e300, mm.arg("Top", "1e+300", "297")},
+        {"a left margin of 2^63 - 1", "/DocInfo/Left", std::numeric_limits<qint64>::max(),
+         mm.arg("Left", "9223372036854775807", "210")},
+        {"a left margin of 2^64 - 1", "/DocInfo/Left", std::numeric_limits<quint64>::max(),
+         mm.arg("Left", "18446744073709551615", "210")},
+        {"a right margin of -500 mm", "/DocInfo/Right", -500, mm.arg("Right", "-500", "210")},
+        {"a top margin of 400 mm", "/DocInfo/Top", 400, mm.arg("Top", "400", "297")},
+        {"top and bottom margins that leave no line", "/DocInfo/Bottom", 145,
+         "The print layout PrintLedger.json cannot be used: DocInfo.Bottom leaves no room for a line of the body "
+         "between the top and bottom margins."},
+        {"left and right margins that leave no width", "/DocInfo/Right", 200,
+         "The print layout PrintLedger.json cannot be used: DocInfo.Right leaves less than 10 mm of the paper's width "
+         "between the margins."},
+        {"a font size of 0", "/MainFont/Size", 0, points.arg("MainFont", "0")},
+        {"a font size of 2000", "/HeaderFont/Size", 2000, points.arg("HeaderFont", "2000")},
+        {"a font size of -1e300", "/TableFont/Size", -1e300, points.arg("TableFont", "-1e+300")},
+        {"a column of 150 %", "/MainColumns", "150,-50", columns.arg("MainColumns", "150,-50")},
+        {"a column of -5 %", "/FooterColumns", "35,70,-5", columns.arg("FooterColumns", "35,70,-5")},
+        {"a column that is no number", "/HeaderColumns", "50,half", columns.arg("HeaderColumns", "50,half")},
+        {"an empty currency format", "/CurrencyFormat", "", currency.arg("\"\"")},
+        {"a currency format without digits", "/CurrencyFormat", "Amount", currency.arg("\"Amount\"")},
+        {"a currency format without a negative form", "/CurrencyFormat", "#,##0.00;\\ ", currency.arg("\"#,##0.00;\\\\ \"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,10 +192,7 @@ TEST_F(JSONPrintTest, NumbersOutOfRangeRefuseTheLayoutNamingTheKey)
         JSONPrint layout;
         EXPECT_EQ(layout.ReadLayout(Write(body, "Aldric Software", "PrintLedger.json")), nullptr);
         EXPECT_EQ(layout.Printer(), nullptr);
-        ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.at(0).startsWith("The print layout PrintLedger.json cannot be used: "))
-            << dialogs.messages.at(0).toStdString();
-        EXPECT_TRUE(dialogs.messages.at(0).contains(QLatin1String(c.key))) << dialogs.messages.at(0).toStdString();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
     }
     EXPECT_TRUE(dialogs.printersShown.isEmpty());
 

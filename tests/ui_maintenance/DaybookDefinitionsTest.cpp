@@ -573,3 +573,43 @@ TEST_F(Editor, ADefinitionReadWithSevenDecimalsIsNotSavedUntilTypedAgain)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(Editor, OKNeverWritesAValueOfTheWrongTypeBackUntilTheUserReplacesIt)
+{
+    WriteDefinition(Common::folderExpensesDayBook, "Typed.json",
+                    R"([{"AccountID": 12, "Percentage": 40}, {"AccountID": "RATES", "Percentage": "five"},
+                        {"AccountID": "RENT", "Percentage": 60}])", "ZERO", "Typed");
+    const auto bytes = [this] {
+        QFile file(Expenses("Typed.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    auto definition = std::make_unique<DayBookInOut>();
+    definition->InFile(Expenses("Typed.json"));
+    EXPECT_EQ(dialogs->messages, QStringList{"Typed.json: AccountID 12 is not a text."});
+    wDaybook* sheet = wDaybook::Instance();
+    sheet->Prepare(std::move(definition), "E");
+    ASSERT_EQ(sheet->lbA->ListCount(), 3);
+
+    // OK as shown, then with one of the two values replaced: the file stays as it was.
+    dialogs->messages.clear();
+    sheet->btnOKCancel_OKClick();
+    sheet->lbA_CellPopUpChanged(0, 0, "RENT", "");
+    sheet->btnOKCancel_OKClick();
+    EXPECT_EQ(dialogs->messages,
+              QStringList({"The daybook definition was not saved: Typed.json: AccountID 12 is not a text.",
+                           "The daybook definition was not saved: Typed.json: Percentage \"five\" is not a number."}));
+    EXPECT_EQ(bytes(), before);
+
+    // Removing the row with the other value leaves right values only, and they are saved.
+    sheet->lbA->SetListIndex(1);
+    sheet->btnMinus_Action();
+    dialogs->messages.clear();
+    sheet->btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(Percentages(Read(Expenses("Typed.json"))), std::vector<double>({40, 60}));
+}
+
+}   // namespace

@@ -146,17 +146,17 @@ TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
         {"a percentage in words", R"({"VATAccount": "VAT", "Rates": [
             {"RateDesc": "S", "Display": "Standard", "Percentage": "five"},
             {"RateDesc": "Z", "Display": "Zero", "Percentage": 0}]})",
-         "VATRates.json: Percentage is not a number from -10000 to 10000.", 2},
+         "VATRates.json: Percentage \"five\" is not a number from -10000 to 10000.", 2},
         {"a percentage past any rate", R"({"VATAccount": "VAT", "Rates": [
             {"RateDesc": "S", "Display": "Standard", "Percentage": 1e300}]})",
-         "VATRates.json: Percentage is not a number from -10000 to 10000.", 1},
+         "VATRates.json: Percentage 1e+300 is not a number from -10000 to 10000.", 1},
         {"rates that are no list", R"({"VATAccount": "VAT", "Rates": {"RateDesc": "S", "Percentage": 20}})",
-         "VATRates.json: Rates is not a list.", 0},
+         "VATRates.json: Rates {\"RateDesc\":\"S\",\"Percentage\":20} is not a list.", 0},
         {"a rate that is no object", R"({"VATAccount": "VAT", "Rates": [20]})",
-         "VATRates.json: Rates is not a list of rates.", 1},
-        {"an account that is no text", R"({"VATAccount": 7, "Rates": []})", "VATRates.json: VATAccount is not a text.", 0},
+         "VATRates.json: Rates 20 is not a list of rates.", 1},
+        {"an account that is no text", R"({"VATAccount": 7, "Rates": []})", "VATRates.json: VATAccount 7 is not a text.", 0},
         {"a reference that is no text", R"({"VATAccount": "VAT", "Rates": [{"RateDesc": ["S"], "Percentage": 20}]})",
-         "VATRates.json: RateDesc is not a text.", 1},
+         "VATRates.json: RateDesc [\"S\"] is not a text.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,19 +290,19 @@ TEST_F(YearStartEditor, MonthsAndDaysOfTheWrongTypeOrRangeAreReportedOnceAndNeve
     struct Case { const char* name; QByteArray body; QString message; };
     const Case cases[] = {
         {"a month in words", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": "seven", "StartDay": 1})",
-         "YearStart.json: StartMonth is not a month from 1 to 12."},
+         "YearStart.json: StartMonth \"seven\" is not a month from 1 to 12."},
         {"month 13", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 13, "StartDay": 1})",
-         "YearStart.json: StartMonth is not a month from 1 to 12."},
+         "YearStart.json: StartMonth 13 is not a month from 1 to 12."},
         {"month -3", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": -3, "StartDay": 1})",
-         "YearStart.json: StartMonth is not a month from 1 to 12."},
+         "YearStart.json: StartMonth -3 is not a month from 1 to 12."},
         {"month 2^63", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 9223372036854775808, "StartDay": 1})",
-         "YearStart.json: StartMonth is not a month from 1 to 12."},
+         "YearStart.json: StartMonth 9223372036854775808 is not a month from 1 to 12."},
         {"day 32", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 32})",
-         "YearStart.json: StartDay is not a day from 1 to 31."},
+         "YearStart.json: StartDay 32 is not a day from 1 to 31."},
         {"day 6.5", R"({"AccruedPLAccount": "ACCRUED", "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 6.5})",
-         "YearStart.json: StartDay is not a day from 1 to 31."},
+         "YearStart.json: StartDay 6.5 is not a day from 1 to 31."},
         {"an account that is no text", R"({"AccruedPLAccount": false, "PandLAccount": "PANDL", "StartMonth": 4, "StartDay": 6})",
-         "YearStart.json: AccruedPLAccount is not a text."},
+         "YearStart.json: AccruedPLAccount false is not a text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,19 +70,56 @@ TEST_F(KvupPreferences, WrongCaseOnlyIsIgnored)
     EXPECT_EQ(Read(), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}"));
 }
 
-TEST_F(KvupPreferences, DamagedFilesCountAsAbsent)
+TEST_F(KvupPreferences, AnUnreadableFileIsKeptAsideAndANewOneWritten)
 {
     // Nested far deeper than any stack holds, inside the very member that is read.
     const QByteArray deep = R"({"IgnoreVersionsPref": )" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
-    for (const QByteArray& text : {QByteArray("{not json"), QByteArray(R"({"IgnoreVersionsPref": "1.2"})"),
+    for (const QByteArray& text : {QByteArray("{not json"), QByteArray(R"({"IgnoreVersionsPref": ["1.2"],})"),
                                    QByteArray("[1, 2]"), QByteArray(), deep}) {
         SCOPED_TRACE(text.left(40).toStdString());
         Write(text);
+        dialogs.messages.clear();
         EXPECT_NO_THROW({
             UpdateChecker checker(Folder());
             EXPECT_TRUE(checker.IgnoredVersions().isEmpty());
         });
+        const QString kept = File() + ".unreadable";
+        EXPECT_EQ(dialogs.messages, QStringList{"Kvup_Preferences could not be read. It was kept as "
+                                                "Kvup_Preferences.unreadable beside the new preferences, which start "
+                                                "empty.\n\nFile: " + kept});
+        QFile keptFile(kept);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), text);
+        keptFile.remove();
         EXPECT_EQ(Read(), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}"));
+    }
+}
+
+TEST_F(KvupPreferences, AMemberOfTheWrongTypeIsRefusedAndKeptUntilTheUserChooses)
+{
+    struct Case { QByteArray text; QString message; };
+    const Case cases[] = {
+        {R"({"IgnoreVersionsPref": "1.2"})", "Kvup_Preferences: IgnoreVersionsPref \"1.2\" is not a list of texts."},
+        {R"({"IgnoreVersionsPref": [1.2]})", "Kvup_Preferences: IgnoreVersionsPref [1.2] is not a list of texts."},
+        {R"({"IgnoreVersionsPref": null})", "Kvup_Preferences: IgnoreVersionsPref null is not a list of texts."},
+        {R"({"IgnoreVersionsPref": {}})", "Kvup_Preferences: IgnoreVersionsPref {} is not a list of texts."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Write(c.text);
+        dialogs.messages.clear();
+        {
+            UpdateChecker checker(Folder());
+            EXPECT_TRUE(checker.IgnoredVersions().isEmpty());
+        }
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(Read(), c.text);
+        // A version the user skips is a right value: it is saved.
+        {
+            UpdateChecker checker(Folder());
+            checker.IgnoreVersion("2.0");
+        }
+        EXPECT_EQ(Read(), QByteArray("{\n  \"IgnoreVersionsPref\": [\n    \"2.0\"\n  ]\n}"));
     }
 }
 
@@ -95,4 +132,25 @@ TEST_F(KvupPreferences, AFailedWriteIsOnlyLogged)
         checker.IgnoreVersion("1.0.1");
     });
     EXPECT_TRUE(QFileInfo(File()).isDir());
+}
+
+TEST_F(KvupPreferences, ASettingOfTheWrongTypeIsRefusedAndNotUsed)
+{
+    // A bundle of the test's own whose settings file was edited by hand.
+    const QString bundle = QDir(home.path()).filePath("bundle");
+    QDir().mkpath(QDir(bundle).filePath("Updater"));
+    QFile file(QDir(bundle).filePath("Updater/Kvup.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray text = R"({"UpdateURL": 8080, "ServerPublicRSAKey": ["key"]})";
+    file.write(text);
+    file.close();
+    mavaFolders::SetResourcesFolder(bundle);
+    dialogs.messages.clear();
+    EXPECT_EQ(SettingUpdateURL(), "");
+    EXPECT_EQ(SettingServerPublicRSAKey(), "");
+    mavaFolders::SetResourcesFolder(QString());
+    EXPECT_EQ(dialogs.messages, (QStringList{"Kvup.json: UpdateURL 8080 is not a text.",
+                                             "Kvup.json: ServerPublicRSAKey [\"key\"] is not a text."}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
 }

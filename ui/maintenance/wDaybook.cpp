@@ -223,7 +223,7 @@ void wDaybook::UpdateLB()
 void wDaybook::puVAT_Change()
 {
     if (puVAT->currentIndex() >= 0)
-        intDB->VATBasis = puVAT->currentData().toString();
+        intDB->SetVATBasis(puVAT->currentData().toString());
 }
 
 void wDaybook::lbA_CellNumberTyped(int row, int column, const QString& text)
@@ -241,18 +241,17 @@ void wDaybook::lbA_CellNumberTyped(int row, int column, const QString& text)
         return;
     }
     if (read == VATSplit::ShareText::Kept) {
-        intDB->Posting[row].percentage = double(units) / double(VATSplit::WholeShareUnits / 100);
+        intDB->SetShare(row, double(units) / double(VATSplit::WholeShareUnits / 100));
         return;
     }
     // Beyond 10,000 % the share is held as typed and refused by the balance.
     if (const auto value = NumberFormat::ReadNumber(text))
-        intDB->Posting[row].percentage = *value;
+        intDB->SetShare(row, *value);
 }
 
 void wDaybook::lbA_CellPopUpChanged(int row, int, const QString& newText, const QString&)
 {
-    if (row >= 0 && row < intDB->Posting.size())
-        intDB->Posting[row].acctid = newText;
+    intDB->SetAccount(row, newText);
 }
 
 void wDaybook::btnPlus_Action()
@@ -280,6 +279,11 @@ void wDaybook::btnOKCancel_OKClick()
     if (name.isEmpty()) {
         KVUtils::MsgBox(kNoFileName);
         txtFileName->setFocus();
+        return;
+    }
+    // A value read with the wrong type stays out of the file until the user replaces it.
+    if (const QString damage = intDB->Damage(); !damage.isEmpty()) {
+        KVUtils::MsgBox(DayBookInOut::NotSavedMessage(damage));
         return;
     }
     // A share read from the file with more than six decimals is never rounded on saving.

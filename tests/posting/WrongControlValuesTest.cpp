@@ -1,0 +1,169 @@
+// Hand-edited control files with a value of the wrong type or out of range: refused with one
+// message that names the file, the key and the value; nothing posted or added from them; the
+// file's bytes left as they were.
+#include "PostingDBFixture.h"
+
+#include "core/Common.h"
+#include "db/DBModule.h"
+#include "posting/DBModulePosting.h"
+#include "posting/DayBookInOut.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QDate kDay(2024, 5, 10);
+
+// The values a hand may put where a number or a text belongs.
+// A value as JSON text, which the message shows as it stands.
+struct Wrong
+{
+    const char* text;
+    json Value() const { return json::parse(text); }
+};
+
+const Wrong kNotANumber[] = {{"\"five\""}, {"\"60%\""}, {"\"\""}, {"true"}, {"null"}, {"[]"}, {"{}"}, {"\"NaN\""}};
+const Wrong kNotAText[] = {{"12"}, {"1.5"}, {"true"}, {"[\"SALES1\"]"}, {"{}"}};
+
+} // namespace
+
+TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
+{
+    const QString file = QDir(Common::folderSalesDayBook).filePath("Shop.json");
+    struct Case { const char* key; Wrong wrong; QString message; };
+    std::vector<Case> cases;
+    for (const Wrong& w : kNotANumber)
+        cases.push_back({"Percentage", w, QString("Shop.json: Percentage %1 is not a number.").arg(w.text)});
+    for (const Wrong& w : kNotAText)
+        cases.push_back({"AccountID", w, QString("Shop.json: AccountID %1 is not a text.").arg(w.text)});
+    cases.push_back({"VATBasis", {"5"}, "Shop.json: VATBasis 5 is not a text."});
+    cases.push_back({"PostTo", {"\"SALES1\""}, "Shop.json: PostTo \"SALES1\" is not a list."});
+    cases.push_back({"PostTo", {R"([40, {"AccountID": "SALES2", "Percentage": 100}])"},
+                     "Shop.json: PostTo 40 is not a list of shares."});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        // The second share stands; the first carries the wrong value.
+        json first = {{"AccountID", "SALES1"}, {"Percentage", 60}};
+        json body = {{"VATBasis", "STANDARD"},
+                     {"PostTo", json::array({first, {{"AccountID", "SALES2"}, {"Percentage", 40}}})}};
+        if (QLatin1String(c.key) == QLatin1String("Percentage") || QLatin1String(c.key) == QLatin1String("AccountID"))
+            body["PostTo"][0][c.key] = c.wrong.Value();
+        else
+            body[c.key] = c.wrong.Value();
+        WriteControlFile(file, body);
+        const QByteArray before = FileBytes(file);
+
+        // Every attempt is refused and says why.
+        dialogs.messages.clear();
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-8"));
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message}));
+        EXPECT_EQ(Count("Transactions"), 0);
+        EXPECT_EQ(Count("AcMov"), 0);
+
+        // The editor shows the definition and says why, once a run; OK leaves the file as it was.
+        dialogs.messages.clear();
+        for (int opened = 0; opened < 2; ++opened) {
+            DayBookInOut editor;
+            editor.InFile(file);
+            EXPECT_TRUE(editor.Loaded());
+            EXPECT_EQ(editor.Damage(), c.message);
+            editor.outFile = file;
+            EXPECT_FALSE(editor.SaveFile());
+        }
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, DayBookInOut::NotSavedMessage(c.message),
+                                                 DayBookInOut::NotSavedMessage(c.message)}));
+        EXPECT_EQ(FileBytes(file), before);
+    }
+
+    // Replaced with right values in the editor, the definition is saved and posts.
+    WriteControlFile(file, {{"VATBasis", "STANDARD"},
+                            {"PostTo", json::array({{{"AccountID", 12}, {"Percentage", "five"}},
+                                                    {{"AccountID", "SALES2"}, {"Percentage", 40}}})}});
+    DayBookInOut editor;
+    editor.InFile(file);
+    editor.SetAccount(0, "SALES1");
+    EXPECT_EQ(editor.Damage(), "Shop.json: Percentage \"five\" is not a number.");
+    editor.SetShare(0, 0.6);
+    EXPECT_EQ(editor.Damage(), "");
+    editor.outFile = file;
+    dialogs.messages.clear();
+    ASSERT_TRUE(editor.SaveFile());
+    EXPECT_TRUE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+    EXPECT_EQ(Movements("WHERE AcctID = 'SALES1'").at(0).amount, "-60.00");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+TEST_P(PostingDB, AShareGivenAsNumberTextStillPosts)
+{
+    // Numbers written as text were always read as numbers, as the VAT rates read them.
+    WriteControlFile(QDir(Common::folderSalesDayBook).filePath("Text.json"),
+                     {{"VATBasis", "ZERO"}, {"PostTo", json::array({{{"AccountID", "SALES1"}, {"Percentage", " 100 "}}})}});
+    EXPECT_TRUE(DBModule::PostSalesDaybook("Text", "BANK", Money("10.00"), kDay, "P", "R"));
+    EXPECT_EQ(Count("AcMov"), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(PostingDB, AnAccountChangeOfTheWrongTypeOrRangeIsRefusedAndTheFileKept)
+{
+    const QString file = QDir(Common::folderJSON).filePath("AccountChanges.json");
+    struct Case { const char* key; Wrong wrong; QString message; };
+    std::vector<Case> cases;
+    const QString amount = "an amount from -999999999999.99 to 999999999999.99";
+    for (const char* key : {"OpBal", "CreditLimit"}) {
+        for (const Wrong& w : kNotANumber)
+            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not %3.").arg(key, w.text, amount)});
+        cases.push_back({key, {"1e15"}, QString("AccountChanges.json: %1 1e+15 is not %2.").arg(key, amount)});
+        cases.push_back({key, {"-1e300"}, QString("AccountChanges.json: %1 -1e+300 is not %2.").arg(key, amount)});
+    }
+    for (const char* key : {"AcctID", "AccountType", "AcName", "Notes"}) {
+        for (const Wrong& w : kNotAText)
+            cases.push_back({key, w, QString("AccountChanges.json: %1 %2 is not a text.").arg(key, w.text)});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        json add = {{"AcctID", "TRAVEL"}, {"AccountType", "E"}, {"AcName", "Travel"}, {"OpBal", 10}, {"CreditLimit", 0}};
+        add[c.key] = c.wrong.Value();
+        WriteControlFile(file, {{"Add", json::array({add, {{"AcctID", "RENT"}, {"AccountType", "E"}, {"AcName", "Rent"}}})},
+                                {"Delete", json::array({{{"AcctID", 77}}})}});
+        const QByteArray before = FileBytes(file);
+        dialogs.messages.clear();
+        Common::doChangedAccounts();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_FALSE(DBModule::AccountIDExists("TRAVEL"));
+        EXPECT_FALSE(DBModule::AccountIDExists(c.wrong.text));
+        // The right entry beside it is taken.
+        EXPECT_TRUE(DBModule::AccountIDExists("RENT"));
+        EXPECT_EQ(FileBytes(file), before);
+        imDB::db->SQLExecute("DELETE FROM Accounts WHERE AcctID = 'RENT'");
+    }
+
+    // A deletion named by a number removes nothing, not even an account named "77".
+    DBAccounts named;
+    named.acctID = "77";
+    named.acType = "E";
+    named.acName = "Seventy-seven";
+    ASSERT_TRUE(named.SaveData());
+    WriteControlFile(file, {{"Delete", json::array({{{"AcctID", 77}}})}});
+    dialogs.messages.clear();
+    Common::doChangedAccounts();
+    EXPECT_EQ(dialogs.messages, QStringList{"AccountChanges.json: AcctID 77 is not a text."});
+    EXPECT_TRUE(DBModule::AccountIDExists("77"));
+}
+
+TEST_P(PostingDB, ADefaultAccountOfTheWrongTypeIsNotMade)
+{
+    const QString file = QDir(Common::folderJSON).filePath("DefaultAccounts.json");
+    WriteControlFile(file, {{"Account", json::array({{{"AcctID", 1200}, {"Type", "B"}, {"Desc", "Cash"}},
+                                                     {{"AcctID", "RENT"}, {"Type", true}, {"Desc", "Rent"}},
+                                                     {{"AcctID", "FEES"}, {"Type", "E"}, {"Desc", "Fees"}}})}});
+    const QByteArray before = FileBytes(file);
+    Common::loadDefaultAccounts();
+    EXPECT_EQ(dialogs.messages, QStringList{"DefaultAccounts.json: AcctID 1200 is not a text."});
+    EXPECT_FALSE(DBModule::AccountIDExists("1200"));
+    EXPECT_FALSE(DBModule::AccountIDExists("RENT"));
+    EXPECT_TRUE(DBModule::AccountIDExists("FEES"));
+    EXPECT_EQ(FileBytes(file), before);
+}
