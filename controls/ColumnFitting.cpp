@@ -24,20 +24,22 @@ class ColumnFitter : public QObject
 {
 public:
     ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                 const QVector<int>& names)
+                 const QVector<int>& names, const QVector<int>& codes)
         : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
-          m_names(names)
+          m_names(names), m_codes(codes)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names,
+                const QVector<int>& codes)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
         m_names = names;
+        m_codes = codes;
     }
 
     void Measure();
@@ -77,7 +79,8 @@ public:
         switch (m_rank[c]) {
         case kWhole: return m_need[c];
         case kCode: return m_codeLeast[c];
-        case kName: return m_hasNames ? m_least[c] : m_comfort[c];
+        // A name keeps a word, or beside codes, which tell lines apart, a letter.
+        case kName: return m_hasCodes ? m_least[c] : m_comfort[c];
         default: return m_hasNames ? m_least[c] : m_comfort[c];
         }
     }
@@ -172,6 +175,7 @@ private:
     int m_flexWanted;
     QVector<int> m_wholeTexts;
     QVector<int> m_names;
+    QVector<int> m_codes;
     int m_flex = -1;
     QVector<int> m_need;
     QVector<int> m_rank;
@@ -181,6 +185,7 @@ private:
     QVector<int> m_codeLeast; // a code's first characters and its title's first letter
     QVector<bool> m_repeated; // a code column whose rows all hold one value
     bool m_hasNames = false;
+    bool m_hasCodes = false;
 };
 
 void ColumnFitter::Measure()
@@ -228,9 +233,9 @@ void ColumnFitter::Measure()
             need[c] += kPopupArrows;
         const int alignment = list->ColumnAlignment(c);
         const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
-        if (typed || alignment == 2 || alignment == 3 || alignment == 4)
+        if (typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c))
             rank[c] = kWhole;
-        else if (m_wholeTexts.contains(c))
+        else if (m_codes.contains(c))
             rank[c] = kCode;
         else if (m_names.contains(c))
             rank[c] = kName;
@@ -263,6 +268,7 @@ void ColumnFitter::Measure()
     m_codeLeast = codeLeast;
     m_repeated = repeated;
     m_hasNames = std::find(rank.begin(), rank.end(), int(kName)) != rank.end();
+    m_hasCodes = std::find(rank.begin(), rank.end(), int(kCode)) != rank.end();
     m_flex = flex;
 }
 
@@ -352,15 +358,15 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
 }
 
 void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                        const QVector<int>& nameColumns)
+                        const QVector<int>& nameColumns, const QVector<int>& codeColumns)
 {
     if (!list)
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns);
+        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns, codeColumns);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     fitter->Measure();

@@ -5,11 +5,12 @@
 class ListBoxHeading;
 class SpecialListbox;
 
-// The one rule for a list's column widths. Dates, figures, pop-ups, yes/no columns and
-// centred or right-aligned columns take their widest text and their title, never less (an
-// empty amount column is as wide as its title). Codes (ids, types, originators, references)
+// The one rule for a list's column widths. Dates, figures, pop-ups, yes/no columns, centred
+// or right-aligned columns and texts the caller wants whole take their widest text and their
+// title, never less (an empty amount column is as wide as its title). Codes (ids, types, originators, references)
 // keep the first 8 characters of their widest value (all of a shorter one) and their title's
-// first letter; other texts keep a letter and an ellipsis, and their title's first letter.
+// first letter; other texts keep a letter and an ellipsis, and their title's first letter;
+// names keep a word, or in a list with codes, a letter.
 // What is left goes first to the codes' titles, a code column whose rows all hold one value
 // last, then to the names (accounts, payees) until they show whole, then to the codes whole,
 // then to the other texts up to a word each, then to a code column whose rows all hold one
@@ -21,11 +22,13 @@ class ColumnFitting
 public:
     // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
-    // `flexColumn` -1 picks the widest text column. `wholeTexts` are codes and types, never
-    // cut below their first characters; `nameColumns` are names, shown whole before the codes
-    // and the other texts.
+    // `flexColumn` -1 picks the widest text column. `wholeTexts` are shown whole like figures;
+    // `nameColumns` are names, shown whole before the codes and the other texts;
+    // `codeColumns` are codes (ids, types, originators, references), never cut below their
+    // first characters.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                    const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {});
+                    const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
+                    const QVector<int>& codeColumns = {});
     // Fits again a list fitted before, measuring what it shows now; false when it never was.
     static bool Refit(SpecialListbox* list);
     // The width at which a fitted list shows every column whole, frame and vertical scroll

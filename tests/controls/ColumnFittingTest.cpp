@@ -188,8 +188,8 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
 }
 
 // Codes tell lines apart by their first characters: however short the room, each keeps its
-// first 8 characters and its whole title, the payee giving way first; a code the same on
-// every line gives way before the others are whole.
+// first 8 characters and its title's first letter; then the titles show whole, the payee
+// giving way first; a code the same on every line gives way before the others are whole.
 TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesWayFirst)
 {
     SpecialListbox lb;
@@ -209,7 +209,7 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
     lb.resize(1200, 200);
     lb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
-    ColumnFitting::Fit(&lb, heading, 4, {0, 1, 2, 3}, {4});
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {0, 1, 2, 3});
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const QStringList names = lb.InitialValue.split(u'\t');
     const int least = ColumnFitting::FloorWidth(&lb);
@@ -234,7 +234,9 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
         EXPECT_LE(lb.columnWidth(5), lb.viewport()->width());
         for (int column : {0, 1, 2, 3}) {
             EXPECT_GE(lb.columnWidth(column), codeNeed(column, 8)) << "column " << column;
-            EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(names[column]) + 12) << "column " << column;
+            // Short of room a title keeps its first letter before the ellipsis; given room, all of it.
+            const QString title = c.room == Floor ? names[column].left(1) + QChar(0x2026) : names[column];
+            EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(title) + 12) << "column " << column;
         }
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
         EXPECT_EQ(payeeWhole, c.room != Floor);
