@@ -839,7 +839,8 @@ SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont&
             first = text;
         else if (one && text != first)
             one = false;
-        const QString prefix = text.left(chars);
+        // A longer text, cut, shows its first characters before an ellipsis.
+        const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
         if (seen.contains(prefix))
             continue;
         seen.insert(prefix);

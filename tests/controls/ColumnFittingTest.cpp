@@ -217,8 +217,11 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
     ASSERT_LT(least, whole);
     auto codeNeed = [&](int column, int chars) {
         int widest = 0;
-        for (int r = 0; r < lb.ListCount(); ++r)
-            widest = std::max(widest, QFontMetrics(lb.font()).horizontalAdvance(lb.Cell(r, column).left(chars)) + 10);
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString text = lb.Cell(r, column);
+            const QString shown = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
+            widest = std::max(widest, QFontMetrics(lb.font()).horizontalAdvance(shown) + 10);
+        }
         return widest;
     };
 

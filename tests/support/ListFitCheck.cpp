@@ -45,7 +45,8 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
     const QFontMetrics metrics(list->font());
     for (int c : codes) {
         for (int r = 0; r < list->ListCount(); ++r) {
-            const int first = 6 + metrics.horizontalAdvance(list->Cell(r, c).left(8)) + 4;
+            const QString text = list->Cell(r, c);
+            const int first = 6 + metrics.horizontalAdvance(text.size() > 8 ? text.left(8) + QChar(0x2026) : text) + 4;
             EXPECT_LE(first, list->columnWidth(c)) << "column " << c << " cuts the code \"" << list->Cell(r, c).toStdString()
                                                    << "\" before its 8th character";
         }

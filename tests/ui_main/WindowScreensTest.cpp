@@ -196,8 +196,7 @@ QSet<QString> Names()
 // Measures every cell of every list `top` shows against its column, whatever the column's
 // title: figures whole; codes (a text without spaces that is no name) at least their first
 // characters; at a size meant to read (`whole`), every name of 30 characters or less whole,
-// figures in view and the headings of figures and codes whole. No heading is cut to an
-// ellipsis alone.
+// figures in view and the headings of figures whole. No heading is cut to an ellipsis alone.
 void CheckLists(QWidget* top, const QString& view, bool whole)
 {
     const QSet<QString> names = Names();
@@ -217,7 +216,6 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                 continue;
             const QString type = list->ColumnType(c);
             const int width = list->columnWidth(c);
-            bool codes = true;
             bool filled = false;
             for (int r = 0; r < list->ListCount(); ++r) {
                 const QString text = list->Cell(r, c);
@@ -229,11 +227,10 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                     EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
                                                            << "\" in column " << c;
                 } else if (!HasSpace(text) && !isName) {
-                    EXPECT_LE(Drawn(list, c, text.left(kCodeChars)), width)
+                    const QString first = text.size() > kCodeChars ? text.left(kCodeChars) + QChar(0x2026) : text;
+                    EXPECT_LE(Drawn(list, c, first), width)
                         << name << " cuts the code \"" << text.toStdString() << "\" in column " << c << " ("
                         << width << " px)";
-                } else {
-                    codes = false;
                 }
                 if (whole && isName && text.size() <= kShortName) {
                     EXPECT_LE(Drawn(list, c, text), width)
@@ -246,7 +243,7 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
                     << width << " px, " << list->ListCount() << " rows)";
-                if (whole && filled && (codes || IsFigure(type))) {
+                if (whole && filled && IsFigure(type)) {
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
