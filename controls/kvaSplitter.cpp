@@ -76,8 +76,9 @@ void kvaSplitter::Event_Open()
 
 void kvaSplitter::Event_Close()
 {
-    if (!NameForPrefs.isEmpty() && Common::Prefs)
-        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, mKept > 0 ? mKept : Position());
+    // Only a place the user chose: one the program fitted comes back by itself.
+    if (!NameForPrefs.isEmpty() && Common::Prefs && mKept > 0)
+        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, mKept);
     emit Close();
 }
 

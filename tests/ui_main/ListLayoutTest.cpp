@@ -203,8 +203,9 @@ TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
     Shot("chooser");
 }
 
-// A window opened at its least size keeps the Expenses ledger's list of names at its own
-// width, the month's payees giving way; widened, the month shows its figures in view.
+// A window opened at its least size narrows the Expenses ledger's list of names down to what
+// its names need, never less; widened, the list takes its own width back and the month shows
+// its figures in view.
 class ExpensesLedgerFromTheLeastSizeTest : public ListLayoutTest
 {
 };
@@ -219,7 +220,11 @@ TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesKeepsItsWidthAsTheWindo
     QApplication::processEvents();
     QTableWidget* names = ledger->lbAct();
     ASSERT_TRUE(names->isVisible());
-    EXPECT_EQ(names->width(), 300);
+    // Never narrower than its names, never wider than its design width.
+    const QFontMetrics metrics(names->font());
+    for (int r = 0; r < names->rowCount(); ++r)
+        EXPECT_LE(metrics.horizontalAdvance(names->item(r, 0)->text()) + 8, names->viewport()->width());
+    EXPECT_LE(names->width(), 300);
 
     window->resize(1366, 738);
     QTest::qWait(20);

@@ -118,8 +118,13 @@ void AccountLedger::FitMonth()
                      + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
     const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
     const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
-    const int wanted = std::max(kept > 0 ? kept : (m_WindowSplitter1 ? kSplitterPlace : kListWidth), NamesWidth());
+    const int names = NamesWidth();
     const int shared = present + m_ActData->lbDat()->width();
+    // A width the user gave is kept; the design width gives way to the month's payees down to
+    // what the names need.
+    const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
+    const int wanted = kept > 0 ? std::max(kept, names)
+                                : std::max(names, std::min(design, shared - ColumnFitting::LeastWidth(m_ActData->lbDat())));
     const int width = std::max(word, std::min(wanted, shared - floor));
     if (width == present)
         return;
@@ -138,7 +143,7 @@ void AccountLedger::WindowSplitter1_Open()
     // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
-    m_WindowSplitter1->SetPosition(kSplitterPlace);   // the design place, unless a stored one follows
+    m_WindowSplitter1->FitPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }
 
 void AccountLedger::Update()
