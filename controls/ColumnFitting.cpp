@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
+constexpr int kPopupArrows = 34;
+constexpr int kCodeChars = 8;      // the characters of a code that always show   // the room the grid's pop-up cells keep for their arrows
 
 const QString kFitterName = QStringLiteral("ColumnFitter");
 
@@ -23,81 +24,100 @@ class ColumnFitter : public QObject
 {
 public:
     ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                 const QVector<int>& names)
+                 const QVector<int>& names, const QVector<int>& codes)
         : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
-          m_names(names)
+          m_names(names), m_codes(codes)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names,
+                const QVector<int>& codes)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
         m_names = names;
+        m_codes = codes;
     }
 
     void Measure();
 
     int TotalNeed() const { return std::accumulate(m_need.begin(), m_need.end(), 0); }
 
+    // Figures, codes and names whole, other texts a word wide.
     int LeastNeed() const
     {
         int least = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            least += m_rank.value(c) == kText ? std::min(m_comfort.value(c), m_need[c]) : m_need[c];
+            least += m_rank[c] == kText ? m_comfort[c] : m_need[c];
         return least;
     }
 
+    // Figures and names whole, codes at their floor, other texts a letter wide.
     int NamesNeed() const
     {
         int least = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            least += m_rank.value(c) == kText ? std::min(m_least.value(c), m_need[c]) : m_need[c];
+            least += m_rank[c] == kText ? m_least[c] : m_rank[c] == kCode ? m_codeFloor[c] : m_need[c];
         return least;
+    }
+
+    // Figures whole, codes their first characters, names and other texts a letter wide.
+    int FloorNeed() const
+    {
+        int least = 0;
+        for (int c = 0; c < m_need.size(); ++c)
+            least += FloorOf(c);
+        return least;
+    }
+
+    // The width a column keeps however short the room, before the list scrolls instead.
+    int FloorOf(int c) const
+    {
+        switch (m_rank[c]) {
+        case kWhole: return m_need[c];
+        case kCode: return m_codeLeast[c];
+        // A name keeps a word, or beside codes, which tell lines apart, a letter.
+        case kName: return m_hasCodes ? m_least[c] : m_comfort[c];
+        default: return m_hasNames ? m_least[c] : m_comfort[c];
+        }
     }
 
     // The widths in `available` pixels, by the rule told in the header.
     QVector<int> Share(int available) const
     {
         const int columns = m_need.size();
-        const bool hasNames = std::find(m_rank.begin(), m_rank.end(), int(kName)) != m_rank.end();
-        QVector<int> comfort(columns, 0);
         QVector<int> widths(columns, 0);
-        for (int c = 0; c < columns; ++c) {
-            comfort[c] = std::min(m_need[c], m_comfort[c]);
-            // Texts give up room below a word only to let names show whole; a name keeps a word.
-            const int floor = hasNames && m_rank[c] == kText ? std::min(m_need[c], m_least[c]) : comfort[c];
-            widths[c] = m_rank[c] == kWhole ? m_need[c] : floor;
-        }
+        for (int c = 0; c < columns; ++c)
+            widths[c] = FloorOf(c);
         int left = available - std::accumulate(widths.begin(), widths.end(), 0);
         if (left < 0) {
-            // Too narrow for the figures even so: the list scrolls, its names whole and its
-            // other texts a word wide.
+            // Too narrow for the figures and codes even so: the list scrolls, its names and
+            // codes whole and its other texts a word wide.
             for (int c = 0; c < columns; ++c)
                 if (m_rank[c] != kWhole)
-                    widths[c] = m_rank[c] == kName ? m_need[c] : comfort[c];
+                    widths[c] = m_rank[c] == kText ? m_comfort[c] : m_need[c];
             return widths;
         }
-        // Raises the columns of `rank` towards `target`: all the way when the room allows,
+        // Raises the columns `which` picks towards `target`: all the way when the room allows,
         // else each by its share of what is left, in proportion to what it still lacks.
-        auto raise = [&](int rank, const QVector<int>& target) {
+        auto raise = [&](auto which, const QVector<int>& target) {
             qint64 lacking = 0;
             for (int c = 0; c < columns; ++c)
-                if (m_rank[c] == rank)
+                if (which(c))
                     lacking += std::max(target[c] - widths[c], 0);
             if (lacking <= left) {
                 for (int c = 0; c < columns; ++c)
-                    if (m_rank[c] == rank)
+                    if (which(c))
                         widths[c] = std::max(widths[c], target[c]);
                 left -= int(lacking);
                 return true;
             }
             const int room = left;
             for (int c = 0; c < columns; ++c) {
-                if (m_rank[c] != rank || target[c] <= widths[c])
+                if (!which(c) || target[c] <= widths[c])
                     continue;
                 const int more = int(qint64(room) * (target[c] - widths[c]) / lacking);
                 widths[c] += more;
@@ -105,7 +125,15 @@ public:
             }
             return false;
         };
-        if (raise(kName, m_need) && raise(kText, comfort) && raise(kText, m_need)) {
+        auto names = [&](int c) { return m_rank[c] == kName; };
+        auto titled = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
+        auto repeatedTitled = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
+        auto codes = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
+        auto repeatedCodes = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
+        auto texts = [&](int c) { return m_rank[c] == kText; };
+        if (raise(titled, m_codeFloor) && raise(repeatedTitled, m_codeFloor) && raise(names, m_need)
+            && raise(codes, m_need) && raise(texts, m_comfort) && raise(repeatedCodes, m_need)
+            && raise(texts, m_need)) {
             const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
             if (taker >= 0)
                 widths[taker] += left;
@@ -138,19 +166,26 @@ protected:
     }
 
 private:
-    // Who gets the room first: figures and codes always, then names, then the other texts.
-    enum Rank { kWhole, kName, kText };
+    // Who gets the room first: figures always, codes their first characters, then names,
+    // then the codes whole, then the other texts.
+    enum Rank { kWhole, kCode, kName, kText };
 
     QPointer<SpecialListbox> m_list;
     QPointer<ListBoxHeading> m_heading;
     int m_flexWanted;
     QVector<int> m_wholeTexts;
     QVector<int> m_names;
+    QVector<int> m_codes;
     int m_flex = -1;
     QVector<int> m_need;
     QVector<int> m_rank;
     QVector<int> m_comfort;   // a word and the title
-    QVector<int> m_least;     // a letter and an ellipsis
+    QVector<int> m_least;     // a letter and an ellipsis, never less than the title's first letter
+    QVector<int> m_codeFloor; // a code's first characters and its whole title
+    QVector<int> m_codeLeast; // a code's first characters and its title's first letter
+    QVector<bool> m_repeated; // a code column whose rows all hold one value
+    bool m_hasNames = false;
+    bool m_hasCodes = false;
 };
 
 void ColumnFitter::Measure()
@@ -176,12 +211,21 @@ void ColumnFitter::Measure()
     }
     const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
     const int leastRoom = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
+    // A heading shortened shows at least its first letter before the ellipsis.
+    QVector<int> titleLeast(columns, 0);
+    for (int c = 0; c < columns && c < titles.size(); ++c)
+        if (!titles[c].isEmpty())
+            titleLeast[c] = std::min(title[c], titleMetrics.horizontalAdvance(titles[c].left(1) + QChar(0x2026))
+                                                   + SpecialListbox::kColumnPadding + 2);   // 2: rounding
 
     // Dates, figures, pop-ups and yes/no show whole, as do centred or right-aligned columns
     // and the codes the caller names; texts keep to the left and may be shortened, names last.
     QVector<int> rank(columns, kText);
     QVector<int> comfort(columns, 0);
     QVector<int> least(columns, 0);
+    QVector<int> codeFloor(columns, 0);
+    QVector<int> codeLeast(columns, 0);
+    QVector<bool> repeated(columns, false);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text.
@@ -191,17 +235,27 @@ void ColumnFitter::Measure()
         const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
         if (typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c))
             rank[c] = kWhole;
+        else if (m_codes.contains(c))
+            rank[c] = kCode;
         else if (m_names.contains(c))
             rank[c] = kName;
         comfort[c] = std::min(need[c], std::max(wordRoom, title[c]));
-        least[c] = std::min(need[c], leastRoom);
+        least[c] = std::min(need[c], std::max(leastRoom, titleLeast[c]));
+        if (rank[c] == kCode) {
+            // A code cut to a letter tells one line from another no more: its first
+            // characters and its whole title stay.
+            const SpecialListbox::CodeMeasure code = list->MeasureCode(c, cellFont, kCodeChars);
+            codeFloor[c] = std::min(need[c], std::max(code.prefix + SpecialListbox::kColumnPadding, title[c]));
+            codeLeast[c] = std::min(codeFloor[c], std::max(code.prefix + SpecialListbox::kColumnPadding, titleLeast[c]));
+            repeated[c] = code.repeated;
+        }
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
         // The widest text takes the room to spare; with no text, the last column does.
         flex = -1;
         for (int c = 0; c < columns; ++c)
-            if (rank[c] != kWhole && (flex < 0 || need[c] > need[flex]))
+            if ((rank[c] == kText || rank[c] == kName) && (flex < 0 || need[c] > need[flex]))
                 flex = c;
         if (flex < 0)
             flex = columns - 1;
@@ -210,6 +264,11 @@ void ColumnFitter::Measure()
     m_rank = rank;
     m_comfort = comfort;
     m_least = least;
+    m_codeFloor = codeFloor;
+    m_codeLeast = codeLeast;
+    m_repeated = repeated;
+    m_hasNames = std::find(rank.begin(), rank.end(), int(kName)) != rank.end();
+    m_hasCodes = std::find(rank.begin(), rank.end(), int(kCode)) != rank.end();
     m_flex = flex;
 }
 
@@ -299,15 +358,15 @@ QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<b
 }
 
 void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                        const QVector<int>& nameColumns)
+                        const QVector<int>& nameColumns, const QVector<int>& codeColumns)
 {
     if (!list)
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns);
+        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns, codeColumns);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     fitter->Measure();
@@ -347,4 +406,12 @@ int ColumnFitting::LeastWidth(const SpecialListbox* list)
     if (!fitter || fitter->TotalNeed() == 0)
         return 0;
     return fitter->LeastNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+int ColumnFitting::FloorWidth(const SpecialListbox* list)
+{
+    const ColumnFitter* fitter = FitterOf(list);
+    if (!fitter || fitter->TotalNeed() == 0)
+        return 0;
+    return fitter->FloorNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
 }

@@ -5,25 +5,30 @@
 class ListBoxHeading;
 class SpecialListbox;
 
-// The one rule for a list's column widths: dates, figures, pop-ups, yes/no columns and the
-// named code/type columns take their widest text and their title, never less (an empty
-// amount column is as wide as its title). What is left goes first to the names (accounts,
-// payees) until they show whole, then to the other texts, which keep a word's room and share
-// the rest in proportion to their widest text; the flexible column takes what is over. In a
-// list with names, short of room, the other texts are shortened down to a letter and an
-// ellipsis before a name is, and a name down to a word before a figure leaves the view. Only
-// when the figures and codes with those least widths are wider than the list does it scroll
-// sideways, its names whole and its other texts a word wide. A cut text shows whole in its
-// tool tip.
+// The one rule for a list's column widths. Dates, figures, pop-ups, yes/no columns, centred
+// or right-aligned columns and texts the caller wants whole take their widest text and their
+// title, never less (an empty amount column is as wide as its title). Codes (ids, types, originators, references)
+// keep the first 8 characters of their widest value (all of a shorter one) and their title's
+// first letter; other texts keep a letter and an ellipsis, and their title's first letter;
+// names keep a word, or in a list with codes, a letter.
+// What is left goes first to the codes' titles, a code column whose rows all hold one value
+// last, then to the names (accounts, payees) until they show whole, then to the codes whole,
+// then to the other texts up to a word each, then to a code column whose rows all hold one
+// value, then to the other texts up to their widest; the flexible column takes what is over.
+// Only when the figures and those floors are wider than the list does it scroll sideways, its
+// names and codes whole and its other texts a word wide. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
     // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
-    // `flexColumn` -1 picks the widest text column. `wholeTexts` are codes and types, shown
-    // whole like figures; `nameColumns` are names, shown whole before the other texts.
+    // `flexColumn` -1 picks the widest text column. `wholeTexts` are shown whole like figures;
+    // `nameColumns` are names, shown whole before the codes and the other texts;
+    // `codeColumns` are codes (ids, types, originators, references), never cut below their
+    // first characters.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                    const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {});
+                    const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
+                    const QVector<int>& codeColumns = {});
     // Fits again a list fitted before, measuring what it shows now; false when it never was.
     static bool Refit(SpecialListbox* list);
     // The width at which a fitted list shows every column whole, frame and vertical scroll
@@ -33,10 +38,13 @@ public:
     // other texts a word wide, frame and vertical scroll bar included; 0 before its first
     // fitting.
     static int LeastWidth(const SpecialListbox* list);
-    // The least width at which a fitted list shows its figures, codes and names whole, its
-    // other texts shortened to a letter, frame and vertical scroll bar included; 0 before its first
-    // fitting.
+    // The least width at which a fitted list shows its figures and names whole, its codes'
+    // first characters and titles, its other texts shortened to a letter, frame and vertical
+    // scroll bar included; 0 before its first fitting.
     static int NamesWidth(const SpecialListbox* list);
+    // The least width before the list scrolls sideways: figures whole, codes their first
+    // characters, names and other texts shortened to a letter; 0 before its first fitting.
+    static int FloorWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
     // their need; the others their need when all fit, else a share in proportion to it, at
     // least their `minimum`. The sum exceeds `available` when the whole columns and minimums do.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QSet>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
@@ -822,6 +823,31 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     m_measuredFont = fontKey;
     m_measuredGeneration = m_model->Generation();
     return widest;
+}
+
+SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont& font, int chars) const
+{
+    CodeMeasure measure;
+    const int rows = ListCount();
+    const QFontMetrics fm(font);
+    QSet<QString> seen;
+    QString first;
+    bool one = true;
+    for (int r = 0; r < rows; ++r) {
+        const QString text = TextOf(r, column);
+        if (r == 0)
+            first = text;
+        else if (one && text != first)
+            one = false;
+        // A longer text, cut, shows its first characters before an ellipsis.
+        const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
+        if (seen.contains(prefix))
+            continue;
+        seen.insert(prefix);
+        measure.prefix = std::max(measure.prefix, fm.horizontalAdvance(prefix));
+    }
+    measure.repeated = rows > 1 && one;
+    return measure;
 }
 
 void SpecialListbox::ResizeCols(bool force)

@@ -102,6 +102,10 @@ public:
     // with no text). Lists of many rows measure figures by their shape, in the font's widest
     // digit, so a figure is never given less than it needs.
     QVector<int> WidestCellTexts(const QFont& font) const;
+    // For a column of codes: the width in `font` of the widest first `chars` characters of
+    // its cells (all of a shorter text), and whether its rows, more than one, all hold one text.
+    struct CodeMeasure { int prefix = 0; bool repeated = false; };
+    CodeMeasure MeasureCode(int column, const QFont& font, int chars) const;
     // Selects the row again 50 ms later, after the handler that rebuilt the list returned.
     void ResetRow(int row);
     // Brings the rows added since the last turn of the event loop into the view and lays it

@@ -29,6 +29,10 @@ kvaSplitter::kvaSplitter(QWidget* parent)
     addWidget(mAfter);
     setChildrenCollapsible(false);   // no docking: each area keeps at least 35 pixels
     setOpaqueResize(true);           // the areas follow the divider while it moves
+    connect(this, &QSplitter::splitterMoved, this, [this](int position) {
+        if (!mFitting)
+            mKept = position;   // dragged by the user
+    });
 }
 
 void kvaSplitter::AddControl(QWidget* control, bool before)
@@ -44,6 +48,14 @@ int kvaSplitter::Position() const
 void kvaSplitter::SetPosition(int position)
 {
     moveSplitter(position, 1);
+    mKept = Position();
+}
+
+void kvaSplitter::FitPosition(int position)
+{
+    mFitting = true;
+    moveSplitter(position, 1);
+    mFitting = false;
 }
 
 void kvaSplitter::Event_Open()
@@ -64,8 +76,9 @@ void kvaSplitter::Event_Open()
 
 void kvaSplitter::Event_Close()
 {
-    if (!NameForPrefs.isEmpty() && Common::Prefs)
-        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, Position());
+    // Only a place the user chose: one the program fitted comes back by itself.
+    if (!NameForPrefs.isEmpty() && Common::Prefs && mKept > 0)
+        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, mKept);
     emit Close();
 }
 

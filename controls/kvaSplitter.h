@@ -21,7 +21,13 @@ public:
 
     // The divider's x in pixels: the width of the area before it.
     int Position() const;
+    // Places the divider as the user's choice: it is the place stored at close.
     void SetPosition(int position);
+    // Places the divider where the program fits it for now; the place stored at close stays
+    // the user's (the last one set, dragged or restored).
+    void FitPosition(int position);
+    // The user's place, 0 when none was set.
+    int KeptPosition() const { return mKept; }
 
     // Open runs once, by itself when first shown; Close runs when the window closes.
     void Event_Open();
@@ -45,4 +51,6 @@ private:
     QVBoxLayout* mAfterLayout;
     QWidget* mWatchedWindow = nullptr;
     bool mOpened = false;
+    bool mFitting = false;
+    int mKept = 0;
 };

@@ -187,4 +187,65 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
     }
 }
 
+// Codes tell lines apart by their first characters: however short the room, each keeps its
+// first 8 characters and its title's first letter; then the titles show whole, the payee
+// giving way first; a code the same on every line gives way before the others are whole.
+TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesWayFirst)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Account ID\tOriginator\tType\tReference\tPayee\tAmount");
+    const char* types[] = {"DIRECTDEBIT", "DEBIT", "DIRECTDEBIT"};
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("GB29NWBK60161331926819"));
+        lb.CellValue(i, 1, QStringLiteral("BNK"));
+        lb.CellValue(i, 2, QString::fromLatin1(types[i]));
+        lb.CellValue(i, 3, QStringLiteral("INV-2026-000%1-REMITTANCE").arg(i + 1));
+        lb.CellValue(i, 4, QStringLiteral("Timberline Garden Supplies Wholesale Limited"));
+        lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-123456789.12")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 16);
+    lb.resize(1200, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {0, 1, 2, 3});
+    const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const QStringList names = lb.InitialValue.split(u'\t');
+    const int least = ColumnFitting::FloorWidth(&lb);
+    const int whole = ColumnFitting::WholeWidth(&lb);
+    ASSERT_LT(least, whole);
+    auto codeNeed = [&](int column, int chars) {
+        int widest = 0;
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString text = lb.Cell(r, column);
+            const QString shown = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
+            widest = std::max(widest, QFontMetrics(lb.font()).horizontalAdvance(shown) + 10);
+        }
+        return widest;
+    };
+
+    enum Room { Floor, AllButRepeated, Whole };
+    struct Case { int width; Room room; };
+    const int repeatedSpare = codeNeed(0, 99) - codeNeed(0, 8);
+    const Case cases[] = {{least, Floor}, {whole - repeatedSpare / 2, AllButRepeated}, {whole + 40, Whole}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        lb.resize(c.width, 200);
+        QTest::qWait(20);
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(lb.columnWidth(5), lb.viewport()->width());
+        for (int column : {0, 1, 2, 3}) {
+            EXPECT_GE(lb.columnWidth(column), codeNeed(column, 8)) << "column " << column;
+            // Short of room a title keeps its first letter before the ellipsis; given room, all of it.
+            const QString title = c.room == Floor ? names[column].left(1) + QChar(0x2026) : names[column];
+            EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(title) + 12) << "column " << column;
+        }
+        const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
+        EXPECT_EQ(payeeWhole, c.room != Floor);
+        EXPECT_EQ(lb.columnWidth(3) >= codeNeed(3, 99), c.room != Floor);
+        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == Whole);
+    }
+}
+
 } // namespace

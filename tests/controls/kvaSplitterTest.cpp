@@ -118,6 +118,9 @@ TEST_F(kvaSplitterTest, StoresAMovedPositionUnderItsOwnNameWhenTheWindowCloses)
     QTest::mouseMove(handle, grip + QPoint(40, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
     ASSERT_EQ(splitter->Position(), before + 40);
+    // A place the program fits the divider to for now is not the user's to keep.
+    splitter->FitPosition(before - 20);
+    ASSERT_EQ(splitter->Position(), before - 20);
 
     container.close();
     EXPECT_EQ(closed.count(), 1);

@@ -28,7 +28,7 @@ int LeastCellRoom(const SpecialListbox* list)
 }
 
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
-                      const QVector<int>& names)
+                      const QVector<int>& names, const QVector<int>& codes)
 {
     SCOPED_TRACE(name);
     ASSERT_GT(list->ListCount(), 0);
@@ -42,12 +42,21 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
                 << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
         }
     }
+    const QFontMetrics metrics(list->font());
+    for (int c : codes) {
+        for (int r = 0; r < list->ListCount(); ++r) {
+            const QString text = list->Cell(r, c);
+            const int first = 6 + metrics.horizontalAdvance(text.size() > 8 ? text.left(8) + QChar(0x2026) : text) + 4;
+            EXPECT_LE(first, list->columnWidth(c)) << "column " << c << " cuts the code \"" << list->Cell(r, c).toStdString()
+                                                   << "\" before its 8th character";
+        }
+    }
     for (int c = 0; c < list->ColumnCount(); ++c) {
         int widest = 0;
         for (int r = 0; r < list->ListCount(); ++r)
             widest = std::max(widest, DrawnCellWidth(list, r, c));
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
-        const bool besideNames = !names.isEmpty() && !names.contains(c) && allInView;
+        const bool besideNames = !(names + codes).isEmpty() && !names.contains(c) && allInView;
         EXPECT_GE(list->columnWidth(c), std::min(widest, besideNames ? LeastCellRoom(list) : WordCellRoom(list)))
             << "column " << c;
     }

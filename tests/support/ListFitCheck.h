@@ -21,9 +21,10 @@ int LeastCellRoom(const SpecialListbox* list);
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
 // minimum: a word, or beside names, when the list shows every column without scrolling
-// sideways, a letter and an ellipsis. The list must hold rows and be shown.
+// sideways, a letter and an ellipsis. Every cell of `codes` shows at least its first 8
+// characters. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
-                      const QVector<int>& names = {});
+                      const QVector<int>& names = {}, const QVector<int>& codes = {});
 
 // Saves a picture of `page` as <name>.png in the folder KELVORA_LIST_SHOTS names, for
 // looking at by eye; does nothing when it names none.

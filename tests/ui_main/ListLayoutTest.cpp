@@ -137,7 +137,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     ccActData* month = sales->SalesLedger->ActData();
     month->Update("BANK");
     QApplication::processEvents();
-    ExpectColumnsFit("month ledger", month->lbDat(), {0, 1, 4, 5});
+    ExpectColumnsFit("month ledger", month->lbDat(), {0, 4, 5}, {}, {1, 2});
     ExpectNoOverlap("month ledger controls", month,
                     {month->findChildren<QLabel*>().value(0), month->findChildren<QLabel*>().value(1),
                      month->findChildren<QPushButton*>().value(0), month->findChildren<QPushButton*>().value(1)});
@@ -165,8 +165,9 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     chooser->SetListIndex(bank);
     QApplication::processEvents();
     ccMovements* movements = assets->Movements();
-    // Dates and amounts whole, payees whole before ids, types and references.
-    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {5});
+    // Dates and amounts whole, ids, types and references their first characters before the
+    // payees take room.
+    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, {0, 1, 2, 4});
     ExpectNoOverlap("movements controls", movements,
                     {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
                      movements->btnExcel()});
@@ -202,13 +203,14 @@ TEST_P(ChooserAtDefaultSizeTest, ShowsTheLongNamesWhole)
     Shot("chooser");
 }
 
-// A window opened at its least size squeezes the Expenses ledger's list of names; widened,
-// the list takes its own width back.
+// A window opened at its least size narrows the Expenses ledger's list of names down to what
+// its names need, never less; widened, the list takes its own width back and the month shows
+// its figures in view.
 class ExpensesLedgerFromTheLeastSizeTest : public ListLayoutTest
 {
 };
 
-TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesGrowsBackWhenTheWindowWidens)
+TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesKeepsItsWidthAsTheWindowWidens)
 {
     ccExpensesTab* expenses = work->ExpensesTab;
     Choose(1);
@@ -218,11 +220,14 @@ TEST_P(ExpensesLedgerFromTheLeastSizeTest, TheListOfNamesGrowsBackWhenTheWindowW
     QApplication::processEvents();
     QTableWidget* names = ledger->lbAct();
     ASSERT_TRUE(names->isVisible());
-    const int least = names->width();
+    // Never narrower than its names, never wider than its design width.
+    const QFontMetrics metrics(names->font());
+    for (int r = 0; r < names->rowCount(); ++r)
+        EXPECT_LE(metrics.horizontalAdvance(names->item(r, 0)->text()) + 8, names->viewport()->width());
+    EXPECT_LE(names->width(), 300);
 
     window->resize(1366, 738);
     QTest::qWait(20);
-    EXPECT_GT(names->width(), least);
     EXPECT_EQ(names->width(), 300);
     EXPECT_EQ(ledger->ActData()->lbDat()->horizontalScrollBar()->maximum(), 0);
     Shot("expenses-ledger-widened");

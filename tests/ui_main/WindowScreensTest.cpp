@@ -1,12 +1,17 @@
-// Every work area, page and sheet of the window on a book with long names, the largest
-// figures and negative balances, at the default size, maximised on a 1366 x 768 screen and at
-// the minimum size: figures whole and in view, short names whole, nothing overlapping. The
-// pictures go to a folder outside the sources for looking at by eye.
+// The window as a bookkeeper uses it, on a book with movements: thirty-character account
+// names, forty-four-character payees, nine-digit balances and codes that differ only after
+// their first letters. Every work area and page with an account picked that has movements,
+// the sheets filled in, the window restarted with the preferences the first run stored, at
+// 1120 x 739, maximised on a 1366 x 768 screen and at the minimum size. Each cell's text is
+// measured against its column with the font it is drawn in: figures whole and in view, names
+// of 30 characters or less whole, codes at least their first 8 characters, no heading cut to
+// an ellipsis, nothing overlapping. The pictures go to a folder outside the sources.
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
 
 #include "core/Common.h"
+#include "controls/kvStepBar.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
@@ -15,6 +20,7 @@
 #include "db/DBTransactions.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"
+#include "ui/daybooks/wAddDaybookEntry.h"
 #include "posting/DayBookInOut.h"
 #include "posting/EntryWriter.h"
 #include "ui/daybooks/wAddBankTransaction.h"
@@ -22,6 +28,9 @@
 #include "ui/daybooks/wAddSalesTransaction.h"
 #include "ui/daybooks/wAddSplitExpensesTransaction.h"
 #include "ui/daybooks/wAddSplitSalesTransaction.h"
+#include "ui/daybooks/wAddSplitTransaction.h"
+#include "ui/main/AccountLedger.h"
+#include "ui/main/ccActData.h"
 #include "ui/daybooks/wShowAcMov.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankingTab.h"
@@ -30,6 +39,9 @@
 #include "ui/main/ccMovements.h"
 #include "controls/kvaSplitter.h"
 #include "ui/main/ccMain.h"
+#include "ui/main/ccSalesLedger.h"
+#include "ui/main/ccSalesTab.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/wAddAccount.h"
 #include "ui/main/wSelectDB.h"
 #include "ui/main/wTransfer.h"
@@ -46,6 +58,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -69,26 +82,41 @@ struct WindowSize
 const WindowSize kSizes[] = {{"default", 1120, 739}, {"maximised", 1366, 738}, {"minimum", 0, 0}};
 
 constexpr int kShortName = 30;   // names this long or shorter are never cut
-
-// Columns of names (of accounts, payees, books), by their titles.
-bool IsNameColumn(const SpecialListbox* list, int column)
-{
-    static const QStringList names = {"Name", "Payee", "Primary", "Posted To", "Account", "Select Account",
-                                      "Existing Databases", "Display Text", "Post To Account", "Originating Account"};
-    return names.contains(list->InitialValue.split(u'\t').value(column));
-}
+constexpr const char* kBasis = "Garden Goods Trade Sales 2026";
+constexpr const char* kSheetPayee = "Riverside Allotment Society 02";   // typed into the sheets
+constexpr int kCodeChars = 8;    // a code shows at least this many of its characters
 
 bool IsFigure(const QString& type)
 {
-    return type == u"C" || type == u"N" || type == u"I";
+    return type == u"C" || type == u"N" || type == u"I" || type == u"D";
 }
 
-// The room a cell takes as the grid draws it; a pop-up cell keeps its arrows' room too.
-int CellNeed(const SpecialListbox* list, int row, int column)
+bool HasSpace(const QString& text)
 {
-    if (list->ColumnType(column) == u"L")
-        return QFontMetrics(list->font()).horizontalAdvance(list->Cell(row, column)) + 34;
-    return DrawnCellWidth(list, row, column);
+    for (const QChar ch : text)
+        if (ch.isSpace())
+            return true;
+    return false;
+}
+
+// The room `text` takes in a cell of `column` as the grid draws it: 6 pixels in when
+// left-aligned (4 otherwise) and 4 clear of the right edge; a pop-up keeps its arrows' room.
+int Drawn(const SpecialListbox* list, int column, const QString& text)
+{
+    const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
+    const int arrows = list->ColumnType(column) == u"L" ? 34 : 0;
+    return left + QFontMetrics(list->font()).horizontalAdvance(text) + 4 + arrows;
+}
+
+// The title the heading draws over `column`, shortened as its painter shortens it.
+QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title)
+{
+    const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const int alignment = list->ColumnAlignment(column);
+    const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
+    const QString text = alignment == 3 || alignment == 4 ? title + u' ' : title;
+    const int limit = list->columnWidth(column) - 2 * margin;
+    return limit <= 0 ? QString() : metrics.elidedText(text, Qt::ElideRight, limit).trimmed();
 }
 
 // The part of a widget the window shows, in the widget's own coordinates.
@@ -152,38 +180,78 @@ void CollectOverlaps(const QWidget* parent, QStringList& found)
     }
 }
 
-// Checks every list `top` shows from the lists themselves.
+// The names that show whole wherever they stand: the accounts', the daybook definitions' and
+// the payee typed into a sheet.
+QSet<QString> Names()
+{
+    QSet<QString> names = {QString::fromLatin1(kSheetPayee)};
+    const RecordSetPtr rs = imDB::db->SQLSelect("SELECT acName FROM Accounts");
+    for (; rs && !rs->AtEnd(); rs->MoveNext())
+        names.insert(rs->Field("acName").StringValue());
+    for (const QString& definition : Common::SDBJson + Common::EDBJson)
+        names.insert(definition);
+    return names;
+}
+
+// Measures every cell of every list `top` shows against its column, whatever the column's
+// title: figures whole; codes (a text without spaces that is no name) at least their first
+// characters; at a size meant to read (`whole`), every name of 30 characters or less whole,
+// figures in view and the headings of figures whole. No heading is cut to an ellipsis alone.
 void CheckLists(QWidget* top, const QString& view, bool whole)
 {
+    const QSet<QString> names = Names();
     SCOPED_TRACE(view.toStdString());
+    QHash<const QTableView*, const ListBoxHeading*> headings;
+    for (const ListBoxHeading* heading : top->findChildren<ListBoxHeading*>())
+        headings.insert(heading->AssociatedListbox(), heading);
     for (SpecialListbox* list : top->findChildren<SpecialListbox*>()) {
         if (!list->isVisible() || Shown(list).isEmpty())
             continue;
-        const QString name = NameOf(list);
+        const std::string name = NameOf(list).toStdString();
         const QRect shown = Shown(list->viewport());
+        const QStringList titles = list->InitialValue.split(u'\t');
+        const ListBoxHeading* heading = headings.value(list);
         for (int c = 0; c < list->ColumnCount(); ++c) {
             if (list->isColumnHidden(c))
                 continue;
             const QString type = list->ColumnType(c);
-            const int left = list->columnViewportPosition(c);
-            const int right = left + list->columnWidth(c);
+            const int width = list->columnWidth(c);
+            bool filled = false;
             for (int r = 0; r < list->ListCount(); ++r) {
                 const QString text = list->Cell(r, c);
-                if (text.isEmpty())
+                if (text.trimmed().isEmpty())
                     continue;
-                const bool cut = CellNeed(list, r, c) > list->columnWidth(c);
+                filled = true;
+                const bool isName = names.contains(text.trimmed());
                 if (IsFigure(type)) {
-                    EXPECT_FALSE(cut) << name.toStdString() << " cuts the figure \"" << text.toStdString()
-                                      << "\" in column " << c;
-                } else if (whole && text.size() <= kShortName && IsNameColumn(list, c)) {
-                    EXPECT_FALSE(cut) << name.toStdString() << " cuts \"" << text.toStdString() << "\" in column " << c;
+                    EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
+                                                           << "\" in column " << c;
+                } else if (!HasSpace(text) && !isName) {
+                    const QString first = text.size() > kCodeChars ? text.left(kCodeChars) + QChar(0x2026) : text;
+                    EXPECT_LE(Drawn(list, c, first), width)
+                        << name << " cuts the code \"" << text.toStdString() << "\" in column " << c << " ("
+                        << width << " px)";
+                }
+                if (whole && isName && text.size() <= kShortName) {
+                    EXPECT_LE(Drawn(list, c, text), width)
+                        << name << " cuts \"" << text.toStdString() << "\" in column " << c << " (" << width << " px)";
+                }
+            }
+            const QString title = titles.value(c);
+            if (heading && !title.isEmpty()) {
+                const QString drawn = ShownTitle(heading, list, c, title);
+                EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
+                    << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
+                    << width << " px, " << list->ListCount() << " rows)";
+                if (whole && filled && IsFigure(type)) {
+                    EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
             if (whole && IsFigure(type)) {
-                EXPECT_GE(left, shown.left()) << name.toStdString() << " column " << c << " lies left of the view";
-                EXPECT_LE(right, shown.right() + 1)
-                    << name.toStdString() << " column " << c << " lies past the view (" << right << " > "
-                    << shown.right() + 1 << ")";
+                const int left = list->columnViewportPosition(c);
+                EXPECT_GE(left, shown.left()) << name << " column " << c << " lies left of the view";
+                EXPECT_LE(left + width, shown.right() + 1)
+                    << name << " column " << c << " lies past the view (" << left + width << " > " << shown.right() + 1 << ")";
             }
         }
     }
@@ -220,8 +288,16 @@ protected:
     void SetUp() override
     {
         UiMainTest::SetUp();
-        Seed();
-        Book();
+        ASSERT_NO_FATAL_FAILURE(Seed());
+        ASSERT_NO_FATAL_FAILURE(Book());
+        ASSERT_NO_FATAL_FAILURE(Definition());
+        folder = ShotFolder(GetParam().name);
+        ASSERT_NO_FATAL_FAILURE(Open());
+    }
+
+    // Starts the window at the size under test and opens the book.
+    void Open()
+    {
         window = Main::Instance();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -230,7 +306,19 @@ protected:
         QTest::mouseClick(window->btnStart, Qt::LeftButton);
         QApplication::processEvents();
         work = window->AppMain;
-        folder = ShotFolder(size.name);
+    }
+
+    // Quits as the user does, and starts again with what the preferences file holds.
+    void Restart()
+    {
+        ASSERT_TRUE(window->close());
+        delete Main::Existing();
+        QApplication::processEvents();
+        window = nullptr;
+        work = nullptr;
+        prefs = std::make_unique<AldricPrefs>();
+        Common::Prefs = prefs.get();
+        Open();
     }
 
     void TearDown() override
@@ -271,13 +359,13 @@ protected:
         ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
     }
 
-    void Post(const QString& origin, const QDate& date, const QString& payee,
-              const std::vector<std::pair<QString, const char*>>& legs)
+    void Post(const QString& origin, const QString& type, const QDate& date, const QString& payee,
+              const QString& reference, const std::vector<std::pair<QString, QString>>& legs)
     {
         DBTransactions header;
         header.DtPosted = date;
         header.AcctID = legs.front().first;
-        header.TrnAmount = Money(legs.front().second);
+        header.TrnAmount = Money(legs.front().second.toLatin1().constData());
         header.Posted = "Y";
         header.VATBasis = "STANDARD";
         header.Origin = origin;
@@ -287,36 +375,74 @@ protected:
             m.Originator = origin;
             m.AcctID = account;
             m.DtPosted = date;
-            m.TrnType = origin;
+            m.TrnType = type;
             m.Payee = payee;
-            m.RefNum = "INV-2026-000123";
-            m.TrnAmt = Money(amount);
+            m.RefNum = reference;
+            m.TrnAmt = Money(amount.toLatin1().constData());
             movements.push_back(m);
         }
         ASSERT_TRUE(EntryWriter::SaveEntry(header, movements)) << recorder->messages.join("\n").toStdString();
     }
 
-    // Names of thirty characters, figures up to 99,999,999.99, balances below zero.
+    // Names of thirty characters that differ only at their end, payees of forty-four,
+    // nine-digit figures and balances below zero, in this month and the last.
     void Book()
     {
-        AddAccount("BUSINESSCURRENT", "Business Current Account No 01", "B", Money("-99999999.99"), Money("-99999999.99"));
-        AddAccount("RESERVE", "Business Reserve Savings Accts", "B", Money("99999999.99"));
-        AddAccount("DEBTORS", "Debtors of the Northern Region", "A", Money("-88888888.88"));
-        AddAccount("LONGLOAN", "Long Term Loan from the Bank 2", "L", Money("-99999999.99"));
+        AddAccount("BANK1", "Business Current Account No 01", "B", Money("-123456789.12"), Money("-99999999.99"));
+        AddAccount("BANK2", "Business Current Account No 02", "B", Money("987654321.98"));
+        AddAccount("DEBTORS", "Debtors of the Northern Region", "A", Money("-888888888.88"));
+        AddAccount("LONGLOAN", "Long Term Loan from the Bank 2", "L", Money("-999999999.99"));
         AddAccount("OFFICE", "Office Supplies and Stationery", "E", Money("0"));
         AddAccount("GARDENSALES", "Sales of Garden Goods to Trade", "R", Money("0"));
         AddAccount("CONSULTING", "Consultancy Fees for the Month", "R", Money("0"));
-        const QDate day(2026, 12, 2);
-        Post("SDB", day, "Timberline Supplies Wholesale.",
-             {{"DEBTORS", "99999999.99"}, {"GARDENSALES", "-83333333.33"}, {"VAT", "-16666666.66"}});
-        Post("SDB", day.addDays(1), "Café Müller Garden Centre Ltd",
+        AddAccount("RENTS", "Rents Received for the Gardens", "R", Money("0"));   // no movements
+        const QString payees[] = {"Timberline Garden Supplies Wholesale Limited",
+                                  "Northern Counties Office Stationery Supplies",
+                                  "Allotment Holders Association"};
+        for (int i = 0; i < 24; ++i) {
+            const QDate day = QDate(2026, 11, 20).addDays(i);
+            const QString reference = QStringLiteral("INV-2026-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            const QString payee = payees[i % 3];
+            const QString big = QStringLiteral("%1.%2").arg(123456789 - i * 1111).arg(10 + i);
+            const QString bigNegative = u'-' + big;
+            switch (i % 4) {
+            case 0:
+                Post("SDB", "SALES", day, payee, reference,
+                     {{"DEBTORS", big}, {"GARDENSALES", bigNegative}});
+                break;
+            case 1:
+                Post("EDB", "EXPENSE", day, payee, reference,
+                     {{"LONGLOAN", bigNegative}, {"OFFICE", big}});
+                break;
+            case 2:
+                Post("BNK", "DIRECTDEBIT", day, payee, reference,
+                     {{"BANK1", bigNegative}, {"LONGLOAN", big}});
+                break;
+            default:
+                Post("BNK", "DEBIT", day, payee, reference,
+                     {{"BANK2", bigNegative}, {"DEBTORS", big}});
+                break;
+            }
+        }
+        Post("SDB", "SALES", QDate(2026, 12, 3), payees[2], "INV-2026-0100",
              {{"DEBTORS", "-1200.00"}, {"CONSULTING", "1000.00"}, {"VAT", "200.00"}});
-        Post("EDB", day.addDays(2), "Northern Wholesale Stationery",
-             {{"LONGLOAN", "-99999999.99"}, {"OFFICE", "83333333.33"}, {"VAT", "16666666.66"}});
-        Post("BNK", day.addDays(3), "Consultancy Fees for the Month",
-             {{"BUSINESSCURRENT", "-99999999.99"}, {"LONGLOAN", "99999999.99"}});
-        Post("BNK", day.addDays(4), "Timberline Supplies Wholesale.",
-             {{"BUSINESSCURRENT", "12345678.90"}, {"DEBTORS", "-12345678.90"}});
+        // A bookkeeper's descriptions say more than the names do.
+        imDB::db->SQLExecute("UPDATE Accounts SET acDesc = acName || ' - as the accountant keeps it'");
+        ASSERT_FALSE(imDB::db->Error());
+    }
+
+    // A sales daybook definition whose name is 29 characters long.
+    void Definition()
+    {
+        QFile file(QDir(Common::folderSalesDayBook).filePath(QString::fromLatin1(kBasis) + ".json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"FileInfo": {"FileName": ")") + kBasis
+                   + R"(", "FileType": "Daybook Control File", "FileAuthor": "Aldric Software", "FileDate": "2026-01-01",
+                   "Copyright": "Copyright \u00a9 Aldric Software 2025"}, "Body": {"VATBasis": "STANDARD", "PostTo": [{"AccountID": "GARDENSALES", "Percentage": 60},
+                   {"AccountID": "CONSULTING", "Percentage": 40}]}})");
+        file.close();
+        Common::loadSDBJSON();
+        ASSERT_TRUE(Common::SDBJson.contains(QString::fromLatin1(kBasis)));
     }
 
     // A bank statement for the import page: lines of a known account and of an unknown one.
@@ -324,16 +450,18 @@ protected:
     {
         auto line = [](const char* type, const char* date, const char* amount, const char* fitid, const char* payee) {
             return QByteArray("<STMTTRN><TRNTYPE>") + type + "<DTPOSTED>" + date + "<TRNAMT>" + amount + "<FITID>" + fitid
-                   + "<REFNUM>INV-2026-000123<NAME>" + payee + "</STMTTRN>";
+                   + "<REFNUM>INV-2026-0001<NAME>" + payee + "</STMTTRN>";
         };
-        const QByteArray lines = line("DIRECTDEBIT", "20261201", "-99999999.99", "202612010000012345678901",
-                                      "Café Müller Garden Centre Ltd")
-                                 + line("CREDIT", "20261202", "88888888.88", "202612020000098765432109",
-                                        "Timberline Supplies Wholesale.");
+        const QByteArray lines = line("DIRECTDEBIT", "20261201", "-123456789.12", "202612010000012345678901",
+                                      "Timberline Garden Supplies Wholesale Limited")
+                                 + line("DEBIT", "20261202", "-98765432.10", "202612020000098765432109",
+                                        "Northern Counties Office Stationery Supplies")
+                                 + line("CREDIT", "20261203", "88888888.88", "202612030000055555555555",
+                                        "Allotment Holders Association");
         QStringList files;
         // The statement's account is its bank id and account number together: the known one
-        // has no bank id, so that it reads as the chart's BUSINESSCURRENT.
-        const std::pair<const char*, const char*> accounts[] = {{"", "BUSINESSCURRENT"}, {"GB29NWBK", "60161331926819"}};
+        // has no bank id, so that it reads as the chart's BANK1.
+        const std::pair<const char*, const char*> accounts[] = {{"", "BANK1"}, {"GB29NWBK", "60161331926819"}};
         for (const auto& [bank, account] : accounts) {
             const QString path = QDir(home.path()).filePath(QStringLiteral("%1%2.ofx").arg(QLatin1String(bank), QLatin1String(account)));
             QFile file(path);
@@ -362,14 +490,46 @@ protected:
         }
     }
 
-    // Picks a row in the lists of accounts that choose what a page shows, as the user does.
+    // The accounts that have movements.
+    static QSet<QString> Moved()
+    {
+        QSet<QString> moved;
+        const RecordSetPtr rs = imDB::db->SQLSelect("SELECT DISTINCT AcctID FROM AcMov");
+        for (; rs && !rs->AtEnd(); rs->MoveNext())
+            moved.insert(rs->Field("AcctID").StringValue());
+        return moved;
+    }
+
+    // Picks, in each list of accounts that chooses what a page shows, an account with
+    // movements, as the user does, and sees its month filled.
     void ChooseAccounts(QWidget* page)
     {
-        for (QTableWidget* list : page->findChildren<QTableWidget*>()) {
-            if (!list->isVisible() || list->rowCount() == 0)
+        const QSet<QString> moved = Moved();
+        for (AccountLedger* ledger : page->findChildren<AccountLedger*>()) {
+            if (!ledger->isVisible())
                 continue;
-            list->setCurrentCell(0, 0);
-            list->selectRow(0);
+            QTableWidget* list = ledger->findChild<QTableWidget*>();
+            ASSERT_NE(list, nullptr);
+            int picked = -1;
+            for (int r = 0; r < list->rowCount() && picked < 0; ++r)
+                if (moved.contains(list->item(r, 0)->data(Qt::UserRole).toString()))
+                    picked = r;
+            ASSERT_GE(picked, 0) << "no account with movements in " << NameOf(ledger).toStdString();
+            list->setCurrentCell(picked, 0);
+            list->selectRow(picked);
+            QApplication::processEvents();
+            EXPECT_GT(ledger->ActData()->lbDat()->ListCount(), 0) << NameOf(ledger).toStdString();
+        }
+        if (auto* assets = page->findChild<ccLedgerAssets*>(); assets && assets->isVisible()) {
+            SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+            int picked = -1;
+            for (int r = 0; r < chooser->ListCount() && picked < 0; ++r)
+                if (moved.contains(chooser->RowTag(r).toString()))
+                    picked = r;
+            ASSERT_GE(picked, 0) << "no account with movements in the ledger's chooser";
+            chooser->SetListIndex(picked);
+            QApplication::processEvents();
+            EXPECT_GT(assets->Movements()->lbM()->ListCount(), 0);
         }
         QApplication::processEvents();
     }
@@ -412,20 +572,14 @@ protected:
         ASSERT_NE(header, nullptr) << areaName.toStdString();
         for (int page = 0; page < header->Header.size(); ++page) {
             ClickTab(header, page);
-            const QString pageName = areaName + u'-' + QString::number(page);
+            const QString pageName = run + areaName + u'-' + QString::number(page);
             QWidget* shown = header->LinkedPagePanel()->currentWidget();
             if (auto* import = shown->findChild<ccImportOFX*>(); import && import->lbI->ListCount() == 0) {
                 import->ImportOFX(Statements());
                 ASSERT_GT(import->lbI->ListCount(), 0);
                 ASSERT_GT(import->lbI1->ListCount(), 0);
             }
-            if (auto* assets = shown->findChild<ccLedgerAssets*>()) {
-                SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-                for (int r = 0; r < chooser->ListCount(); ++r)
-                    if (chooser->RowTag(r).toString() == u"BUSINESSCURRENT")
-                        chooser->SetListIndex(r);
-            }
-            ChooseAccounts(shown);
+            ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
             const QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
             if (tabs.isEmpty()) {
                 Look(window, pageName);
@@ -434,6 +588,7 @@ protected:
             for (QTabWidget* inner : tabs) {
                 for (int i = 0; i < inner->count(); ++i) {
                     inner->setCurrentIndex(i);
+                    ASSERT_NO_FATAL_FAILURE(ChooseAccounts(inner->currentWidget()));
                     Look(window, pageName + u'-' + inner->tabText(i).simplified().replace(u' ', u'_'));
                 }
             }
@@ -442,7 +597,8 @@ protected:
 
     // Opens a sheet as its page does and looks at it, at its own size and, with the window at
     // its minimum, at the sheet's minimum too.
-    void LookAtSheet(const QString& name, const std::function<void()>& open)
+    void LookAtSheet(const QString& name, const std::function<void()>& open,
+                     const std::function<void(QDialog*)>& fill = {})
     {
         bool seen = false;
         QTimer watch;
@@ -453,6 +609,8 @@ protected:
                 return;
             watch.stop();
             seen = true;
+            if (fill)
+                fill(sheet);
             Look(sheet, QStringLiteral("sheet-") + name);
             if (Minimum() && sheet->minimumSize() != sheet->size()) {
                 sheet->resize(sheet->minimumSize());
@@ -471,25 +629,61 @@ protected:
     Main* window = nullptr;
     ccMain* work = nullptr;
     QString folder;
+    QString run;   // what the pictures' names begin with
 };
 
-TEST_P(WindowScreensTest, EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlaps)
+namespace {
+
+// A sales sheet filled in as the user does: the long basis, an account, payee and amount.
+template <class Sheet>
+void FillEntry(Sheet* sheet)
+{
+    sheet->puJSON()->setCurrentIndex(sheet->puJSON()->findText(QString::fromLatin1(kBasis)));
+    ASSERT_GE(sheet->puJSON()->currentIndex(), 0);
+    sheet->puAccount()->setCurrentIndex(sheet->puAccount()->findData(QStringLiteral("DEBTORS")));
+    ASSERT_GE(sheet->puAccount()->currentIndex(), 0);
+    sheet->txtPayee()->setText(QString::fromLatin1(kSheetPayee));
+    sheet->txtRef()->setText(QStringLiteral("INV-2026-0001"));
+    sheet->txtAmt()->setText(QStringLiteral("123456789.12"));
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNothingOverlaps)
 {
     const char* areas[] = {"sales", "expenses", "banking", "ledger", "reports", "maintenance"};
     for (int area = 0; area < 6; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
 
     LookAtSheet("account", [this] { wAddAccount::Instance()->ShowWindow(window, QStringLiteral("A"), QString()); });
-    LookAtSheet("transfer", [this] { wTransfer::ShowWindow(window, QStringLiteral("BUSINESSCURRENT")); });
-    LookAtSheet("sale", [this] { wAddSalesTransaction::Instance()->ShowWindow(window); });
+    LookAtSheet("transfer", [this] { wTransfer::ShowWindow(window, QStringLiteral("BANK1")); });
+    LookAtSheet("sale", [this] { wAddSalesTransaction::Instance()->ShowWindow(window); },
+                [](QDialog* sheet) { FillEntry(static_cast<wAddDaybookEntry*>(sheet)); });
     LookAtSheet("expense", [this] { wAddExpensesTransaction::Instance()->ShowWindow(window); });
     LookAtSheet("bank", [this] { wAddBankTransaction::Instance()->ShowWindow(window); });
-    LookAtSheet("split-sale", [this] { wAddSplitSalesTransaction::Instance()->ShowWindow(window); });
+    // The split wizard at its second step, its lines built from the long definition.
+    LookAtSheet("split-sale", [this] { wAddSplitSalesTransaction::Instance()->ShowWindow(window); },
+                [](QDialog* sheet) {
+                    auto* wizard = static_cast<wAddSplitTransaction*>(sheet);
+                    FillEntry(wizard);
+                    wizard->StepBar()->SetCurrentStep(1);
+                    wizard->StepBar_Action(1);
+                    QApplication::processEvents();
+                    EXPECT_EQ(wizard->ppTran()->currentIndex(), 1);
+                    EXPECT_GE(wizard->lbT()->ListCount(), 3);
+                });
     LookAtSheet("split-expense", [this] { wAddSplitExpensesTransaction::Instance()->ShowWindow(window); });
+    // The first transaction's movements: its reference is INV-2026-0001.
     const RecordSetPtr first = imDB::db->SQLSelect("SELECT MIN(mKey) AS k FROM Transactions");
     ASSERT_TRUE(first && !first->AtEnd());
     const qint64 key = first->Field("k").IntegerValue();
-    LookAtSheet("movements", [&] { wShowAcMov::Instance()->ShowWindow(window, key); });
+    LookAtSheet("movements", [&] { wShowAcMov::Instance()->ShowWindow(window, key); },
+                [](QDialog* sheet) {
+                    const auto lists = sheet->findChildren<SpecialListbox*>();
+                    ASSERT_FALSE(lists.isEmpty());
+                    EXPECT_GE(lists.first()->ListCount(), 2);
+                });
     LookAtSheet("daybook-definition", [] { wDaybook::Instance()->ShowWindow(nullptr, QStringLiteral("E")); });
     LookAtSheet("books", [this] { wSelectDB::Instance()->ShowWindow(window); });
     LookAtSheet("statement-account", [this] { wGetAccount().ShowWindow(window); });
@@ -498,14 +692,38 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetShowsItsFiguresWholeAndNothingOverlap
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("ledger-0.png")));
 }
 
-// Picking accounts one after another keeps the ledger page still: a ledger that needs the
-// page's width puts the chooser above it, and a shorter one picked next does not put it back.
-// Maximised on the laptop screen the ledger then shows every column whole.
+// The ledgers as the user left them: an account with movements picked in each, the window
+// closed, and started again with the preferences it stored. What the program chose for a
+// long payee is no width of the user's: the names come back whole.
+TEST_P(WindowScreensTest, AfterARestartWithTheStoredPreferencesTheLedgersShowTheirNamesWhole)
+{
+    const char* areas[] = {"sales", "expenses", "banking", "ledger"};
+    for (int area = 0; area < 4; ++area)
+        ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    run = QStringLiteral("restart-");
+    for (int area = 0; area < 4; ++area)
+        ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    // An empty month does not keep the list narrow either.
+    PagePanelHeader* header = ShowArea(0);
+    ASSERT_NE(header, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(header, 1));
+    ccSalesLedger* ledger = work->SalesTab->SalesLedger;
+    ASSERT_TRUE(ledger->isVisible());
+    ASSERT_FALSE(Moved().contains(QStringLiteral("RENTS")));
+    ledger->ActData()->Update(QStringLiteral("RENTS"));
+    QApplication::processEvents();
+    Look(window, QStringLiteral("restart-sales-empty"));
+}
+
+// Picking accounts one after another keeps the ledger page still, and whichever way the
+// chooser stands, the ledger's codes and headings read and the chooser does not take the
+// page's width beside a ledger that needs it.
 class LedgerArrangementTest : public WindowScreensTest
 {
 };
 
-TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheLedgerWhole)
+TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedger)
 {
     PagePanelHeader* header = ShowArea(3);
     ASSERT_NE(header, nullptr);
@@ -520,18 +738,17 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheLedgerWhole)
         QApplication::processEvents();
         return assets->kvaSplitter1()->orientation();
     };
-    EXPECT_EQ(pick("BUSINESSCURRENT"), Qt::Vertical);
+    const Qt::Orientation first = pick("LONGLOAN");
     const SpecialListbox* ledger = assets->Movements()->lbM();
     ASSERT_GT(ledger->ListCount(), 2);
-    for (int c = 0; c < ledger->ColumnCount(); ++c)
-        for (int r = 0; r < ledger->ListCount(); ++r)
-            EXPECT_LE(DrawnCellWidth(ledger, r, c), ledger->columnWidth(c))
-                << "\"" << ledger->Cell(r, c).toStdString() << "\" in column " << c;
-    EXPECT_EQ(pick("RESERVE"), Qt::Vertical);
-    EXPECT_EQ(pick("BUSINESSCURRENT"), Qt::Vertical);
+    Look(window, QStringLiteral("ledger-arranged"));
+    // Beside the ledger or above it, the chooser as wide as its names and types and no wider.
+    EXPECT_LE(chooser->width(), ListLook::WholeWidth(chooser));
+    EXPECT_EQ(pick("DEBTORS"), first);
+    EXPECT_EQ(pick("LONGLOAN"), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Laptop, LedgerArrangementTest, ::testing::Values(kSizes[1]),
+INSTANTIATE_TEST_SUITE_P(Laptop, LedgerArrangementTest, ::testing::Values(kSizes[0], kSizes[1]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),

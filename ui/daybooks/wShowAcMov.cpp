@@ -50,7 +50,7 @@ wShowAcMov::wShowAcMov(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbA, 12, QColor(0, 0, 255), QColor(QRgb(0x66FFCC)),
                                              QColor(QRgb(0xD8FFCC)), QColor(QRgb(0x999999)));
     m_ListBoxHeading1->Resize();
-    ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {1, 2, 4}, {3, 6});   // account names and payees first
+    ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
 
     m_btnOK = new QPushButton(ControlPictures::Icon(QStringLiteral("OK")), QStringLiteral("OK"), this);
     m_btnOK->setMinimumWidth(60);
@@ -117,7 +117,7 @@ void wShowAcMov::Fill()
     }
     if (m_lbA->ListCount() > 0) {
         m_ListBoxHeading1->Resize();
-        ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {1, 2, 4}, {3, 6});   // account names and payees first
+        ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
     }
 }
 

@@ -149,9 +149,9 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
-    // The payee takes the room to spare; account ids and bank-or-credit show whole, the
-    // FITID, the type and the reference share (whole in their tool tips when cut).
-    ColumnFitting::Fit(lbI, lbIH, 6, {1, 3, 8}, {6});   // payees whole before the other texts
+    // The payee takes the room to spare; the codes keep their first characters, and an
+    // account id that is the same on every line gives way first.
+    ColumnFitting::Fit(lbI, lbIH, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
@@ -160,7 +160,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {1, 3, 8}, {6});
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);

@@ -12,6 +12,7 @@
 #include "ui/main/ccActData.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -22,6 +23,7 @@
 namespace {
 constexpr int kListWidth = 300;       // the list's design width beside the month
 constexpr int kSplitterPlace = 301;   // the divider's design place
+constexpr int kNamePadding = 12;      // a name's margins inside its row
 }
 
 AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent)
@@ -66,10 +68,11 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         layout->setSpacing(0);
         layout->addWidget(m_WindowSplitter1);
         connect(m_WindowSplitter1, &kvaSplitter::Open, this, [this] { WindowSplitter1_Open(); });
-        // A place the user drags the divider to becomes the list's own width.
-        connect(m_WindowSplitter1, &QSplitter::splitterMoved, this, [this](int position) {
+        // A place the user drags the divider to becomes the list's own width, though never
+        // narrower than its names while the month leaves room for them.
+        connect(m_WindowSplitter1, &QSplitter::splitterMoved, this, [this] {
             if (!m_fitting && m_WindowSplitter1->IsOpen())
-                m_listWanted = position;
+                FitMonth();
         });
     }
 
@@ -89,29 +92,45 @@ void AccountLedger::resizeEvent(QResizeEvent* event)
     FitMonth();
 }
 
+int AccountLedger::NamesWidth() const
+{
+    // The widest name, and a word at least while the list is empty.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    int widest = metrics.horizontalAdvance(QStringLiteral("Wholesale Region"));
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        if (const QTableWidgetItem* item = m_list->item(r, 0))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    return widest + kNamePadding + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+}
+
 void AccountLedger::FitMonth()
 {
-    const int least = ColumnFitting::LeastWidth(m_ActData->lbDat());
-    if (least == 0)
+    const int floor = ColumnFitting::FloorWidth(m_ActData->lbDat());
+    if (floor == 0)
         return;
     if (m_WindowSplitter1 && !m_WindowSplitter1->IsOpen())
         return;   // its stored or design place would override the width
-    // Figures come first: a name may be shortened (it shows whole in its tool tip), but the
-    // list keeps room for a word of it. Given room again, the list grows back to its own width.
-    const int names = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale Region")) + 12
-                      + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+    // The names are the list's first claim: it keeps the width the user gave it, never less
+    // than its names need, and gives up room only while the month's figures and codes would
+    // otherwise be cut; the month's payees give way first. A name cut then shows whole in its
+    // tool tip, and the list keeps room for a word of it.
+    const int word = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale")) + kNamePadding
+                     + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
     const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
-    // The design width until the user drags the divider: a width the list was squeezed to
-    // while the window was small is not one to keep.
-    if (m_listWanted == 0)
-        m_listWanted = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
+    const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
+    const int names = NamesWidth();
     const int shared = present + m_ActData->lbDat()->width();
-    const int width = std::max(names, std::min(m_listWanted, shared - least));
+    // A width the user gave is kept; the design width gives way to the month's payees down to
+    // what the names need.
+    const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
+    const int wanted = kept > 0 ? std::max(kept, names)
+                                : std::max(names, std::min(design, shared - ColumnFitting::LeastWidth(m_ActData->lbDat())));
+    const int width = std::max(word, std::min(wanted, shared - floor));
     if (width == present)
         return;
     m_fitting = true;
     if (m_WindowSplitter1)
-        m_WindowSplitter1->SetPosition(width);
+        m_WindowSplitter1->FitPosition(width);   // the program's choice, not stored as the user's
     else
         m_list->setFixedWidth(width);
     m_fitting = false;
@@ -124,7 +143,7 @@ void AccountLedger::WindowSplitter1_Open()
     // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
-    m_WindowSplitter1->SetPosition(kSplitterPlace);   // the design place, unless a stored one follows
+    m_WindowSplitter1->FitPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }
 
 void AccountLedger::Update()
@@ -163,6 +182,7 @@ void AccountLedger::Update()
         if (serial != m_fillSerial)
             return;   // a newer refill ran while the progress was shown
     }
+    FitMonth();   // the names may need more room than before
 }
 
 void AccountLedger::AccountList_Change()

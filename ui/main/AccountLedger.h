@@ -36,10 +36,11 @@ protected:
     QTableWidget* AccountList() const { return m_list; }
 
 private:
-    // Narrows the list of names, down to room for a word, while the month's figures would
-    // otherwise have to be scrolled to, and widens it back to its own width when they need
-    // less.
+    // Gives the list of names its own width, never less than its names need, narrowing it,
+    // down to room for a word, only while the month's figures or codes would otherwise be cut.
     void FitMonth();
+    // The width at which the list shows its widest name whole, frame and scroll bar included.
+    int NamesWidth() const;
 
     QStringList m_accountTypes;
     QTableWidget* m_list = nullptr;
@@ -47,6 +48,5 @@ private:
     kvaSplitter* m_WindowSplitter1 = nullptr;
     ccActData* m_ActData = nullptr;
     int m_fillSerial = 0;
-    int m_listWanted = 0;     // the list's own width, which it takes back when there is room
     bool m_fitting = false;
 };

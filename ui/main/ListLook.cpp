@@ -49,9 +49,10 @@ QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>&
 }
 
 void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                          const QVector<int>& wholeTexts, const QVector<int>& nameColumns)
+                          const QVector<int>& wholeTexts, const QVector<int>& nameColumns,
+                          const QVector<int>& codeColumns)
 {
-    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts, nameColumns);
+    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
 }
 
 int ListLook::WholeWidth(const SpecialListbox* list)

@@ -16,12 +16,14 @@ public:
                                       const QColor& bottom, const QColor& outline);
     // A ledger list: no heading row of its own, dates centred, amounts right, negatives in red.
     static void LedgerColumns(SpecialListbox* list);
-    // Sizes the columns by the one rule of `ColumnFitting`: dates and amounts show whole, then
-    // `nameColumns` (accounts, payees), then `wholeTexts` (codes, types) as room allows; the
-    // other texts share what is left, `flexColumn` taking any room to spare. The list stays
-    // fitted when resized, and its heading's `Resize` refits it after a refill.
+    // Sizes the columns by the one rule of `ColumnFitting`: dates, amounts and `wholeTexts`
+    // show whole, `codeColumns` (ids, types, references) their first characters, then
+    // `nameColumns` (accounts, payees) whole, then the codes whole as room allows; the other
+    // texts share what is left, `flexColumn` taking any room to spare. The list stays fitted
+    // when resized, and its heading's `Resize` refits it after a refill.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                           const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {});
+                           const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
+                           const QVector<int>& codeColumns = {});
     // The width at which a list sized by `FitColumns` shows every column whole, frame and
     // vertical scroll bar included; 0 before its first fitting.
     static int WholeWidth(const SpecialListbox* list);

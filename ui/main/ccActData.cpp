@@ -54,7 +54,7 @@ ccActData::ccActData(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
                                              QColor(102, 255, 255), QColor(153, 153, 153));
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1}, {3});   // payees whole first, then the type
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);   // the list below sits flush; the controls above need room between them
@@ -205,7 +205,7 @@ void ccActData::Update(const QString& acct)
     if (stopped)
         return;
     m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {1}, {3});   // payees whole first, then the type
+    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
     m_lbDat->ShowRowsNow();   // laid out and painted once
     emit Filled();
 }

@@ -60,16 +60,15 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
     const int whole = ColumnFitting::WholeWidth(chooser);
     if (whole == 0)
         return;
-    // The movements' figures and payees come first, then the chooser's names, then the
-    // movements' other columns, then the chooser's types; a cut text shows whole in its tool
-    // tip. When the names cannot stand beside the whole movements, the chooser goes above
-    // them and both take the page's width: a ledger's ids and references stay readable.
+    // The movements' figures and the first characters of their codes come first, then the
+    // chooser's names, then the movements' payees and codes whole; a cut text shows whole in
+    // its tool tip. When the names cannot stand beside the movements' figures, payees and
+    // codes with their titles, the chooser goes above them, as wide as its names and types.
     const int room = width() - m_kvaSplitter1->handleWidth();
     const int names = ColumnFitting::NamesWidth(chooser);
-    const int figures = std::max(ColumnFitting::NamesWidth(movements), m_Movements->minimumSizeHint().width());
-    const int comfort = std::max(ColumnFitting::LeastWidth(movements), figures);
-    const bool sideBySide = names + ColumnFitting::WholeWidth(movements) <= room
-                            && (mayGoBeside || m_kvaSplitter1->orientation() == Qt::Horizontal);
+    const int comfort = std::max(ColumnFitting::LeastWidth(movements), m_Movements->minimumSizeHint().width());
+    const int least = std::max(ColumnFitting::NamesWidth(movements), m_Movements->minimumSizeHint().width());
+    const bool sideBySide = names + least <= room && (mayGoBeside || m_kvaSplitter1->orientation() == Qt::Horizontal);
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);
@@ -78,13 +77,18 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
         if (wanted + comfort > room)
             wanted = std::max(names, room - comfort);
         wanted = std::min(wanted, whole);
-    } else {
+        wanted = std::max(wanted, std::min(names, room - least));
+    }
+    // Above the ledger the chooser keeps to the width of its names and types.
+    const int chrome = m_AllAccountsDisplay->width() - chooser->width();
+    m_AllAccountsDisplay->setMaximumWidth(sideBySide ? QWIDGETSIZE_MAX : whole + std::max(chrome, 0));
+    if (!sideBySide) {
         // Every account's row when they are few, else a third of the page, which scrolls.
         const int rows = chooser->verticalHeader()->length() + chooser->height() - chooser->viewport()->height();
         wanted = std::max(std::min(rows, height() / 3), kChooserLeast);
     }
     if (m_kvaSplitter1->Position() != wanted)
-        m_kvaSplitter1->SetPosition(wanted);
+        m_kvaSplitter1->FitPosition(wanted);   // the program's choice, not stored as the user's
 }
 
 void ccLedgerAssets::showEvent(QShowEvent* event)

@@ -68,7 +68,7 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH = ListLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbMH->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5});   // payees whole before ids, types and references
+    ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
 
     // The list below sits flush; the controls above need room between them.
     m_dates = new QHBoxLayout;
@@ -285,7 +285,7 @@ void ccMovements::SetAccountID(const QString& value)
 
     if (m_lbM->ListCount() > 0) {
         m_lbMH->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
-        ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5});   // payees whole before ids, types and references
+        ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
         m_lbM->ShowRowsNow();   // laid out and painted once
         m_btnTransfer->setEnabled(true);
     }

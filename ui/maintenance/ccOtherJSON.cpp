@@ -71,5 +71,5 @@ void ccOtherJSON::FitPanes()
     // Only ever to the right of the stored or design place.
     const int wanted = std::max(WindowSplitter1->Position(), std::min(needed, room));
     if (wanted != WindowSplitter1->Position())
-        WindowSplitter1->SetPosition(wanted);
+        WindowSplitter1->FitPosition(wanted);   // the program's choice, not stored as the user's
 }
