@@ -3,6 +3,7 @@
 // it, every cell in view measured against the background drawn behind it.
 #include "UiMainTestEnv.h"
 
+#include "app/CommonStartup.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"

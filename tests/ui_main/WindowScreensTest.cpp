@@ -15,6 +15,7 @@
 #include "db/DBTransactions.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "posting/EntryWriter.h"
 #include "ui/daybooks/wAddBankTransaction.h"

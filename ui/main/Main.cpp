@@ -2,6 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/CommonPrefs.h"
 #include "core/KVUtils.h"
 #include "ui/main/MainMenuBar.h"
 #include "controls/kvExtendsOther.h"

@@ -7,6 +7,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "ui/main/ListLook.h"
 #include "ui/maintenance/wDaybook.h"

@@ -8,6 +8,7 @@
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
 #include "ui/main/ListLook.h"
