@@ -11,7 +11,7 @@ void AppSetup();
 // Called with each start-up loader's name just before AppSetup runs it (tests watch the order).
 inline std::function<void(const QString&)> StartupTrace;
 
-// Opens the books that "DBHandling.json" names.
+// Opens the books that "DBHandling.json" names (app/CommonDatabase.cpp).
 void OpenTheDatabase();
 // True when start-up left an open database; without one the program shows why and quits.
 bool DatabaseIsOpen();
