@@ -1,7 +1,9 @@
 #include "app/App.h"
 
+#include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/CommonPrefs.h"
 #include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
 #include "controls/KVUtilsWindows.h"

@@ -1,5 +1,6 @@
-#include "core/Common.h"
+#include "app/CommonStartup.h"
 
+#include "core/Common.h"
 #include "core/AldricPrefs.h"
 #include "core/KVUtils.h"
 #include "db/DBHandling.h"

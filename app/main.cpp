@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "core/Common.h"
+#include "app/CommonStartup.h"
 #include "core/kvExtendsGraphics.h"
 #include "ui/main/Main.h"
 

@@ -4,6 +4,7 @@
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/App.h"
+#include "app/CommonStartup.h"
 #include "core/Common.h"
 #include "ui/main/Main.h"
 

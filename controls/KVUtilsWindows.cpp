@@ -126,7 +126,7 @@ void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect placed = KVUtils::FirstPlacement(screen->availableGeometry(), window->size(), window->minimumSize(), frame);
+    const QRect placed = KVUtilsWindows::FirstPlacement(screen->availableGeometry(), window->size(), window->minimumSize(), frame);
     if (placed != window->geometry())
         window->setGeometry(placed);
 }
@@ -180,7 +180,7 @@ KVUtils::DialogHandler& QtDialogHandler()
     return dialogs;
 }
 
-void KVUtils::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
+void KVUtilsWindows::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
 {
     if (!window || !prefs)
         return;
@@ -193,7 +193,7 @@ void KVUtils::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
     prefs->SetIntegerValue(header, QStringLiteral("Height"), frame.height());
 }
 
-void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
+void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
 {
     if (!window || !prefs)
         return;
@@ -228,7 +228,7 @@ void KVUtils::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
         CentreOnMainScreen(window);
 }
 
-QRect KVUtils::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)
+QRect KVUtilsWindows::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)
 {
     const int frameWidth = frame.left() + frame.right();
     const int frameHeight = frame.top() + frame.bottom();
@@ -239,7 +239,7 @@ QRect KVUtils::FirstPlacement(const QRect& available, const QSize& size, const Q
     return QRect(QPoint(left + frame.left(), top + frame.top()), client);
 }
 
-void KVUtils::SetWindowOnTop(QWidget* parent, QWidget* child)
+void KVUtilsWindows::SetWindowOnTop(QWidget* parent, QWidget* child)
 {
     if (!parent || !child)
         return;

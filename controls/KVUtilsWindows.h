@@ -2,6 +2,35 @@
 
 #include "core/KVUtils.h"
 
+#include <QRect>
+
+class AldricPrefs;
+class QMargins;
+class QSize;
+class QWidget;
+
 // Qt's message boxes, questions, file and printer dialogs: the handler the application
 // installs as KVUtils' default at start-up.
 KVUtils::DialogHandler& QtDialogHandler();
+
+// KVUtils' window functions: where windows stand, and which stays above which.
+class KVUtilsWindows
+{
+public:
+    // The window's full-screen state and geometry, under its class name as header
+    // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
+    static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
+    // Full screen when stored so; otherwise each stored value that is not 0 is applied. With
+    // nothing stored the window is centred on the main screen; a stored place off every
+    // screen is brought back there.
+    static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
+    // Where a window whose client area is `size` first stands on a screen whose free area is
+    // `available`, the window manager's frame around it `frame`: the frame, title bar included,
+    // centred in the area, the client area made smaller (never below `least`) where the frame
+    // would not fit. A frame that cannot fit even then starts at the area's top left corner.
+    // The client area's geometry.
+    static QRect FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame);
+
+    // Keeps the child window above the parent window.
+    static void SetWindowOnTop(QWidget* parent, QWidget* child);
+};

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 
 class AldricPrefs;
 
@@ -17,7 +16,8 @@ struct struct_vat
     double percentage = 0.0;  // the rate in percent
 };
 
-// The program's global state for the whole run, and the start-up sequence.
+// The program's global state for the whole run. The start-up sequence and the control-file
+// loaders that fill it are declared beside their code, in the folders that know the data.
 namespace Common {
 
 inline AldricPrefs* Prefs = nullptr;      // owned by the application object
@@ -36,29 +36,5 @@ inline QString AccruedProfitLossAccount;
 inline QString folderPrintControl;
 inline QString ProfitLossAccount;
 inline bool UseCubeSQL = false;
-
-// The start-up sequence and its loaders are defined in app/, the one folder that knows every layer.
-void AppSetup();
-// Called with each start-up loader's name just before AppSetup runs it (tests watch the order).
-inline std::function<void(const QString&)> StartupTrace;
-
-void GetPrefs();
-void SetPrefs();
-
-// Start-up loaders, called by AppSetup in this order.
-void loadVATRates();
-void loadSDBJSON();
-void loadEDBJSON();
-void SetYearStart();
-void OpenTheDatabase();
-// True when start-up left an open database; without one the program shows why and quits.
-bool DatabaseIsOpen();
-void loadDefaultAccounts();
-void doChangedAccounts();
-
-double VATPercent(const QString& description);
-// True when a rate of that description is among the VAT rates (VATPercent gives 0 otherwise).
-bool VATRateKnown(const QString& description);
-QString VATDisplay(const QString& description);
 
 } // namespace Common

@@ -1,17 +1,12 @@
-// Widget-free: the dialog seam only; Qt's dialogs and the window placement live in
-// controls/KVUtilsWindows.cpp.
+// Widget-free: the dialog seam only; Qt's dialogs behind it and the window placement
+// are controls/' (KVUtilsWindows).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-class AldricPrefs;
 class Currency;
-class QMargins;
 class QPrinter;
-class QRect;
-class QSize;
-class QWidget;
 
 // The one place where modal messages, Yes/No questions and file dialogs are shown.
 // Tests install a DialogHandler that records the texts and gives scripted answers.
@@ -72,22 +67,4 @@ public:
     static void Inc(qint64& counter, qint64 amount);
     // Brings the amount to whole hundredths, a half rounding away from zero.
     static void SetCurrency(Currency& amount);
-
-    // The window functions below are defined beside Qt's dialogs, in controls/.
-    // The window's full-screen state and geometry, under its class name as header
-    // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
-    static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
-    // Full screen when stored so; otherwise each stored value that is not 0 is applied. With
-    // nothing stored the window is centred on the main screen; a stored place off every
-    // screen is brought back there.
-    static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
-    // Where a window whose client area is `size` first stands on a screen whose free area is
-    // `available`, the window manager's frame around it `frame`: the frame, title bar included,
-    // centred in the area, the client area made smaller (never below `least`) where the frame
-    // would not fit. A frame that cannot fit even then starts at the area's top left corner.
-    // The client area's geometry.
-    static QRect FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame);
-
-    // Keeps the child window above the parent window.
-    static void SetWindowOnTop(QWidget* parent, QWidget* child);
 };

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "posting/CommonVAT.h"
 #include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
 #include "posting/ShareDecimals.h"

@@ -3,6 +3,7 @@
 #include "core/AldricPrefs.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
+#include "controls/KVUtilsWindows.h"
 #include "updater/HTTPSSocket.h"
 #include "updater/Kvup.h"
 #include "updater/KvupException.h"
@@ -232,7 +233,7 @@ bool UpdateChecker::ProcessUpdateData(const QByteArray& payload)
         mResult = required ? RequiredUpdate : UpdateAvailable;
         if (IsAllowed(kAllowUpdateWindow)) {
             if (QWidget* window = OfferUpdates(shared_from_this(), offers))
-                KVUtils::SetWindowOnTop(Application.MainWindow ? Application.MainWindow() : nullptr, window);
+                KVUtilsWindows::SetWindowOnTop(Application.MainWindow ? Application.MainWindow() : nullptr, window);
         }
         return true;
     } catch (const std::exception&) {

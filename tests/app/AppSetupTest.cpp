@@ -1,6 +1,7 @@
 #include "support/AppTestEnv.h"
 #include "core/AldricPrefs.h"
 #include "app/App.h"
+#include "app/CommonStartup.h"
 #include "core/Common.h"
 #include "core/JSONIn.h"
 #include "ui/main/MainMenuBar.h"

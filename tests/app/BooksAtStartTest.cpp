@@ -4,6 +4,7 @@
 #include "support/DialogRecorder.h"
 
 #include "app/App.h"
+#include "app/CommonStartup.h"
 #include "core/Common.h"
 #include "db/imDB.h"
 

@@ -3,6 +3,7 @@
 #include "core/Currency.h"
 #include "core/KVUtils.h"
 #include "core/kvExtendsGraphics.h"
+#include "controls/KVUtilsWindows.h"
 #include "controls/kvExtendsOther.h"
 #include "support/DialogRecorder.h"
 
@@ -132,7 +133,7 @@ TEST_F(WindowPositionTest, SavedUnderTheClassNameAndRestored)
     AldricPrefs prefs;
     QMainWindow saved;
     saved.setGeometry(40, 60, 700, 500);
-    KVUtils::SavePrefsPosition(&saved, &prefs);
+    KVUtilsWindows::SavePrefsPosition(&saved, &prefs);
     EXPECT_FALSE(prefs.BooleanValue("QMainWindow", "Fullscreen", true));
     EXPECT_EQ(prefs.IntegerValue("QMainWindow", "Left", 0), 40);
     EXPECT_EQ(prefs.IntegerValue("QMainWindow", "Top", 0), 60);
@@ -142,19 +143,19 @@ TEST_F(WindowPositionTest, SavedUnderTheClassNameAndRestored)
 
     QMainWindow restored;
     restored.setGeometry(1, 2, 300, 200);
-    KVUtils::GetPrefsPosition(&restored, &prefs);
+    KVUtilsWindows::GetPrefsPosition(&restored, &prefs);
     EXPECT_EQ(restored.geometry(), QRect(40, 60, 700, 500));
 
     // A stored 0 keeps what the layout has.
     prefs.SetIntegerValue("QMainWindow", "Left", 0);
     QMainWindow zeroLeft;
     zeroLeft.setGeometry(15, 2, 300, 200);
-    KVUtils::GetPrefsPosition(&zeroLeft, &prefs);
+    KVUtilsWindows::GetPrefsPosition(&zeroLeft, &prefs);
     EXPECT_EQ(zeroLeft.geometry(), QRect(15, 60, 700, 500));
 
     prefs.SetBooleanValue("QMainWindow", "Fullscreen", true);
     QMainWindow full;
-    KVUtils::GetPrefsPosition(&full, &prefs);
+    KVUtilsWindows::GetPrefsPosition(&full, &prefs);
     EXPECT_TRUE(full.windowState() & Qt::WindowFullScreen);
 }
 
@@ -177,7 +178,7 @@ TEST_F(WindowPositionTest, NothingStoredOrAPlaceOffEveryScreenCentresTheWindow)
         }
         QMainWindow window;
         window.setGeometry(0, 0, size.width(), size.height());
-        KVUtils::GetPrefsPosition(&window, &prefs);
+        KVUtilsWindows::GetPrefsPosition(&window, &prefs);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QRect frame = window.frameGeometry();
@@ -193,14 +194,14 @@ TEST_F(WindowPositionTest, NothingStoredOrAPlaceOffEveryScreenCentresTheWindow)
     AldricPrefs prefs;
     QMainWindow big;
     big.resize(area.width() + 400, area.height() + 300);
-    KVUtils::GetPrefsPosition(&big, &prefs);
+    KVUtilsWindows::GetPrefsPosition(&big, &prefs);
     EXPECT_EQ(big.frameGeometry().topLeft(), area.topLeft());
 }
 
 // First placement on a laptop screen of 1366 x 768 under the frames window managers draw: the
 // whole frame, title bar included, lies in the screen's free area, centred; a window too large
 // for it is made smaller, never below its least size.
-TEST(KVUtils, FirstPlacementPutsTheWholeFrameInTheFreeArea)
+TEST(KVUtilsWindows, FirstPlacementPutsTheWholeFrameInTheFreeArea)
 {
     struct Case
     {
@@ -222,7 +223,7 @@ TEST(KVUtils, FirstPlacementPutsTheWholeFrameInTheFreeArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QRect client = KVUtils::FirstPlacement(c.available, c.size, least, c.frame);
+        const QRect client = KVUtilsWindows::FirstPlacement(c.available, c.size, least, c.frame);
         EXPECT_EQ(client.size(), c.client);
         const QRect frame = client.marginsAdded(c.frame);
         EXPECT_TRUE(c.available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
@@ -233,7 +234,7 @@ TEST(KVUtils, FirstPlacementPutsTheWholeFrameInTheFreeArea)
     // A free area smaller than the least size: the window keeps its least size and its frame's
     // top left corner, with the title bar, stands in the area's.
     const QRect small(10, 20, 700, 500);
-    const QRect client = KVUtils::FirstPlacement(small, QSize(1120, 739), least, QMargins(1, 20, 1, 5));
+    const QRect client = KVUtilsWindows::FirstPlacement(small, QSize(1120, 739), least, QMargins(1, 20, 1, 5));
     EXPECT_EQ(client, QRect(11, 40, 788, 564));
 }
 
@@ -258,12 +259,12 @@ TEST(KVUtils, SaveDialogsOpenInTheDocumentsThenInTheFolderLastUsed)
     KVUtils::SetLastSaveFolder(QString());
 }
 
-TEST(KVUtils, SetWindowOnTopKeepsTheChildAboveItsParent)
+TEST(KVUtilsWindows, SetWindowOnTopKeepsTheChildAboveItsParent)
 {
     QMainWindow main;
     QDialog update;
     main.show();
-    KVUtils::SetWindowOnTop(&main, &update);
+    KVUtilsWindows::SetWindowOnTop(&main, &update);
     ASSERT_NE(update.windowHandle(), nullptr);
     EXPECT_EQ(update.windowHandle()->transientParent(), main.windowHandle());
     EXPECT_EQ(update.parent(), nullptr);   // ownership unchanged

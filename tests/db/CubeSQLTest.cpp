@@ -5,6 +5,7 @@
 #include "support/DialogRecorder.h"
 #include "support/FakeCubeSQLServer.h"
 
+#include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/JSONIn.h"

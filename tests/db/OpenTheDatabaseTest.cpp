@@ -2,6 +2,7 @@
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 
+#include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/JSONIn.h"

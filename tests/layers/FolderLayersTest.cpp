@@ -1,3 +1,4 @@
+#include "FolderOrder.h"
 #include "SourcePaths.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
-
-// The folders from the ground up: each may include only itself and the folders before it.
-const QStringList kFolderOrder = {"core", "db", "controls", "posting", "import", "print", "export", "updater", "ui", "app"};
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
+#include "posting/CommonLoaders.h"
+#include "posting/CommonVAT.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "PostingDBFixture.h"
 
 #include "db/DBTransactions.h"
+#include "posting/CommonVAT.h"
 #include "posting/DBModulePosting.h"
 #include "posting/EntryWriter.h"
 #include "posting/baseTran.h"

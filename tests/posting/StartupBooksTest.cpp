@@ -1,6 +1,9 @@
 #include "PostingDBFixture.h"
 
+#include "app/CommonStartup.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
+#include "posting/CommonVAT.h"
 #include "posting/DBModulePosting.h"
 #include "support/AppTestEnv.h"
 

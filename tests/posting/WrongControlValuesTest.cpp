@@ -5,6 +5,7 @@
 
 #include "core/Common.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DBModulePosting.h"
 #include "posting/DayBookInOut.h"
 

@@ -3,11 +3,13 @@
 // it, every cell in view measured against the background drawn behind it.
 #include "UiMainTestEnv.h"
 
+#include "app/CommonStartup.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/TypedListGrid.h"
 #include "core/kvExtendsGraphics.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DBModulePosting.h"
 #include "posting/DayBookInOut.h"
 #include "ui/import/ccImportOFX.h"

@@ -10,6 +10,7 @@
 #include "controls/TypedListGrid.h"
 #include "db/DBAcMov.h"
 #include "db/DBTransactions.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "posting/EntryWriter.h"
 #include "ui/daybooks/wAddBankTransaction.h"

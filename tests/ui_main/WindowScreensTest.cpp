@@ -21,6 +21,7 @@
 #include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"
 #include "ui/daybooks/wAddDaybookEntry.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "posting/EntryWriter.h"
 #include "ui/daybooks/wAddBankTransaction.h"

@@ -5,6 +5,7 @@
 
 #include "core/Common.h"
 #include "controls/TypedListGrid.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"

@@ -6,6 +6,8 @@
 #include "core/Common.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "posting/CommonLoaders.h"
+#include "posting/CommonVAT.h"
 #include "ui/maintenance/ccVATRates.h"
 #include "ui/maintenance/ccYearStart.h"
 

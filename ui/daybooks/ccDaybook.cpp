@@ -11,6 +11,7 @@
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"
+#include "posting/CommonVAT.h"
 #include "posting/PostingMessages.h"
 #include "posting/baseTran.h"
 #include "print/PrintOutput.h"

@@ -2,11 +2,13 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/CommonPrefs.h"
 #include "core/KVUtils.h"
 #include "ui/main/MainMenuBar.h"
 #include "controls/kvExtendsOther.h"
 #include "core/mavaFolders.h"
 #include "controls/ControlDrawing.h"
+#include "controls/KVUtilsWindows.h"
 #include "db/imDB.h"
 #include "controls/InfoBar.h"
 #include "controls/kvaSplitter.h"
@@ -215,7 +217,7 @@ void Main::Event_Open()
     iBar->SetPanelText(4, QString(imDB::DBName).remove(QStringLiteral(".db")), 0);
     Label2->setText(Common::AppVersion);
     if (Common::Prefs)
-        KVUtils::GetPrefsPosition(this, Common::Prefs);
+        KVUtilsWindows::GetPrefsPosition(this, Common::Prefs);
     Common::GetPrefs();
 }
 
@@ -230,7 +232,7 @@ void Main::Event_Close()
         if (splitter->IsOpen())
             splitter->Event_Close();
     if (Common::Prefs)
-        KVUtils::SavePrefsPosition(this, Common::Prefs);
+        KVUtilsWindows::SavePrefsPosition(this, Common::Prefs);
     Common::SetPrefs();
 }
 

@@ -8,6 +8,7 @@
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
 #include "posting/DayBookFolder.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "ui/main/ListLook.h"
 #include "ui/maintenance/wDaybook.h"

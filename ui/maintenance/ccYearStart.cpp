@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
 #include "posting/YearInfo.h"
 
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
 #include "posting/ShareDecimals.h"

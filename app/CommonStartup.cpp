@@ -1,8 +1,9 @@
-#include "core/Common.h"
+#include "app/CommonStartup.h"
 
-#include "core/AldricPrefs.h"
+#include "core/Common.h"
 #include "core/mavaFolders.h"
 #include "db/DBModule.h"
+#include "posting/CommonLoaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,14 +101,6 @@ void AppSetup()
     Run(QStringLiteral("loadDefaultAccounts"), loadDefaultAccounts);
     Run(QStringLiteral("doChangedAccounts"), doChangedAccounts);
     Run(QStringLiteral("UpdatePLYears"), DBModule::UpdatePLYears);
-}
-
-void GetPrefs() {}
-
-void SetPrefs()
-{
-    if (Prefs)
-        Prefs->SaveData();
 }
 
 } // namespace Common

@@ -1,4 +1,6 @@
 // Widget-free: the look-ups in the VAT rates that start-up loaded.
+#include "posting/CommonVAT.h"
+
 #include "core/Common.h"
 
 namespace {

@@ -1,5 +1,6 @@
-#include "core/Common.h"
+#include "posting/CommonLoaders.h"
 
+#include "core/Common.h"
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
