@@ -4,6 +4,8 @@
 // field or label cuts the text it shows.
 #include "UiMainTestEnv.h"
 
+#include "support/WidgetPlacing.h"
+
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
@@ -68,132 +70,12 @@ struct WindowSize
 // at its least size.
 const WindowSize kSizes[] = {{"opening", 1120, 739}, {"maximised", 1366, 738}, {"least", 0, 0}};
 
-QString NameOf(const QWidget* widget)
-{
-    const QString name = widget->objectName();
-    QString text;
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        text = label->text();
-    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        text = button->text();
-    return QString::fromLatin1(widget->metaObject()->className())
-           + (name.isEmpty() ? QString() : QStringLiteral(" ") + name)
-           + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text.left(40)));
-}
-
-// Qt's own controls whose parts lie over each other by design.
-bool IsComposite(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
-           || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
-           || qobject_cast<const QHeaderView*>(widget) || qobject_cast<const QTabBar*>(widget)
-           || qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QMenuBar*>(widget);
-}
-
-// A heading laid over what it heads: a list's title row, a page panel's tabs.
-bool HeadsTheOther(const QWidget* a, const QWidget* b)
-{
-    if (const auto* heading = qobject_cast<const ListBoxHeading*>(a))
-        return heading->AssociatedListbox() == b;
-    if (const auto* tabs = qobject_cast<const PagePanelHeader*>(a))
-        return tabs->LinkedPagePanel() == b;
-    return false;
-}
-
-bool InsideComposite(const QWidget* widget)
-{
-    for (const QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-        if (IsComposite(up))
-            return true;
-    return false;
-}
-
-// Controls that overlap a sibling or reach past their parent's edge.
-void CollectPlacing(const QWidget* parent, QStringList& found)
-{
-    if (IsComposite(parent))
-        return;
-    QList<const QWidget*> children;
-    for (const QObject* object : parent->children()) {
-        const auto* child = qobject_cast<const QWidget*>(object);
-        if (child && !child->isWindow() && child->isVisible() && !qobject_cast<const QSizeGrip*>(child))
-            children << child;
-    }
-    // A scroll area's content moves under its viewport; its bars and a tab widget's strip are Qt's own.
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
-    const bool scrolled = parent->parentWidget() && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
-                          && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
-    const bool compare = !area && !qobject_cast<const QTabWidget*>(parent);
-    for (int i = 0; compare && i < children.size(); ++i) {
-        const QRect a = children[i]->geometry();
-        if (!scrolled && !parent->rect().contains(a))
-            found << NameOf(children[i]) + QStringLiteral(" leaves ") + NameOf(parent)
-                         + QStringLiteral(" (%1,%2 %3x%4 in %5x%6)")
-                               .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
-                               .arg(parent->width()).arg(parent->height());
-        // One pixel shared at an edge is a border drawn twice, not an overlap.
-        for (int j = i + 1; j < children.size(); ++j) {
-            if (HeadsTheOther(children[i], children[j]) || HeadsTheOther(children[j], children[i]))
-                continue;
-            if (a.adjusted(1, 1, -1, -1).intersects(children[j]->geometry().adjusted(1, 1, -1, -1)))
-                found << NameOf(children[i]) + QStringLiteral(" overlaps ") + NameOf(children[j])
-                             + QStringLiteral(" in ") + NameOf(parent);
-        }
-    }
-    for (const QWidget* child : children) {
-        if (area && child != area->viewport())
-            continue;
-        CollectPlacing(child, found);
-    }
-}
-
-// The room a pop-up, field or label gives its text against the text's drawn width.
-void CollectCuts(const QWidget* top, QStringList& found)
-{
-    for (const QComboBox* box : top->findChildren<QComboBox*>()) {
-        if (!box->isVisible() || box->currentText().isEmpty() || box->isEditable())
-            continue;
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = false;
-        option.frame = box->hasFrame();
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        // The label is drawn one pixel in from each side of the field.
-        const int room = field.width() - 2;
-        const int need = box->fontMetrics().horizontalAdvance(box->currentText());
-        if (need > room)
-            found << NameOf(box) + QStringLiteral(" cuts \"%1\" (%2 > %3)").arg(box->currentText()).arg(need).arg(room);
-    }
-    for (const QLineEdit* field : top->findChildren<QLineEdit*>()) {
-        if (!field->isVisible() || field->text().isEmpty() || InsideComposite(field))
-            continue;
-        QStyleOptionFrame option;
-        option.initFrom(field);
-        option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-        QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
-        contents = contents.marginsRemoved(field->textMargins());
-        const int room = contents.width() - 4;   // the field's own margin of two pixels a side
-        const int need = field->fontMetrics().horizontalAdvance(field->text());
-        if (need > room)
-            found << NameOf(field) + QStringLiteral(" cuts \"%1\" (%2 > %3)").arg(field->text()).arg(need).arg(room);
-    }
-    for (const QLabel* label : top->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() || InsideComposite(label)
-            || Qt::mightBeRichText(label->text()))
-            continue;
-        const int room = label->contentsRect().width() - 2 * label->margin() - 2 * std::max(0, label->indent());
-        const int need = label->fontMetrics().horizontalAdvance(label->text());
-        if (need > room)
-            found << NameOf(label) + QStringLiteral(" cuts its text (%1 > %2)").arg(need).arg(room);
-    }
-}
-
 void Check(QWidget* top, const QString& view)
 {
     QApplication::processEvents();
     QStringList found;
-    CollectPlacing(top, found);
-    CollectCuts(top, found);
+    WidgetPlacing::CollectPlacing(top, found, true);
+    WidgetPlacing::CollectCuts(top, found);
     EXPECT_TRUE(found.isEmpty()) << view.toStdString() << " at " << top->width() << "x" << top->height() << ":\n  "
                                  << found.join(QStringLiteral("\n  ")).toStdString();
 }
@@ -258,7 +140,7 @@ const Sheet kSheets[] = {
     {"daybook-definition", [](Main*, qint64) { wDaybook::Instance()->ShowWindow(nullptr, QStringLiteral("E")); },
      [](QDialog* sheet) {
          for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
-             if (field->isVisible() && !InsideComposite(field))
+             if (field->isVisible() && !WidgetPlacing::InsideComposite(field))
                  field->setText(QString::fromLatin1(kExpensesBasis));
      }},
     {"books", [](Main* w, qint64) { wSelectDB::Instance()->ShowWindow(w); }, &NoFields},
@@ -370,28 +252,7 @@ protected:
         QApplication::processEvents();
     }
 
-    // The work area's own tab strip: the one nearest the area, not one inside a page.
-    PagePanelHeader* ShowArea(int area)
-    {
-        ccMain* work = window->AppMain;
-        work->sBar->SetItemIndex(area);
-        work->sBar->repaint();
-        QApplication::processEvents();
-        QWidget* tab = work->ppMain->currentWidget();
-        if (!tab)
-            return nullptr;
-        auto depth = [tab](const QWidget* w) {
-            int d = 0;
-            for (; w && w != tab; w = w->parentWidget())
-                ++d;
-            return d;
-        };
-        PagePanelHeader* header = nullptr;
-        for (PagePanelHeader* candidate : tab->findChildren<PagePanelHeader*>())
-            if (!header || depth(candidate) < depth(header))
-                header = candidate;
-        return header;
-    }
+    PagePanelHeader* ShowArea(int area) { return WidgetPlacing::ShowArea(window->AppMain, area); }
 
     Main* window = nullptr;
     qint64 transaction = 0;

@@ -9,6 +9,7 @@
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
+#include "support/WidgetPlacing.h"
 
 #include "core/Common.h"
 #include "controls/kvStepBar.h"
@@ -128,57 +129,7 @@ QRect Shown(const QWidget* widget)
 
 QString NameOf(const QWidget* widget)
 {
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
-}
-
-// Composite Qt controls whose parts lie over each other by design.
-bool IsComposite(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
-           || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
-           || qobject_cast<const QHeaderView*>(widget) || qobject_cast<const QTabBar*>(widget)
-           || qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QMenuBar*>(widget);
-}
-
-// A heading drawn over the edge of what it heads: a list's title row, a page panel's tabs.
-bool HeadsTheOther(const QWidget* a, const QWidget* b)
-{
-    if (const auto* heading = qobject_cast<const ListBoxHeading*>(a))
-        return heading->AssociatedListbox() == b;
-    if (const auto* tabs = qobject_cast<const PagePanelHeader*>(a))
-        return tabs->LinkedPagePanel() == b;
-    return false;
-}
-
-void CollectOverlaps(const QWidget* parent, QStringList& found)
-{
-    if (IsComposite(parent))
-        return;
-    QList<const QWidget*> children;
-    for (const QObject* object : parent->children()) {
-        const auto* child = qobject_cast<const QWidget*>(object);
-        if (child && !child->isWindow() && child->isVisible())
-            children << child;
-    }
-    // A scroll area's bars and viewport, and a tab widget's strip and pages, are Qt's own.
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
-    const bool compare = !area && !qobject_cast<const QTabWidget*>(parent);
-    for (int i = 0; compare && i < children.size(); ++i) {
-        // One pixel shared at an edge is a border drawn twice, not an overlap.
-        const QRect a = children[i]->geometry().adjusted(1, 1, -1, -1);
-        for (int j = i + 1; j < children.size(); ++j) {
-            if (HeadsTheOther(children[i], children[j]) || HeadsTheOther(children[j], children[i]))
-                continue;
-            if (a.intersects(children[j]->geometry().adjusted(1, 1, -1, -1)))
-                found << NameOf(children[i]) + QStringLiteral(" overlaps ") + NameOf(children[j]) + QStringLiteral(" in ")
-                             + NameOf(parent);
-        }
-    }
-    for (const QWidget* child : children) {
-        if (area && child != area->viewport())
-            continue;
-        CollectOverlaps(child, found);
-    }
+    return WidgetPlacing::NameOf(widget);
 }
 
 // The names that show whole wherever they stand: the accounts', the daybook definitions' and
@@ -486,7 +437,7 @@ protected:
         CheckLists(top, view, !Minimum());
         if (Minimum()) {
             QStringList overlaps;
-            CollectOverlaps(top, overlaps);
+            WidgetPlacing::CollectPlacing(top, overlaps, false);
             EXPECT_TRUE(overlaps.isEmpty()) << view.toStdString() << ":\n" << overlaps.join("\n").toStdString();
         }
     }
@@ -544,29 +495,9 @@ protected:
         QApplication::processEvents();
     }
 
-    // Every page of the area, and every tab of a page.
-    // Shows a work area and gives its own tab strip: the one nearest the area, not one inside a page.
-    PagePanelHeader* ShowArea(int area)
-    {
-        work->sBar->SetItemIndex(area);
-        work->sBar->repaint();
-        QApplication::processEvents();
-        QWidget* tab = work->ppMain->currentWidget();
-        if (!tab)
-            return nullptr;
-        auto depth = [tab](const QWidget* w) {
-            int d = 0;
-            for (; w && w != tab; w = w->parentWidget())
-                ++d;
-            return d;
-        };
-        PagePanelHeader* header = nullptr;
-        for (PagePanelHeader* candidate : tab->findChildren<PagePanelHeader*>())
-            if (!header || depth(candidate) < depth(header))
-                header = candidate;
-        return header;
-    }
+    PagePanelHeader* ShowArea(int area) { return WidgetPlacing::ShowArea(work, area); }
 
+    // Every page of the area, and every tab of a page.
     void LookThrough(int area, const QString& areaName)
     {
         PagePanelHeader* header = ShowArea(area);

@@ -1,0 +1,28 @@
+// Looks at a window as a user sees it: controls that overlap or leave their parent, texts that
+// their pop-up, field or label cuts, and the work areas of the main window one by one.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class PagePanelHeader;
+class ccMain;
+
+class WidgetPlacing
+{
+public:
+    // The widget's class, object name and the start of its text, for messages.
+    static QString NameOf(const QWidget* widget);
+    // Qt's own controls whose parts lie over each other by design.
+    static bool IsComposite(const QWidget* widget);
+    static bool InsideComposite(const QWidget* widget);
+    // A heading laid over what it heads: a list's title row, a page panel's tabs.
+    static bool HeadsTheOther(const QWidget* a, const QWidget* b);
+    // Controls that overlap a sibling and, with `edges`, reach past their parent's edge.
+    static void CollectPlacing(const QWidget* parent, QStringList& found, bool edges);
+    // Pop-ups, fields and labels whose text is wider than the room they give it.
+    static void CollectCuts(const QWidget* top, QStringList& found);
+    // Shows a work area and gives its own tab strip: the one nearest the area, not one inside a page.
+    static PagePanelHeader* ShowArea(ccMain* work, int area);
+};
