@@ -120,9 +120,15 @@ static double read_rows(PGresult* r, long* rows)
             case 700: case 701: case 1700:
                 sum += strtod(v, NULL);
                 break;
-            default:
-                sum += (double)PQgetlength(r, row, c);
+            default: {
+                /* Text is read through, as a page that shows it must: not only its length. */
+                const int length = PQgetlength(r, row, c);
+                unsigned bytes = 0;
+                for (int i = 0; i < length; ++i)
+                    bytes += (unsigned char)v[i];
+                sum += (double)length + (double)(bytes & 1u);
                 break;
+            }
             }
         }
     }

@@ -3,7 +3,9 @@
 // balances of 200 accounts, the month ledger and the ledger page. Each is measured against a
 // separate libpq program (kelvora_pg_replay) that runs the very statements ours sent to the
 // server, recorded by the server's own statement log during one unmeasured run, with each
-// text prepared once on one connection. Ours and the replay take turns.
+// text prepared once on one connection. Ours and the replay take turns. A page's time runs
+// until its rows are in the list and laid out; the repaint that follows is timed apart, as
+// the replay paints nothing.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "core/Common.h"
@@ -510,6 +512,7 @@ int main(int argc, char** argv)
         std::function<void()> prepare;   // unmeasured, before each of our runs
         std::function<void()> work;
         std::function<QString()> answer;   // what ours read, to set beside the replay's rows
+        std::function<void()> shown;      // after each of our runs: the page's first repaint, timed apart
     };
     QVector<Currency> balances(kOtherAccounts);
     ccActData month;
@@ -535,13 +538,12 @@ int main(int argc, char** argv)
              DBModule::CurrentBalance(QStringLiteral("BIG"));
              DBModule::CurrentBalance(QStringLiteral("MONTH"));
          },
-         [&] { return QString::number(balances.size()); }},
+         [&] { return QString::number(balances.size()); }, [] {}},
         {QStringLiteral("PostgreSQL: month ledger, 3,000 movements"), [] {},
          [&] {
              month.Update(QStringLiteral("MONTH"));
-             Settle();
          },
-         [&] { return QStringLiteral("%1 rows shown").arg(month.lbDat()->ListCount()); }},
+         [&] { return QStringLiteral("%1 rows shown").arg(month.lbDat()->ListCount()); }, Settle},
         {QStringLiteral("PostgreSQL: ledger page, 50,000 movements"),
          [&] {
              movements.SetAccountID(QString());
@@ -549,25 +551,27 @@ int main(int argc, char** argv)
          },
          [&] {
              movements.SetAccountID(QStringLiteral("BIG"));
-             Settle();
          },
-         [&] { return QStringLiteral("%1 rows shown").arg(movements.lbM()->ListCount()); }},
+         [&] { return QStringLiteral("%1 rows shown").arg(movements.lbM()->ListCount()); }, Settle},
     };
     int recorded = 0;
     for (const Read& read : readsToTime) {
         const QString recording = dir.filePath(QStringLiteral("read%1.rec").arg(++recorded));
         read.prepare();
         read.work();   // once unrecorded, as a page that has been shown before
+        read.shown();
         read.prepare();
         const int statements = Record(admin, server, reads, read.work, recording);
         std::printf("%s: %d statements recorded; ours: %s\n", qPrintable(read.name), statements, qPrintable(read.answer()));
         agree = agree && statements > 0;
-        std::vector<double> ours, replay;
+        read.shown();
+        std::vector<double> ours, replay, shown;
         for (int round = 0; round < kReadRounds; ++round) {
             for (int which = 0; which < 2; ++which) {
                 if ((which == 0) == (round % 2 == 0)) {
                     read.prepare();
                     ours.push_back(Elapsed(read.work));
+                    shown.push_back(Elapsed(read.shown));
                 } else {
                     replay.push_back(Replay(server, reads, recording, 4));
                 }
@@ -575,6 +579,10 @@ int main(int argc, char** argv)
         }
         BenchTiming::Ratio(read.name, BenchTiming::Median(ours), BenchTiming::Median(replay), kGoal,
                            QStringLiteral("libpq, same statements"));
+        if (BenchTiming::Median(shown) > 0.05)
+            BenchTiming::Info(read.name + QStringLiteral(": first repaint after the fill"),
+                              QStringLiteral("%1 ms").arg(BenchTiming::Median(shown), 0, 'f', 1),
+                              QStringLiteral("not in the ratio: the replay shows nothing"));
     }
     imDB::db->Close();
     if (!agree)

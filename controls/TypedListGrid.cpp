@@ -1258,11 +1258,38 @@ void SpecialListbox::Filler::Text(int column, QByteArrayView utf8)
         // The room of the bytes last seen is reused: no allocation for each row.
         last.utf8.resize(utf8.size());
         std::copy(utf8.begin(), utf8.end(), last.utf8.begin());
-        last.text = QString::fromUtf8(utf8);
+        last.text = SharedText(last, utf8);
         last.set = true;
         last.fromBytes = true;
     }
     cell->text = last.text;
+}
+
+QString SpecialListbox::Filler::SharedText(Last& last, QByteArrayView utf8)
+{
+    // Types, payees and account names repeat down a long list: each distinct text is made once
+    // and shared, rather than a fresh string for every row.
+    constexpr int kTrial = 1024;
+    constexpr size_t kKept = 4096;
+    if (!last.sharing)
+        return QString::fromUtf8(utf8);
+    const std::string_view key(utf8.data(), size_t(utf8.size()));
+    ++last.lookups;
+    if (const auto found = last.seen.find(key); found != last.seen.end()) {
+        ++last.hits;
+        return found->second;
+    }
+    if (last.lookups >= kTrial && last.hits * 2 < last.lookups) {
+        // A column of texts that rarely repeat (references, notes) is not worth remembering.
+        last.sharing = false;
+        last.seen = {};
+        return QString::fromUtf8(utf8);
+    }
+    if (last.seen.size() >= kKept)
+        last.seen.clear();
+    QString text = QString::fromUtf8(utf8);
+    last.seen.emplace(std::string(key), text);
+    return text;
 }
 
 void SpecialListbox::Filler::Text(int column, const QString& text)

@@ -12,6 +12,9 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -136,13 +139,24 @@ public:
         void Tag(const QVariant& tag);
 
     private:
+        struct BytesHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        };
         struct Last
         {
             QByteArray utf8;
             QString text;
             bool set = false;
             bool fromBytes = false;
+            // Texts this column has shown, shared by each later row that repeats one.
+            std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> seen;
+            int lookups = 0;
+            int hits = 0;
+            bool sharing = true;
         };
+        static QString SharedText(Last& last, QByteArrayView utf8);
         void Typed(int column, int kind, qint64 raw);
 
         SpecialListbox& m_list;

@@ -23,6 +23,7 @@ public:
         m_utf8[size_t(column)] = Text(column).toUtf8();
         return m_utf8[size_t(column)];
     }
+    int RowsKnown() const override { return m_rs.RecordCount(); }
 
 private:
     const QVariant& Value(int column) const { return m_rs.IdxValue(column + 1); }

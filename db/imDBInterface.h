@@ -24,6 +24,8 @@ public:
     virtual QString Text(int column) const = 0;
     // The text as UTF-8, valid until the next row: equal bytes need no new string.
     virtual QByteArrayView Utf8(int column) const = 0;
+    // How many rows the whole answer holds, when the engine knows before they are read; -1 otherwise.
+    virtual int RowsKnown() const { return -1; }
 };
 
 // The one interface through which every statement reaches the open database.

@@ -221,6 +221,7 @@ public:
             return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
         }
     }
+    int RowsKnown() const override { return PQntuples(m_result); }
 
     int row = 0;
 

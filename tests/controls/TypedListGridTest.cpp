@@ -694,3 +694,37 @@ TEST(SpecialListbox, CellFontSkipsOptionalShapingAndFollowsItsWindow)
     EXPECT_EQ(lb->font().pointSize(), SpecialListbox::LayoutFont("Gill Sans", 14).pointSize());
     EXPECT_TRUE(lb->font().styleStrategy() & QFont::PreferNoShaping);
 }
+
+TEST(SpecialListbox, FilledTextsStayTheirOwnWhenRepeatedSharedOrEdited)
+{
+    // A long fill from stored bytes: a few types in any order, references that never repeat,
+    // and more distinct payees than a column remembers at once.
+    Grid g;
+    const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "TRANSFER", "FEE"};
+    constexpr int kRows = 12000;
+    const auto payee = [](int i) { return QByteArray("Payee ") + QByteArray::number((i * 7919) % 5000); };
+    {
+        SpecialListbox::Filler fill(g.lb, QStringLiteral("SSSC"));
+        fill.Reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            fill.AddRow();
+            fill.Text(0, QByteArrayView(types[(i * i + i / 3) % 5]));
+            fill.Text(1, QByteArrayView(QByteArray("REF-") + QByteArray::number(i)));
+            fill.Text(2, QByteArrayView(payee(i)));
+            fill.Amount(3, Currency::FromUnits(i));
+        }
+    }
+    ASSERT_EQ(g.lb.ListCount(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_EQ(g.lb.Cell(i, 0), QString::fromLatin1(types[(i * i + i / 3) % 5])) << i;
+        ASSERT_EQ(g.lb.Cell(i, 1), QStringLiteral("REF-%1").arg(i)) << i;
+        ASSERT_EQ(g.lb.Cell(i, 2), QString::fromLatin1(payee(i))) << i;
+    }
+    // Editing one row's text leaves every row that showed the same text as it was.
+    const QString before = g.lb.Cell(5, 0);
+    g.lb.SetCell(0, 0, QStringLiteral("CHANGED"));
+    EXPECT_EQ(g.lb.Cell(0, 0), QStringLiteral("CHANGED"));
+    for (int i = 1; i < kRows; ++i)
+        ASSERT_EQ(g.lb.Cell(i, 0), QString::fromLatin1(types[(i * i + i / 3) % 5])) << i;
+    EXPECT_EQ(g.lb.Cell(5, 0), before);
+}

@@ -154,9 +154,15 @@ void ccActData::Update(const QString& acct)
         };
         edge(first, QStringLiteral("Opening Balance"), *opening);
         Currency balance = *opening;
+        bool sized = false;
         const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
             acct, first, last,
             [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+                if (!sized) {
+                    // Room for every row at once, the closing balance's too.
+                    fill.Reserve(row.RowsKnown() + 2);
+                    sized = true;
+                }
                 balance += amount;
                 fill.AddRow();
                 fill.Date(0, date);

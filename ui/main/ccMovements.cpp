@@ -204,8 +204,14 @@ LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& t
     if (from > to)
         return LedgerRows::Streamed::Read;
     Currency balance = broughtForward;
+    bool sized = false;
     const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
         mAccountID, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+            if (!sized) {
+                // Room for every row at once: a list grown row by row copies itself as it goes.
+                fill.Reserve(row.RowsKnown() + 1);
+                sized = true;
+            }
             balance += amount;
             fill.AddRow();
             for (const auto& [column, field] : {std::pair{0, at.acctID}, {1, at.originator}, {2, at.trnType},
