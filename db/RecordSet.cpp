@@ -60,6 +60,40 @@ bool RecordField::BooleanOf(const QVariant& value)
     return t == u"1" || t == u"true" || t == u"t" || t == u"yes";
 }
 
+namespace {
+
+char16_t CodeOf(char c) { return char16_t(uchar(c)); }
+char16_t CodeOf(QChar c) { return c.unicode(); }
+
+template <typename Text>
+std::optional<QDate> DigitsOfDate(const Text& s)
+{
+    const auto at = [&s](int i) { return CodeOf(s[i]); };
+    const auto digit = [&at](int i) { return at(i) >= u'0' && at(i) <= u'9'; };
+    if (s.size() < 10 || !digit(0) || !digit(1) || !digit(2) || !digit(3) || at(4) != u'-' || !digit(5) || !digit(6)
+        || at(7) != u'-' || !digit(8) || !digit(9))
+        return std::nullopt;
+    const auto number = [&at](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i)
+            n = n * 10 + (at(i) - u'0');
+        return n;
+    };
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
+}
+
+} // namespace
+
+std::optional<QDate> RecordField::DateDigits(QByteArrayView text)
+{
+    return DigitsOfDate(text);
+}
+
+std::optional<QDate> RecordField::DateDigits(QStringView text)
+{
+    return DigitsOfDate(text);
+}
+
 QDate RecordField::DateOf(const QVariant& value)
 {
     if (IsNullOf(value))
@@ -68,21 +102,10 @@ QDate RecordField::DateOf(const QVariant& value)
         return value.toDate();
     if (value.metaType() == QMetaType::fromType<QDateTime>())
         return value.toDateTime().date();
-    // A stored date is text "yyyy-MM-dd", maybe with a time after it: read its digits
-    // straight, and leave any other form to the full reading.
-    if (value.metaType() == QMetaType::fromType<QString>()) {
-        const QString& s = *static_cast<const QString*>(value.constData());
-        const auto digit = [&s](int i) { return s.at(i).unicode() >= u'0' && s.at(i).unicode() <= u'9'; };
-        const auto number = [&s](int from, int count) {
-            int n = 0;
-            for (int i = from; i < from + count; ++i)
-                n = n * 10 + (s.at(i).unicode() - u'0');
-            return n;
-        };
-        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s.at(4) == u'-' && digit(5) && digit(6)
-            && s.at(7) == u'-' && digit(8) && digit(9))
-            return QDate(number(0, 4), number(5, 2), number(8, 2));
-    }
+    // Any other form than the stored one is left to the full reading.
+    if (value.metaType() == QMetaType::fromType<QString>())
+        if (const std::optional<QDate> date = DateDigits(QStringView(*static_cast<const QString*>(value.constData()))))
+            return *date;
     const QString t = value.toString().trimmed();
     return QDate::fromString(t.left(10), Qt::ISODate);
 }

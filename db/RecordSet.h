@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 // One value of a record set, read in the type the caller asks for.
 class RecordField
@@ -35,6 +36,10 @@ public:
     static Currency CurrencyOf(const QVariant& value);
     static bool BooleanOf(const QVariant& value);
     static QDate DateOf(const QVariant& value);
+    // A stored date's text "yyyy-MM-dd", maybe with a time after it, read from its digits in
+    // place (the date may be invalid, as 2026-02-30); none for any other form.
+    static std::optional<QDate> DateDigits(QByteArrayView text);
+    static std::optional<QDate> DateDigits(QStringView text);
     static QDateTime DateTimeOf(const QVariant& value);
 
 private:

@@ -183,21 +183,9 @@ public:
     }
     QDate Date(int column) const override
     {
-        // A stored date is "yyyy-MM-dd", maybe with a time after it: its digits are read in place.
-        const QByteArrayView s = Utf8(column);
-        const auto digit = [&s](int i) { return s[i] >= '0' && s[i] <= '9'; };
-        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s[4] == '-' && digit(5) && digit(6)
-            && s[7] == '-' && digit(8) && digit(9)) {
-            const auto number = [&s](int from, int count) {
-                int n = 0;
-                for (int i = from; i < from + count; ++i)
-                    n = n * 10 + (s[i] - '0');
-                return n;
-            };
-            const QDate date(number(0, 4), number(5, 2), number(8, 2));
-            if (date.isValid())
-                return date;
-        }
+        // A date the digits do not make is left to the full reading.
+        if (const std::optional<QDate> date = RecordField::DateDigits(Utf8(column)); date && date->isValid())
+            return *date;
         return RecordField::DateOf(Value(column));
     }
     QString Text(int column) const override
