@@ -830,6 +830,14 @@ SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont&
     CodeMeasure measure;
     const int rows = ListCount();
     const QFontMetrics fm(font);
+    // A long list is measured as its figures are, by a bound that is never narrower than
+    // the text: measuring each of its codes exactly would cost more than filling it.
+    const bool byShape = qint64(rows) * ColumnCount() > kMeasureEveryCell;
+    if (byShape) {
+        const QString formats = DateFormat + u'|' + IntegerFormat + u'|' + CurrencyFormat;
+        if (!m_measureCache || m_measureCache->key != font.key() + u'|' + formats)
+            m_measureCache = std::make_unique<MeasureCache>(font, formats);
+    }
     QSet<QString> seen;
     QString first;
     bool one = true;
@@ -841,6 +849,10 @@ SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont&
             one = false;
         // A longer text, cut, shows its first characters before an ellipsis.
         const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
+        if (byShape) {
+            measure.prefix = std::max(measure.prefix, m_measureCache->bound.Width(prefix));
+            continue;
+        }
         if (seen.contains(prefix))
             continue;
         seen.insert(prefix);
