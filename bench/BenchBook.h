@@ -379,4 +379,29 @@ private:
     mutable std::map<QByteArray, sqlite3_stmt*> m_prepared;
 };
 
+// A bank statement of `lines` lines: four payees the filters know, fees, interest and shops
+// of their own, over a year's dates.
+inline QString WriteStatement(const QDir& dir, int lines)
+{
+    const char* ruled[] = {"TESCO STORES", "SHELL GARAGE", "BRITISH GAS", "COUNCIL TAX"};
+    QByteArray text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n"
+                      "<STMTTRNRS>\r\n<STMTRS>\r\n<CURDEF>GBP\r\n<BANKACCTFROM>\r\n<BANKID>\r\n<ACCTID>BANK\r\n"
+                      "</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n";
+    for (int i = 0; i < lines; ++i) {
+        const int kind = i % 5;
+        const QByteArray type = kind == 0 ? "FEE" : kind == 1 ? "INT" : "DEBIT";
+        const QByteArray payee = kind == 0 ? "BANK FEE" : kind == 1 ? "INTEREST"
+                               : kind == 4 ? "SHOP " + QByteArray::number(i) : QByteArray(ruled[i % 4]);
+        text += "<STMTTRN>\r\n<TRNTYPE>" + type + "\r\n<DTPOSTED>2024" + QByteArray::number(101 + (i / 28) % 12 * 100 + i % 28)
+                    .rightJustified(4, '0') + "\r\n<TRNAMT>" + (kind == 1 ? "" : "-") + QByteArray::number(1 + i % 97)
+                + ".25\r\n<FITID>" + QByteArray::number(50000000 + i) + "\r\n<NAME>" + payee + "\r\n</STMTTRN>\r\n";
+    }
+    text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    const QString path = dir.filePath(QStringLiteral("statement.ofx"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
 } // namespace BenchBook

@@ -313,28 +313,6 @@ double Elapsed(const std::function<void()>& work)
     return clock.nsecsElapsed() / 1e6;
 }
 
-QString WriteStatement(const QDir& dir)
-{
-    const char* ruled[] = {"TESCO STORES", "SHELL GARAGE", "BRITISH GAS", "COUNCIL TAX"};
-    QByteArray text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n"
-                      "<STMTTRNRS>\r\n<STMTRS>\r\n<CURDEF>GBP\r\n<BANKACCTFROM>\r\n<BANKID>\r\n<ACCTID>BANK\r\n"
-                      "</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n";
-    for (int i = 0; i < kLines; ++i) {
-        const int kind = i % 5;
-        const QByteArray type = kind == 0 ? "FEE" : kind == 1 ? "INT" : "DEBIT";
-        const QByteArray payee = kind == 0 ? "BANK FEE" : kind == 1 ? "INTEREST"
-                               : kind == 4 ? "SHOP " + QByteArray::number(i) : QByteArray(ruled[i % 4]);
-        text += "<STMTTRN>\r\n<TRNTYPE>" + type + "\r\n<DTPOSTED>2024" + QByteArray::number(101 + (i / 28) % 12 * 100 + i % 28)
-                    .rightJustified(4, '0') + "\r\n<TRNAMT>" + (kind == 1 ? "" : "-") + QByteArray::number(1 + i % 97)
-                + ".25\r\n<FITID>" + QByteArray::number(50000000 + i) + "\r\n<NAME>" + payee + "\r\n</STMTTRN>\r\n";
-    }
-    text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
-    const QString path = dir.filePath(QStringLiteral("statement.ofx"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text);
-    return path;
-}
 
 bool AddAccount(const QString& id, const QString& type)
 {
@@ -384,7 +362,7 @@ int main(int argc, char** argv)
             map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
                 "Body": {"Transfers": [{"TranType": "FEE", "ToAccount": "CHARGES"}, {"TranType": "INT", "ToAccount": "INTEREST"}]}})");
     }
-    const QString file = WriteStatement(dir);
+    const QString file = BenchBook::WriteStatement(dir, kLines);
     if (!admin.Exec(QStringLiteral("CREATE DATABASE importbook")) || !Open(server, QStringLiteral("importbook")))
         return 1;
     for (const char* id : {"BANK", "CHARGES", "INTEREST", "GROCERIES", "MOTOR", "HEAT", "RATES"})
