@@ -2,6 +2,7 @@
 
 #include "SourcePaths.h"
 #include "core/Common.h"
+#include "core/KVUtils.h"
 #include "core/mavaFolders.h"
 #include "db/DBModule.h"
 #include "db/SQLText.h"
@@ -377,6 +378,21 @@ public:
 private:
     sqlite3* m_db = nullptr;
     mutable std::map<QByteArray, sqlite3_stmt*> m_prepared;
+};
+
+// The filters the import benchmarks set up: payee beginnings and the accounts they post to,
+// matching four of the payees of WriteStatement.
+inline const char* const kRules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
+
+// Answers every dialog without showing it, and counts the messages.
+class QuietDialogs final : public KVUtils::DialogHandler
+{
+public:
+    void Message(const QString&, const QString&) override { ++messages; }
+    QString YesNo(const QString&, const QString&) override { return QStringLiteral("N"); }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    int messages = 0;
 };
 
 // A bank statement of `lines` lines: four payees the filters know, fees, interest and shops

@@ -45,18 +45,8 @@ constexpr int kRounds = 5;
 constexpr double kFirstGoal = 25000;
 constexpr double kAgainGoal = 50000;
 constexpr double kDatabaseGoal = 1.15;
-const char* const kRules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
-
-// Answers every dialog without showing it, and counts the messages.
-class QuietDialogs final : public KVUtils::DialogHandler
-{
-public:
-    void Message(const QString&, const QString&) override { ++messages; }
-    QString YesNo(const QString&, const QString&) override { return QStringLiteral("N"); }
-    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    int messages = 0;
-};
+using BenchBook::kRules;
+using BenchBook::QuietDialogs;
 
 
 // One import through the page: its whole time, and the time its database work took (the

@@ -45,17 +45,8 @@ constexpr int kImportRounds = 3;
 constexpr int kReadRounds = 7;
 constexpr double kGoal = 1.3;
 constexpr int kOtherAccounts = 198;
-const char* const kRules[][2] = {{"TESCO", "GROCERIES"}, {"SHELL", "MOTOR"}, {"BRITISH GAS", "HEAT"}, {"COUNCIL", "RATES"}};
-
-class QuietDialogs final : public KVUtils::DialogHandler
-{
-public:
-    void Message(const QString&, const QString&) override { ++messages; }
-    QString YesNo(const QString&, const QString&) override { return QStringLiteral("N"); }
-    QString SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    int messages = 0;
-};
+using BenchBook::kRules;
+using BenchBook::QuietDialogs;
 
 // Runs a server program, as the postgres user when we are root (the server refuses root).
 bool RunServerProgram(const QString& program, const QStringList& arguments, QString* output = nullptr)
