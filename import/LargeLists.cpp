@@ -22,3 +22,21 @@ void LargeLists::PreferLargePages(void* data, qsizetype bytes)
     Q_UNUSED(bytes);
 #endif
 }
+
+void LargeLists::GiveNow(void* data, qsizetype bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    // Small rooms lie among other memory and fault little: only whole pages of a large one.
+    constexpr std::uintptr_t kPage = 4096;
+    if (!data || bytes < qsizetype(16 * kPage))
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kPage - 1);
+    // Older systems refuse the advice; the pages then come as they are written.
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}

@@ -19,4 +19,8 @@ public:
 
     // Advice only: the memory reads and writes the same whatever the system does with it.
     static void PreferLargePages(void* data, qsizetype bytes);
+    // For room that is about to be written whole: the system gives all its pages in one
+    // call, which costs far less than a fault on every page as it is first written
+    // (above all in a virtual machine). Room that may stay partly unused is not given.
+    static void GiveNow(void* data, qsizetype bytes);
 };

@@ -74,9 +74,11 @@ QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, 
 
 void LineKeys::Reserve(qsizetype lines)
 {
-    // A long statement's counts take megabytes: their room asks for large pages.
+    // A long statement's counts take megabytes: their room asks for large pages, and is
+    // given at once, as nearly every line of a statement starts a count of its own.
     m_counted.reserve(size_t(lines));
     LargeLists::PreferLargePages(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
+    LargeLists::GiveNow(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
     size_t room = 16;
     while (room < size_t(lines) * 2)
         room *= 2;
@@ -98,6 +100,7 @@ void LineKeys::Grow(size_t room)
     std::vector<Slot> table;
     table.reserve(room);
     LargeLists::PreferLargePages(table.data(), qsizetype(room * sizeof(Slot)));
+    LargeLists::GiveNow(table.data(), qsizetype(room * sizeof(Slot)));   // cleared whole just below
     table.resize(room);
     m_slots.swap(table);
     const size_t mask = room - 1;
@@ -152,11 +155,24 @@ LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, C
     auto known = m_digests.constFind(payee);
     if (known == m_digests.cend())
         known = m_digests.insert(payee, DigestOf(payee));
+    return NextParts(account, date, amount, *known);
+}
+
+LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, Currency amount, quint32 digest)
+{
     // The account is part of the count only: the same line in another account's
     // statement of the file is another line and starts its own count.
-    int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), *known);
+    int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), digest);
     ++n;
-    return Parts{*known, n};
+    return Parts{digest, n};
+}
+
+void LineKeys::LookAhead(const QString& account, const QDate& date, Currency amount, quint32 digest)
+{
+    if (m_slots.empty())
+        return;
+    const quint64 h = HashOf(date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), digest, AccountIndex(account));
+    __builtin_prefetch(&m_slots[size_t(h) & (m_slots.size() - 1)]);
 }
 
 QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)

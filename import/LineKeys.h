@@ -26,6 +26,12 @@ public:
         int n;
     };
     Parts NextParts(const QString& account, const QDate& date, Currency amount, const QString& payee);
+    // The same, for a caller that took each payee's digest once (DigestOf).
+    Parts NextParts(const QString& account, const QDate& date, Currency amount, quint32 digest);
+    static quint32 DigestOf(const QString& payee);
+    // Fetches the memory a later NextParts of these values will look at, so that a caller
+    // going through many lines can ask a few lines ahead and not wait for it.
+    void LookAhead(const QString& account, const QDate& date, Currency amount, quint32 digest);
     static QString KeyOf(const QDate& date, Currency amount, Parts parts);
     // Room for the keys of this many lines, when that is known beforehand.
     void Reserve(qsizetype lines);
@@ -51,7 +57,6 @@ private:
 
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 
-    static quint32 DigestOf(const QString& payee);
     static QString Compose(const QDate& date, qint64 hundredths, quint32 digest, int n);
     static quint64 HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 account);
     qint32 AccountIndex(const QString& account);

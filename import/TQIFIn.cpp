@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -104,6 +105,27 @@ bool HasQIFMarks(QByteArrayView text, StatementText::Codec codec)
         blank = blank && first == 0;
     }
     return blank;
+}
+
+// The lines that close a record ("^" first on the line, after blanks at most): room for
+// the records is given for these, and a "^" within a payee or memo asks for none.
+qsizetype ClosingLines(QByteArrayView text)
+{
+    qsizetype count = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at < end;) {
+        const auto* mark = static_cast<const char*>(std::memchr(at, '^', size_t(end - at)));
+        if (!mark)
+            break;
+        const char* before = mark;
+        while (before > begin && (before[-1] == ' ' || before[-1] == '\t'))
+            --before;
+        if (before == begin || before[-1] == '\n' || before[-1] == '\r')
+            ++count;
+        at = mark + 1;
+    }
+    return count;
 }
 
 // The kinds of statement a bank account takes, as QIF writers name them after "!Type:".
@@ -301,9 +323,10 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     };
     std::array<Known, 64> knownPayees;
     {
-        const auto records = std::count(text.begin(), text.end(), '^') + 1;
+        const auto records = ClosingLines(text) + 1;
         data.lines.reserve(size_t(records));
         LargeLists::PreferLargePages(data.lines.data(), qsizetype(data.lines.capacity() * sizeof(Records::Line)));
+        LargeLists::GiveNow(data.lines.data(), qsizetype(data.lines.capacity() * sizeof(Records::Line)));
     }
 
     // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
@@ -397,10 +420,22 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     if (fields && !close())
         return;
 
+    // Each payee's digest is taken once; the counts are looked up a few lines ahead, as
+    // a long statement's counts lie in more memory than the processor keeps at hand.
+    std::vector<quint32> digests(size_t(data.payees.size()));
+    for (qsizetype p = 0; p < data.payees.size(); ++p)
+        digests[size_t(p)] = LineKeys::DigestOf(data.payees.at(p));
     LineKeys keys;
     keys.Reserve(qsizetype(data.lines.size()));
-    for (Records::Line& t : data.lines) {
-        const LineKeys::Parts parts = keys.NextParts(QString(), t.date, t.amount, data.payees.at(t.payee));
+    constexpr size_t kAhead = 8;
+    const QString account;
+    for (size_t i = 0; i < data.lines.size(); ++i) {
+        if (i + kAhead < data.lines.size()) {
+            const Records::Line& later = data.lines[i + kAhead];
+            keys.LookAhead(account, later.date, later.amount, digests[size_t(later.payee)]);
+        }
+        Records::Line& t = data.lines[i];
+        const LineKeys::Parts parts = keys.NextParts(account, t.date, t.amount, digests[size_t(t.payee)]);
         t.digest = parts.digest;
         t.n = parts.n;
     }

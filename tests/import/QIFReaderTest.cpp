@@ -351,6 +351,32 @@ TEST(QIFReader, Keys)
     EXPECT_EQ(c.FinancialTrans[1].FITID, a.FinancialTrans[0].FITID);
 }
 
+TEST(QIFReader, ALongStatementCountsEveryRepeatedLine)
+{
+    // Thousands of records, some repeated right after, a few records later or far apart,
+    // some closed by "^" after blanks and some with "^" in their payee or memo: each
+    // record's key counts as a line-by-line count does, and no record is lost.
+    QByteArray file = "!Type:Bank\r\n";
+    LineKeys expected;
+    QStringList keys;
+    const int records = 3000;
+    for (int i = 0; i < records; ++i) {
+        const int k = i % 7 == 3 ? i - 1 : i % 11 == 5 && i > 9 ? i - 9 : i % 500 == 7 ? 7 : i;   // the record repeated
+        const QDate date = QDate(2024, 1, 1).addDays(k % 300);
+        const QByteArray amount = QByteArray::number(k % 97) + "." + QByteArray::number(10 + k % 90);
+        const QByteArray payee = k % 13 == 0 ? "CAFE^" + QByteArray::number(k % 5) : "SHOP " + QByteArray::number(k % 40);
+        file += "D" + date.toString("dd/MM/yyyy").toLatin1() + "\r\nT-" + amount + "\r\nP" + payee + "\r\nMref^" +
+                QByteArray::number(i) + "\r\n" + (i % 4 == 0 ? " \t^" : "^") + "\r\n";
+        keys << expected.Next(QString(), date, Money(("-" + amount).constData()), QString::fromLatin1(payee));
+    }
+    const TQIFIn r = Read(file);
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    ASSERT_EQ(r.FinancialTrans.size(), records);
+    for (int i = 0; i < records; ++i)
+        ASSERT_EQ(r.FinancialTrans[i].FITID, keys[i]) << i;
+    EXPECT_EQ(r.FinancialTrans[records - 1].MEMO, "ref^" + QString::number(records - 1));
+}
+
 TEST(QIFReader, AccountIdIsWrittenIntoEveryRecord)
 {
     TQIFIn r;
