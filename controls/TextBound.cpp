@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+} // namespace
+
 TextBound::TextBound(const QFont& font)
     : m_fm(font)
     , m_whole(font)
@@ -9,18 +15,45 @@ TextBound::TextBound(const QFont& font)
     m_advance.fill(-1);
 }
 
-int TextBound::Width(const QString& text)
+qint32 TextBound::Advance(QChar c)
 {
-    qreal sum = 0;
+    // Rounded up, so that a sum of them is never below the advances' own sum.
+    return qint32(std::ceil(m_fm.horizontalAdvance(c) * kUnits));
+}
+
+bool TextBound::Units(QStringView text, qint64& units)
+{
+    units = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= kTable)
-            return Whole(text);
+            return false;
         if (m_advance[u] < 0)
-            m_advance[u] = m_fm.horizontalAdvance(c);
-        sum += m_advance[u];
+            m_advance[u] = Advance(c);
+        units += m_advance[u];
     }
-    return int(std::ceil(sum));
+    return true;
+}
+
+int TextBound::Width(QStringView text)
+{
+    qint64 units = 0;
+    if (!Units(text, units))
+        return Whole(text.toString());
+    return int((units + kUnits - 1) / kUnits);
+}
+
+int TextBound::CutWidth(QStringView text, qsizetype chars)
+{
+    if (text.size() <= chars)
+        return Width(text);
+    const QStringView shown = text.first(std::max<qsizetype>(chars, 0));
+    qint64 units = 0;
+    if (!Units(shown, units))
+        return Whole(shown.toString() + kEllipsis);
+    if (m_ellipsis < 0)
+        m_ellipsis = Advance(kEllipsis);
+    return int((units + m_ellipsis + kUnits - 1) / kUnits);
 }
 
 int TextBound::Whole(const QString& text)

@@ -5,27 +5,36 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <array>
 
 // How wide a text can be in a font, without shaping it: the sum of its characters'
-// advances, each measured once. No text is given less than it needs (kerning only
-// narrows). Text beyond the Latin letters and punctuation, where shaping matters, is
-// measured whole and remembered.
+// advances, each measured once and rounded up. No text is given less than it needs
+// (kerning only narrows). Text beyond the Latin letters and punctuation, where shaping
+// matters, is measured whole and remembered.
 class TextBound
 {
 public:
     explicit TextBound(const QFont& font);
 
-    int Width(const QString& text);
+    int Width(QStringView text);
+    // The width of the text as a cell too narrow for it shows it: its first `chars`
+    // characters and an ellipsis; the whole text when it has no more than `chars`.
+    int CutWidth(QStringView text, qsizetype chars);
 
 private:
     static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included
     static constexpr int kWholeTexts = 4096;     // remembered at most, then forgotten at once
+    static constexpr int kUnits = 64;            // advances are summed in 64ths of a pixel
 
+    // The sum of the characters' advances, in units; false when one lies beyond the table.
+    bool Units(QStringView text, qint64& units);
+    qint32 Advance(QChar c);
     int Whole(const QString& text);
 
     QFontMetricsF m_fm;
     QFontMetrics m_whole;
-    std::array<qreal, kTable> m_advance;
+    std::array<qint32, kTable> m_advance;   // -1: not measured yet
+    qint32 m_ellipsis = -1;
     QHash<QString, int> m_texts;
 };

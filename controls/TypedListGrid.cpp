@@ -714,6 +714,31 @@ int DigitsOf(quint64 value)
 // Up to this many cells a list measures every shown text as it is.
 constexpr qint64 kMeasureEveryCell = 2000;
 
+// The widths of a column's texts that rows share (a fill gives every row that repeats an
+// account, a type or a payee the same text): such a text is measured once, found again
+// by where its characters lie. Valid for one pass over unchanged rows.
+class SharedWidths
+{
+public:
+    template <typename Measure>
+    int Of(const QString& text, Measure measure)
+    {
+        Slot& slot = m_slots[(quintptr(text.constData()) >> 4) % m_slots.size()];
+        if (slot.data != text.constData() || slot.size != text.size())
+            slot = Slot{text.constData(), text.size(), measure(text)};
+        return slot.width;
+    }
+
+private:
+    struct Slot
+    {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        int width = 0;
+    };
+    std::array<Slot, 64> m_slots;
+};
+
 } // namespace
 
 // What measuring learnt of a font and the list's formats, kept between fills: the same
@@ -803,14 +828,17 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
         return w;
     };
 
+    std::vector<SharedWidths> shared(size_t(std::max(columns, 0)));
     for (int r = 0; r < rows; ++r) {
-        const TypedListGridModel::Row* row = m_model->RowAt(r);
-        const int cells = std::min(int(row->cells.size()), columns);
+        const TypedListGridModel::Cell* row = m_model->CellsOf(r);
+        const int cells = row ? columns : 0;
         for (int c = 0; c < cells; ++c) {
-            const TypedListGridModel::Cell& cell = row->cells[size_t(c)];
+            const TypedListGridModel::Cell& cell = row[c];
+            if (cell.kind == Kind::Empty && !cell.shown)
+                continue;   // never given a value: nothing to measure
             int w = 0;
             if (cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty)
-                w = textWidth(cell.text);
+                w = shared[size_t(c)].Of(cell.text, textWidth);
             else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency || cell.kind == Kind::Date))
                 w = figureWidth(cell);
             else
@@ -841,18 +869,28 @@ SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont&
     QSet<QString> seen;
     QString first;
     bool one = true;
+    SharedWidths shared;
+    QString formatted;
     for (int r = 0; r < rows; ++r) {
-        const QString text = TextOf(r, column);
+        // A text cell is read where it lies; a value is formatted first.
+        const TypedListGridModel::Cell* cell = m_model->CellAt(r, column);
+        const bool asText = cell && (cell->shown || cell->kind == Kind::Text || cell->kind == Kind::Tagged);
+        if (!asText)
+            formatted = TextOf(r, column);
+        const QString& text = asText ? cell->text : formatted;
         if (r == 0)
             first = text;
         else if (one && text != first)
             one = false;
-        // A longer text, cut, shows its first characters before an ellipsis.
-        const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
         if (byShape) {
-            measure.prefix = std::max(measure.prefix, m_measureCache->bound.Width(prefix));
+            // A longer text, cut, shows its first characters before an ellipsis.
+            TextBound& bound = m_measureCache->bound;
+            const int w = asText ? shared.Of(text, [&](const QString& t) { return bound.CutWidth(t, chars); })
+                                 : bound.CutWidth(text, chars);
+            measure.prefix = std::max(measure.prefix, w);
             continue;
         }
+        const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
         if (seen.contains(prefix))
             continue;
         seen.insert(prefix);
@@ -975,7 +1013,8 @@ QString SpecialListbox::EditText(int row, int column) const
 
 void SpecialListbox::ShowValue(int row, int column)
 {
-    if (!m_model->CellAt(row, column))
+    // A cell never given a value shows none.
+    if (const TypedListGridModel::Cell* cell = m_model->CellAt(row, column); !cell || cell->kind == Kind::Empty)
         return;
     const QString type = m_colType.value(column);
     if (type == u"I")

@@ -1,6 +1,15 @@
 #include "controls/TypedListGridModel.h"
 
 #include "controls/TypedListGrid.h"
+#include "core/LargeLists.h"
+
+namespace {
+
+// The room kept for the cells of an emptied list: that of a long ledger, not that of
+// a list of a million rows shown once.
+constexpr size_t kKeptBytes = size_t(64) << 20;
+
+} // namespace
 
 TypedListGridModel::TypedListGridModel(SpecialListbox* list)
     : QAbstractTableModel(list)
@@ -90,17 +99,26 @@ void TypedListGridModel::SetColumns(int count)
     if (count == m_columns)
         return;
     ++m_generation;
-    if (count > m_columns) {
+    const bool wider = count > m_columns;
+    if (wider)
         beginInsertColumns(QModelIndex(), m_columns, count - 1);
-        m_columns = count;
+    else
+        beginRemoveColumns(QModelIndex(), count, m_columns - 1);
+    if (!m_rows.empty()) {
+        // Each row's cells move to their places in a block of the new width.
+        std::vector<Cell> cells(m_rows.size() * size_t(count));
+        const size_t kept = size_t(std::min(count, m_columns));
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            std::move(m_cells.begin() + ptrdiff_t(r * size_t(m_columns)),
+                      m_cells.begin() + ptrdiff_t(r * size_t(m_columns) + kept), cells.begin() + ptrdiff_t(r * size_t(count)));
+        m_cells.swap(cells);
+    }
+    m_columns = count;
+    if (wider) {
         endInsertColumns();
         return;
     }
-    beginRemoveColumns(QModelIndex(), count, m_columns - 1);
-    m_columns = count;
     for (Row& r : m_rows) {
-        if (int(r.cells.size()) > count)
-            r.cells.resize(size_t(count));
         if (r.tags)
             for (auto it = r.tags->begin(); it != r.tags->end();)
                 it = it.key() >= count ? r.tags->erase(it) : std::next(it);
@@ -110,10 +128,23 @@ void TypedListGridModel::SetColumns(int count)
     endRemoveColumns();
 }
 
+void TypedListGridModel::Reserve(int rows)
+{
+    rows = std::max(rows, 0);
+    m_rows.reserve(size_t(rows));
+    const size_t cells = size_t(rows) * size_t(m_columns);
+    if (cells <= m_cells.capacity())
+        return;
+    m_cells.reserve(cells);
+    // Every row reserved is filled: the new room's pages are asked for at once.
+    LargeLists::GiveNow(m_cells.data() + m_cells.size(), qsizetype((m_cells.capacity() - m_cells.size()) * sizeof(Cell)));
+}
+
 void TypedListGridModel::AppendRow()
 {
     ++m_generation;
     m_rows.emplace_back();
+    m_cells.resize(m_cells.size() + size_t(m_columns));
     if (!m_showPosted) {
         m_showPosted = true;
         QMetaObject::invokeMethod(this, &TypedListGridModel::ShowPendingRows, Qt::QueuedConnection);
@@ -139,6 +170,8 @@ void TypedListGridModel::RemoveRow(int row)
     ++m_generation;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
+    const auto first = m_cells.begin() + ptrdiff_t(size_t(row) * size_t(m_columns));
+    m_cells.erase(first, first + m_columns);
     m_viewRows = Rows();
     endRemoveRows();
 }
@@ -148,30 +181,32 @@ void TypedListGridModel::Clear()
     ++m_generation;
     beginResetModel();
     m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_cells.clear();
+    if (m_rows.capacity() * sizeof(Row) + m_cells.capacity() * sizeof(Cell) > kKeptBytes) {
+        m_rows = {};
+        m_cells = {};
+    }
     m_viewRows = 0;
     endResetModel();
 }
 
 const TypedListGridModel::Cell* TypedListGridModel::CellAt(int row, int column) const
 {
-    const Row* r = RowAt(row);
-    if (!r || column < 0 || column >= int(r->cells.size()))
+    if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
         return nullptr;
-    return &r->cells[size_t(column)];
+    return &m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
 }
 
 TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
 {
-    Row* r = RowAt(row);
-    if (!r || column < 0 || column >= m_columns)
+    return const_cast<Cell*>(std::as_const(*this).CellAt(row, column));
+}
+
+const TypedListGridModel::Cell* TypedListGridModel::CellsOf(int row) const
+{
+    if (row < 0 || row >= Rows() || m_columns == 0)
         return nullptr;
-    if (int(r->cells.size()) <= column) {
-        // Rows of a fill are sized once for all the list's columns.
-        r->cells.reserve(size_t(m_columns));
-        r->cells.resize(size_t(column) + 1);
-    }
-    return &r->cells[size_t(column)];
+    return &m_cells[size_t(row) * size_t(m_columns)];
 }
 
 void TypedListGridModel::CellChanged(int row, int column)

@@ -31,7 +31,6 @@ public:
 
     struct Row
     {
-        std::vector<Cell> cells;   // may be shorter than the column count
         QVariant tag;
         std::shared_ptr<QHash<int, QVariant>> tags;   // tags that are no typed value, rarely used
     };
@@ -50,7 +49,7 @@ public:
     int Columns() const { return m_columns; }
     void SetColumns(int count);
     void AppendRow();
-    void Reserve(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
+    void Reserve(int rows);
     void RemoveRow(int row);
     void Clear();
     // Tells the view about rows added since it last heard.
@@ -58,8 +57,10 @@ public:
     // Counts every change of contents, so measurements can be kept until the next one.
     quint64 Generation() const { return m_generation; }
 
-    const Cell* CellAt(int row, int column) const;
-    Cell* MutableCell(int row, int column);   // nullptr outside the list; the row grows to the column
+    const Cell* CellAt(int row, int column) const;   // nullptr outside the list
+    Cell* MutableCell(int row, int column);
+    // The row's cells, one for every column; nullptr outside the list.
+    const Cell* CellsOf(int row) const;
     Row* RowAt(int row) { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     const Row* RowAt(int row) const { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     void CellChanged(int row, int column);
@@ -70,6 +71,11 @@ public:
 private:
     SpecialListbox* m_list;
     std::vector<Row> m_rows;
+    // Every row's cells in one block, row after row, a cell for every column. The block's
+    // room is kept when the list is emptied, so that a list filled again and again (a
+    // ledger shown for one account after another) reuses its memory rather than asking
+    // the system for fresh pages each time.
+    std::vector<Cell> m_cells;
     int m_viewRows = 0;   // the rows the view has been told of
     int m_columns = 0;
     bool m_showPosted = false;

@@ -46,6 +46,12 @@ QString DatabaseNameOnServer()
 constexpr int kKeptStatements = 256;
 // Texts remembered as run once; past this the memory starts again.
 constexpr int kRememberedTexts = 1024;
+// A read of this many rows or more is planned for its values every time it runs. A plan
+// kept for any values guesses how many rows a value selects: for an account that holds a
+// large share of the movements it reads them one by one through an index where the plan
+// for that account reads them in bulk, at twice the time. Beside such a read, planning
+// it costs nothing worth keeping.
+constexpr int kLongRead = 1000;
 
 // What an insert answers with: the value the key query would read straight after it.
 constexpr auto kReturnedKey = " RETURNING last_insert_rowid()";
@@ -282,6 +288,7 @@ void imDB_PostgreSQLDatabase::Close()
     // A new connection starts with nothing prepared.
     m_prepared.clear();
     m_seenOnce.clear();
+    m_plannedEach.clear();
     m_forgetPending = false;
     m_lastIdKnown = false;
 }
@@ -316,6 +323,25 @@ void imDB_PostgreSQLDatabase::Trim()
         PQclear(PQexec(myDB, "DEALLOCATE " + oldest->name));
         m_prepared.erase(oldest);
     }
+}
+
+void imDB_PostgreSQLDatabase::NoteRows(const QByteArray& text, pg_result* result, bool keep)
+{
+    if (!keep || PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) < kLongRead
+        || m_plannedEach.contains(text))
+        return;
+    if (m_plannedEach.size() >= kRememberedTexts)
+        m_plannedEach.clear();
+    m_plannedEach.insert(text);
+    m_seenOnce.remove(text);
+    const auto found = m_prepared.constFind(text);
+    if (found == m_prepared.cend())
+        return;
+    // The server's copy goes now when it can; otherwise with the rest, at the latest when
+    // the connection closes. It is never run again.
+    if (CanTidy())
+        PQclear(PQexec(myDB, "DEALLOCATE " + found->name));
+    m_prepared.erase(found);
 }
 
 bool imDB_PostgreSQLDatabase::Connect()
@@ -420,8 +446,8 @@ pg_result* imDB_PostgreSQLDatabase::RunText(const QByteArray& text, int count, c
     }
     auto found = keep && !m_forgetPending ? m_prepared.find(text) : m_prepared.end();
     if (found == m_prepared.end()) {
-        if (!keep || m_forgetPending || !m_seenOnce.contains(text)) {
-            if (keep && !m_forgetPending) {
+        if (!keep || m_forgetPending || !m_seenOnce.contains(text) || m_plannedEach.contains(text)) {
+            if (keep && !m_forgetPending && !m_plannedEach.contains(text)) {
                 if (m_seenOnce.size() >= kRememberedTexts)
                     m_seenOnce.clear();
                 m_seenOnce.insert(text);
@@ -533,6 +559,7 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         return nullptr;
     }
     Trim();
+    NoteRows(text, result, keep);
     if (returnsKey && PQntuples(result) > 0 && !PQgetisnull(result, PQntuples(result) - 1, 0)) {
         m_lastId = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong(&m_lastIdKnown);
     }

@@ -53,12 +53,16 @@ private:
     void ForgetPrepared();
     // Lets go of the least recently used statements while there are too many.
     void Trim();
+    // After a successful run: a text whose rows run long is from then on planned for its
+    // values on every run, rather than kept prepared.
+    void NoteRows(const QByteArray& text, pg_result* result, bool keep);
     // True when the server may be sent a statement outside a failed transaction's rules.
     bool CanTidy() const;
 
     pg_conn* myDB = nullptr;
     QHash<QByteArray, Prepared> m_prepared;   // by the text sent to the server
     QSet<QByteArray> m_seenOnce;              // texts run once, unprepared
+    QSet<QByteArray> m_plannedEach;           // texts of long reads, never kept prepared
     quint64 m_uses = 0;
     quint64 m_names = 0;                       // names are never reused on one connection
     bool m_forgetPending = false;              // the server still holds statements the cache has dropped

@@ -6,7 +6,7 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
-#include "import/LargeLists.h"
+#include "core/LargeLists.h"
 #include "import/OFXFilters.h"
 #include "import/StatementText.h"
 #include "import/TOFXIn.h"

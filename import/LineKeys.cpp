@@ -1,6 +1,6 @@
 #include "import/LineKeys.h"
 
-#include "import/LargeLists.h"
+#include "core/LargeLists.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>

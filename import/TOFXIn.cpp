@@ -1,7 +1,7 @@
 #include "import/TOFXIn.h"
 
 #include "core/FixedText.h"
-#include "import/LargeLists.h"
+#include "core/LargeLists.h"
 #include "import/LineKeys.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/kvExtendsDate.h"
-#include "import/LargeLists.h"
+#include "core/LargeLists.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 

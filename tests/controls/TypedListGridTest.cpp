@@ -461,6 +461,79 @@ TEST(SpecialListbox, RowTagsMoveWithTheirRows)
     EXPECT_EQ(lb.ListCount(), 2);
 }
 
+TEST(SpecialListbox, CellsKeepTheirRowsAndColumnsWhenEitherChanges)
+{
+    SpecialListbox lb;
+    lb.CurrencyFormat = kList;
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("row %1").arg(i));
+        lb.CellValue(i, 1, C(QByteArray::number(i + 1).constData()));
+    }
+    lb.SetCellTag(1, 0, QStringLiteral("tag of row 1"));
+    // A column added once rows exist: every row keeps its cells, the new ones are empty.
+    lb.CellValue(1, 4, QDate(2024, 3, 1));
+    ASSERT_EQ(lb.ColumnCount(), 5);
+    const struct
+    {
+        int row, column;
+        const char* text;
+    } afterGrowing[] = {{0, 0, "row 0"}, {0, 1, "1.00 "}, {0, 4, ""}, {1, 0, "row 1"}, {1, 1, "2.00 "},
+                        {2, 0, "row 2"}, {2, 1, "3.00 "}, {2, 2, ""}, {2, 4, ""}};
+    for (const auto& c : afterGrowing)
+        EXPECT_EQ(lb.Cell(c.row, c.column), QString::fromLatin1(c.text)) << c.row << "," << c.column;
+    EXPECT_EQ(lb.CellValueAsDate(1, 4), QDate(2024, 3, 1));
+    EXPECT_EQ(lb.CellTag(1, 0).toString(), "tag of row 1");
+    // A row removed: the rows below move up with their own cells and tags.
+    lb.RemoveRow(0);
+    EXPECT_EQ(lb.Cell(0, 0), "row 1");
+    EXPECT_EQ(lb.CellTag(0, 0).toString(), "tag of row 1");
+    EXPECT_EQ(lb.CellValueAsDate(0, 4), QDate(2024, 3, 1));
+    EXPECT_EQ(lb.Cell(1, 0), "row 2");
+    EXPECT_EQ(lb.CellValueAsCurrency(1, 1), C("3"));
+    EXPECT_FALSE(lb.CellValueAsDate(1, 4).isValid());
+    // Columns taken away: what stood in them is gone, what stands before them stays.
+    lb.SetColumnCount(2);
+    EXPECT_EQ(lb.Cell(0, 0), "row 1");
+    EXPECT_EQ(lb.CellValueAsCurrency(1, 1), C("3"));
+    EXPECT_EQ(lb.Cell(0, 4), "");
+    lb.SetColumnCount(5);
+    EXPECT_EQ(lb.Cell(0, 4), "");
+    EXPECT_FALSE(lb.CellValueAsDate(0, 4).isValid());
+
+    // A long fill, then a short one into the same list: the short one shows only its own
+    // values, none left from the long one.
+    {
+        SpecialListbox::Filler fill(lb, QStringLiteral("SCSSD"));
+        lb.DeleteAllRows();
+        fill.Reserve(3000);
+        for (int i = 0; i < 3000; ++i) {
+            fill.AddRow();
+            fill.Text(0, QStringLiteral("long %1").arg(i));
+            fill.Amount(1, C("9"));
+            fill.Text(3, QByteArrayView("kept?"));
+            fill.Date(4, QDate(2024, 1, 1).addDays(i % 300));
+        }
+    }
+    ASSERT_EQ(lb.ListCount(), 3000);
+    lb.DeleteAllRows();
+    {
+        SpecialListbox::Filler fill(lb, QStringLiteral("SCSSD"));
+        for (int i = 0; i < 2; ++i) {
+            fill.AddRow();
+            fill.Text(0, QStringLiteral("short %1").arg(i));
+        }
+    }
+    ASSERT_EQ(lb.ListCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lb.Cell(i, 0), QStringLiteral("short %1").arg(i));
+        for (int c = 1; c < 5; ++c)
+            EXPECT_EQ(lb.Cell(i, c), "") << i << "," << c;
+        EXPECT_FALSE(lb.CellTag(i, 1).isValid());
+        EXPECT_FALSE(lb.CellValueAsDate(i, 4).isValid());
+    }
+}
+
 namespace {
 
 int BoldWidth(const SpecialListbox& lb, const QString& text)

@@ -8,6 +8,7 @@
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBTransaction.h"
+#include "db/LedgerRows.h"
 #include "db/imDB.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 
@@ -187,6 +188,58 @@ TEST_F(PostgreSQLStatementsTest, AFailedStatementInATransactionRollsTheWholeTran
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 3);
     EXPECT_EQ(PreparedOnServer("insert into Accounts("), 1);
     // Each failed insert showed its database error; nothing else was said.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(PostgreSQLStatementsTest, ALongLedgerIsPlannedForItsAccountEveryTimeItIsRead)
+{
+    // An account holding most of the movements and one holding a few, read through one text:
+    // the short reads are kept prepared until the text first reads a long ledger; from then
+    // on it is planned for its values on every run, on the server and in a transaction alike.
+    AddAccount("BIG", Money("0"));
+    AddAccount("SMALL", Money("0"));
+    imDB::db->SQLExecute(
+        "INSERT INTO AcMov(Originator, AcctID, DtPosted, Payee, TrnAmt) "
+        "SELECT 'BNK', CASE WHEN g % 500 = 0 THEN 'SMALL' ELSE 'BIG' END, "
+        "to_char(date '2024-01-01' + g % 366, 'YYYY-MM-DD'), 'Payee ' || g % 7, g % 100 + 0.25 "
+        "FROM generate_series(1, 1503) g", {});
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const QString text = "Select * FROM AcMov WHERE AcMov.AcctID";
+    auto read = [](const char* account) {
+        int rows = 0;
+        Currency sum;
+        QDate last;
+        const LedgerRows::Streamed streamed = LedgerRows::EachAccountMovement(
+            account, QDate(2024, 1, 1), QDate(2024, 12, 31), [&](const RowValues&, const LedgerRows::Columns&, const QDate& date, Currency amount) {
+                EXPECT_LE(last, date);
+                last = date;
+                ++rows;
+                sum += amount;
+                return true;
+            });
+        EXPECT_EQ(streamed, LedgerRows::Streamed::Read) << imDB::db->ErrorMessage().toStdString();
+        return std::pair{rows, sum};
+    };
+    // Rows 500, 1000 and 1500 are SMALL's, 0.25 each; the other 1,500 are BIG's.
+    const std::pair small{3, Money("0.75")};
+    const std::pair big{1500, Money("74631.00")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read("SMALL"), small) << i;
+    EXPECT_EQ(PreparedOnServer(text), 1);
+    EXPECT_EQ(read("BIG"), big);
+    EXPECT_EQ(PreparedOnServer(text), 0);
+    {
+        DBTransaction tx;
+        ASSERT_TRUE(tx.IsOpen());
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(read(i % 2 ? "SMALL" : "BIG").first, i % 2 ? small.first : big.first) << i;
+            EXPECT_EQ(PreparedOnServer(text), 0) << i;
+        }
+        EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+    }
+    EXPECT_EQ(read("SMALL"), small);
+    EXPECT_EQ(read("BIG"), big);
+    EXPECT_EQ(PreparedOnServer(text), 0);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -1,3 +1,4 @@
+// Widget-free: needs no window and no database.
 #pragma once
 
 #include <QList>

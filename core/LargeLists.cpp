@@ -1,4 +1,4 @@
-#include "import/LargeLists.h"
+#include "core/LargeLists.h"
 
 #include <cstdint>
 
