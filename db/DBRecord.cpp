@@ -4,9 +4,10 @@
 #include "core/KVUtils.h"
 #include "db/imDB.h"
 
-#include <QHash>
 #include <QStringList>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -169,22 +170,43 @@ namespace {
 // The statements of one record class, built once: values go in column order, the key last.
 struct TableStatements
 {
+    QString table;
     QStringList names;     // the columns the texts were built for
     QString insert;
     QString update;
     QString select;
+    QString remove;
     QStringList readColumns;   // the columns of the last row read, and where each stored column is among them
     QVector<int> readIndex;
 };
 
-TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& columns)
+// The same text: each record class passes its own constant table name and column names,
+// so the same storage is seen first and the characters are compared only otherwise.
+bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// The statements of a table, found among the few tables that have records.
+TableStatements& OfTable(const QString& table)
 {
     // The books are used from one thread; each table's texts are made at its first use.
-    static QHash<QString, TableStatements> cache;
-    TableStatements& s = cache[table];
+    static std::vector<std::unique_ptr<TableStatements>> tables;
+    for (const auto& s : tables) {
+        if (SameText(s->table, table))
+            return *s;
+    }
+    tables.push_back(std::make_unique<TableStatements>());
+    tables.back()->table = table;
+    return *tables.back();
+}
+
+TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& columns)
+{
+    TableStatements& s = OfTable(table);
     bool same = s.names.size() == columns.size() && !s.insert.isEmpty();
     for (qsizetype i = 0; same && i < columns.size(); ++i)
-        same = s.names.at(i) == columns.at(i).name;
+        same = SameText(s.names.at(i), columns.at(i).name);
     if (same)
         return s;
     QStringList markers;
@@ -261,8 +283,7 @@ bool DBRecord::Remove(const QString& table, qint64& key)
 {
     if (key == -1)
         return true;
-    static QHash<QString, QString> texts;   // one delete per table, made at its first use
-    QString& sql = texts[table];
+    QString& sql = OfTable(table).remove;   // made at the table's first removal
     if (sql.isEmpty())
         sql = QStringLiteral("delete from %1 where mKey = ?").arg(table);
     if (!Run(sql, {KeyValue(key)}))

@@ -354,10 +354,15 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     }
     Cached* cached = Find(sql);
     const bool ready = cached && !cached->busy && cached->text.Holds(values);
-    // A text already prepared was looked at then: only the values are now.
-    if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
-        SetError(SQLITE_MISMATCH, refusal);
-        return nullptr;
+    // A text already prepared was looked at then: only the values are now. Where every
+    // value is bound, each text is looked at for NUL as it is narrowed for binding, rather
+    // than read once more beforehand.
+    const bool lookedAtWhileBound = ready && !cached->text.changed;
+    if (!lookedAtWhileBound) {
+        if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
+            SetError(SQLITE_MISMATCH, refusal);
+            return nullptr;
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     if (ready) {
@@ -400,25 +405,35 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
                                    .arg(written).arg(values.size()));
         return nullptr;
     }
+    std::vector<QByteArray>& buffers = Buffers(bound);
     for (int i = 0; i < bound; ++i) {
         const QVariant& value = values.at(prepared.changed ? prepared.values.at(i) : i);
         const QMetaType type = value.metaType();
         int rc = SQLITE_OK;
         // The record classes' own value types are bound at once, as Normalise would give them.
         if (type == QMetaType::fromType<QString>()) {
-            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()));
+            bool nul = false;
+            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()), buffers[size_t(i)],
+                          lookedAtWhileBound ? &nul : nullptr);
+            if (nul) {
+                // Nothing has run: the statement stays kept, to be bound whole at its next use.
+                entry->busy = false;
+                entry = nullptr;
+                SetError(SQLITE_MISMATCH, SQLText::NulRefusal(QString(), values));
+                return nullptr;
+            }
         } else if (type == QMetaType::fromType<qint64>()) {
             rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
         } else if (type == QMetaType::fromType<Currency>()) {
             rc = sqlite3_bind_double(stmt, i + 1, static_cast<const Currency*>(value.constData())->ToDouble());
         } else if (char date[10]; type == QMetaType::fromType<QDate>()
                                   && DateBytes(*static_cast<const QDate*>(value.constData()), date)) {
-            QByteArray& bytes = Bound(i + 1);
+            QByteArray& bytes = buffers[size_t(i)];
             bytes.resize(10);
             std::memcpy(bytes.data(), date, 10);
             rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), 10, SQLITE_STATIC);
         } else {
-            rc = Bind(stmt, i + 1, SQLText::Normalise(value));
+            rc = Bind(stmt, i + 1, SQLText::Normalise(value), buffers[size_t(i)]);
         }
         if (rc != SQLITE_OK) {
             SetEngineError();
@@ -429,7 +444,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     return stmt;
 }
 
-int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
+int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v, QByteArray& buffer)
 {
     switch (v.kind) {
     case SQLText::Kind::Null:
@@ -440,37 +455,42 @@ int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
     case SQLText::Kind::Amount:
         return sqlite3_bind_double(stmt, position, v.number);
     case SQLText::Kind::Text:
-        return BindText(stmt, position, v.text);
+        return BindText(stmt, position, v.text, buffer);
     case SQLText::Kind::Blob:
         return sqlite3_bind_blob(stmt, position, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
     }
     return SQLITE_MISUSE;
 }
 
-QByteArray& imDB_SQLITE::Bound(int position)
+std::vector<QByteArray>& imDB_SQLITE::Buffers(qsizetype markers)
 {
     if (m_bound.size() <= size_t(m_running))
         m_bound.resize(size_t(m_running) + 1);
     std::vector<QByteArray>& buffers = m_bound[size_t(m_running)];
-    if (buffers.size() < size_t(position))
-        buffers.resize(size_t(position));
-    return buffers[size_t(position) - 1];
+    if (buffers.size() < size_t(markers))
+        buffers.resize(size_t(markers));
+    return buffers;
 }
 
-int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
+int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text, QByteArray& bytes, bool* nul)
 {
     // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
     // statement, which the engine then reads in place until the statement is bound anew.
-    QByteArray& bytes = Bound(position);
+    // The narrowing stops at the first character that is not, a NUL among them.
     const qsizetype n = text.size();
     const QChar* in = text.constData();
     bytes.resize(n);
     char* out = bytes.data();
     qsizetype i = 0;
-    for (; i < n && in[i].unicode() < 0x80; ++i)
+    for (; i < n && char16_t(in[i].unicode() - 1) < 0x7f; ++i)
         out[i] = static_cast<char>(in[i].unicode());
-    if (i < n)
+    if (i < n) {
+        if (nul && QStringView(text).sliced(i).contains(QChar(0))) {
+            *nul = true;
+            return SQLITE_OK;
+        }
         bytes = text.toUtf8();
+    }
     return sqlite3_bind_text(stmt, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 

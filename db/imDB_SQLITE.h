@@ -60,12 +60,13 @@ private:
     // whose prepared form is then in `text`); nullptr (with the error set) when it cannot be.
     sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values, Cached*& entry, SQLText::WithoutFolds& text);
     Cached* Find(const QString& sql);
-    // Binds one value brought to its engine form.
-    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
-    // Binds text as UTF-8 from a buffer of the statement's own, which stays until it has run.
-    int BindText(sqlite3_stmt* stmt, int position, const QString& text);
-    // The buffer for the text of a marker of the statement being bound.
-    QByteArray& Bound(int position);
+    // Binds one value brought to its engine form; a text from `buffer`.
+    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value, QByteArray& buffer);
+    // Binds text as UTF-8 from `bytes`, a buffer of the statement's own, which stays until it
+    // has run. Given `nul`, a text holding NUL is not bound and sets it.
+    int BindText(sqlite3_stmt* stmt, int position, const QString& text, QByteArray& bytes, bool* nul = nullptr);
+    // The buffers for the texts of the markers of the statement being bound, one a marker.
+    std::vector<QByteArray>& Buffers(qsizetype markers);
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry, SQLText::WithoutFolds&& text);
     // Finalises a statement that failed before it ran, and forgets it if it was cached.

@@ -45,6 +45,34 @@ QString FileNameOf(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+// Posts the line to postTo under originator: a header and its two movements, made for
+// this posting alone.
+bool PostLine(const DBImpTrans& line, const QString& postTo, const QString& originator, const QSet<QString>& chart)
+{
+    // A statement may carry more decimals than the books keep: the posting is in whole
+    // cents, the same amount on the header and on both movements.
+    const Currency amount = line.TrnAmt.RoundedToCents();
+    DBTransactions header;
+    header.AcctID = line.AcctID;
+    header.DtPosted = line.DtPosted;
+    header.Origin = QStringLiteral("BNK");
+    header.Posted = QStringLiteral("Y");
+    header.TrnAmount = amount;
+    std::vector<DBAcMov> movements(2);
+    for (int i = 0; i < 2; ++i) {
+        DBAcMov& m = movements[size_t(i)];
+        m.AcctID = i == 0 ? line.AcctID : postTo;
+        m.DtPosted = line.DtPosted;
+        m.FITID = line.FITID;
+        m.Originator = originator;
+        m.Payee = line.Payee;
+        m.RefNum = line.RefNum;
+        m.TrnAmt = i == 0 ? amount : -amount;
+        m.TrnType = line.TrnType;
+    }
+    return EntryWriter::SaveNewEntry(std::move(header), std::move(movements), chart);
+}
+
 } // namespace
 
 bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
@@ -125,8 +153,7 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
         const QString postTo = map.GetPostAccount(read.TrnType);
         if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
             && chart.contains(DBModule::CaselessID(postTo))) {
-            DBImpTrans copy = read;
-            if (Post(copy, postTo, QStringLiteral("IMPORT"), false, chart)) {
+            if (PostLine(read, postTo, QStringLiteral("IMPORT"), chart)) {
                 ++outcome.posted;
                 continue;
             }
@@ -149,33 +176,12 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
 bool ImportRun::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
                      const QSet<QString>& chart)
 {
-    // A statement may carry more decimals than the books keep: the posting is in whole
-    // cents, the same amount on the header and on both movements.
-    const Currency amount = line.TrnAmt.RoundedToCents();
-    DBTransactions header;
-    header.AcctID = line.AcctID;
-    header.DtPosted = line.DtPosted;
-    header.Origin = QStringLiteral("BNK");
-    header.Posted = QStringLiteral("Y");
-    header.TrnAmount = amount;
-    std::vector<DBAcMov> movements(2);
-    for (int i = 0; i < 2; ++i) {
-        DBAcMov& m = movements[size_t(i)];
-        m.AcctID = i == 0 ? line.AcctID : postTo;
-        m.DtPosted = line.DtPosted;
-        m.FITID = line.FITID;
-        m.Originator = originator;
-        m.Payee = line.Payee;
-        m.RefNum = line.RefNum;
-        m.TrnAmt = i == 0 ? amount : -amount;
-        m.TrnType = line.TrnType;
-    }
     // A posting alone is a savepoint of its own; with the parked line's removal it
     // lies in one more, so that both are written or neither.
     if (!removeParked)
-        return EntryWriter::SaveEntry(header, movements, chart);
+        return PostLine(line, postTo, originator, chart);
     DBTransaction step;
-    if (!step.IsOpen() || !EntryWriter::SaveEntry(header, movements, chart) || !line.Delete())
+    if (!step.IsOpen() || !PostLine(line, postTo, originator, chart) || !line.Delete())
         return false;
     return step.Commit();
 }
