@@ -51,6 +51,16 @@ QVariant StoredValue(const DBRecord::Field& field)
     }, field);
 }
 
+// Sets a kept value to what the field stores: a text in place of the text it held, so
+// that a list filled for save after save keeps its values' room.
+void Store(QVariant& slot, const DBRecord::Field& field)
+{
+    if (QString* const* text = std::get_if<QString*>(&field); text && slot.metaType() == QMetaType::fromType<QString>())
+        *static_cast<QString*>(slot.data()) = **text;
+    else
+        slot = StoredValue(field);
+}
+
 void ReadValue(const DBRecord::Field& field, const RecordField& value)
 {
     std::visit([&value](auto* member) {
@@ -176,6 +186,7 @@ struct TableStatements
     QString update;
     QString select;
     QString remove;
+    QVariantList values;   // the values of the last save, whose room serves the next
     QStringList readColumns;   // the columns of the last row read, and where each stored column is among them
     QVector<int> readIndex;
 };
@@ -257,14 +268,15 @@ bool DBRecord::Load(const QString& table, qint64 key, const Columns& columns)
 bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
 {
     const bool insert = key == -1;
-    const TableStatements& statements = StatementsFor(table, columns);
-    // One list serves every save (nothing runs between filling and running it): its room is kept.
-    static QVariantList values;
-    values.clear();
-    for (const Column& column : columns)
-        values.append(StoredValue(column.field));
+    TableStatements& statements = StatementsFor(table, columns);
+    // One list serves every save of the table (nothing runs between filling and running
+    // it): its room is kept, and each value takes the place of the one in its column before.
+    QVariantList& values = statements.values;
+    values.resize(columns.size() + (insert ? 0 : 1));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        Store(values[i], columns.at(i).field);
     if (!insert)
-        values.append(KeyValue(key));
+        values[columns.size()] = KeyValue(key);
     if (!Run(insert ? statements.insert : statements.update, values))
         return false;
     if (insert) {

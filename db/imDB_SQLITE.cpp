@@ -184,13 +184,20 @@ void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry,
 QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 {
     const int columns = sqlite3_column_count(stmt);
-    // The names are compared each time: a changed schema prepares the statement anew.
+    // A changed schema prepares the statement anew, which the library counts: while the
+    // count stands the names read last stand too; otherwise they are compared.
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (entry && entry->namesRead && entry->reprepared == reprepared && entry->utf8Names.size() == columns)
+        return entry->names;
     if (entry && entry->utf8Names.size() == columns) {
         bool same = true;
         for (int c = 0; same && c < columns; ++c)
             same = qstrcmp(entry->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
-        if (same)
+        if (same) {
+            entry->namesRead = true;
+            entry->reprepared = reprepared;
             return entry->names;
+        }
     }
     QStringList names;
     QByteArrayList utf8Names;
@@ -202,6 +209,8 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
     if (entry) {
         entry->utf8Names = utf8Names;
         entry->names = names;
+        entry->namesRead = true;
+        entry->reprepared = reprepared;
     }
     return names;
 }
@@ -405,7 +414,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
                                    .arg(written).arg(values.size()));
         return nullptr;
     }
-    std::vector<QByteArray>& buffers = Buffers(bound);
+    std::vector<std::string>& buffers = Buffers(bound);
     for (int i = 0; i < bound; ++i) {
         const QVariant& value = values.at(prepared.changed ? prepared.values.at(i) : i);
         const QMetaType type = value.metaType();
@@ -428,10 +437,9 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
             rc = sqlite3_bind_double(stmt, i + 1, static_cast<const Currency*>(value.constData())->ToDouble());
         } else if (char date[10]; type == QMetaType::fromType<QDate>()
                                   && DateBytes(*static_cast<const QDate*>(value.constData()), date)) {
-            QByteArray& bytes = buffers[size_t(i)];
-            bytes.resize(10);
-            std::memcpy(bytes.data(), date, 10);
-            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), 10, SQLITE_STATIC);
+            std::string& bytes = buffers[size_t(i)];
+            bytes.assign(date, 10);
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.data(), 10, SQLITE_STATIC);
         } else {
             rc = Bind(stmt, i + 1, SQLText::Normalise(value), buffers[size_t(i)]);
         }
@@ -444,7 +452,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     return stmt;
 }
 
-int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v, QByteArray& buffer)
+int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v, std::string& buffer)
 {
     switch (v.kind) {
     case SQLText::Kind::Null:
@@ -462,24 +470,24 @@ int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v,
     return SQLITE_MISUSE;
 }
 
-std::vector<QByteArray>& imDB_SQLITE::Buffers(qsizetype markers)
+std::vector<std::string>& imDB_SQLITE::Buffers(qsizetype markers)
 {
     if (m_bound.size() <= size_t(m_running))
         m_bound.resize(size_t(m_running) + 1);
-    std::vector<QByteArray>& buffers = m_bound[size_t(m_running)];
+    std::vector<std::string>& buffers = m_bound[size_t(m_running)];
     if (buffers.size() < size_t(markers))
         buffers.resize(size_t(markers));
     return buffers;
 }
 
-int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text, QByteArray& bytes, bool* nul)
+int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text, std::string& bytes, bool* nul)
 {
     // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
     // statement, which the engine then reads in place until the statement is bound anew.
     // The narrowing stops at the first character that is not, a NUL among them.
     const qsizetype n = text.size();
     const QChar* in = text.constData();
-    bytes.resize(n);
+    bytes.resize(size_t(n));
     char* out = bytes.data();
     qsizetype i = 0;
     for (; i < n && char16_t(in[i].unicode() - 1) < 0x7f; ++i)
@@ -489,9 +497,10 @@ int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text,
             *nul = true;
             return SQLITE_OK;
         }
-        bytes = text.toUtf8();
+        const QByteArray utf8 = text.toUtf8();
+        bytes.assign(utf8.constData(), size_t(utf8.size()));
     }
-    return sqlite3_bind_text(stmt, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    return sqlite3_bind_text(stmt, position, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
