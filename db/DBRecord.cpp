@@ -51,14 +51,25 @@ QVariant StoredValue(const DBRecord::Field& field)
     }, field);
 }
 
-// Sets a kept value to what the field stores: a text in place of the text it held, so
-// that a list filled for save after save keeps its values' room.
+// Sets a kept value to what the field stores, as StoredValue gives it: in place of the
+// value it held when that is of the same type, so that a list filled for save after save
+// makes no value anew.
 void Store(QVariant& slot, const DBRecord::Field& field)
 {
-    if (QString* const* text = std::get_if<QString*>(&field); text && slot.metaType() == QMetaType::fromType<QString>())
-        *static_cast<QString*>(slot.data()) = **text;
-    else
-        slot = StoredValue(field);
+    std::visit([&slot, &field](auto* member) {
+        using T = std::remove_pointer_t<decltype(member)>;
+        if (slot.metaType() != QMetaType::fromType<T>()) {
+            slot = StoredValue(field);
+            return;
+        }
+        T& kept = *static_cast<T*>(slot.data());
+        if constexpr (std::is_same_v<T, Currency>) {
+            Q_ASSERT(member->InRange());   // as DBRecord::Amount
+            kept = member->RoundedToCents();
+        } else {
+            kept = *member;
+        }
+    }, field);
 }
 
 void ReadValue(const DBRecord::Field& field, const RecordField& value)

@@ -363,10 +363,10 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     }
     Cached* cached = Find(sql);
     const bool ready = cached && !cached->busy && cached->text.Holds(values);
-    // A text already prepared was looked at then: only the values are now. Where every
-    // value is bound, each text is looked at for NUL as it is narrowed for binding, rather
-    // than read once more beforehand.
-    const bool lookedAtWhileBound = ready && !cached->text.changed;
+    // A text already prepared was looked at then: only the values are now, each text as
+    // it is narrowed for binding rather than read once more beforehand. A value left out
+    // with its fold equals one that is bound (Holds), so the bound ones tell for it too.
+    const bool lookedAtWhileBound = ready;
     if (!lookedAtWhileBound) {
         if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
             SetError(SQLITE_MISMATCH, refusal);
