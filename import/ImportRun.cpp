@@ -14,11 +14,34 @@
 #include "posting/EntryWriter.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// A statement's lines carry a few transaction types over and over: each line takes the
+// text of an earlier line of the same type, and the copy read for it is let go at once, so
+// that a long statement holds one text for each type rather than one for each line.
+class SharedTypes
+{
+public:
+    const QString& Shared(const QString& text)
+    {
+        for (const QString& seen : m_seen) {
+            if (seen == text)
+                return seen;
+        }
+        if (m_seen.size() == m_seen.capacity())
+            return text;   // a statement of many types keeps the rest as read
+        m_seen.append(text);
+        return m_seen.back();
+    }
+
+private:
+    QVarLengthArray<QString, 16> m_seen;
+};
 
 // The lines of the run from a reader's records; `statement` sets what each kind of
 // statement says of its account.
@@ -27,6 +50,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
 {
     // A long statement's lines take tens of megabytes: their room asks for large pages.
     LargeLists::Reserve(lines, lines.size() + records.size());
+    SharedTypes types;
     for (const auto& t : records) {
         DBImpTrans line;
         statement(line, t);
@@ -35,7 +59,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
         line.Payee = t.PAYEE;
         line.RefNum = t.REFNUM;
         line.TrnAmt = t.TRNAMT;
-        line.TrnType = t.TRNTYPE;
+        line.TrnType = types.Shared(t.TRNTYPE);
         lines.append(std::move(line));
     }
 }
