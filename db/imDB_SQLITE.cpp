@@ -484,19 +484,25 @@ int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text,
 {
     // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
     // statement, which the engine then reads in place until the statement is bound anew.
-    // The narrowing stops at the first character that is not, a NUL among them.
+    // The loop never stops early, so that the compiler narrows many characters at once; what
+    // it saw on the way tells whether any was beyond ASCII, or a NUL.
     const qsizetype n = text.size();
-    const QChar* in = text.constData();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     bytes.resize(size_t(n));
     char* out = bytes.data();
-    qsizetype i = 0;
-    for (; i < n && char16_t(in[i].unicode() - 1) < 0x7f; ++i)
-        out[i] = static_cast<char>(in[i].unicode());
-    if (i < n) {
-        if (nul && QStringView(text).sliced(i).contains(QChar(0))) {
-            *nul = true;
-            return SQLITE_OK;
-        }
+    char16_t any = 0;
+    char16_t least = 0xffff;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        any |= c;
+        least = std::min(least, c);
+        out[i] = static_cast<char>(c);
+    }
+    if (nul && least == 0) {
+        *nul = true;
+        return SQLITE_OK;
+    }
+    if (any >= 0x80) {
         const QByteArray utf8 = text.toUtf8();
         bytes.assign(utf8.constData(), size_t(utf8.size()));
     }
