@@ -311,10 +311,11 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
         return false;
     // An import asks this of every line: one list of values serves every call (nothing
     // runs between filling and reading it), and the first row found is enough.
-    static QVariantList values(8);
+    static QVariantList values(8, QVariant(QString()));
     for (qsizetype i = 0; i < values.size(); i += 2) {
-        values[i] = accountID;
-        values[i + 1] = fitID;
+        // Each text takes the place of the last line's: no value is made anew.
+        *static_cast<QString*>(values[i].data()) = accountID;
+        *static_cast<QString*>(values[i + 1].data()) = fitID;
     }
     bool found = false;
     imDB::db->SQLEach(TransactionExistsSQL(), values, [&found](const RowValues&) {

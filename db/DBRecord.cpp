@@ -4,9 +4,10 @@
 #include "core/KVUtils.h"
 #include "db/imDB.h"
 
-#include <QHash>
 #include <QStringList>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,27 @@ QVariant StoredValue(const DBRecord::Field& field)
             return KeyValue(*member);
         else
             return *member;
+    }, field);
+}
+
+// Sets a kept value to what the field stores, as StoredValue gives it: in place of the
+// value it held when that is of the same type, so that a list filled for save after save
+// makes no value anew.
+void Store(QVariant& slot, const DBRecord::Field& field)
+{
+    std::visit([&slot, &field](auto* member) {
+        using T = std::remove_pointer_t<decltype(member)>;
+        if (slot.metaType() != QMetaType::fromType<T>()) {
+            slot = StoredValue(field);
+            return;
+        }
+        T& kept = *static_cast<T*>(slot.data());
+        if constexpr (std::is_same_v<T, Currency>) {
+            Q_ASSERT(member->InRange());   // as DBRecord::Amount
+            kept = member->RoundedToCents();
+        } else {
+            kept = *member;
+        }
     }, field);
 }
 
@@ -169,22 +191,44 @@ namespace {
 // The statements of one record class, built once: values go in column order, the key last.
 struct TableStatements
 {
+    QString table;
     QStringList names;     // the columns the texts were built for
     QString insert;
     QString update;
     QString select;
+    QString remove;
+    QVariantList values;   // the values of the last save, whose room serves the next
     QStringList readColumns;   // the columns of the last row read, and where each stored column is among them
     QVector<int> readIndex;
 };
 
-TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& columns)
+// The same text: each record class passes its own constant table name and column names,
+// so the same storage is seen first and the characters are compared only otherwise.
+bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// The statements of a table, found among the few tables that have records.
+TableStatements& OfTable(const QString& table)
 {
     // The books are used from one thread; each table's texts are made at its first use.
-    static QHash<QString, TableStatements> cache;
-    TableStatements& s = cache[table];
+    static std::vector<std::unique_ptr<TableStatements>> tables;
+    for (const auto& s : tables) {
+        if (SameText(s->table, table))
+            return *s;
+    }
+    tables.push_back(std::make_unique<TableStatements>());
+    tables.back()->table = table;
+    return *tables.back();
+}
+
+TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& columns)
+{
+    TableStatements& s = OfTable(table);
     bool same = s.names.size() == columns.size() && !s.insert.isEmpty();
     for (qsizetype i = 0; same && i < columns.size(); ++i)
-        same = s.names.at(i) == columns.at(i).name;
+        same = SameText(s.names.at(i), columns.at(i).name);
     if (same)
         return s;
     QStringList markers;
@@ -235,14 +279,15 @@ bool DBRecord::Load(const QString& table, qint64 key, const Columns& columns)
 bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
 {
     const bool insert = key == -1;
-    const TableStatements& statements = StatementsFor(table, columns);
-    // One list serves every save (nothing runs between filling and running it): its room is kept.
-    static QVariantList values;
-    values.clear();
-    for (const Column& column : columns)
-        values.append(StoredValue(column.field));
+    TableStatements& statements = StatementsFor(table, columns);
+    // One list serves every save of the table (nothing runs between filling and running
+    // it): its room is kept, and each value takes the place of the one in its column before.
+    QVariantList& values = statements.values;
+    values.resize(columns.size() + (insert ? 0 : 1));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        Store(values[i], columns.at(i).field);
     if (!insert)
-        values.append(KeyValue(key));
+        values[columns.size()] = KeyValue(key);
     if (!Run(insert ? statements.insert : statements.update, values))
         return false;
     if (insert) {
@@ -261,8 +306,7 @@ bool DBRecord::Remove(const QString& table, qint64& key)
 {
     if (key == -1)
         return true;
-    static QHash<QString, QString> texts;   // one delete per table, made at its first use
-    QString& sql = texts[table];
+    QString& sql = OfTable(table).remove;   // made at the table's first removal
     if (sql.isEmpty())
         sql = QStringLiteral("delete from %1 where mKey = ?").arg(table);
     if (!Run(sql, {KeyValue(key)}))

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
@@ -49,7 +50,8 @@ public:
         QString name;
         Field field;
     };
-    using Columns = QList<Column>;
+    // Built for every load and save: room for a record's columns without an allocation.
+    using Columns = QVarLengthArray<Column, 12>;
 
     // The shared row routines of the record classes (key -1: no stored row).
     // Load reads the row of key into the columns; false when no row was read.

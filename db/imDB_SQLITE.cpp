@@ -184,13 +184,20 @@ void imDB_SQLITE::Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry,
 QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 {
     const int columns = sqlite3_column_count(stmt);
-    // The names are compared each time: a changed schema prepares the statement anew.
+    // A changed schema prepares the statement anew, which the library counts: while the
+    // count stands the names read last stand too; otherwise they are compared.
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (entry && entry->namesRead && entry->reprepared == reprepared && entry->utf8Names.size() == columns)
+        return entry->names;
     if (entry && entry->utf8Names.size() == columns) {
         bool same = true;
         for (int c = 0; same && c < columns; ++c)
             same = qstrcmp(entry->utf8Names.at(c), sqlite3_column_name(stmt, c)) == 0;
-        if (same)
+        if (same) {
+            entry->namesRead = true;
+            entry->reprepared = reprepared;
             return entry->names;
+        }
     }
     QStringList names;
     QByteArrayList utf8Names;
@@ -202,6 +209,8 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
     if (entry) {
         entry->utf8Names = utf8Names;
         entry->names = names;
+        entry->namesRead = true;
+        entry->reprepared = reprepared;
     }
     return names;
 }
@@ -354,10 +363,15 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     }
     Cached* cached = Find(sql);
     const bool ready = cached && !cached->busy && cached->text.Holds(values);
-    // A text already prepared was looked at then: only the values are now.
-    if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
-        SetError(SQLITE_MISMATCH, refusal);
-        return nullptr;
+    // A text already prepared was looked at then: only the values are now, each text as
+    // it is narrowed for binding rather than read once more beforehand. A value left out
+    // with its fold equals one that is bound (Holds), so the bound ones tell for it too.
+    const bool lookedAtWhileBound = ready;
+    if (!lookedAtWhileBound) {
+        if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
+            SetError(SQLITE_MISMATCH, refusal);
+            return nullptr;
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     if (ready) {
@@ -400,25 +414,34 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
                                    .arg(written).arg(values.size()));
         return nullptr;
     }
+    std::vector<std::string>& buffers = Buffers(bound);
     for (int i = 0; i < bound; ++i) {
         const QVariant& value = values.at(prepared.changed ? prepared.values.at(i) : i);
         const QMetaType type = value.metaType();
         int rc = SQLITE_OK;
         // The record classes' own value types are bound at once, as Normalise would give them.
         if (type == QMetaType::fromType<QString>()) {
-            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()));
+            bool nul = false;
+            rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()), buffers[size_t(i)],
+                          lookedAtWhileBound ? &nul : nullptr);
+            if (nul) {
+                // Nothing has run: the statement stays kept, to be bound whole at its next use.
+                entry->busy = false;
+                entry = nullptr;
+                SetError(SQLITE_MISMATCH, SQLText::NulRefusal(QString(), values));
+                return nullptr;
+            }
         } else if (type == QMetaType::fromType<qint64>()) {
             rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
         } else if (type == QMetaType::fromType<Currency>()) {
             rc = sqlite3_bind_double(stmt, i + 1, static_cast<const Currency*>(value.constData())->ToDouble());
         } else if (char date[10]; type == QMetaType::fromType<QDate>()
                                   && DateBytes(*static_cast<const QDate*>(value.constData()), date)) {
-            QByteArray& bytes = Bound(i + 1);
-            bytes.resize(10);
-            std::memcpy(bytes.data(), date, 10);
-            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), 10, SQLITE_STATIC);
+            std::string& bytes = buffers[size_t(i)];
+            bytes.assign(date, 10);
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.data(), 10, SQLITE_STATIC);
         } else {
-            rc = Bind(stmt, i + 1, SQLText::Normalise(value));
+            rc = Bind(stmt, i + 1, SQLText::Normalise(value), buffers[size_t(i)]);
         }
         if (rc != SQLITE_OK) {
             SetEngineError();
@@ -429,7 +452,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     return stmt;
 }
 
-int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
+int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v, std::string& buffer)
 {
     switch (v.kind) {
     case SQLText::Kind::Null:
@@ -440,38 +463,50 @@ int imDB_SQLITE::Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& v)
     case SQLText::Kind::Amount:
         return sqlite3_bind_double(stmt, position, v.number);
     case SQLText::Kind::Text:
-        return BindText(stmt, position, v.text);
+        return BindText(stmt, position, v.text, buffer);
     case SQLText::Kind::Blob:
         return sqlite3_bind_blob(stmt, position, v.blob.constData(), static_cast<int>(v.blob.size()), SQLITE_TRANSIENT);
     }
     return SQLITE_MISUSE;
 }
 
-QByteArray& imDB_SQLITE::Bound(int position)
+std::vector<std::string>& imDB_SQLITE::Buffers(qsizetype markers)
 {
     if (m_bound.size() <= size_t(m_running))
         m_bound.resize(size_t(m_running) + 1);
-    std::vector<QByteArray>& buffers = m_bound[size_t(m_running)];
-    if (buffers.size() < size_t(position))
-        buffers.resize(size_t(position));
-    return buffers[size_t(position) - 1];
+    std::vector<std::string>& buffers = m_bound[size_t(m_running)];
+    if (buffers.size() < size_t(markers))
+        buffers.resize(size_t(markers));
+    return buffers;
 }
 
-int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text)
+int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text, std::string& bytes, bool* nul)
 {
     // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
     // statement, which the engine then reads in place until the statement is bound anew.
-    QByteArray& bytes = Bound(position);
+    // The loop never stops early, so that the compiler narrows many characters at once; what
+    // it saw on the way tells whether any was beyond ASCII, or a NUL.
     const qsizetype n = text.size();
-    const QChar* in = text.constData();
-    bytes.resize(n);
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    bytes.resize(size_t(n));
     char* out = bytes.data();
-    qsizetype i = 0;
-    for (; i < n && in[i].unicode() < 0x80; ++i)
-        out[i] = static_cast<char>(in[i].unicode());
-    if (i < n)
-        bytes = text.toUtf8();
-    return sqlite3_bind_text(stmt, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    char16_t any = 0;
+    char16_t least = 0xffff;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        any |= c;
+        least = std::min(least, c);
+        out[i] = static_cast<char>(c);
+    }
+    if (nul && least == 0) {
+        *nul = true;
+        return SQLITE_OK;
+    }
+    if (any >= 0x80) {
+        const QByteArray utf8 = text.toUtf8();
+        bytes.assign(utf8.constData(), size_t(utf8.size()));
+    }
+    return sqlite3_bind_text(stmt, position, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)

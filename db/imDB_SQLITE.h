@@ -6,6 +6,7 @@
 #include <QByteArrayList>
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -53,6 +54,8 @@ private:
         bool busy = false;     // handed out and not yet back
         QByteArrayList utf8Names;   // the column names last read, and the same as text
         QStringList names;
+        bool namesRead = false;   // the names were read, when the library had prepared it `reprepared` times again
+        int reprepared = 0;
         SQLText::WithoutFolds text;   // what was prepared for sql, and how its values are bound
     };
 
@@ -60,12 +63,13 @@ private:
     // whose prepared form is then in `text`); nullptr (with the error set) when it cannot be.
     sqlite3_stmt* Prepare(const QString& sql, const QVariantList& values, Cached*& entry, SQLText::WithoutFolds& text);
     Cached* Find(const QString& sql);
-    // Binds one value brought to its engine form.
-    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value);
-    // Binds text as UTF-8 from a buffer of the statement's own, which stays until it has run.
-    int BindText(sqlite3_stmt* stmt, int position, const QString& text);
-    // The buffer for the text of a marker of the statement being bound.
-    QByteArray& Bound(int position);
+    // Binds one value brought to its engine form; a text from `buffer`.
+    int Bind(sqlite3_stmt* stmt, int position, const SQLText::Value& value, std::string& buffer);
+    // Binds text as UTF-8 from `bytes`, a buffer of the statement's own, which stays until it
+    // has run. Given `nul`, a text holding NUL is not bound and sets it.
+    int BindText(sqlite3_stmt* stmt, int position, const QString& text, std::string& bytes, bool* nul = nullptr);
+    // The buffers for the texts of the markers of the statement being bound, one a marker.
+    std::vector<std::string>& Buffers(qsizetype markers);
     // Hands a finished statement back to the cache of prepared statements.
     void Release(const QString& sql, sqlite3_stmt* stmt, Cached* entry, SQLText::WithoutFolds&& text);
     // Finalises a statement that failed before it ran, and forgets it if it was cached.
@@ -83,6 +87,6 @@ private:
     // The bytes of the text values bound: a buffer for each marker of each statement running
     // at one time (a read that hands out its rows may run others meanwhile). The engine reads
     // them in place, without a copy of its own, and their room serves statement after statement.
-    std::vector<std::vector<QByteArray>> m_bound;
+    std::vector<std::vector<std::string>> m_bound;
     int m_running = 0;   // statements being run at this moment, each one's buffers at its depth
 };

@@ -14,11 +14,34 @@
 #include "posting/EntryWriter.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// A statement's lines carry a few transaction types over and over: each line takes the
+// text of an earlier line of the same type, and the copy read for it is let go at once, so
+// that a long statement holds one text for each type rather than one for each line.
+class SharedTypes
+{
+public:
+    const QString& Shared(const QString& text)
+    {
+        for (const QString& seen : m_seen) {
+            if (seen == text)
+                return seen;
+        }
+        if (m_seen.size() == m_seen.capacity())
+            return text;   // a statement of many types keeps the rest as read
+        m_seen.append(text);
+        return m_seen.back();
+    }
+
+private:
+    QVarLengthArray<QString, 16> m_seen;
+};
 
 // The lines of the run from a reader's records; `statement` sets what each kind of
 // statement says of its account.
@@ -27,6 +50,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
 {
     // A long statement's lines take tens of megabytes: their room asks for large pages.
     LargeLists::Reserve(lines, lines.size() + records.size());
+    SharedTypes types;
     for (const auto& t : records) {
         DBImpTrans line;
         statement(line, t);
@@ -35,7 +59,7 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
         line.Payee = t.PAYEE;
         line.RefNum = t.REFNUM;
         line.TrnAmt = t.TRNAMT;
-        line.TrnType = t.TRNTYPE;
+        line.TrnType = types.Shared(t.TRNTYPE);
         lines.append(std::move(line));
     }
 }
@@ -43,6 +67,34 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
 QString FileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Posts the line to postTo under originator: a header and its two movements, made for
+// this posting alone.
+bool PostLine(const DBImpTrans& line, const QString& postTo, const QString& originator, const QSet<QString>& chart)
+{
+    // A statement may carry more decimals than the books keep: the posting is in whole
+    // cents, the same amount on the header and on both movements.
+    const Currency amount = line.TrnAmt.RoundedToCents();
+    DBTransactions header;
+    header.AcctID = line.AcctID;
+    header.DtPosted = line.DtPosted;
+    header.Origin = QStringLiteral("BNK");
+    header.Posted = QStringLiteral("Y");
+    header.TrnAmount = amount;
+    std::vector<DBAcMov> movements(2);
+    for (int i = 0; i < 2; ++i) {
+        DBAcMov& m = movements[size_t(i)];
+        m.AcctID = i == 0 ? line.AcctID : postTo;
+        m.DtPosted = line.DtPosted;
+        m.FITID = line.FITID;
+        m.Originator = originator;
+        m.Payee = line.Payee;
+        m.RefNum = line.RefNum;
+        m.TrnAmt = i == 0 ? amount : -amount;
+        m.TrnType = line.TrnType;
+    }
+    return EntryWriter::SaveNewEntry(std::move(header), std::move(movements), chart);
 }
 
 } // namespace
@@ -125,8 +177,7 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
         const QString postTo = map.GetPostAccount(read.TrnType);
         if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
             && chart.contains(DBModule::CaselessID(postTo))) {
-            DBImpTrans copy = read;
-            if (Post(copy, postTo, QStringLiteral("IMPORT"), false, chart)) {
+            if (PostLine(read, postTo, QStringLiteral("IMPORT"), chart)) {
                 ++outcome.posted;
                 continue;
             }
@@ -149,33 +200,12 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
 bool ImportRun::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
                      const QSet<QString>& chart)
 {
-    // A statement may carry more decimals than the books keep: the posting is in whole
-    // cents, the same amount on the header and on both movements.
-    const Currency amount = line.TrnAmt.RoundedToCents();
-    DBTransactions header;
-    header.AcctID = line.AcctID;
-    header.DtPosted = line.DtPosted;
-    header.Origin = QStringLiteral("BNK");
-    header.Posted = QStringLiteral("Y");
-    header.TrnAmount = amount;
-    std::vector<DBAcMov> movements(2);
-    for (int i = 0; i < 2; ++i) {
-        DBAcMov& m = movements[size_t(i)];
-        m.AcctID = i == 0 ? line.AcctID : postTo;
-        m.DtPosted = line.DtPosted;
-        m.FITID = line.FITID;
-        m.Originator = originator;
-        m.Payee = line.Payee;
-        m.RefNum = line.RefNum;
-        m.TrnAmt = i == 0 ? amount : -amount;
-        m.TrnType = line.TrnType;
-    }
     // A posting alone is a savepoint of its own; with the parked line's removal it
     // lies in one more, so that both are written or neither.
     if (!removeParked)
-        return EntryWriter::SaveEntry(header, movements, chart);
+        return PostLine(line, postTo, originator, chart);
     DBTransaction step;
-    if (!step.IsOpen() || !EntryWriter::SaveEntry(header, movements, chart) || !line.Delete())
+    if (!step.IsOpen() || !PostLine(line, postTo, originator, chart) || !line.Delete())
         return false;
     return step.Commit();
 }

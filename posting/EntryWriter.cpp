@@ -156,27 +156,37 @@ bool EntryWriter::SaveEntry(DBTransactions& header, std::vector<DBAcMov>& moveme
     return Write(header, movements, &chart);
 }
 
+bool EntryWriter::SaveNewEntry(DBTransactions&& header, std::vector<DBAcMov>&& movements, const QSet<QString>& chart)
+{
+    return Balanced(movements) && WriteInPlace(header, movements, &chart);
+}
+
 bool EntryWriter::Write(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart)
 {
     if (!Balanced(movements))
         return false;
     DBTransactions newHeader = header;
     std::vector<DBAcMov> newMovements = movements;
-    const HeldMessages messages;   // shown after the transaction has ended
-    DBTransaction transaction;
-    if (!Begun(transaction) || !AccountsIn(newMovements, chart) || !newHeader.SaveData())
-        return false;
-    for (DBAcMov& movement : newMovements) {
-        movement.TranID = newHeader.mKey();
-        if (!movement.SaveData())
-            return false;
-    }
-    Q_ASSERT(StoredAsTested(newMovements));
-    if (!Committed(transaction))
+    if (!WriteInPlace(newHeader, newMovements, chart))
         return false;
     header = newHeader;
     movements = std::move(newMovements);
     return true;
+}
+
+bool EntryWriter::WriteInPlace(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart)
+{
+    const HeldMessages messages;   // shown after the transaction has ended
+    DBTransaction transaction;
+    if (!Begun(transaction) || !AccountsIn(movements, chart) || !header.SaveData())
+        return false;
+    for (DBAcMov& movement : movements) {
+        movement.TranID = header.mKey();
+        if (!movement.SaveData())
+            return false;
+    }
+    Q_ASSERT(StoredAsTested(movements));
+    return Committed(transaction);
 }
 
 bool EntryWriter::SaveReversal(DBTransactions& header, std::vector<DBAcMov>& movements)

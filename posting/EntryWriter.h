@@ -28,6 +28,9 @@ public:
     // The same for a caller that has read the chart once (its account ids through `DBModule::CaselessID`):
     // the accounts are tested against it instead of by one query per movement.
     static bool SaveEntry(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>& chart);
+    // The same for a header and movements made for this entry alone and dropped after it:
+    // they are written as they are, with no copies kept to restore them on failure.
+    static bool SaveNewEntry(DBTransactions&& header, std::vector<DBAcMov>&& movements, const QSet<QString>& chart);
     // Inserts the movements and then deletes the header (a reversal).
     static bool SaveReversal(DBTransactions& header, std::vector<DBAcMov>& movements);
     // Saves movements that have no header of their own (a transfer), each with the
@@ -39,4 +42,6 @@ public:
 private:
     static bool AccountsIn(const std::vector<DBAcMov>& movements, const QSet<QString>* chart);
     static bool Write(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart);
+    // Writes the objects themselves: on failure they are left with the keys of rows rolled back.
+    static bool WriteInPlace(DBTransactions& header, std::vector<DBAcMov>& movements, const QSet<QString>* chart);
 };

@@ -372,6 +372,28 @@ TEST_P(BooksEngineTest, TextHoldingANulIsRefusedAlikeOnEveryEngine)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
     // Blobs are bytes and keep their NULs.
     EXPECT_EQ(Count("SELECT length(?)", {QByteArray("a\0b", 3)}), 3);
+
+    // A statement run before, refused for a later value, runs afterwards with good ones.
+    const QString named = QStringLiteral("INSERT INTO Accounts (acctID, acName) VALUES (?, ?)");
+    imDB::db->SQLExecute(named, {QStringLiteral("b"), QStringLiteral("B")});
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    imDB::db->SQLExecute(named, {QStringLiteral("c"), withNul});
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->ErrorMessage(), "Text holding a NUL character cannot be stored (value 2).");
+    imDB::db->SQLExecute(named, {QStringLiteral("d"), QStringLiteral("D")});
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID IN ('b', 'd') AND acName = upper(acctID)"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = 'c'"), 0);
+
+    // The known-line check, asked before with good values, refuses a FITID holding NUL and
+    // then answers as before.
+    EXPECT_FALSE(DBModule::TransactionExists("b", "F1"));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_FALSE(DBModule::TransactionExists("b", withNul));
+    EXPECT_TRUE(imDB::db->Error());
+    EXPECT_EQ(imDB::db->ErrorMessage(), "Text holding a NUL character cannot be stored (value 2).");
+    EXPECT_FALSE(DBModule::TransactionExists("b", "F1"));
+    EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
 }
 
 TEST_P(BooksEngineTest, AmountsAreStoredToTwoDecimalsAndDatesAsSQLDates)
