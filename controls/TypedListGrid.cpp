@@ -786,9 +786,30 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
         return w;
     };
     // A figure's shape depends on its sign, on whether it is zero, and on its whole digits;
-    // one text of each shape is measured, with one digit to spare for rounding up.
+    // one text of each shape is measured, with one digit to spare for rounding up. The
+    // shapes met last are kept at hand: a column holds few of them, met row after row.
+    struct Recent
+    {
+        qint64 key = 0;
+        int width = 0;
+    };
+    std::array<Recent, 256> recent;
+    auto known = [&](qint64 key, int& width) {
+        const Recent& r = recent[size_t(quint64(key) * 0x9E3779B97F4A7C15ULL >> 56)];
+        if (r.key == key) {
+            width = r.width;
+            return true;
+        }
+        if (auto it = shapes.constFind(key); it != shapes.constEnd()) {
+            width = *it;
+            recent[size_t(quint64(key) * 0x9E3779B97F4A7C15ULL >> 56)] = Recent{key, width};
+            return true;
+        }
+        return false;
+    };
     auto figureWidth = [&](const TypedListGridModel::Cell& cell) {
         qint64 key = 0;
+        int found = 0;
         QString sample;
         switch (cell.kind) {
         case Kind::Integer: {
@@ -796,8 +817,8 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
             const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
             const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude);
             key = (1LL << 40) | (negative ? 1LL << 20 : 0) | digits;
-            if (auto it = shapes.constFind(key); it != shapes.constEnd())
-                return *it;
+            if (known(key, found))
+                return found;
             const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 18)) - 1);
             sample = ::NumberFormat::Format(negative ? -nines : nines, IntegerFormat);
             break;
@@ -807,8 +828,8 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
             const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
             const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude / Currency::Scale + 1);
             key = (2LL << 40) | (negative ? 1LL << 20 : 0) | digits;
-            if (auto it = shapes.constFind(key); it != shapes.constEnd())
-                return *it;
+            if (known(key, found))
+                return found;
             const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 14)) - 1);
             const Currency value = digits == 0 ? Currency() : Currency::FromRaw(nines * Currency::Scale + 9900);
             sample = ::NumberFormat::Format(negative ? -value : value, CurrencyFormat, ::NumberFormat::Form::UserLocale);
@@ -816,8 +837,8 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
         }
         case Kind::Date:
             key = (3LL << 40) | cell.raw;
-            if (auto it = shapes.constFind(key); it != shapes.constEnd())
-                return *it;
+            if (known(key, found))
+                return found;
             sample = kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell.raw), DateFormat);
             break;
         default:
@@ -1321,25 +1342,25 @@ QString SpecialListbox::Filler::SharedText(Last& last, QByteArrayView utf8)
     // Types, payees and account names repeat down a long list: each distinct text is made once
     // and shared, rather than a fresh string for every row.
     constexpr int kTrial = 1024;
-    constexpr size_t kKept = 4096;
+    constexpr qsizetype kKept = 4096;
     if (!last.sharing)
         return QString::fromUtf8(utf8);
-    const std::string_view key(utf8.data(), size_t(utf8.size()));
+    const size_t hash = SharedTexts::HashOf(utf8);
     ++last.lookups;
-    if (const auto found = last.seen.find(key); found != last.seen.end()) {
+    if (const QString* found = last.seen.Find(utf8, hash)) {
         ++last.hits;
-        return found->second;
+        return *found;
     }
     if (last.lookups >= kTrial && last.hits * 2 < last.lookups) {
         // A column of texts that rarely repeat (references, notes) is not worth remembering.
         last.sharing = false;
-        last.seen = {};
+        last.seen.Clear();
         return QString::fromUtf8(utf8);
     }
-    if (last.seen.size() >= kKept)
-        last.seen.clear();
+    if (last.seen.Count() >= kKept)
+        last.seen.Clear();
     QString text = QString::fromUtf8(utf8);
-    last.seen.emplace(std::string(key), text);
+    last.seen.Add(utf8, hash, text);
     return text;
 }
 

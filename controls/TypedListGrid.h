@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SharedTexts.h"
 #include "core/Currency.h"
 
 #include <QColor>
@@ -12,9 +13,6 @@
 #include <QVector>
 #include <array>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -139,11 +137,6 @@ public:
         void Tag(const QVariant& tag);
 
     private:
-        struct BytesHash
-        {
-            using is_transparent = void;
-            size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-        };
         struct Last
         {
             QByteArray utf8;
@@ -151,7 +144,7 @@ public:
             bool set = false;
             bool fromBytes = false;
             // Texts this column has shown, shared by each later row that repeats one.
-            std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> seen;
+            SharedTexts seen;
             int lookups = 0;
             int hits = 0;
             bool sharing = true;

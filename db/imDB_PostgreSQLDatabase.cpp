@@ -156,8 +156,11 @@ class ResultRow final : public RowValues
 public:
     explicit ResultRow(PGresult* result) : m_result(result)
     {
-        for (int c = 0; c < PQnfields(result); ++c)
+        // Names and types are looked up once, not on every row.
+        for (int c = 0; c < PQnfields(result); ++c) {
             m_names.append(QString::fromUtf8(PQfname(result, c)));
+            m_types.push_back(PQftype(result, c));
+        }
         m_utf8.resize(size_t(m_names.size()));
     }
 
@@ -204,7 +207,7 @@ public:
     {
         if (!InRange(column) || PQgetisnull(m_result, row, column))
             return {};
-        switch (PQftype(m_result, column)) {
+        switch (m_types[size_t(column)]) {
         case kBoolOid:
         case kFloat4Oid:
         case kFloat8Oid:
@@ -225,7 +228,7 @@ private:
     {
         if (!InRange(column))
             return false;
-        const Oid type = PQftype(m_result, column);
+        const Oid type = m_types[size_t(column)];
         return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
     }
     // Held as text by a record set: everything but numbers and truth values.
@@ -233,7 +236,7 @@ private:
     {
         if (!InRange(column))
             return false;
-        const Oid type = PQftype(m_result, column);
+        const Oid type = m_types[size_t(column)];
         return !IsWhole(column) && type != kFloat4Oid && type != kFloat8Oid && type != kBoolOid;
     }
     // "-1234.56": an optional minus, at most twelve whole digits, at most four decimals.
@@ -269,6 +272,7 @@ private:
 
     PGresult* m_result;
     QStringList m_names;
+    std::vector<Oid> m_types;
     mutable std::vector<QByteArray> m_utf8;
 };
 

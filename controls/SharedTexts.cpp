@@ -1,0 +1,59 @@
+#include "controls/SharedTexts.h"
+
+#include <QHashFunctions>
+#include <cstring>
+#include <utility>
+
+size_t SharedTexts::HashOf(QByteArrayView utf8)
+{
+    return qHash(utf8);
+}
+
+const QString* SharedTexts::Find(QByteArrayView utf8, size_t hash) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.at < 0)
+            return nullptr;
+        if (s.hash == hash && s.length == utf8.size()
+            && (s.length == 0 || std::memcmp(m_bytes.constData() + s.at, utf8.data(), size_t(s.length)) == 0))
+            return &s.text;
+    }
+}
+
+void SharedTexts::Add(QByteArrayView utf8, size_t hash, const QString& text)
+{
+    if (size_t(m_count + 1) * 2 > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].at >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, m_bytes.size(), utf8.size(), text};
+    m_bytes.append(utf8);
+    ++m_count;
+}
+
+void SharedTexts::Grow()
+{
+    std::vector<Slot> previous = std::exchange(m_slots, std::vector<Slot>(m_slots.empty() ? 32 : m_slots.size() * 2));
+    const size_t mask = m_slots.size() - 1;
+    for (Slot& s : previous) {
+        if (s.at < 0)
+            continue;
+        size_t i = s.hash & mask;
+        while (m_slots[i].at >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(s);
+    }
+}
+
+void SharedTexts::Clear()
+{
+    m_slots = {};
+    m_bytes = {};
+    m_count = 0;
+}
