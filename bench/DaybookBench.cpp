@@ -169,14 +169,22 @@ qint64 EngineRead(const BenchBook::Engine& engine, const std::vector<BenchBook::
     return rows;
 }
 
-bool Measure(const QString& what, ccDaybook& page, const BenchBook::Engine& engine, const QString& query,
-             const QString& origin)
+// The page shown with the month of the benchmark.
+void ShowMonth(ccDaybook& page)
 {
     page.resize(1000, 700);
     page.show();
     QApplication::processEvents();
     page.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
     page.txtYear()->setText(QString::number(kMonthFirst.year()));
+}
+
+// `fresh` is a page of the same kind not shown before, for the memory: an emptied list
+// keeps its room for the next fill, so only a new one shows all the memory its rows take.
+bool Measure(const QString& what, ccDaybook& page, ccDaybook& fresh, const BenchBook::Engine& engine,
+             const QString& query, const QString& origin)
+{
+    ShowMonth(page);
     const auto refill = [&] {
         page.Update();
         QApplication::processEvents();   // the repaint the user waits for
@@ -199,7 +207,11 @@ bool Measure(const QString& what, ccDaybook& page, const BenchBook::Engine& engi
     page.lbT()->DeleteAllRows();
     QApplication::processEvents();
     malloc_trim(0);
-    const double peak = BenchTiming::PeakAddedMB(refill);
+    const double peak = BenchTiming::PeakAddedMB([&] {
+        ShowMonth(fresh);
+        fresh.Update();
+        QApplication::processEvents();
+    });
     qint64 engineRows = 0;
     const auto [ours, alone] = BenchTiming::MedianOfBoth(refill, [&] { engineRows = EngineRead(engine, statements); }, 5);
     const int rows = page.lbT()->ListCount();
@@ -233,9 +245,13 @@ int main(int argc, char** argv)
 
     const BenchBook::Engine engine(file);
     ccSalesDaybook sales;
+    ccSalesDaybook salesFresh;
     ccBankDaybook bank;
-    const bool salesWhole = Measure(QStringLiteral("Sales daybook"), sales, engine, QStringLiteral("ShowSDB"), QStringLiteral("SDB"));
-    const bool bankWhole = Measure(QStringLiteral("Bank daybook"), bank, engine, QStringLiteral("ShowBDB"), QStringLiteral("BNK"));
+    ccBankDaybook bankFresh;
+    const bool salesWhole =
+        Measure(QStringLiteral("Sales daybook"), sales, salesFresh, engine, QStringLiteral("ShowSDB"), QStringLiteral("SDB"));
+    const bool bankWhole =
+        Measure(QStringLiteral("Bank daybook"), bank, bankFresh, engine, QStringLiteral("ShowBDB"), QStringLiteral("BNK"));
     const bool ok = salesWhole && bankWhole;
     if (!ok)
         BenchTiming::Result(QStringLiteral("Daybooks list every entry of the month"), QStringLiteral("differ"), QString(),

@@ -88,7 +88,19 @@ int main(int argc, char** argv)
     page.lbI1->DeleteAllRows();
     QApplication::processEvents();
     malloc_trim(0);
-    const double peak = BenchTiming::PeakAddedMB(rebuild);
+    // A page opened anew, once the book has been read: an emptied list keeps its room for the
+    // next fill, so only a new one shows all the memory its lists hold.
+    double peak = 0;
+    {
+        ccImportOFX fresh;
+        fresh.resize(1000, 700);
+        fresh.show();
+        QApplication::processEvents();
+        peak = BenchTiming::PeakAddedMB([&] {
+            fresh.Update();
+            QApplication::processEvents();
+        });
+    }
 
     qint64 engineRows = 0;
     Currency engineTotal;

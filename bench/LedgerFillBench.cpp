@@ -217,7 +217,12 @@ int OursProcess()
     Pages pages;
     pages.FillRange();
     pages.EmptyRange();
-    BenchBook::Sample("peak", BenchTiming::PeakAddedMB([&] { pages.FillRange(); }));
+    {
+        // A page opened anew, once the book has been read: an emptied list keeps its room for
+        // the next fill, so only a new one shows all the memory a list of these rows holds.
+        Pages fresh;
+        BenchBook::Sample("peak", BenchTiming::PeakAddedMB([&] { fresh.FillRange(); }));
+    }
     BenchBook::Sample("range", MedianInProcess([&] { pages.FillRange(); }));
     SpecialListbox* list = pages.movements.lbM();
     const int rangeRows = list->ListCount();

@@ -104,16 +104,35 @@ void TypedListGridModel::SetColumns(int count)
         beginInsertColumns(QModelIndex(), m_columns, count - 1);
     else
         beginRemoveColumns(QModelIndex(), count, m_columns - 1);
-    if (!m_rows.empty()) {
-        // Each row's cells move to their places in a block of the new width.
-        std::vector<Cell> cells(m_rows.size() * size_t(count));
-        const size_t kept = size_t(std::min(count, m_columns));
-        for (size_t r = 0; r < m_rows.size(); ++r)
-            std::move(m_cells.begin() + ptrdiff_t(r * size_t(m_columns)),
-                      m_cells.begin() + ptrdiff_t(r * size_t(m_columns) + kept), cells.begin() + ptrdiff_t(r * size_t(count)));
-        m_cells.swap(cells);
+    if (m_rows.empty()) {
+        // No cells in use: each block takes the new width in the room it has, which a
+        // list that sets its columns again for every fill keeps from one fill to the next.
+        const size_t was = size_t(m_columns);
+        m_columns = count;
+        for (std::vector<Cell>& block : m_blocks)
+            block.resize(was == 0 ? 0 : block.size() / was * size_t(count));
+        m_roomRows = 0;
+        if (wider)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+        while (m_headings.size() > count)
+            m_headings.removeLast();
+        return;
     }
+    // Blocks of the new width; the rows' cells move to their places in them.
+    std::vector<std::vector<Cell>> blocks;
+    blocks.swap(m_blocks);
+    const int before = m_columns;
     m_columns = count;
+    const size_t kept = size_t(std::min(count, before));
+    m_roomRows = 0;
+    MakeRoom(m_rows.size());
+    for (size_t r = 0; kept > 0 && r < m_rows.size(); ++r) {
+        std::vector<Cell>& from = blocks[r / kBlockRows];
+        const auto first = from.begin() + ptrdiff_t((r % kBlockRows) * size_t(before));
+        std::move(first, first + ptrdiff_t(kept), &CellRef(r, 0));
+    }
     if (wider) {
         endInsertColumns();
         return;
@@ -128,23 +147,50 @@ void TypedListGridModel::SetColumns(int count)
     endRemoveColumns();
 }
 
+void TypedListGridModel::MakeRoom(size_t rows)
+{
+    if (rows <= m_roomRows)
+        return;
+    const size_t columns = size_t(m_columns);
+    if (m_blocks.empty())
+        m_blocks.emplace_back();
+    if (columns == 0)
+        return;
+    std::vector<Cell>& first = m_blocks.front();
+    if (first.size() < std::min(rows, kBlockRows) * columns) {
+        // A short list's block grows as a list does, up to a whole block.
+        const size_t had = first.size() / columns;
+        first.resize(std::min(kBlockRows, std::max({rows, had * 2, size_t(16)})) * columns);
+    }
+    const size_t whole = kBlockRows * columns;
+    for (size_t b = std::max<size_t>(1, m_roomRows / kBlockRows); b * kBlockRows < rows; ++b) {
+        if (b == m_blocks.size())
+            m_blocks.emplace_back();
+        std::vector<Cell>& block = m_blocks[b];
+        if (block.size() == whole)
+            continue;
+        if (block.capacity() < whole) {
+            block.reserve(whole);
+            // Every cell is written just below: the new room's pages are asked for at once.
+            LargeLists::GiveNow(block.data() + block.size(), qsizetype((whole - block.size()) * sizeof(Cell)));
+        }
+        block.resize(whole);
+    }
+    m_roomRows = rows <= kBlockRows ? first.size() / columns : (rows + kBlockRows - 1) / kBlockRows * kBlockRows;
+}
+
 void TypedListGridModel::Reserve(int rows)
 {
     rows = std::max(rows, 0);
     m_rows.reserve(size_t(rows));
-    const size_t cells = size_t(rows) * size_t(m_columns);
-    if (cells <= m_cells.capacity())
-        return;
-    m_cells.reserve(cells);
-    // Every row reserved is filled: the new room's pages are asked for at once.
-    LargeLists::GiveNow(m_cells.data() + m_cells.size(), qsizetype((m_cells.capacity() - m_cells.size()) * sizeof(Cell)));
+    MakeRoom(size_t(rows));
 }
 
 void TypedListGridModel::AppendRow()
 {
     ++m_generation;
+    MakeRoom(m_rows.size() + 1);
     m_rows.emplace_back();
-    m_cells.resize(m_cells.size() + size_t(m_columns));
     if (!m_showPosted) {
         m_showPosted = true;
         QMetaObject::invokeMethod(this, &TypedListGridModel::ShowPendingRows, Qt::QueuedConnection);
@@ -169,9 +215,14 @@ void TypedListGridModel::RemoveRow(int row)
     ShowPendingRows();
     ++m_generation;
     beginRemoveRows(QModelIndex(), row, row);
+    // The rows below move up one place, each with its own cells; the last place is emptied.
+    const size_t last = m_rows.size() - 1;
+    for (size_t r = size_t(row); r < last; ++r)
+        for (size_t c = 0; c < size_t(m_columns); ++c)
+            CellRef(r, c) = std::move(CellRef(r + 1, c));
+    for (size_t c = 0; c < size_t(m_columns); ++c)
+        CellRef(last, c) = Cell();
     m_rows.erase(m_rows.begin() + row);
-    const auto first = m_cells.begin() + ptrdiff_t(size_t(row) * size_t(m_columns));
-    m_cells.erase(first, first + m_columns);
     m_viewRows = Rows();
     endRemoveRows();
 }
@@ -180,11 +231,17 @@ void TypedListGridModel::Clear()
 {
     ++m_generation;
     beginResetModel();
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        for (size_t c = 0; c < size_t(m_columns); ++c)
+            CellRef(r, c) = Cell();
     m_rows.clear();
-    m_cells.clear();
-    if (m_rows.capacity() * sizeof(Row) + m_cells.capacity() * sizeof(Cell) > kKeptBytes) {
+    size_t cells = 0;
+    for (const std::vector<Cell>& block : m_blocks)
+        cells += block.size();
+    if (m_rows.capacity() * sizeof(Row) + cells * sizeof(Cell) > kKeptBytes) {
         m_rows = {};
-        m_cells = {};
+        m_blocks = {};
+        m_roomRows = 0;
     }
     m_viewRows = 0;
     endResetModel();
@@ -194,7 +251,7 @@ const TypedListGridModel::Cell* TypedListGridModel::CellAt(int row, int column) 
 {
     if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
         return nullptr;
-    return &m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    return &CellRef(size_t(row), size_t(column));
 }
 
 TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
@@ -206,7 +263,7 @@ const TypedListGridModel::Cell* TypedListGridModel::CellsOf(int row) const
 {
     if (row < 0 || row >= Rows() || m_columns == 0)
         return nullptr;
-    return &m_cells[size_t(row) * size_t(m_columns)];
+    return &CellRef(size_t(row), 0);
 }
 
 void TypedListGridModel::CellChanged(int row, int column)

@@ -71,11 +71,22 @@ public:
 private:
     SpecialListbox* m_list;
     std::vector<Row> m_rows;
-    // Every row's cells in one block, row after row, a cell for every column. The block's
-    // room is kept when the list is emptied, so that a list filled again and again (a
-    // ledger shown for one account after another) reuses its memory rather than asking
-    // the system for fresh pages each time.
-    std::vector<Cell> m_cells;
+    // The rows' cells, a cell for every column, row after row in blocks of kBlockRows rows:
+    // a growing list adds blocks and never moves the ones it has. The blocks are kept when
+    // the list is emptied, so that a list filled again and again (a ledger shown for one
+    // account after another) reuses its memory rather than asking for fresh pages each time.
+    // Cells beyond the rows in use are empty.
+    static constexpr size_t kBlockRows = 1024;
+    Cell& CellRef(size_t row, size_t column) { return m_blocks[row / kBlockRows][(row % kBlockRows) * size_t(m_columns) + column]; }
+    const Cell& CellRef(size_t row, size_t column) const
+    {
+        return m_blocks[row / kBlockRows][(row % kBlockRows) * size_t(m_columns) + column];
+    }
+    // Cells for this many rows: the first block grows with a short list until it is whole,
+    // then whole blocks are added.
+    void MakeRoom(size_t rows);
+    std::vector<std::vector<Cell>> m_blocks;
+    size_t m_roomRows = 0;   // rows whose cells exist in the blocks
     int m_viewRows = 0;   // the rows the view has been told of
     int m_columns = 0;
     bool m_showPosted = false;

@@ -6,17 +6,29 @@
 #include <sys/mman.h>
 #endif
 
+namespace {
+
+#if defined(Q_OS_LINUX)
+// Gives the advice for the whole pages of `page` bytes that lie inside the room, when it
+// holds at least `least` of them: the advice never reaches memory around the room.
+void Advise(void* data, qsizetype bytes, std::uintptr_t page, std::uintptr_t least, int advice)
+{
+    if (!data || bytes < qsizetype(least * page))
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(page - 1);
+    // Older systems refuse an advice they do not know; the memory works the same.
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+#endif
+
+} // namespace
+
 void LargeLists::PreferLargePages(void* data, qsizetype bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    if (!data || bytes < qsizetype(2 * kLargePage))
-        return;
-    // Only whole large pages inside the room; the advice never reaches memory around it.
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kLargePage - 1);
-    if (end > begin)
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    Advise(data, bytes, std::uintptr_t(2) << 20, 2, MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
@@ -26,15 +38,8 @@ void LargeLists::PreferLargePages(void* data, qsizetype bytes)
 void LargeLists::GiveNow(void* data, qsizetype bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    // Small rooms lie among other memory and fault little: only whole pages of a large one.
-    constexpr std::uintptr_t kPage = 4096;
-    if (!data || bytes < qsizetype(16 * kPage))
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kPage - 1);
-    // Older systems refuse the advice; the pages then come as they are written.
-    if (end > begin)
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    // Small rooms lie among other memory and fault little: only a large one is given at once.
+    Advise(data, bytes, 4096, 16, MADV_POPULATE_WRITE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);

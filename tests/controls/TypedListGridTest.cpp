@@ -516,7 +516,23 @@ TEST(SpecialListbox, CellsKeepTheirRowsAndColumnsWhenEitherChanges)
         }
     }
     ASSERT_EQ(lb.ListCount(), 3000);
+    // Rows far down a long list move up across every thousand rows, and a column added to
+    // it keeps every row's cells.
+    lb.RemoveRow(5);
+    lb.SetColumnCount(6);
+    ASSERT_EQ(lb.ListCount(), 2999);
+    for (const int row : {4, 5, 1022, 1023, 1024, 2047, 2998}) {
+        const int was = row < 5 ? row : row + 1;
+        EXPECT_EQ(lb.Cell(row, 0), QStringLiteral("long %1").arg(was)) << row;
+        EXPECT_EQ(lb.CellValueAsCurrency(row, 1), C("9")) << row;
+        EXPECT_EQ(lb.Cell(row, 3), "kept?") << row;
+        EXPECT_EQ(lb.CellValueAsDate(row, 4), QDate(2024, 1, 1).addDays(was % 300)) << row;
+        EXPECT_EQ(lb.Cell(row, 5), "") << row;
+    }
+    lb.SetColumnCount(5);
     lb.DeleteAllRows();
+    // The columns taken away and set again while the list is empty, as a page does before a fill.
+    lb.SetColumnCount(0);
     {
         SpecialListbox::Filler fill(lb, QStringLiteral("SCSSD"));
         for (int i = 0; i < 2; ++i) {
@@ -531,6 +547,27 @@ TEST(SpecialListbox, CellsKeepTheirRowsAndColumnsWhenEitherChanges)
             EXPECT_EQ(lb.Cell(i, c), "") << i << "," << c;
         EXPECT_FALSE(lb.CellTag(i, 1).isValid());
         EXPECT_FALSE(lb.CellValueAsDate(i, 4).isValid());
+    }
+    // Long again, in fewer columns and then in more than before.
+    for (const QString& letters : {QStringLiteral("SD"), QStringLiteral("SCSSDS")}) {
+        lb.DeleteAllRows();
+        lb.SetColumnCount(0);
+        {
+            SpecialListbox::Filler fill(lb, letters);
+            for (int i = 0; i < 2500; ++i) {
+                fill.AddRow();
+                fill.Text(0, QStringLiteral("again %1").arg(i));
+                fill.Date(letters.size() == 2 ? 1 : 4, QDate(2025, 1, 1).addDays(i % 200));
+            }
+        }
+        ASSERT_EQ(lb.ListCount(), 2500);
+        ASSERT_EQ(lb.ColumnCount(), letters.size());
+        for (const int row : {0, 1023, 1024, 2499}) {
+            EXPECT_EQ(lb.Cell(row, 0), QStringLiteral("again %1").arg(row)) << row;
+            EXPECT_EQ(lb.CellValueAsDate(row, letters.size() == 2 ? 1 : 4), QDate(2025, 1, 1).addDays(row % 200)) << row;
+            for (int c = 1; c < letters.size(); ++c)   // only the date was given in this fill
+                EXPECT_EQ(lb.Cell(row, c).isEmpty(), c != (letters.size() == 2 ? 1 : 4)) << row << "," << c;
+        }
     }
 }
 
