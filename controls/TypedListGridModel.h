@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class SpecialListbox;
@@ -77,11 +78,11 @@ private:
     // account after another) reuses its memory rather than asking for fresh pages each time.
     // Cells beyond the rows in use are empty.
     static constexpr size_t kBlockRows = 1024;
-    Cell& CellRef(size_t row, size_t column) { return m_blocks[row / kBlockRows][(row % kBlockRows) * size_t(m_columns) + column]; }
     const Cell& CellRef(size_t row, size_t column) const
     {
         return m_blocks[row / kBlockRows][(row % kBlockRows) * size_t(m_columns) + column];
     }
+    Cell& CellRef(size_t row, size_t column) { return const_cast<Cell&>(std::as_const(*this).CellRef(row, column)); }
     // Cells for this many rows: the first block grows with a short list until it is whole,
     // then whole blocks are added.
     void MakeRoom(size_t rows);
