@@ -4,6 +4,7 @@
 // field or label cuts the text it shows.
 #include "UiMainTestEnv.h"
 
+#include "support/SeededControlFiles.h"
 #include "support/WidgetPlacing.h"
 
 #include "controls/ListBoxHeading.h"
@@ -182,28 +183,8 @@ protected:
     // The control files of a first start, with a daybook of a long name on each side.
     void Seed()
     {
-        const QDir base(QDir(BuiltResources()).filePath("Base"));
-        const QDir json(QDir(home.path()).filePath("JSON"));
-        Common::folderBase = base.path();
-        Common::folderJSON = json.path();
-        Common::folderSalesDayBook = json.filePath("SalesDayBook");
-        Common::folderExpensesDayBook = json.filePath("ExpensesDayBook");
-        Common::folderPrintControl = json.filePath("PrintControl");
-        for (const QString& made : {Common::folderSalesDayBook, Common::folderExpensesDayBook, Common::folderPrintControl})
-            ASSERT_TRUE(QDir().mkpath(made));
-        for (const char* name : {"DBHandling.json", "AccountChanges.json", "YearStart.json", "DefaultAccounts.json",
-                                 "VATRates.json", "TransTypes.json"})
-            ASSERT_TRUE(QFile::copy(base.filePath(QLatin1String(name)), json.filePath(QLatin1String(name)))) << name;
-        for (const char* name : {"skel.json", "Garden Goods Trade Sales 2026.json"})
-            ASSERT_TRUE(QFile::copy(base.filePath("SalesDaybook/skel.json"), json.filePath("SalesDayBook/") + name));
-        for (const char* name : {"skel.json", "Office Supplies Purchases 2026.json"})
-            ASSERT_TRUE(QFile::copy(base.filePath("ExpensesDaybook/skel.json"), json.filePath("ExpensesDayBook/") + name));
-        for (const QString& layout : QDir(base.filePath("PrintControl")).entryList(QDir::Files))
-            QFile::copy(base.filePath("PrintControl/" + layout), json.filePath("PrintControl/" + layout));
-        Common::loadVATRates();
-        Common::loadSDBJSON();
-        Common::loadEDBJSON();
-        Common::loadDefaultAccounts();
+        ASSERT_NO_FATAL_FAILURE(SeededControlFiles::Seed(BuiltResources(), home.path(), {QString::fromLatin1(kSalesBasis)},
+                                                         {"Office Supplies Purchases 2026"}));
         ASSERT_TRUE(Common::SDBJson.contains(QString::fromLatin1(kSalesBasis)));
         ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
     }

@@ -9,6 +9,7 @@
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
+#include "support/SeededControlFiles.h"
 #include "support/WidgetPlacing.h"
 
 #include "core/Common.h"
@@ -288,26 +289,7 @@ protected:
     // The control files a first start copies into the user's folder, with one daybook each.
     void Seed()
     {
-        const QDir base(QDir(BuiltResources()).filePath("Base"));
-        const QDir json(QDir(home.path()).filePath("JSON"));
-        Common::folderBase = base.path();
-        Common::folderJSON = json.path();
-        Common::folderSalesDayBook = json.filePath("SalesDayBook");
-        Common::folderExpensesDayBook = json.filePath("ExpensesDayBook");
-        Common::folderPrintControl = json.filePath("PrintControl");
-        for (const QString& made : {Common::folderSalesDayBook, Common::folderExpensesDayBook, Common::folderPrintControl})
-            ASSERT_TRUE(QDir().mkpath(made));
-        for (const char* name : {"DBHandling.json", "AccountChanges.json", "YearStart.json", "DefaultAccounts.json",
-                                 "VATRates.json", "TransTypes.json"})
-            ASSERT_TRUE(QFile::copy(base.filePath(QLatin1String(name)), json.filePath(QLatin1String(name)))) << name;
-        ASSERT_TRUE(QFile::copy(base.filePath("SalesDaybook/skel.json"), json.filePath("SalesDayBook/skel.json")));
-        ASSERT_TRUE(QFile::copy(base.filePath("ExpensesDaybook/skel.json"), json.filePath("ExpensesDayBook/skel.json")));
-        for (const QString& layout : QDir(base.filePath("PrintControl")).entryList(QDir::Files))
-            QFile::copy(base.filePath("PrintControl/" + layout), json.filePath("PrintControl/" + layout));
-        Common::loadVATRates();
-        Common::loadSDBJSON();
-        Common::loadEDBJSON();
-        Common::loadDefaultAccounts();
+        ASSERT_NO_FATAL_FAILURE(SeededControlFiles::Seed(BuiltResources(), home.path(), {}, {}));
         ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
     }
 
