@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -60,10 +61,39 @@ private:
 
 // Runs this benchmark's own program again with `arguments`, in a process of its own, and
 // gives the figures it printed as "SAMPLE <name> <value>" lines; empty once said why.
+// The one processor every process started by RunSelf runs on, as in a review that pins
+// ours and the baseline alike: the last one this process may use. -1 where none is known.
+inline int PinnedProcessor()
+{
+    static const int processor = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return -1;
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+            if (CPU_ISSET(cpu, &allowed))
+                return cpu;
+        }
+        return -1;
+    }();
+    return processor;
+}
+
 inline std::map<std::string, double> RunSelf(const QStringList& arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ours and the baseline take turns on one processor: neither gains from moving between
+    // processors, or from running on a quieter one, than the other.
+    const int processor = PinnedProcessor();
+    child.setChildProcessModifier([processor] {
+        if (processor < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        (void)sched_setaffinity(0, sizeof one, &one);
+    });
     child.start(QCoreApplication::applicationFilePath(), arguments);
     std::map<std::string, double> figures;
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {

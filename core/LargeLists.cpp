@@ -1,6 +1,7 @@
 #include "core/LargeLists.h"
 
 #include <cstdint>
+#include <new>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -44,4 +45,53 @@ void LargeLists::GiveNow(void* data, qsizetype bytes)
     Q_UNUSED(data);
     Q_UNUSED(bytes);
 #endif
+}
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+std::size_t WholeLargePages(std::size_t bytes)
+{
+    return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+} // namespace
+
+void* LargeLists::Take(std::size_t bytes)
+{
+#if defined(Q_OS_LINUX)
+    if (bytes >= kRoomAtLeast) {
+        // Mapped a large page longer, so that a start on a large page's border lies inside.
+        const std::size_t size = WholeLargePages(bytes);
+        void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+        const auto begin = (at + kLargePage - 1) & ~(kLargePage - 1);
+        if (begin > at)
+            munmap(mapped, begin - at);
+        if (at + kLargePage > begin)
+            munmap(reinterpret_cast<void*>(begin + size), at + kLargePage - begin);
+        auto* data = reinterpret_cast<void*>(begin);
+#if defined(MADV_HUGEPAGE)
+        (void)madvise(data, size, MADV_HUGEPAGE);
+#endif
+        return data;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void LargeLists::HandBack(void* data, std::size_t bytes) noexcept
+{
+    if (!data)
+        return;
+#if defined(Q_OS_LINUX)
+    if (bytes >= kRoomAtLeast) {
+        munmap(data, WholeLargePages(bytes));
+        return;
+    }
+#endif
+    ::operator delete(data);
 }

@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QtGlobal>
+#include <cstddef>
+#include <new>
 
 // Reserves room for a list of many records that is about to be filled. A statement of
 // a few hundred thousand lines takes some hundred megabytes of records; where the
@@ -24,4 +26,37 @@ public:
     // call, which costs far less than a fault on every page as it is first written
     // (above all in a virtual machine). Room that may stay partly unused is not given.
     static void GiveNow(void* data, qsizetype bytes);
+
+    // Room of at least `bytes` for a long list: from `kRoomAtLeast` bytes on it is a whole
+    // number of large pages of its own, so that its first writing faults once per two
+    // megabytes (a fault costs some microseconds, far more in a virtual machine) and room
+    // that stays unwritten takes no memory; smaller room comes from the heap. Handed back
+    // with the same size.
+    static void* Take(std::size_t bytes);
+    static void HandBack(void* data, std::size_t bytes) noexcept;
+    static constexpr std::size_t kRoomAtLeast = std::size_t(1) << 20;
+
+    // For a std::vector that may grow long.
+    template <typename T>
+    struct Allocator
+    {
+        using value_type = T;
+        Allocator() = default;
+        template <typename U>
+        Allocator(const Allocator<U>&) noexcept
+        {
+        }
+        T* allocate(std::size_t n)
+        {
+            if (n > std::size_t(-1) / sizeof(T))
+                throw std::bad_array_new_length();
+            return static_cast<T*>(Take(n * sizeof(T)));
+        }
+        void deallocate(T* p, std::size_t n) noexcept { HandBack(p, n * sizeof(T)); }
+        template <typename U>
+        bool operator==(const Allocator<U>&) const noexcept
+        {
+            return true;
+        }
+    };
 };

@@ -74,11 +74,8 @@ QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, 
 
 void LineKeys::Reserve(qsizetype lines)
 {
-    // A long statement's counts take megabytes: their room asks for large pages, and is
-    // given at once, as nearly every line of a statement starts a count of its own.
+    // Nearly every line of a statement starts a count of its own.
     m_counted.reserve(size_t(lines));
-    LargeLists::PreferLargePages(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
-    LargeLists::GiveNow(m_counted.data(), qsizetype(m_counted.capacity() * sizeof(Counted)));
     size_t room = 16;
     while (room < size_t(lines) * 2)
         room *= 2;
@@ -97,11 +94,7 @@ quint64 LineKeys::HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 a
 
 void LineKeys::Grow(size_t room)
 {
-    std::vector<Slot> table;
-    table.reserve(room);
-    LargeLists::PreferLargePages(table.data(), qsizetype(room * sizeof(Slot)));
-    LargeLists::GiveNow(table.data(), qsizetype(room * sizeof(Slot)));   // cleared whole just below
-    table.resize(room);
+    std::vector<Slot, LargeLists::Allocator<Slot>> table(room);
     m_slots.swap(table);
     const size_t mask = room - 1;
     for (size_t k = 0; k < m_counted.size(); ++k) {

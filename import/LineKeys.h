@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/LargeLists.h"
 
 #include <QDate>
 #include <QHash>
@@ -63,8 +64,9 @@ private:
     int& Count(qint32 account, qint64 day, qint64 hundredths, quint32 digest);
     void Grow(size_t room);
 
-    std::vector<Counted> m_counted;
-    std::vector<Slot> m_slots;   // a power of two in size, at most half full
+    // A statement of a million lines keeps megabytes of both: see LargeLists.
+    std::vector<Counted, LargeLists::Allocator<Counted>> m_counted;
+    std::vector<Slot, LargeLists::Allocator<Slot>> m_slots;   // a power of two in size, at most half full
     QList<QString> m_accounts;
     qint32 m_lastAccount = -1;
     QHash<QString, qint32> m_accountIndex;

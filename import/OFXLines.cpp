@@ -21,7 +21,7 @@ QByteArrayView OFXLines::Bytes(const Line& line, Text text) const
     qint64 at = line.at;
     for (int t = FITID; t < text; ++t)
         at += Length(line, Text(t));
-    return QByteArrayView(texts).sliced(at, Length(line, text));
+    return QByteArrayView(texts.data(), qsizetype(texts.size())).sliced(at, Length(line, text));
 }
 
 QString OFXLines::JoinedPayee(const Line& line) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LargeLists.h"
 #include "import/OFXModule.h"
 #include "import/RecordIterator.h"
 
@@ -33,8 +34,9 @@ public:
         bool card = false;
     };
 
-    std::vector<Line> lines;
-    QByteArray texts;
+    // Long statements take megabytes of both: see LargeLists.
+    std::vector<Line, LargeLists::Allocator<Line>> lines;
+    std::vector<char, LargeLists::Allocator<char>> texts;
     // Each statement's account id as its lines carry it: BANKID and ACCTID, or a card's ACCTID.
     QList<QString> bankAccounts;
     QList<QString> cardAccounts;

@@ -1,7 +1,6 @@
 #include "import/TOFXIn.h"
 
 #include "core/FixedText.h"
-#include "core/LargeLists.h"
 #include "import/LineKeys.h"
 
 #include <QRegularExpression>
@@ -503,17 +502,12 @@ private:
         Append(utf8.constData(), utf8.size());
         return utf8.size();
     }
-    // Room for the texts is set aside beforehand (the block is given its whole size, not
-    // yet written, and cut to what was filled at the end): a text goes in by a plain copy.
+    // Room for the texts is set aside beforehand: a text goes in by a plain copy.
     void Append(const char* bytes, qsizetype n)
     {
         if (n <= 0)
             return;   // an empty value may have no bytes at all to copy from
-        QByteArray& texts = m_lines.texts;
-        if (m_filled + n > texts.size())
-            texts.resize(std::max(texts.size() * 2, m_filled + n));
-        std::memcpy(texts.data() + m_filled, bytes, size_t(n));
-        m_filled += n;
+        m_lines.texts.insert(m_lines.texts.end(), bytes, bytes + n);
     }
     QByteArrayView Value(QByteArrayView text, Tag tag) const
     {
@@ -563,7 +557,6 @@ private:
     TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
     const char* m_failedAt = nullptr;
-    qsizetype m_filled = 0;   // the bytes of m_lines.texts written
     LineKeys m_keys;
 };
 
@@ -671,7 +664,7 @@ QString BodyReader::ReadLine(QByteArrayView statement, qsizetype open, OFXLines:
                   .arg(line.amount.ToText(2), QString::fromLatin1(written));
     }
     // The texts, in the order the block of texts keeps them.
-    line.at = m_filled;
+    line.at = qint64(m_lines.texts.size());
     line.fitidLength = quint32(AddText(values[fFITID], kWhole));
     constexpr std::array<LineField, OFXLines::kTexts - 2> fixed = {
         fTRNTYPE, fREFNUM, fSIC, fPAYEEID, fNAME, fPAYEE, fEXTDNAME, fBANKACCTTO, fCCACCTTO, fMEMO, fCURRENCY,
@@ -779,15 +772,12 @@ QString BodyReader::Read()
     m_lines.lines.reserve(size_t(lines));
     // The texts never take more room than the body they are read from: room for them is
     // set aside once, and only the part they fill is ever given memory.
-    m_lines.texts.resize(m_body.size());
-    LargeLists::PreferLargePages(m_lines.texts.data(), m_lines.texts.size());
-    LargeLists::PreferLargePages(m_lines.lines.data(), lines * qsizetype(sizeof(OFXLines::Line)));
+    m_lines.texts.reserve(size_t(m_body.size()));
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(bankStatements[i], quint32(i), false);
     for (qsizetype i = 0; i < cardStatements.size() && failed.isEmpty(); ++i)
         failed = Lines(cardStatements[i], quint32(i), true);
-    m_lines.texts.truncate(m_filled);
     if (failed.isEmpty()) {
         failed = statementFailed;
         m_failedAt = statementAt;

@@ -325,8 +325,8 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     {
         const auto records = ClosingLines(text) + 1;
         data.lines.reserve(size_t(records));
-        LargeLists::PreferLargePages(data.lines.data(), qsizetype(data.lines.capacity() * sizeof(Records::Line)));
-        LargeLists::GiveNow(data.lines.data(), qsizetype(data.lines.capacity() * sizeof(Records::Line)));
+        // The memos, in UTF-8, take fewer bytes than the file: room that stays unwritten costs nothing.
+        data.memos.reserve(size_t(text.size()));
     }
 
     // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
@@ -388,10 +388,16 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         }
         case u'M': {
             // The later "M" line of a record wins; an earlier one stays unused in the block.
-            const QString memo = FixedText(ToText(value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1))), kMemoWidth);
-            record.memoAt = data.memos.size();
-            record.memoLength = qint32(memo.size());
-            data.memos += memo;
+            const auto cut = value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1));
+            record.memoAt = qint64(data.memos.size());
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                // Plain ASCII: a byte is a character, and the cut fits the width.
+                data.memos.insert(data.memos.end(), cut.begin(), cut.end());
+            } else {
+                const QByteArray memo = FixedText(ToText(cut), kMemoWidth).toUtf8();
+                data.memos.insert(data.memos.end(), memo.begin(), memo.end());
+            }
+            record.memoLength = qint32(qint64(data.memos.size()) - record.memoAt);
             fields = true;
             break;
         }
@@ -455,6 +461,6 @@ TQIFIn::TFinTran TQIFIn::Records::at(qsizetype i) const
     t.DTPOSTED = line.date;
     t.PAYEE = m_data->payees.at(line.payee);
     t.TRNAMT = line.amount;
-    t.MEMO = m_data->memos.mid(line.memoAt, line.memoLength);
+    t.MEMO = QString::fromUtf8(m_data->memos.data() + line.memoAt, line.memoLength);
     return t;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/LargeLists.h"
 #include "import/RecordIterator.h"
 #include "import/StatementText.h"
 
@@ -41,7 +42,7 @@ public:
     };
 
     // The records read, kept compactly: a line's date, amount and key parts side by side,
-    // its payee once for every line that names it, its memo in one block of all memos.
+    // its payee once for every line that names it, its memo in one block of all memos (UTF-8).
     // A record is built when it is asked for, so a long statement takes little room and
     // reading it allocates no text per line.
     class Records
@@ -71,9 +72,9 @@ public:
         };
         struct Data
         {
-            std::vector<Line> lines;
+            std::vector<Line, LargeLists::Allocator<Line>> lines;
             QList<QString> payees;
-            QString memos;
+            std::vector<char, LargeLists::Allocator<char>> memos;   // UTF-8
             QString account;
         };
         std::shared_ptr<Data> m_data;

@@ -205,6 +205,45 @@ TEST(OFXReader, LinesAndPayees)
     }
 }
 
+TEST(OFXReader, AStatementOfMegabytesKeepsEveryLinesTexts)
+{
+    // Megabytes of lines whose texts are plain, written with entities, or cut at their
+    // width, and identities of any length: each line reads back its own.
+    const int lines = 20000;
+    QByteArray body;
+    QStringList fitids, names, memos;
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray fitid = QByteArray::number(i) + QByteArray(i % 50, 'F');
+        QByteArray name = "SHOP " + QByteArray::number(i);
+        QString shown = QString::fromLatin1(name);
+        if (i % 3 == 1) {
+            name = "Caf&#233; &amp; Bar " + QByteArray::number(i);
+            shown = QStringLiteral("Caf\u00e9 & Bar %1").arg(i);
+        } else if (i % 3 == 2) {
+            name = "SUPPLIER " + QByteArray(40, 'N') + QByteArray::number(i);
+            shown = QStringLiteral("SUPPLIER ") + QString(21, u'N');   // 30 bytes
+        }
+        const QByteArray memo = "REF " + QByteArray::number(i * 7);
+        body += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-" + QByteArray::number(i % 500) + ".25<FITID>" + fitid
+                + "<NAME>" + name + "<MEMO>" + memo + "</STMTTRN>\r\n";
+        fitids << QString::fromLatin1(fitid);
+        names << shown;
+        memos << QString::fromLatin1(memo);
+    }
+    ASSERT_GT(body.size(), 2 << 20);
+    const TOFXIn r = Read(Bank(body));
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    ASSERT_EQ(r.Transactions.size(), lines);
+    for (int i = 0; i < lines; ++i) {
+        const OFXModule::TTransaction t = r.Transactions[i];
+        ASSERT_EQ(t.FITID, fitids[i]) << i;
+        ASSERT_EQ(t.NAME, names[i]) << i;
+        ASSERT_EQ(t.MEMO, memos[i]) << i;
+        ASSERT_EQ(t.TRNAMT, Money(("-" + QByteArray::number(i % 500) + ".25").constData())) << i;
+        ASSERT_EQ(r.FinancialTransactions[i].PAYEE, names[i] + u' ' + memos[i]) << i;
+    }
+}
+
 TEST(OFXReader, IdentitiesAmountsAndDates)
 {
     // Account ids and FITIDs are kept whole: BANKID and ACCTID together run past 30 characters.

@@ -377,6 +377,55 @@ TEST(QIFReader, ALongStatementCountsEveryRepeatedLine)
     EXPECT_EQ(r.FinancialTrans[records - 1].MEMO, "ref^" + QString::number(records - 1));
 }
 
+TEST(QIFReader, AStatementOfMegabytesKeepsEveryRecordsTexts)
+{
+    // Megabytes of records, their memos plain or not, cut at their width or not, or
+    // missing: each record reads back its own date, amount, payee, memo and key.
+    const int records = 40000;
+    QByteArray file = "!Type:Bank\r\n";
+    LineKeys expected;
+    QStringList keys, payees, memos;
+    for (int i = 0; i < records; ++i) {
+        const QDate date = QDate(2024, 1, 1).addDays(i % 366);
+        const QByteArray amount = "-" + QByteArray::number(i % 301) + "." + QByteArray::number(10 + i % 90);
+        const QByteArray payee = (i % 5 == 0 ? "Caf\xC3\xA9 " : "SHOP ") + QByteArray::number(i % 700);
+        QByteArray memoLine;
+        QString memo;
+        switch (i % 4) {
+        case 0:
+            break;
+        case 1:
+            memoLine = "Ref " + QByteArray::number(i);
+            memo = QStringLiteral("Ref %1").arg(i);
+            break;
+        case 2:   // 84 characters: the first 59 are kept
+            memoLine = "Ref " + QByteArray(80, 'x');
+            memo = QStringLiteral("Ref ") + QString(55, u'x');
+            break;
+        default:   // "M\u00fcller " and 70 more: cut at 60 bytes of UTF-8, whole characters
+            memoLine = "M\xC3\xBCller " + QByteArray(70, 'u').replace("u", "\xC3\xBC");
+            memo = QStringLiteral("M\u00fcller ") + QString(26, u'\u00fc');
+            break;
+        }
+        file += "D" + date.toString("dd/MM/yyyy").toLatin1() + "\r\nT" + amount + "\r\nP" + payee + "\r\n"
+                + (memoLine.isEmpty() ? QByteArray() : "M" + memoLine + "\r\n") + "^\r\n";
+        keys << expected.Next(QString(), date, Money(amount.constData()), QString::fromUtf8(payee));
+        payees << QString::fromUtf8(payee);
+        memos << memo;
+    }
+    ASSERT_GT(file.size(), 2 << 20);
+    const TQIFIn r = Read(file);
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    ASSERT_EQ(r.FinancialTrans.size(), records);
+    for (int i = 0; i < records; ++i) {
+        const TQIFIn::TFinTran t = r.FinancialTrans[i];
+        ASSERT_EQ(t.DTPOSTED, QDate(2024, 1, 1).addDays(i % 366)) << i;
+        ASSERT_EQ(t.PAYEE, payees[i]) << i;
+        ASSERT_EQ(t.MEMO, memos[i]) << i;
+        ASSERT_EQ(t.FITID, keys[i]) << i;
+    }
+}
+
 TEST(QIFReader, AccountIdIsWrittenIntoEveryRecord)
 {
     TQIFIn r;
