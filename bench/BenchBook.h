@@ -59,8 +59,6 @@ private:
     QString m_path;
 };
 
-// Runs this benchmark's own program again with `arguments`, in a process of its own, and
-// gives the figures it printed as "SAMPLE <name> <value>" lines; empty once said why.
 // The one processor every process started by RunSelf runs on, as in a review that pins
 // ours and the baseline alike: the last one this process may use. -1 where none is known.
 inline int PinnedProcessor()
@@ -79,6 +77,20 @@ inline int PinnedProcessor()
     return processor;
 }
 
+// Runs the calling thread, and what it starts from then on, on that one processor. Safe
+// between fork and exec.
+inline void RunOnPinnedProcessor(int processor)
+{
+    if (processor < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    (void)sched_setaffinity(0, sizeof one, &one);
+}
+
+// Runs this benchmark's own program again with `arguments`, in a process of its own, and
+// gives the figures it printed as "SAMPLE <name> <value>" lines; empty once said why.
 inline std::map<std::string, double> RunSelf(const QStringList& arguments)
 {
     QProcess child;
@@ -86,14 +98,7 @@ inline std::map<std::string, double> RunSelf(const QStringList& arguments)
     // Ours and the baseline take turns on one processor: neither gains from moving between
     // processors, or from running on a quieter one, than the other.
     const int processor = PinnedProcessor();
-    child.setChildProcessModifier([processor] {
-        if (processor < 0)
-            return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(processor, &one);
-        (void)sched_setaffinity(0, sizeof one, &one);
-    });
+    child.setChildProcessModifier([processor] { RunOnPinnedProcessor(processor); });
     child.start(QCoreApplication::applicationFilePath(), arguments);
     std::map<std::string, double> figures;
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {

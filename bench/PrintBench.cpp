@@ -191,18 +191,28 @@ int main(int argc, char** argv)
 
     EngineMs(200, file); // fonts and the PDF engine warmed up
     // Medians of five rounds, the table printer and the plain loop in alternation: the
-    // machine may be shared, and three rounds let one slow one decide the scaling.
-    std::vector<double> engine10, plain10, engine20;
+    // machine may be shared, and three rounds let one slow one decide the scaling. The
+    // scaling is the median of each round's own ratio, its two prints run one after the
+    // other in either order, so that a machine slowing down between them counts in neither
+    // direction more than the other.
+    std::vector<double> engine10, plain10, engine20, scalings;
     for (int round = 0; round < 5; ++round) {
-        engine10.push_back(EngineMs(10000, file));
-        plain10.push_back(PlainMs(10000, file));
-        engine20.push_back(EngineMs(20000, file));
+        if (round % 2 == 0) {
+            engine10.push_back(EngineMs(10000, file));
+            engine20.push_back(EngineMs(20000, file));
+            plain10.push_back(PlainMs(10000, file));
+        } else {
+            plain10.push_back(PlainMs(10000, file));
+            engine20.push_back(EngineMs(20000, file));
+            engine10.push_back(EngineMs(10000, file));
+        }
+        scalings.push_back(engine20.back() / engine10.back());
     }
     const double ten = BenchTiming::Median(engine10);
     const double twenty = BenchTiming::Median(engine20);
     BenchTiming::Ratio(QStringLiteral("Printed ledger, 10,000 rows to PDF"), ten, BenchTiming::Median(plain10),
                        kGoalRatio, QStringLiteral("plain QPainter loop"));
-    const double scaling = twenty / ten;
+    const double scaling = BenchTiming::Median(scalings);
     BenchTiming::Result(QStringLiteral("Printed ledger, 20,000 rows against 10,000"), BenchTiming::Ms(twenty),
                         BenchTiming::Ms(ten), QString::number(scaling, 'f', 2) + u'x',
                         QStringLiteral("<= %1x").arg(kGoalScaling, 0, 'f', 1), scaling <= kGoalScaling);
