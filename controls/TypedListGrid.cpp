@@ -1279,20 +1279,25 @@ void SpecialListbox::paintEvent(QPaintEvent* event)
         painter.fillRect(QRect(0, y, right, h), RowBackground(row, false, h));
 }
 
-SpecialListbox::Filler::Filler(SpecialListbox& list, const QString& letters)
-    : m_list(list), m_last(size_t(letters.size()))
+void SpecialListbox::SetColumnTypes(const QString& letters)
 {
     for (int column = 0; column < letters.size(); ++column) {
         const QChar letter = letters.at(column);
-        const int align = letter == u'D'   ? list.DateAlign
-                          : letter == u'C' ? list.CurrencyAlign
-                          : letter == u'N' ? list.NumberAlign
-                          : letter == u'I' ? list.IntegerAlign
-                          : letter == u'L' ? list.PopupListAlign
-                          : letter == u'B' ? list.BooleanAlign
-                                           : list.StringAlign;
-        list.Prepare(column, QString(letter), align);
+        const int align = letter == u'D'   ? DateAlign
+                          : letter == u'C' ? CurrencyAlign
+                          : letter == u'N' ? NumberAlign
+                          : letter == u'I' ? IntegerAlign
+                          : letter == u'L' ? PopupListAlign
+                          : letter == u'B' ? BooleanAlign
+                                           : StringAlign;
+        Prepare(column, QString(letter), align);
     }
+}
+
+SpecialListbox::Filler::Filler(SpecialListbox& list, const QString& letters)
+    : m_list(list), m_last(size_t(letters.size()))
+{
+    list.SetColumnTypes(letters);
     m_trueText = list.BooleanText(true, QString());
     m_falseText = list.BooleanText(false, QString());
 }

@@ -159,6 +159,11 @@ public:
         QString m_falseText;
     };
 
+    // Gives the first columns their types (a letter a column, as the typed setters set them)
+    // before any value is written, so that an empty list's columns are fitted and aligned
+    // as they will be once it is filled: an empty amount column as wide as its title.
+    void SetColumnTypes(const QString& letters);
+
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());
     int LastIndex() const { return m_lastIndex; }

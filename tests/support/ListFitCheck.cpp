@@ -1,5 +1,6 @@
 #include "support/ListFitCheck.h"
 
+#include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 
 #include <QApplication>
@@ -25,6 +26,27 @@ int WordCellRoom(const SpecialListbox* list)
 int LeastCellRoom(const SpecialListbox* list)
 {
     return QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("W\u2026")) + 10;
+}
+
+QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title)
+{
+    const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const int alignment = list->ColumnAlignment(column);
+    const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
+    const QString text = alignment == 3 || alignment == 4 ? title + u' ' : title;
+    const int limit = list->columnWidth(column) - 2 * margin;
+    return limit <= 0 ? QString() : metrics.elidedText(text, Qt::ElideRight, limit).trimmed();
+}
+
+void ExpectTitlesWhole(const char* name, const SpecialListbox* list, const ListBoxHeading* heading,
+                       const QVector<int>& columns)
+{
+    const QStringList titles = list->InitialValue.split(u'\t');
+    for (const int c : columns) {
+        EXPECT_EQ(ShownTitle(heading, list, c, titles.value(c)), titles.value(c))
+            << name << " cuts the title of column " << c << " (" << list->columnWidth(c) << " px, "
+            << list->ListCount() << " rows)";
+    }
 }
 
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,

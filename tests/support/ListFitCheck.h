@@ -2,6 +2,7 @@
 
 #include <QVector>
 
+class ListBoxHeading;
 class QString;
 class QWidget;
 class SpecialListbox;
@@ -25,6 +26,13 @@ int LeastCellRoom(const SpecialListbox* list);
 // characters. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
                       const QVector<int>& names = {}, const QVector<int>& codes = {});
+
+// The title `heading` draws over `column` of `list`, shortened as its painter shortens it.
+QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title);
+
+// The titles of `columns` show whole, whether the list holds rows or not.
+void ExpectTitlesWhole(const char* name, const SpecialListbox* list, const ListBoxHeading* heading,
+                       const QVector<int>& columns);
 
 // Saves a picture of `page` as <name>.png in the folder KELVORA_LIST_SHOTS names, for
 // looking at by eye; does nothing when it names none.

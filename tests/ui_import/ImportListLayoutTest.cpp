@@ -80,6 +80,20 @@ protected:
 const QVector<int> kWholeImport{0, 1, 3, 7, 8};
 const QVector<int> kPayee{6};
 
+TEST_P(ImportListLayout, EmptyListsShowTheTitlesOfTheirDatesAndAmountsWhole)
+{
+    ccImportOFX page;
+    page.resize(420, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    for (auto [list, heading] : {std::pair{page.lbI, page.lbIH}, std::pair{page.lbI1, page.lbIH1}}) {
+        page.TabPanel1->setCurrentWidget(list->parentWidget());
+        QTest::qWait(20);
+        ASSERT_EQ(list->ListCount(), 0);
+        ExpectTitlesWhole(qPrintable(list->objectName()), list, heading, {0, 7});
+    }
+}
+
 TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
 {
     ccImportOFX page;

@@ -2,6 +2,7 @@
 
 #include "support/ListFitCheck.h"
 
+#include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/kvaSplitter.h"
@@ -150,6 +151,11 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     // The ledger page: the chooser tells its accounts apart, the movements show whole.
     Choose(3);
     ccLedgerAssets* assets = work->LedgerTab->LedgerAssets;
+    ccMovements* movements = assets->Movements();
+    // Before an account is chosen the list is empty: the titles of its dates and amounts
+    // show whole all the same.
+    ASSERT_EQ(movements->lbM()->ListCount(), 0);
+    ExpectTitlesWhole("empty movements", movements->lbM(), movements->findChild<ListBoxHeading*>(), {3, 6, 7, 8});
     SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
     ExpectColumnsFit("chooser", chooser, {}, {0});
     int bank = -1;
@@ -164,7 +170,6 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     ASSERT_GE(bank, 0);
     chooser->SetListIndex(bank);
     QApplication::processEvents();
-    ccMovements* movements = assets->Movements();
     // Dates and amounts whole, ids, types and references their first characters before the
     // payees take room.
     ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, {0, 1, 2, 4});

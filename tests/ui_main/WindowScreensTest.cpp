@@ -111,17 +111,6 @@ int Drawn(const SpecialListbox* list, int column, const QString& text)
     return left + QFontMetrics(list->font()).horizontalAdvance(text) + 4 + arrows;
 }
 
-// The title the heading draws over `column`, shortened as its painter shortens it.
-QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title)
-{
-    const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
-    const int alignment = list->ColumnAlignment(column);
-    const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
-    const QString text = alignment == 3 || alignment == 4 ? title + u' ' : title;
-    const int limit = list->columnWidth(column) - 2 * margin;
-    return limit <= 0 ? QString() : metrics.elidedText(text, Qt::ElideRight, limit).trimmed();
-}
-
 // The part of a widget the window shows, in the widget's own coordinates.
 QRect Shown(const QWidget* widget)
 {

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The columns' types, a letter each: date, primary account, amount, VAT and posted to.
+const QString kColumnTypes = QStringLiteral("DSCSS");
+
 PMButton* NewPMButton(QWidget* parent, qint64 glyph, const QString& help)
 {
     auto* button = new PMButton(parent);
@@ -76,6 +79,7 @@ ccDaybook::ccDaybook(const Variant& variant, QWidget* parent)
     m_heading = ListLook::NewHeading(m_lbT, 14, QColor(128, 0, 64), QColor(102, 255, 204), QColor(216, 255, 204),
                                      QColor(153, 153, 153));
     m_heading->setObjectName(variant.headingName);
+    m_lbT->SetColumnTypes(kColumnTypes);   // an empty month's dates and amounts keep their titles whole
     m_heading->Resize();   // the titles show before the first entry is listed
     ListLook::FitColumns(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
 
@@ -199,7 +203,7 @@ void ccDaybook::Update()
     m_lbT->setUpdatesEnabled(false);
     {
         // Each entry goes from the engine straight into the list's storage.
-        SpecialListbox::Filler fill(*m_lbT, QStringLiteral("DSCSS"));
+        SpecialListbox::Filler fill(*m_lbT, kColumnTypes);
         QByteArray lastBasis;
         QString vatShown;
         bool basisSeen = false;

@@ -37,6 +37,10 @@ const QString ccImportOFX::kListQuery = QStringLiteral(
 namespace {
 
 const QString kHeadings = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting");
+// The columns' types, a letter each: the parked lines, and the known ones with their choice
+// of account and their filter box.
+const QString kUnknownTypes = QStringLiteral("DSSSSSSCS");
+const QString kKnownTypes = QStringLiteral("DSSSSSSCLB");
 
 // Our own pictures: a statement page with an arrow into it, and two turning wheels.
 QIcon Picture(bool import)
@@ -148,6 +152,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft);
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
+    lbI->SetColumnTypes(kUnknownTypes);   // empty, its dates and amounts keep their titles whole
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
     // The payee takes the room to spare; the codes keep their first characters, and an
     // account id that is the same on every line gives way first.
@@ -159,6 +164,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     btnProcessKnown = new QPushButton(Picture(false), QStringLiteral("Process Known"), known);
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
+    lbI1->SetColumnTypes(kKnownTypes);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
     ColumnFitting::Fit(lbI1, lbIH1, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
@@ -240,8 +246,8 @@ void ccImportOFX::Update()
 bool ccImportOFX::FillLists(const QStringList& accounts, qint64& unknown, qint64& known)
 {
     const QSet<QString> chart = DBModule::CaselessIDs(accounts);
-    SpecialListbox::Filler unknownRows(*lbI, QStringLiteral("DSSSSSSCS"));
-    SpecialListbox::Filler knownRows(*lbI1, QStringLiteral("DSSSSSSCLB"));
+    SpecialListbox::Filler unknownRows(*lbI, kUnknownTypes);
+    SpecialListbox::Filler knownRows(*lbI1, kKnownTypes);
     enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
     int at[Count];
     bool first = true;

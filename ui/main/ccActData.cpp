@@ -21,6 +21,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The columns' types, a letter each: date, type, reference, payee, amount and balance.
+const QString kColumnTypes = QStringLiteral("DSSSCC");
+
+} // namespace
+
 ccActData::ccActData(QWidget* parent)
     : QWidget(parent)
 {
@@ -53,6 +60,7 @@ ccActData::ccActData(QWidget* parent)
 
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbDat, 14, QColor(255, 255, 102), QColor(0, 128, 255),
                                              QColor(102, 255, 255), QColor(153, 153, 153));
+    m_lbDat->SetColumnTypes(kColumnTypes);   // an empty month's dates and amounts keep their titles whole
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
     ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
 
@@ -145,7 +153,7 @@ void ccActData::Update(const QString& acct)
     bool stopped = false;
     {
         // Each movement goes from the engine straight into the list's storage.
-        SpecialListbox::Filler fill(*m_lbDat, QStringLiteral("DSSSCC"));
+        SpecialListbox::Filler fill(*m_lbDat, kColumnTypes);
         const auto edge = [&fill](const QDate& date, const QString& text, Currency balance) {
             fill.AddRow();
             fill.Date(0, date);

@@ -23,6 +23,10 @@
 
 namespace {
 
+// The columns' types, a letter each: ids, originator, type, date, reference, payee, debit,
+// credit and balance.
+const QString kColumnTypes = QStringLiteral("SSSDSSCCC");
+
 QDateEdit* NewDatePicker(QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
@@ -67,6 +71,7 @@ ccMovements::ccMovements(QWidget* parent)
 
     m_lbMH = ListLook::NewHeading(m_lbM, 16, QColor(128, 0, 128), QColor(255, 255, 102),
                                   QColor(255, 255, 209), QColor(204, 204, 204));
+    m_lbM->SetColumnTypes(kColumnTypes);   // an empty ledger's dates and amounts keep their titles whole
     m_lbMH->Resize();   // all the titles show before the first refill
     ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
 
@@ -198,7 +203,7 @@ void ccMovements::OpeningRow(SpecialListbox::Filler& fill, const QDate& from, Cu
 LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow)
 {
     // Each movement goes from the engine straight into the list's storage.
-    SpecialListbox::Filler fill(*m_lbM, QStringLiteral("SSSDSSCCC"));
+    SpecialListbox::Filler fill(*m_lbM, kColumnTypes);
     if (openingRow && !broughtForward.IsZero())
         OpeningRow(fill, from, broughtForward);
     if (from > to)
@@ -238,7 +243,7 @@ bool ccMovements::FillGathered(const QDate& from, const QDate& to, Currency brou
     }
     WorkProgress progress(this, QStringLiteral("Listing movements"), movements->size() + 1);
     bool stopped = false;
-    SpecialListbox::Filler fill(*m_lbM, QStringLiteral("SSSDSSCCC"));
+    SpecialListbox::Filler fill(*m_lbM, kColumnTypes);
     LedgerRows::EachRangeRow(from, broughtForward, openingRow, std::move(*movements), [&](const LedgerRow& r) {
         if (r.kind == LedgerRow::Kind::Opening) {
             OpeningRow(fill, r.date, r.balance);
