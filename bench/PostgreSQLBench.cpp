@@ -339,9 +339,6 @@ int main(int argc, char** argv)
     if (!server.Start())
         return 1;
     Admin admin(server);
-    // Ours and the replay (which inherits it) take turns on one processor, as the processes
-    // of the other benchmarks do; the server, started before, runs wherever it likes.
-    BenchBook::RunOnPinnedProcessor(BenchBook::PinnedProcessor());
     std::printf("A PostgreSQL server of its own on 127.0.0.1:%d, default durability: fsync %s, synchronous_commit %s\n",
                 server.port, qPrintable(admin.Value(QStringLiteral("SHOW fsync"))),
                 qPrintable(admin.Value(QStringLiteral("SHOW synchronous_commit"))));
