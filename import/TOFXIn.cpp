@@ -770,8 +770,8 @@ QString BodyReader::Read()
     // their texts take less room than the body they are read from.
     const qsizetype lines = m_tags.Lines();
     m_lines.lines.reserve(size_t(lines));
-    // The texts never take more room than the body they are read from: room for them is
-    // set aside once, and only the part they fill is ever given memory.
+    // The texts seldom take more room than the body they are read from (the block grows if
+    // they do): room for them is set aside once, and only the part they fill is given memory.
     m_lines.texts.reserve(size_t(m_body.size()));
     QString failed;
     for (qsizetype i = 0; i < bankStatements.size() && failed.isEmpty(); ++i)

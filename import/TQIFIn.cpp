@@ -325,7 +325,8 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     {
         const auto records = ClosingLines(text) + 1;
         data.lines.reserve(size_t(records));
-        // The memos, in UTF-8, take fewer bytes than the file: room that stays unwritten costs nothing.
+        // The memos, in UTF-8, seldom take more bytes than the file (the block grows if they
+        // do): room for them is set aside once, and room left unwritten costs nothing.
         data.memos.reserve(size_t(text.size()));
     }
 

@@ -426,6 +426,26 @@ TEST(QIFReader, AStatementOfMegabytesKeepsEveryRecordsTexts)
     }
 }
 
+TEST(QIFReader, MemosInAOneByteCodeMayTakeMoreRoomThanTheFile)
+{
+    // An "\u00e9" of Windows-1252 is one byte of the file and two of UTF-8: these memos take
+    // more bytes than the whole file, and each keeps every character.
+    QByteArray file = "!Type:Bank\n";
+    for (int i = 0; i < 40; ++i)
+        file += "D01/02/2024\nT" + QByteArray::number(i) + "\nM" + QByteArray(29, '\xE9') + "\n^\n";
+    file += "D02/02/2024\nT1\nM" + QByteArray(70, '\xE9') + "\n^\n";
+    const TQIFIn r = Read(file);
+    ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+    ASSERT_EQ(r.FinancialTrans.size(), 41);
+    qsizetype memoBytes = 0;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(r.FinancialTrans[i].MEMO, QString(29, u'\u00e9')) << i;
+        memoBytes += r.FinancialTrans[i].MEMO.toUtf8().size();
+    }
+    EXPECT_GT(memoBytes, file.size());
+    EXPECT_EQ(r.FinancialTrans[40].MEMO, QString(30, u'\u00e9'));   // cut at 60 bytes of UTF-8
+}
+
 TEST(QIFReader, AccountIdIsWrittenIntoEveryRecord)
 {
     TQIFIn r;
