@@ -9,6 +9,13 @@
 
 namespace {
 
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+std::size_t WholeLargePages(std::size_t bytes)
+{
+    return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
 #if defined(Q_OS_LINUX)
 // Gives the advice for the whole pages of `page` bytes that lie inside the room, when it
 // holds at least `least` of them: the advice never reaches memory around the room.
@@ -29,7 +36,7 @@ void Advise(void* data, qsizetype bytes, std::uintptr_t page, std::uintptr_t lea
 void LargeLists::PreferLargePages(void* data, qsizetype bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    Advise(data, bytes, std::uintptr_t(2) << 20, 2, MADV_HUGEPAGE);
+    Advise(data, bytes, kLargePage, 2, MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
@@ -46,17 +53,6 @@ void LargeLists::GiveNow(void* data, qsizetype bytes)
     Q_UNUSED(bytes);
 #endif
 }
-
-namespace {
-
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-
-std::size_t WholeLargePages(std::size_t bytes)
-{
-    return (bytes + kLargePage - 1) & ~(kLargePage - 1);
-}
-
-} // namespace
 
 void* LargeLists::Take(std::size_t bytes)
 {

@@ -366,9 +366,8 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     // A text already prepared was looked at then: only the values are now, each text as
     // it is narrowed for binding rather than read once more beforehand. A value left out
     // with its fold equals one that is bound (Holds), so the bound ones tell for it too.
-    const bool lookedAtWhileBound = ready;
-    if (!lookedAtWhileBound) {
-        if (const QString refusal = SQLText::NulRefusal(ready ? QString() : sql, values); !refusal.isEmpty()) {
+    if (!ready) {
+        if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
             SetError(SQLITE_MISMATCH, refusal);
             return nullptr;
         }
@@ -423,7 +422,7 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         if (type == QMetaType::fromType<QString>()) {
             bool nul = false;
             rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()), buffers[size_t(i)],
-                          lookedAtWhileBound ? &nul : nullptr);
+                          ready ? &nul : nullptr);
             if (nul) {
                 // Nothing has run: the statement stays kept, to be bound whole at its next use.
                 entry->busy = false;
