@@ -20,6 +20,7 @@
 #include "db/DBModule.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
+#include "import/ImportRun.h"
 #include "import/TOFXIn.h"
 #include "controls/TypedListGrid.h"
 #include "ui/import/ccImportOFX.h"
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr int kLines = 100000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kFirstGoal = 25000;
 constexpr double kAgainGoal = 50000;
 constexpr double kDatabaseGoal = 1.15;
@@ -50,7 +51,10 @@ using BenchBook::QuietDialogs;
 
 
 // One import through the page: its whole time, and the time its database work took (the
-// whole less the reading of the file and the rebuild of the page), in milliseconds.
+// whole less the reading of the file into the run's lines and the rebuild of the page), in
+// milliseconds. The engine alone is given its lines read and converted before its clock
+// starts; the reading taken away here is the same work of ours: the file read, its records
+// made the run's lines, and those let go again, as the page does.
 struct Timed
 {
     double whole;
@@ -63,8 +67,10 @@ Timed Run(ccImportOFX& page, const QString& file, const char* label)
     // The file is read once unmeasured, so that the reading taken away is as warm as the page's.
     for (int pass = 0; pass < 2; ++pass) {
         clock.start();
-        TOFXIn reader;
-        reader.Filename(file);
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        if (!ImportRun::ReadStatements({file}, false, QString(), lines, messages, {}))
+            std::printf("the statement could not be read: %s\n", qPrintable(messages.join(u' ')));
     }
     const double reading = clock.nsecsElapsed() / 1e6;
     clock.restart();

@@ -42,7 +42,9 @@ namespace {
 
 constexpr int kLines = 20000;
 constexpr int kImportRounds = 3;
-constexpr int kReadRounds = 7;
+constexpr int kReadRounds = 11;
+// Runs of a read in each side's turn: the first warms, the median of the others counts.
+constexpr int kRunsInTurn = 4;
 constexpr double kGoal = 1.3;
 constexpr int kOtherAccounts = 198;
 using BenchBook::kRules;
@@ -538,11 +540,21 @@ int main(int argc, char** argv)
         for (int round = 0; round < kReadRounds; ++round) {
             for (int which = 0; which < 2; ++which) {
                 if ((which == 0) == (round % 2 == 0)) {
-                    read.prepare();
-                    ours.push_back(Elapsed(read.work));
-                    shown.push_back(Elapsed(read.shown));
+                    // Measured as the replay measures itself in its turn: runs one after
+                    // the other, the first let go, the median of the others taken.
+                    std::vector<double> runs;
+                    for (int run = 0; run < kRunsInTurn; ++run) {
+                        read.prepare();
+                        const double ms = Elapsed(read.work);
+                        const double repaint = Elapsed(read.shown);
+                        if (run > 0) {
+                            runs.push_back(ms);
+                            shown.push_back(repaint);
+                        }
+                    }
+                    ours.push_back(BenchTiming::Median(runs));
                 } else {
-                    replay.push_back(Replay(server, reads, recording, 4));
+                    replay.push_back(Replay(server, reads, recording, kRunsInTurn));
                 }
             }
         }
