@@ -4,6 +4,7 @@
 #include "core/KVUtils.h"
 #include "db/imDB.h"
 
+#include <QByteArrayList>
 #include <QStringList>
 #include <memory>
 #include <type_traits>
@@ -72,18 +73,21 @@ void Store(QVariant& slot, const DBRecord::Field& field)
     }, field);
 }
 
-void ReadValue(const DBRecord::Field& field, const RecordField& value)
+// Sets the field to the row's value in that column, read where it lies; a column the row
+// does not have (-1) reads as null.
+void ReadValue(const DBRecord::Field& field, const RowValues& row, int column)
 {
-    std::visit([&value](auto* member) {
+    std::visit([&row, column](auto* member) {
         using T = std::remove_pointer_t<decltype(member)>;
+        const RecordField null;
         if constexpr (std::is_same_v<T, Currency>)
-            *member = value.CurrencyValue();
+            *member = column < 0 ? null.CurrencyValue() : row.Amount(column);
         else if constexpr (std::is_same_v<T, qint64>)
-            *member = value.IntegerValue();
+            *member = column < 0 ? null.IntegerValue() : row.Integer(column);
         else if constexpr (std::is_same_v<T, QDate>)
-            *member = value.DateValue();
+            *member = column < 0 ? null.DateValue() : row.Date(column);
         else
-            *member = value.StringValue();
+            *member = column < 0 ? null.StringValue() : row.Text(column);
     }, field);
 }
 
@@ -198,8 +202,8 @@ struct TableStatements
     QString select;
     QString remove;
     QVariantList values;   // the values of the last save, whose room serves the next
-    QStringList readColumns;   // the columns of the last row read, and where each stored column is among them
-    QVector<int> readIndex;
+    QByteArrayList latinNames;   // the columns' names as a read row looks them up
+    QVariantList key{QVariant::fromValue<qint64>(-1)};   // the key of the last load, whose room serves the next
 };
 
 // The same text: each record class passes its own constant table name and column names,
@@ -234,8 +238,10 @@ TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& co
     QStringList markers;
     QStringList assignments;
     s.names.clear();
+    s.latinNames.clear();
     for (const DBRecord::Column& column : columns) {
         s.names.append(column.name);
+        s.latinNames.append(column.name.toLatin1());
         markers.append(QStringLiteral("?"));
         assignments.append(column.name + QStringLiteral(" = ?"));
     }
@@ -243,21 +249,7 @@ TableStatements& StatementsFor(const QString& table, const DBRecord::Columns& co
                    .arg(table, s.names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     s.update = QStringLiteral("update %1 set %2 where mKey = ?").arg(table, assignments.join(QStringLiteral(", ")));
     s.select = QStringLiteral("Select * from %1 Where mKey = ?").arg(table);
-    s.readColumns.clear();
-    s.readIndex.clear();
     return s;
-}
-
-// Where each stored column stands in a row read with "Select *" (-1: not there, read as null).
-const QVector<int>& ReadIndex(TableStatements& s, const RecordSet& rs)
-{
-    if (s.readColumns != rs.Columns() || s.readIndex.size() != s.names.size()) {
-        s.readColumns = rs.Columns();
-        s.readIndex.clear();
-        for (const QString& name : std::as_const(s.names))
-            s.readIndex.append(rs.ColumnIndex(name));
-    }
-    return s.readIndex;
 }
 
 } // namespace
@@ -267,13 +259,18 @@ bool DBRecord::Load(const QString& table, qint64 key, const Columns& columns)
     if (!imDB::db)
         return false;
     TableStatements& statements = StatementsFor(table, columns);
-    RecordSetPtr rs = imDB::db->SQLSelect(statements.select, {KeyValue(key)});
-    if (!rs || rs->AtEnd())
-        return false;
-    const QVector<int>& index = ReadIndex(statements, *rs);
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        ReadValue(columns.at(i).field, rs->IdxField(index.at(i) + 1));
-    return true;
+    // The row is read where the engine holds it, with no record set made for it. Each stored
+    // column is looked for by name, as "Select *" may give them in another order or without
+    // one of them; nothing runs between filling the key's list and reading it.
+    *static_cast<qint64*>(statements.key[0].data()) = key;
+    bool read = false;
+    imDB::db->SQLEach(statements.select, statements.key, [&](const RowValues& row) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            ReadValue(columns.at(i).field, row, row.ColumnIndex(QLatin1StringView(statements.latinNames.at(i))));
+        read = true;
+        return false;   // a key names one row
+    });
+    return read;
 }
 
 bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)

@@ -52,12 +52,13 @@ public:
         switch (Type(column)) {
         case SQLITE_INTEGER:
             return sqlite3_column_int64(m_stmt, column);
-        case SQLITE_FLOAT:
-            return qint64(sqlite3_column_double(m_stmt, column));
         case SQLITE_NULL:
             return 0;
+        case SQLITE_FLOAT:
+            // Rounded, as a record set's value is: the same row reads the same either way.
+            return RecordField::IntegerOf(sqlite3_column_double(m_stmt, column));
         default:
-            return qint64(Text(column).trimmed().toDouble());
+            return RecordField::IntegerOf(Text(column));
         }
     }
     Currency Amount(int column) const override

@@ -481,6 +481,70 @@ TEST_P(BooksEngineTest, RecordsInsertUpdateLoadAndDelete)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_P(BooksEngineTest, RowsReadInPlaceReadAsARecordSetReadsThem)
+{
+    ASSERT_TRUE(Open());
+    // Values of every stored kind, and texts that only look like numbers or dates.
+    const QString sql = QStringLiteral(
+        "SELECT 12 AS i, 2.7 AS f, -2.5 AS g, '9007199254740993' AS big, ' 12' AS padded, '1234.5' AS amount, "
+        "'2024-02-29' AS d, '2024-02-30' AS bad, '2024-03-01 10:30:00' AS stamp, 'x±y' AS t, NULL AS n");
+    constexpr int kColumns = 11;
+    RecordSetPtr rs = imDB::db->SQLSelect(sql);
+    ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+    int rows = 0;
+    ASSERT_TRUE(imDB::db->SQLEach(sql, {}, [&](const RowValues& row) {
+        EXPECT_EQ(row.ColumnIndex(QLatin1StringView("STAMP")), 8);
+        EXPECT_EQ(row.ColumnIndex(QLatin1StringView("none")), -1);
+        for (int c = 0; c < kColumns; ++c) {
+            SCOPED_TRACE(rs->ColumnName(c).toStdString());
+            const RecordField field = rs->IdxField(c + 1);
+            EXPECT_EQ(row.IsNull(c), field.IsNull());
+            EXPECT_EQ(row.Integer(c), field.IntegerValue());
+            EXPECT_EQ(row.Text(c), field.StringValue());
+            EXPECT_EQ(row.Utf8(c), field.StringValue().toUtf8());
+            EXPECT_EQ(row.Date(c), field.DateValue());
+            EXPECT_EQ(row.Amount(c), field.CurrencyValue());
+        }
+        EXPECT_EQ(row.Integer(0), 12);
+        EXPECT_EQ(row.Integer(3), Q_INT64_C(9007199254740993));
+        EXPECT_EQ(row.Amount(5), Money("1234.50"));
+        EXPECT_EQ(row.Date(6), QDate(2024, 2, 29));
+        EXPECT_EQ(row.Date(8), QDate(2024, 3, 1));
+        EXPECT_EQ(row.Text(9), QStringLiteral("x±y"));
+        EXPECT_TRUE(row.IsNull(10));
+        ++rows;
+        return true;
+    }));
+    EXPECT_EQ(rows, 1);
+
+    // A record is loaded by the names of its columns: a book whose table has lost one of
+    // them loads the others whole and that one empty, on a statement kept from before too.
+    DBAccounts a;
+    a.acctID = "SALES";
+    a.acType = "R";
+    a.acName = "Sales of Garden Goods to Trade";
+    a.Notes = "kept until the column goes";
+    a.CreditLimit = Money("-1500.25");
+    ASSERT_TRUE(a.SaveData());
+    for (int time = 0; time < 2; ++time) {
+        DBAccounts b;
+        ASSERT_TRUE(b.mKey(a.mKey()));
+        EXPECT_EQ(b.Notes, "kept until the column goes");
+    }
+    imDB::db->SQLExecute("ALTER TABLE Accounts DROP COLUMN Notes");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    DBAccounts b;
+    b.Notes = "left from before";
+    ASSERT_TRUE(b.mKey(a.mKey())) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(b.Notes, "");
+    EXPECT_EQ(b.acctID, "SALES");
+    EXPECT_EQ(b.acName, "Sales of Garden Goods to Trade");
+    EXPECT_EQ(b.CreditLimit, Money("-1500.25"));
+    EXPECT_EQ(b.mKey(), a.mKey());
+    EXPECT_FALSE(DBAccounts().mKey(a.mKey() + 1000));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
 TEST_P(BooksEngineTest, AFailedWriteIsReportedAndNeverTakenForDone)
 {
     ASSERT_TRUE(Open());
