@@ -488,23 +488,14 @@ TEST_P(BooksEngineTest, RowsReadInPlaceReadAsARecordSetReadsThem)
     const QString sql = QStringLiteral(
         "SELECT 12 AS i, 2.7 AS f, -2.5 AS g, '9007199254740993' AS big, ' 12' AS padded, '1234.5' AS amount, "
         "'2024-02-29' AS d, '2024-02-30' AS bad, '2024-03-01 10:30:00' AS stamp, 'x±y' AS t, NULL AS n");
-    constexpr int kColumns = 11;
     RecordSetPtr rs = imDB::db->SQLSelect(sql);
     ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+    ASSERT_EQ(rs->FieldCount(), 11);
     int rows = 0;
     ASSERT_TRUE(imDB::db->SQLEach(sql, {}, [&](const RowValues& row) {
         EXPECT_EQ(row.ColumnIndex(QLatin1StringView("STAMP")), 8);
         EXPECT_EQ(row.ColumnIndex(QLatin1StringView("none")), -1);
-        for (int c = 0; c < kColumns; ++c) {
-            SCOPED_TRACE(rs->ColumnName(c).toStdString());
-            const RecordField field = rs->IdxField(c + 1);
-            EXPECT_EQ(row.IsNull(c), field.IsNull());
-            EXPECT_EQ(row.Integer(c), field.IntegerValue());
-            EXPECT_EQ(row.Text(c), field.StringValue());
-            EXPECT_EQ(row.Utf8(c), field.StringValue().toUtf8());
-            EXPECT_EQ(row.Date(c), field.DateValue());
-            EXPECT_EQ(row.Amount(c), field.CurrencyValue());
-        }
+        ExpectRowReadsAsRecordSet(row, *rs);
         EXPECT_EQ(row.Integer(0), 12);
         EXPECT_EQ(row.Integer(3), Q_INT64_C(9007199254740993));
         EXPECT_EQ(row.Amount(5), Money("1234.50"));

@@ -360,16 +360,8 @@ TEST_F(PostgreSQLStatementsTest, RowsHandedOverInPlaceReadAsARecordSetReadsThem)
             EXPECT_FALSE(rs->AtEnd());
             EXPECT_EQ(row.ColumnIndex(QLatin1StringView("OPBAL")), 2);
             EXPECT_EQ(row.ColumnIndex(QLatin1StringView("none")), -1);
-            for (int c = 0; c < 8; ++c) {
-                SCOPED_TRACE(c);
-                const RecordField field = rs->IdxField(c + 1);
-                EXPECT_EQ(row.IsNull(c), field.IsNull());
-                EXPECT_EQ(row.Integer(c), field.IntegerValue());
-                EXPECT_EQ(row.Text(c), field.StringValue());
-                EXPECT_EQ(row.Utf8(c), field.StringValue().toUtf8());
-                EXPECT_EQ(row.Date(c), field.DateValue());
-                EXPECT_EQ(row.Amount(c), field.CurrencyValue());
-            }
+            EXPECT_EQ(rs->FieldCount(), 8);
+            ExpectRowReadsAsRecordSet(row, *rs);
             EXPECT_EQ(row.Amount(2), rs->Field("opBal").CurrencyValue());
             rs->MoveNext();
             ++rows;

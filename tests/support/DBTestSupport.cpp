@@ -4,6 +4,8 @@
 #include "core/Common.h"
 #include "core/mavaFolders.h"
 #include "db/imDB.h"
+#include "db/imDBInterface.h"
+#include "db/RecordSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,4 +126,18 @@ void TestFolders::RestoreScript(const QString& name) const
     const QString target = QDir(SQLFolder()).filePath(name + QStringLiteral(".sql"));
     QFile::remove(target);
     QFile::copy(QDir(QDir(SourceResources()).filePath(QStringLiteral("SQL"))).filePath(name + QStringLiteral(".sql")), target);
+}
+
+void ExpectRowReadsAsRecordSet(const RowValues& row, const RecordSet& rs)
+{
+    for (int c = 0; c < rs.FieldCount(); ++c) {
+        SCOPED_TRACE(rs.ColumnName(c).toStdString());
+        const RecordField field = rs.IdxField(c + 1);
+        EXPECT_EQ(row.IsNull(c), field.IsNull());
+        EXPECT_EQ(row.Integer(c), field.IntegerValue());
+        EXPECT_EQ(row.Text(c), field.StringValue());
+        EXPECT_EQ(row.Utf8(c), field.StringValue().toUtf8());
+        EXPECT_EQ(row.Date(c), field.DateValue());
+        EXPECT_EQ(row.Amount(c), field.CurrencyValue());
+    }
 }

@@ -74,3 +74,10 @@ private:
 
 // The built resources beside the test programs, or the source tree's when they are absent.
 QString SourceResources();
+
+class RecordSet;
+class RowValues;
+
+// Expects each reading of a row handed over in place to equal the record set's reading of
+// the same row, its current one, column by column.
+void ExpectRowReadsAsRecordSet(const RowValues& row, const RecordSet& rs);
