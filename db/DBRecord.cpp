@@ -79,15 +79,16 @@ void ReadValue(const DBRecord::Field& field, const RowValues& row, int column)
 {
     std::visit([&row, column](auto* member) {
         using T = std::remove_pointer_t<decltype(member)>;
-        const RecordField null;
-        if constexpr (std::is_same_v<T, Currency>)
-            *member = column < 0 ? null.CurrencyValue() : row.Amount(column);
+        if (column < 0)
+            *member = T();   // as a null value reads: empty, zero, no date
+        else if constexpr (std::is_same_v<T, Currency>)
+            *member = row.Amount(column);
         else if constexpr (std::is_same_v<T, qint64>)
-            *member = column < 0 ? null.IntegerValue() : row.Integer(column);
+            *member = row.Integer(column);
         else if constexpr (std::is_same_v<T, QDate>)
-            *member = column < 0 ? null.DateValue() : row.Date(column);
+            *member = row.Date(column);
         else
-            *member = column < 0 ? null.StringValue() : row.Text(column);
+            *member = row.Text(column);
     }, field);
 }
 
