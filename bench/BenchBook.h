@@ -77,6 +77,22 @@ inline int PinnedProcessor()
     return processor;
 }
 
+// Runs the calling thread, and what it starts from then on, on every processor this process
+// may use but PinnedProcessor: a server that ours and the baseline both wait on, so that it
+// never takes turns with its client. Safe between fork and exec.
+inline void RunBesidePinnedProcessor(int processor)
+{
+    if (processor < 0)
+        return;
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    if (sched_getaffinity(0, sizeof others, &others) != 0)
+        return;
+    CPU_CLR(processor, &others);
+    if (CPU_COUNT(&others) > 0)
+        (void)sched_setaffinity(0, sizeof others, &others);
+}
+
 // Runs the calling thread, and what it starts from then on, on that one processor. Safe
 // between fork and exec.
 inline void RunOnPinnedProcessor(int processor)

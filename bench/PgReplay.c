@@ -12,6 +12,7 @@
  * (with values) followed by the text, then for each value a line "<bytes>" (-1: null)
  * followed by the value. */
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -149,6 +150,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s host port user password dbname recording [runs]\n", argv[0]);
         return 2;
     }
+    /* The room one run's results took serves the next, as in a program that keeps running
+     * (ours does): given back to the system after every run, it would be taken and cleared
+     * again, a page at a time, and that would be timed as the statements' work. */
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     load(argv[6]);
     const int runs = argc == 8 ? atoi(argv[7]) : 1;
     double times[64];

@@ -3,9 +3,11 @@
 // balances of 200 accounts, the month ledger and the ledger page. Each is measured against a
 // separate libpq program (kelvora_pg_replay) that runs the very statements ours sent to the
 // server, recorded by the server's own statement log during one unmeasured run, with each
-// text prepared once on one connection. Ours and the replay take turns. A page's time runs
-// until its rows are in the list and laid out; the repaint that follows is timed apart, as
-// the replay paints nothing.
+// text prepared once on one connection. Ours and the replay take turns, both on one
+// processor, with the server on the others: left to the system, the same read swung between
+// 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
+// page's time runs until its rows are in the list and laid out; the repaint that follows is
+// timed apart, as the replay paints nothing.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "core/Common.h"
@@ -50,10 +52,13 @@ constexpr int kOtherAccounts = 198;
 using BenchBook::kRules;
 using BenchBook::QuietDialogs;
 
-// Runs a server program, as the postgres user when we are root (the server refuses root).
+// Runs a server program, as the postgres user when we are root (the server refuses root),
+// away from the client's processor: what it starts (the server's processes) stays away.
 bool RunServerProgram(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
     QProcess process;
+    const int client = BenchBook::PinnedProcessor();
+    process.setChildProcessModifier([client] { BenchBook::RunBesidePinnedProcessor(client); });
     if (geteuid() == 0)
         process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
                                                              QStringLiteral("--"), program} + arguments);
@@ -336,6 +341,8 @@ int main(int argc, char** argv)
     QuietDialogs dialogs;
     KVUtils::SetDialogHandler(&dialogs);
     Common::YearStart = QDate(2024, 1, 1);
+    // Ours, and each replay started from here, on the client's processor.
+    BenchBook::RunOnPinnedProcessor(BenchBook::PinnedProcessor());
 
     Server server;
     if (!server.Start())
