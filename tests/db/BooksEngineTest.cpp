@@ -20,6 +20,17 @@
 
 namespace {
 
+// A sales account with a name, notes and a credit limit to read back, not yet stored.
+DBAccounts SalesAccount(const char* name, const char* notes, const char* creditLimit)
+{
+    DBAccounts a;
+    a.acctID = "SALES";
+    a.acType = "R";
+    a.acName = name;
+    a.Notes = notes;
+    a.CreditLimit = Money(creditLimit);
+    return a;
+}
 
 class BooksEngineTest : public ::testing::TestWithParam<int>
 {
@@ -430,12 +441,7 @@ TEST_P(BooksEngineTest, AmountsAreStoredToTwoDecimalsAndDatesAsSQLDates)
 TEST_P(BooksEngineTest, RecordsInsertUpdateLoadAndDelete)
 {
     ASSERT_TRUE(Open());
-    DBAccounts a;
-    a.acctID = "SALES";
-    a.acType = "R";
-    a.acName = "Sales";
-    a.Notes = "line one±line two";
-    a.CreditLimit = Money("1500");
+    DBAccounts a = SalesAccount("Sales", "line one±line two", "1500");
     EXPECT_TRUE(a.Delete());   // nothing stored yet: nothing run, nothing shown
     ASSERT_TRUE(a.SaveData());
     const qint64 key = a.mKey();
@@ -510,12 +516,7 @@ TEST_P(BooksEngineTest, RowsReadInPlaceReadAsARecordSetReadsThem)
 
     // A record is loaded by the names of its columns: a book whose table has lost one of
     // them loads the others whole and that one empty, on a statement kept from before too.
-    DBAccounts a;
-    a.acctID = "SALES";
-    a.acType = "R";
-    a.acName = "Sales of Garden Goods to Trade";
-    a.Notes = "kept until the column goes";
-    a.CreditLimit = Money("-1500.25");
+    DBAccounts a = SalesAccount("Sales of Garden Goods to Trade", "kept until the column goes", "-1500.25");
     ASSERT_TRUE(a.SaveData());
     for (int time = 0; time < 2; ++time) {
         DBAccounts b;
