@@ -59,17 +59,27 @@ private:
     QString m_path;
 };
 
+// The processors this process may use, as they were at its first question: before any of
+// its threads was pinned to one. Empty where the system does not say.
+inline const cpu_set_t& AllowedProcessors()
+{
+    static const cpu_set_t allowed = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            CPU_ZERO(&set);
+        return set;
+    }();
+    return allowed;
+}
+
 // The one processor every process started by RunSelf runs on, as in a review that pins
 // ours and the baseline alike: the last one this process may use. -1 where none is known.
 inline int PinnedProcessor()
 {
     static const int processor = [] {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-            return -1;
         for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-            if (CPU_ISSET(cpu, &allowed))
+            if (CPU_ISSET(cpu, &AllowedProcessors()))
                 return cpu;
         }
         return -1;
@@ -77,20 +87,28 @@ inline int PinnedProcessor()
     return processor;
 }
 
-// Runs the calling thread, and what it starts from then on, on every processor this process
-// may use but PinnedProcessor: a server that ours and the baseline both wait on, so that it
-// never takes turns with its client. Safe between fork and exec.
-inline void RunBesidePinnedProcessor(int processor)
+// The processor a server that ours and the baseline both wait on runs on: the one this
+// process may use before PinnedProcessor, so that the server never takes turns with its
+// client, and lands on the same processor in every turn. Empty where there is no other.
+inline cpu_set_t BesidePinnedProcessor()
 {
-    if (processor < 0)
-        return;
     cpu_set_t others;
     CPU_ZERO(&others);
-    if (sched_getaffinity(0, sizeof others, &others) != 0)
-        return;
-    CPU_CLR(processor, &others);
-    if (CPU_COUNT(&others) > 0)
-        (void)sched_setaffinity(0, sizeof others, &others);
+    for (int cpu = PinnedProcessor() - 1; cpu >= 0; --cpu) {
+        if (CPU_ISSET(cpu, &AllowedProcessors())) {
+            CPU_SET(cpu, &others);
+            break;
+        }
+    }
+    return others;
+}
+
+// Runs the calling thread, and what it starts from then on, on those processors; where the
+// set is empty, where it ran. Safe between fork and exec.
+inline void RunOnProcessors(const cpu_set_t& processors)
+{
+    if (CPU_COUNT(&processors) > 0)
+        (void)sched_setaffinity(0, sizeof processors, &processors);
 }
 
 // Runs the calling thread, and what it starts from then on, on that one processor. Safe

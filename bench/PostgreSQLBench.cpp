@@ -4,7 +4,7 @@
 // separate libpq program (kelvora_pg_replay) that runs the very statements ours sent to the
 // server, recorded by the server's own statement log during one unmeasured run, with each
 // text prepared once on one connection. Ours and the replay take turns, both on one
-// processor, with the server on the others: left to the system, the same read swung between
+// processor, with the server on another: left to the system, the same read swung between
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
 // timed apart, as the replay paints nothing.
@@ -53,12 +53,12 @@ using BenchBook::kRules;
 using BenchBook::QuietDialogs;
 
 // Runs a server program, as the postgres user when we are root (the server refuses root),
-// away from the client's processor: what it starts (the server's processes) stays away.
+// on the server's processor: what it starts (the server's processes) stays there.
 bool RunServerProgram(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
     QProcess process;
-    const int client = BenchBook::PinnedProcessor();
-    process.setChildProcessModifier([client] { BenchBook::RunBesidePinnedProcessor(client); });
+    const cpu_set_t server = BenchBook::BesidePinnedProcessor();
+    process.setChildProcessModifier([server] { BenchBook::RunOnProcessors(server); });
     if (geteuid() == 0)
         process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
                                                              QStringLiteral("--"), program} + arguments);
