@@ -314,8 +314,8 @@ bool TransactionExists(const QString& accountID, const QString& fitID)
     static QVariantList values(8, QVariant(QString()));
     for (qsizetype i = 0; i < values.size(); i += 2) {
         // Each text takes the place of the last line's: no value is made anew.
-        *static_cast<QString*>(values[i].data()) = accountID;
-        *static_cast<QString*>(values[i + 1].data()) = fitID;
+        values[i].setValue(accountID);
+        values[i + 1].setValue(fitID);
     }
     bool found = false;
     imDB::db->SQLEach(TransactionExistsSQL(), values, [&found](const RowValues&) {

@@ -39,36 +39,18 @@ QVariant KeyValue(qint64 key)
     return QVariant::fromValue<qint64>(key);
 }
 
-QVariant StoredValue(const DBRecord::Field& field)
-{
-    return std::visit([](auto* member) -> QVariant {
-        using T = std::remove_pointer_t<decltype(member)>;
-        if constexpr (std::is_same_v<T, Currency>)
-            return DBRecord::Amount(*member);
-        else if constexpr (std::is_same_v<T, qint64>)
-            return KeyValue(*member);
-        else
-            return *member;
-    }, field);
-}
-
-// Sets a kept value to what the field stores, as StoredValue gives it: in place of the
-// value it held when that is of the same type, so that a list filled for save after save
-// makes no value anew.
+// Sets a kept value to what the field stores, an amount rounded to cents as Amount gives
+// it: in place of the value it held when that is of the same type (setValue reuses it),
+// so that a list filled for save after save makes no value anew.
 void Store(QVariant& slot, const DBRecord::Field& field)
 {
-    std::visit([&slot, &field](auto* member) {
+    std::visit([&slot](auto* member) {
         using T = std::remove_pointer_t<decltype(member)>;
-        if (slot.metaType() != QMetaType::fromType<T>()) {
-            slot = StoredValue(field);
-            return;
-        }
-        T& kept = *static_cast<T*>(slot.data());
         if constexpr (std::is_same_v<T, Currency>) {
             Q_ASSERT(member->InRange());   // as DBRecord::Amount
-            kept = member->RoundedToCents();
+            slot.setValue(member->RoundedToCents());
         } else {
-            kept = *member;
+            slot.setValue(*member);
         }
     }, field);
 }
@@ -188,7 +170,8 @@ QVariant DBRecord::Amount(const Currency& value)
 
 QDate DBRecord::ZeroDate()
 {
-    return QDate(1970, 1, 1);
+    static const QDate zero(1970, 1, 1);   // every new record starts from it
+    return zero;
 }
 
 namespace {

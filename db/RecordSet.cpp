@@ -136,10 +136,7 @@ QString RecordSet::ColumnName(int index) const
 
 int RecordSet::ColumnIndex(const QString& name) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return IndexOf(m_columns, name);
 }
 
 RecordField RecordSet::Field(const QString& name) const

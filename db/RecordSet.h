@@ -60,6 +60,20 @@ public:
     int FieldCount() const { return static_cast<int>(m_columns.size()); }
     QString ColumnName(int index) const;          // 0-based
     int ColumnIndex(const QString& name) const;   // -1 when absent; case-insensitive
+    // The place of `name` among `columns`, in any letter case; -1 when absent. A record's
+    // load asks for each of its columns on every row, and nearly always as the column is
+    // written: a name of another length is passed over at once, and only one of the same
+    // length that differs from it is compared without regard to case.
+    template <typename Name>
+    static int IndexOf(const QStringList& columns, Name name)
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString& column = columns.at(i);
+            if (column.size() == name.size() && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
+                return i;
+        }
+        return -1;
+    }
 
     // The current row's value of a column; an unknown column or a read past the end is null.
     RecordField Field(const QString& name) const;

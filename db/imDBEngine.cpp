@@ -10,7 +10,7 @@ class RecordSetRow final : public RowValues
 public:
     explicit RecordSetRow(const RecordSet& rs) : m_rs(rs), m_utf8(size_t(rs.FieldCount())) {}
 
-    int ColumnIndex(QLatin1StringView name) const override { return m_rs.ColumnIndex(QString(name)); }
+    int ColumnIndex(QLatin1StringView name) const override { return RecordSet::IndexOf(m_rs.Columns(), name); }
     bool IsNull(int column) const override { return RecordField::IsNullOf(Value(column)); }
     qint64 Integer(int column) const override { return RecordField::IntegerOf(Value(column)); }
     Currency Amount(int column) const override { return RecordField::CurrencyOf(Value(column)); }

@@ -164,13 +164,7 @@ public:
         m_utf8.resize(size_t(m_names.size()));
     }
 
-    int ColumnIndex(QLatin1StringView name) const override
-    {
-        for (int i = 0; i < m_names.size(); ++i)
-            if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    int ColumnIndex(QLatin1StringView name) const override { return RecordSet::IndexOf(m_names, name); }
     bool IsNull(int column) const override { return !InRange(column) || PQgetisnull(m_result, row, column); }
     qint64 Integer(int column) const override
     {

@@ -39,13 +39,7 @@ class SteppedRow final : public RowValues
 public:
     SteppedRow(sqlite3_stmt* stmt, const QStringList& names) : m_stmt(stmt), m_names(names) {}
 
-    int ColumnIndex(QLatin1StringView name) const override
-    {
-        for (int i = 0; i < m_names.size(); ++i)
-            if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    int ColumnIndex(QLatin1StringView name) const override { return RecordSet::IndexOf(m_names, name); }
     bool IsNull(int column) const override { return Type(column) == SQLITE_NULL; }
     qint64 Integer(int column) const override
     {
@@ -484,21 +478,23 @@ int imDB_SQLITE::BindText(sqlite3_stmt* stmt, int position, const QString& text,
 {
     // Most values are plain ASCII: narrowed into the buffer kept for this marker of this
     // statement, which the engine then reads in place until the statement is bound anew.
-    // The loop never stops early, so that the compiler narrows many characters at once; what
-    // it saw on the way tells whether any was beyond ASCII, or a NUL.
+    // The loop never stops early and does only loads, ors and stores on two buffers that do
+    // not overlap, so that the compiler narrows many characters at once (a minimum, or a
+    // store that might change the text, keeps it to one at a time); what it saw on the way
+    // tells whether any was beyond ASCII, or a NUL.
     const qsizetype n = text.size();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     bytes.resize(size_t(n));
-    char* out = bytes.data();
+    const char16_t* __restrict in = reinterpret_cast<const char16_t*>(text.constData());
+    char* __restrict out = bytes.data();
     char16_t any = 0;
-    char16_t least = 0xffff;
+    char16_t nuls = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
         any |= c;
-        least = std::min(least, c);
+        nuls |= char16_t(c == 0);
         out[i] = static_cast<char>(c);
     }
-    if (nul && least == 0) {
+    if (nul && nuls != 0) {
         *nul = true;
         return SQLITE_OK;
     }
