@@ -493,13 +493,19 @@ TEST_P(BooksEngineTest, RowsReadInPlaceReadAsARecordSetReadsThem)
     // Values of every stored kind, and texts that only look like numbers or dates.
     const QString sql = QStringLiteral(
         "SELECT 12 AS i, 2.7 AS f, -2.5 AS g, '9007199254740993' AS big, ' 12' AS padded, '1234.5' AS amount, "
-        "'2024-02-29' AS d, '2024-02-30' AS bad, '2024-03-01 10:30:00' AS stamp, 'x±y' AS t, NULL AS n");
+        "'2024-02-29' AS d, '2024-02-30' AS bad, '2024-03-01 10:30:00' AS stamp, 'x±y' AS t, NULL AS n, "
+        "'first' AS Twin, 'second' AS TWIN");
     RecordSetPtr rs = imDB::db->SQLSelect(sql);
     ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
-    ASSERT_EQ(rs->FieldCount(), 11);
+    ASSERT_EQ(rs->FieldCount(), 13);
+    // A name is found in any letter case, and of two that differ only in case the first
+    // is found, even when the later one is written as asked.
+    EXPECT_EQ(rs->ColumnIndex("TWIN"), 11);
     int rows = 0;
     ASSERT_TRUE(imDB::db->SQLEach(sql, {}, [&](const RowValues& row) {
         EXPECT_EQ(row.ColumnIndex(QLatin1StringView("STAMP")), 8);
+        EXPECT_EQ(row.ColumnIndex(QLatin1StringView("TWIN")), 11);
+        EXPECT_EQ(row.ColumnIndex(QLatin1StringView("twin")), 11);
         EXPECT_EQ(row.ColumnIndex(QLatin1StringView("none")), -1);
         ExpectRowReadsAsRecordSet(row, *rs);
         EXPECT_EQ(row.Integer(0), 12);
