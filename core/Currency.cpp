@@ -4,14 +4,17 @@
 
 namespace {
 
-__int128 DivRoundHalfAway(__int128 numerator, __int128 denominator)
+// In the width of its arguments: an amount in range over a power of ten fits in 64 bits,
+// where the division is several times cheaper than in 128 (every saved amount is rounded).
+template <typename Int>
+Int DivRoundHalfAway(Int numerator, Int denominator)
 {
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
     }
-    __int128 q = numerator / denominator;
-    __int128 r = numerator % denominator;
+    Int q = numerator / denominator;
+    Int r = numerator % denominator;
     if (r < 0)
         r = -r;
     if (2 * r >= denominator)
@@ -99,7 +102,7 @@ QString Currency::ToText(int decimals) const
     qint64 divisor = 1;
     for (int d = decimals; d < 4; ++d)
         divisor *= 10;
-    const qint64 scaled = static_cast<qint64>(DivRoundHalfAway(m_raw, divisor));
+    const qint64 scaled = DivRoundHalfAway(m_raw, divisor);
     const qint64 unit = Scale / divisor;
     const bool negative = scaled < 0;
     const quint64 magnitude = negative ? static_cast<quint64>(-scaled) : static_cast<quint64>(scaled);
@@ -122,7 +125,7 @@ Currency Currency::RoundedTo(int decimals) const
     for (int d = std::clamp(decimals, 0, 4); d < 4; ++d)
         divisor *= 10;
     // Rounding to whole units can pass Largest (999,999,999,999.99 gives 10^12).
-    return Checked(true, static_cast<qint64>(DivRoundHalfAway(m_raw, divisor)) * divisor);
+    return Checked(true, DivRoundHalfAway(m_raw, divisor) * divisor);
 }
 
 Currency Currency::MulDiv(qint64 numerator, qint64 denominator) const
@@ -132,7 +135,7 @@ Currency Currency::MulDiv(qint64 numerator, qint64 denominator) const
     if (!InRange())
         return OutOfRange();
     // 10^16 times a 64-bit factor fits in 128 bits; the quotient is checked before it narrows.
-    const __int128 q = DivRoundHalfAway(static_cast<__int128>(m_raw) * numerator, denominator);
+    const __int128 q = DivRoundHalfAway(static_cast<__int128>(m_raw) * numerator, static_cast<__int128>(denominator));
     if (q > LargestRaw || q < -LargestRaw)
         return OutOfRange();
     return FromRaw(static_cast<qint64>(q));

@@ -62,14 +62,23 @@ public:
     int ColumnIndex(const QString& name) const;   // -1 when absent; case-insensitive
     // The place of `name` among `columns`, in any letter case; -1 when absent. A record's
     // load asks for each of its columns on every row, and nearly always as the column is
-    // written: a name of another length is passed over at once, and only one of the same
-    // length that differs from it is compared without regard to case.
+    // written: a name of another length, or whose first letter is another ASCII letter, is
+    // passed over at once, and only the rest are compared without regard to case.
     template <typename Name>
     static int IndexOf(const QStringList& columns, Name name)
     {
         for (int i = 0; i < columns.size(); ++i) {
             const QString& column = columns.at(i);
-            if (column.size() == name.size() && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
+            if (column.size() != name.size())
+                continue;
+            if (column == name)
+                return i;
+            // ASCII characters that differ in more than the case bit differ in any case.
+            const char16_t a = column.front().unicode();
+            const char16_t b = QChar(name.front()).unicode();
+            if (a < 0x80 && b < 0x80 && (a | 0x20) != (b | 0x20))
+                continue;
+            if (column.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         }
         return -1;

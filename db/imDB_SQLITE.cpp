@@ -102,6 +102,13 @@ private:
     const QStringList& m_names;
 };
 
+// The number of the amounts' type, given when it is first asked for.
+int CurrencyType()
+{
+    static const int type = QMetaType::fromType<Currency>().id();
+    return type;
+}
+
 // Every posting binds dates: one of a four-digit year is written straight into `out`, the
 // same "yyyy-MM-dd" as SQLText::DateText gives; false for any other, which goes the long way.
 bool DateBytes(const QDate& date, char (&out)[10])
@@ -411,10 +418,11 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     std::vector<std::string>& buffers = Buffers(bound);
     for (int i = 0; i < bound; ++i) {
         const QVariant& value = values.at(prepared.changed ? prepared.values.at(i) : i);
-        const QMetaType type = value.metaType();
+        // One look at the type's number: the record classes' own value types are bound at
+        // once, as Normalise would give them.
+        const int type = value.typeId();
         int rc = SQLITE_OK;
-        // The record classes' own value types are bound at once, as Normalise would give them.
-        if (type == QMetaType::fromType<QString>()) {
+        if (type == QMetaType::QString) {
             bool nul = false;
             rc = BindText(stmt, i + 1, *static_cast<const QString*>(value.constData()), buffers[size_t(i)],
                           ready ? &nul : nullptr);
@@ -425,11 +433,11 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
                 SetError(SQLITE_MISMATCH, SQLText::NulRefusal(QString(), values));
                 return nullptr;
             }
-        } else if (type == QMetaType::fromType<qint64>()) {
-            rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
-        } else if (type == QMetaType::fromType<Currency>()) {
+        } else if (type == QMetaType::LongLong) {   // qint64
+            rc = sqlite3_bind_int64(stmt, i + 1, *static_cast<const qint64*>(value.constData()));
+        } else if (type == CurrencyType()) {
             rc = sqlite3_bind_double(stmt, i + 1, static_cast<const Currency*>(value.constData())->ToDouble());
-        } else if (char date[10]; type == QMetaType::fromType<QDate>()
+        } else if (char date[10]; type == QMetaType::QDate
                                   && DateBytes(*static_cast<const QDate*>(value.constData()), date)) {
             std::string& bytes = buffers[size_t(i)];
             bytes.assign(date, 10);
