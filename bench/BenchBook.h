@@ -115,12 +115,11 @@ inline void RunOnProcessors(const cpu_set_t& processors)
 // between fork and exec.
 inline void RunOnPinnedProcessor(int processor)
 {
-    if (processor < 0)
-        return;
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(processor, &one);
-    (void)sched_setaffinity(0, sizeof one, &one);
+    if (processor >= 0)
+        CPU_SET(processor, &one);
+    RunOnProcessors(one);
 }
 
 // Runs this benchmark's own program again with `arguments`, in a process of its own, and
