@@ -261,7 +261,10 @@ StatementText::AmountRead ReadAmountOf(View text, Currency& amount, StatementTex
     }
     const qsizetype wholeEnd = point < 0 ? text.size() : point;
     if (group != 0) {
-        // Groups of three: one to three digits first, then a mark before every three.
+        // Groups of three: one to three digits first, then a mark before every three. No
+        // grouped number starts with 0: "0,004" is no thousands but a decimal written wrongly.
+        if (i < wholeEnd && At(text, i) == u'0')
+            return AmountRead::Unreadable;
         qsizetype run = 0;
         bool first = true;
         for (qsizetype k = i; k < wholeEnd; ++k) {

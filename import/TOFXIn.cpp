@@ -829,7 +829,7 @@ void TOFXIn::ReadText(QByteArray bytes)
     const bool marked = StatementText::TakeByteOrderMark(bytes);
     const qsizetype start = FindTag(QByteArrayView(bytes), 0, "<ofx>");
     if (start < 0) {
-        Fail(QStringLiteral("it holds no <OFX> element, so it is no OFX statement"));
+        Fail(QStringLiteral("it holds no <OFX> element, so it is not an OFX statement"));
         return;
     }
     const QByteArrayView header = QByteArrayView(bytes).first(start);

@@ -138,6 +138,25 @@ bool IsBankLike(const QString& type)
     return false;
 }
 
+// What to do with a file that is more than one account's statement.
+const QString kOneAccountOnly = QStringLiteral(
+    "only one bank, cash or card account's transactions can be imported: export that account alone");
+
+// What a section that is no bank-like statement holds, as the user is told it.
+QString SectionKind(const QString& type)
+{
+    static const std::pair<const char*, const char*> lists[] = {
+        {"Cat", "categories"},   {"Class", "classes"}, {"Memorized", "memorized transactions"},
+        {"Security", "securities"}, {"Prices", "prices"}, {"Template", "transaction templates"}};
+    for (const auto& [name, what] : lists) {
+        if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("is a list of %1, not a bank, cash or card statement").arg(QLatin1StringView(what));
+    }
+    if (type.compare(u"Invst", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("holds an investment account, not a bank, cash or card statement");
+    return QStringLiteral("is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)");
+}
+
 template <typename View>
 QDate DateOf(View value)
 {
@@ -243,7 +262,13 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     // Without a type line the file is taken as a bank statement.
     FileType = QStringLiteral("Bank");
     bool typed = false;           // a "!Type:" line has opened the statement
-    bool inAccount = false;       // within an "!Account" block, which describes the file
+    // An "!Account" block describes an account and ends at its "^"; under "!Option:AutoSwitch"
+    // it is a list of accounts that ends at the next header. After it, records belong to a
+    // statement only once a "!Type:" line has opened one.
+    enum class Block { None, Account, AfterAccount };
+    Block block = Block::None;
+    bool autoSwitch = false;
+    qint64 accountLine = 0;       // the line of the last "!Account"
     Records::Data& data = *FinancialTrans.m_data;
     Records::Line record;
     bool fields = false;          // the open record has field lines
@@ -275,32 +300,54 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     auto header = [&](const QString& written) -> bool {
         const qsizetype colon = written.indexOf(u':');
         const QString keyword = (colon < 0 ? written : written.first(colon)).trimmed();
+        const QString name = colon < 0 ? QString() : written.sliced(colon + 1).simplified();
         const bool account = keyword.compare(u"Account", Qt::CaseInsensitive) == 0;
         const bool type = colon >= 0 && keyword.compare(u"Type", Qt::CaseInsensitive) == 0;
-        inAccount = account;
+        if (name.compare(u"AutoSwitch", Qt::CaseInsensitive) == 0) {
+            if (keyword.compare(u"Option", Qt::CaseInsensitive) == 0)
+                autoSwitch = true;
+            else if (keyword.compare(u"Clear", Qt::CaseInsensitive) == 0)
+                autoSwitch = false;
+        }
+        if (block == Block::Account)
+            block = Block::AfterAccount;
         if (!account && !type)
             return true;
         if (fields && !close())
             return false;
         recordLine = 0;   // lines of no field before it make no record
-        if (account)
+        if (account) {
+            block = Block::Account;
+            accountLine = lineNumber;
             return true;
-        const QString name = written.sliced(colon + 1).simplified();
+        }
         if (!IsBankLike(name)) {
-            Fail(QStringLiteral("a section of type \"%1\" is no bank, cash or card statement "
-                                "(Bank, Cash, CCard, Oth A or Oth L)").arg(name),
+            Fail(QStringLiteral("a section of type \"%1\" %2; ").arg(name, SectionKind(name)) + kOneAccountOnly,
                  lineNumber);
             return false;
         }
         if (typed || !data.lines.empty()) {
-            Fail(QStringLiteral("a second statement, of type \"%1\", follows the one of type \"%2\": "
-                                "a file is imported into one account only").arg(name, FileType),
+            Fail(QStringLiteral("the file holds several accounts: a second statement, of type \"%1\", follows the one "
+                                "of type \"%2\"; ").arg(name, FileType) + kOneAccountOnly,
                  lineNumber);
             return false;
         }
         FileType = name;
         typed = true;
+        block = Block::None;
         return true;
+    };
+    // A record after an "!Account" block with no "!Type:" line since belongs to no statement:
+    // another account's, or one of no known kind. Either refuses the file; none is dropped.
+    auto outsideStatement = [&]() {
+        if (typed || !data.lines.empty())
+            Fail(QStringLiteral("the file holds several accounts: a record of the account of line %1 follows the "
+                                "statement of type \"%2\"; ").arg(accountLine).arg(FileType) + kOneAccountOnly,
+                 lineNumber);
+        else
+            Fail(QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of no bank, "
+                                "cash or card statement; ").arg(accountLine) + kOneAccountOnly,
+                 lineNumber);
     };
 
     // Payees repeat: a payee written as before is the one kept before. The first place
@@ -338,8 +385,15 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         const char16_t kind = Unit(line[0]);
         if (kind == u'!')
             return header(ToText(line.sliced(1)));
-        if (inAccount)
+        if (block == Block::Account) {
+            if (kind == u'^' && !autoSwitch)
+                block = Block::AfterAccount;
             return true;
+        }
+        if (block == Block::AfterAccount) {
+            outsideStatement();
+            return false;
+        }
         if (recordLine == 0)
             recordLine = lineNumber;
         const auto value = Trimmed(line.sliced(1));

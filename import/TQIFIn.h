@@ -18,7 +18,8 @@
 // is assumed), then records of field lines closed by "^". Only the statement of one bank
 // account is read: a file with a section of another kind ("!Type:Invst", "!Type:Cat", …)
 // or with two statements is refused whole. An "!Account" block and option lines describe
-// the file and are read as no record. Amounts are read whole. Of the fields it reads the
+// the file and are read as no record; a record after an "!Account" block belongs to a
+// statement only when a "!Type:" line stands between them, else the file is refused. Amounts are read whole. Of the fields it reads the
 // date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
 // from every line. QIF carries no identifier, so every record gets a key made from its
 // date, amount and payee.

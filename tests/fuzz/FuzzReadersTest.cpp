@@ -366,12 +366,13 @@ TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
     const std::vector<Form> both = {
         form(R"(\d+)", 0, 0),
         form(R"(\d*\.\d*)", 0, '.'),
-        form(R"(\d{1,3}(,\d{3})+\.\d*)", ',', '.'),
-        form(R"(\d{1,3}(\.\d{3})+,\d*)", '.', ','),
+        // A grouped number never starts with 0.
+        form(R"([1-9]\d{0,2}(,\d{3})+\.\d*)", ',', '.'),
+        form(R"([1-9]\d{0,2}(\.\d{3})+,\d*)", '.', ','),
     };
     std::vector<Form> qif = both;
     qif.push_back(form(R"(\d*,\d{1,2})", 0, ','));
-    qif.push_back(form(R"(\d{1,3}(,\d{3})+)", ',', 0));
+    qif.push_back(form(R"([1-9]\d{0,2}(,\d{3})+)", ',', 0));
     std::vector<Form> ofx = both;
     ofx.push_back(form(R"(\d*,\d*)", 0, ','));
 

@@ -276,6 +276,9 @@ TEST(OFXReader, ALoneCommaIsTheDecimalMark)
         {"1,234.56", "1234.56", ""}, {"1.234,56", "1234.56", ""},
         {"1,000,000", "0", "the amount \"1,000,000\" cannot be read"},
         {"1.000.000", "0", "the amount \"1.000.000\" cannot be read"},
+        // A number grouped in thousands never starts with 0.
+        {"0,500", "0.50", ""}, {"0,123.45", "0", "the amount \"0,123.45\" cannot be read"},
+        {"-0.123,45", "0", "the amount \"-0.123,45\" cannot be read"},
     };
     for (const Case& c : cases) {
         const TOFXIn r = Read(Bank(QByteArray("<STMTTRN><DTPOSTED>20240101<TRNAMT>") + c.written + "<FITID>A</STMTTRN>"));
@@ -291,7 +294,7 @@ TEST(OFXReader, BadInputEndsTheReadWithAReasonAndNoLines)
     const QByteArray good = "<STMTTRN><DTPOSTED>20240101<TRNAMT>1<FITID>A</STMTTRN>";
     struct Case { QByteArray text; const char* reason; };
     const Case cases[] = {
-        {"OFXHEADER:100\r\n\r\n<BANKMSGSRSV1>", "no OFX statement"},
+        {"OFXHEADER:100\r\n\r\n<BANKMSGSRSV1>", "not an OFX statement"},
         {Bank(good + "<STMTTRN><DTPOSTED>20240231<TRNAMT>1<FITID>B</STMTTRN>"), "no calendar date (\"20240231\")"},
         {Bank(good + "<STMTTRN><TRNAMT>-4.5<FITID>B</STMTTRN>"), "a line of -4.50 has no date"},
         {Bank(good + "<STMTTRN><DTPOSTED>2024<TRNAMT>1<FITID>B</STMTTRN>"), "no calendar date"},

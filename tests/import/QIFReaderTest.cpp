@@ -118,7 +118,16 @@ TEST(QIFReader, Amounts)
         {"12.345678", "12.35", ""}, {"0.00499", "0", ""}, {"-0.00499", "0", ""}, {"0.0050001", "0.01", ""},
         {"-1.23456", "-1.23", ""}, {"0000000000000000012", "12", ""}, {"999999999999.99", "999999999999.99", ""},
         {"999,999,999,999.99", "999999999999.99", ""},
+        // A decimal comma after a lone 0 is no group: only a grouped number cannot start with 0.
+        {"0,50", "0.50", ""}, {"-0,5", "-0.5", ""}, {"0.004", "0.004", ""}, {"00012,50", "12.50", ""},
         {"1,0000", "", "the amount \"1,0000\" cannot be read"},
+        // No grouped number starts with 0: these are no thousands.
+        {"0,004", "", "the amount \"0,004\" cannot be read"},
+        {"0,500", "", "the amount \"0,500\" cannot be read"},
+        {"-00,123", "", "the amount \"-00,123\" cannot be read"},
+        {"000,123,456", "", "the amount \"000,123,456\" cannot be read"},
+        {"0,123.45", "", "the amount \"0,123.45\" cannot be read"},
+        {"0.123,45", "", "the amount \"0.123,45\" cannot be read"},
         {"1,00,000", "", "the amount \"1,00,000\" cannot be read"},
         {"1,000,00", "", "the amount \"1,000,00\" cannot be read"},
         {"1234,567", "", "the amount \"1234,567\" cannot be read"},
@@ -235,14 +244,30 @@ TEST(QIFReader, AFileWithoutATypeLineIsABankStatement)
 
 // Only the statement of one bank account is read. Type names are matched as writers write
 // them; a section of another kind, or a second statement, refuses the file at its type
-// line; an "!Account" block and option lines are read as no record.
+// line; an "!Account" block and option lines are read as no record, and a record after an
+// "!Account" block with no "!Type:" line since refuses the file at its first line.
 TEST(QIFReader, SectionsOfOneBankAccountOnly)
 {
     const QByteArray bank = "D01/02/2024\nPACME\nT-5\n^\n";
-    const QString otherKind = QStringLiteral(
-        "a section of type \"%1\" is no bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)");
-    const QString second = QStringLiteral(
-        "a second statement, of type \"%1\", follows the one of type \"%2\": a file is imported into one account only");
+    const QString alone = QStringLiteral(
+        "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString otherKind =
+        QStringLiteral("a section of type \"%1\" is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L); ")
+        + alone;
+    const QString list = QStringLiteral("a section of type \"%1\" is a list of %2, not a bank, cash or card statement; ")
+                         + alone;
+    const QString investments =
+        QStringLiteral("a section of type \"Invst\" holds an investment account, not a bank, cash or card statement; ")
+        + alone;
+    const QString second = QStringLiteral("the file holds several accounts: a second statement, of type \"%1\", follows "
+                                          "the one of type \"%2\"; ")
+                           + alone;
+    const QString secondAccount = QStringLiteral("the file holds several accounts: a record of the account of line %1 "
+                                                 "follows the statement of type \"%2\"; ")
+                                  + alone;
+    const QString untyped = QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of "
+                                           "no bank, cash or card statement; ")
+                            + alone;
     struct Case
     {
         QByteArray text;
@@ -265,23 +290,35 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
         {"!Account\nNCurrent Account\nTBank\nDMain\n$1,234.56\n^\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
         {"!Option:AutoSwitch\n!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Clear:AutoSwitch\n!Type:Bank\n" + bank,
          "Bank", {"ACME"}, "", 0},
+        {"!option:autoswitch\n!Account\nNOne\n^\nNTwo\n^\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
         {"!Type:Bank\n" + bank + "!Account\nNOther\nTInvst\n^\n", "Bank", {"ACME"}, "", 0},
         {"!Type:Bank\nD01/02/2024\nPOPEN\nT1\n!Account\nNOther\nT9\n^\n", "Bank", {"OPEN"}, "", 0},
         {"!Type:Bank\n" + bank + "!Option:x\n" + bank, "Bank", {"ACME", "ACME"}, "", 0},
-        // Other kinds, wherever they stand.
-        {"!Type:Invst\nD01/02/2024\nNBuy\nYHALCorp\nQ100\nT3,500.00\n^\n", "", {}, otherKind.arg("Invst"), 1},
-        {"!Type:Cat\nNFood\nE\n^\n", "", {}, otherKind.arg("Cat"), 1},
-        {"!Type:Class\nNNorth\n^\n", "", {}, otherKind.arg("Class"), 1},
-        {"!Type:Memorized\nKP\nT-5\nPACME\n^\n", "", {}, otherKind.arg("Memorized"), 1},
+        {"!Type:Bank\n" + bank + "!Account\nNOther\n^\n\n\n", "Bank", {"ACME"}, "", 0},
+        // Other kinds, wherever they stand: lists, investments and the unknown.
+        {"!Type:Invst\nD01/02/2024\nNBuy\nYHALCorp\nQ100\nT3,500.00\n^\n", "", {}, investments, 1},
+        {"!Type:Cat\nNFood\nE\n^\n", "", {}, list.arg("Cat", "categories"), 1},
+        {"!Type:Class\nNNorth\n^\n", "", {}, list.arg("Class", "classes"), 1},
+        {"!Type:Memorized\nKP\nT-5\nPACME\n^\n", "", {}, list.arg("Memorized", "memorized transactions"), 1},
+        {"!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n", "", {}, list.arg("Prices", "prices"), 1},
+        {"!Type:Budget\n" + bank, "", {}, otherKind.arg("Budget"), 1},
         {"!Type:\n" + bank, "", {}, otherKind.arg(""), 1},
-        {"!Type:Bank\n" + bank + "!Type:Invst\nNBuy\n^\n", "", {}, otherKind.arg("Invst"), 6},
-        {"!Account\nNBroker\nTInvst\n^\n!Type:Invst\nNBuy\n^\n", "", {}, otherKind.arg("Invst"), 5},
+        {"!Type:Bank\n" + bank + "!Type:Invst\nNBuy\n^\n", "", {}, investments, 6},
+        {"!Account\nNBroker\nTInvst\n^\n!Type:Invst\nNBuy\n^\n", "", {}, investments, 5},
         // Two statements.
         {"!Type:Bank\n" + bank + "!Type:CCard\n" + bank, "", {}, second.arg("CCard", "Bank"), 6},
         {"!Type:Bank\n!Type:Bank\n" + bank, "", {}, second.arg("Bank", "Bank"), 2},
         {bank + "!Type:Cash\n" + bank, "", {}, second.arg("Cash", "Bank"), 5},
         {"!Account\nNOne\nTBank\n^\n!Type:Bank\n" + bank + "!Account\nNTwo\nTBank\n^\n!Type:Bank\n" + bank, "", {},
          second.arg("Bank", "Bank"), 14},
+        // Records after an account block, and no type line: never dropped, never taken.
+        {"!Type:Bank\nD01/01/2024\nT10.00\n^\n!Account\nNSavings\nTBank\n^\nD02/01/2024\nT20.00\n^\n", "", {},
+         secondAccount.arg(5).arg("Bank"), 9},
+        {bank + "!Account\nNSavings\n^\n!Option:x\n\nPLATER\nT-1\n^\n", "", {}, secondAccount.arg(5).arg("Bank"), 10},
+        {"!Account\nNCurrent\nTBank\n^\n" + bank, "", {}, untyped.arg(1), 5},
+        {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Type:Bank\n" + bank, "", {}, untyped.arg(1), 5},
+        {"!Option:AutoSwitch\n!Account\nNOne\n^\nNTwo\n^\n!Clear:AutoSwitch\n" + bank, "", {}, untyped.arg(2), 8},
+        {"!Account\nNOne\nTBank\n!Option:x\n^\n", "", {}, untyped.arg(1), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

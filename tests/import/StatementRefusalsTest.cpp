@@ -60,9 +60,11 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString cutShort = QStringLiteral(": the file is cut short");
+    const QString alone = QStringLiteral(
+        "only one bank, cash or card account's transactions can be imported: export that account alone");
     const Refusal refusals[] = {
         // OFX
-        {"no_ofx.ofx", {"NAME,AMOUNT", "ACME,5"}, 0, "it holds no <OFX> element, so it is no OFX statement"},
+        {"no_ofx.ofx", {"NAME,AMOUNT", "ACME,5"}, 0, "it holds no <OFX> element, so it is not an OFX statement"},
         {"amount.ofx", Bank("20240102", "1e3"), 20, "the amount \"1e3\" cannot be read"},
         {"large.ofx", Bank("20240102", "10000000000000"), 20, "the amount \"10000000000000\" is too large"},
         {"no_date.ofx", Replaced(Bank(), 19, "<NAME>SECOND"), 18, "a line of -2.00 has no date"},
@@ -82,10 +84,22 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
         {"no_date.qif", {"!Type:Bank", "D01/02/2024", "T1", "^", "NCHQ 7", "PSECOND", "T-2", "^"}, 5,
          "a record of -2.00 has no date"},
         {"calendar.qif", QIF("31/02/2024"), 6, "a record of -2.00 has no calendar date (\"31/02/2024\")"},
+        {"zero_thousands.qif", QIF("02/02/2024", "0,004"), 8, "the amount \"0,004\" cannot be read"},
+        {"zero_thousands_500.qif", QIF("02/02/2024", "0,500"), 8, "the amount \"0,500\" cannot be read"},
+        {"zero_thousands_negative.qif", QIF("02/02/2024", "-00,123"), 8, "the amount \"-00,123\" cannot be read"},
         {"invst.qif", QIF() + QStringList{"!Type:Invst", "NBuy", "T3,500.00", "^"}, 10,
-         "a section of type \"Invst\" is no bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)"},
+         "a section of type \"Invst\" holds an investment account, not a bank, cash or card statement; " + alone},
+        {"class.qif", {"!Type:Class", "NNorth", "^"}, 1,
+         "a section of type \"Class\" is a list of classes, not a bank, cash or card statement; " + alone},
         {"two.qif", QIF() + QStringList{"!Type:CCard", "D03/02/2024", "T-3", "^"}, 10,
-         "a second statement, of type \"CCard\", follows the one of type \"Bank\": a file is imported into one account only"},
+         "the file holds several accounts: a second statement, of type \"CCard\", follows the one of type \"Bank\"; "
+             + alone},
+        {"second_account.qif", QIF() + QStringList{"!Account", "NSavings", "TBank", "^", "D03/02/2024", "T-3", "^"}, 14,
+         "the file holds several accounts: a record of the account of line 10 follows the statement of type \"Bank\"; "
+             + alone},
+        {"untyped.qif", {"!Account", "NSavings", "TBank", "^", "D03/02/2024", "T-3", "^"}, 5,
+         "a record follows the account of line 1 with no \"!Type:\" line, so it is of no bank, cash or card statement; "
+             + alone},
     };
     for (const char* end : {"\r\n", "\n", "\r"}) {
         for (const Refusal& r : refusals) {

@@ -111,6 +111,8 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         std::vector<std::pair<QString, QString>> rules;   // payee rules of BANK: text, posting account
     };
     const QString refused = QStringLiteral(". Nothing was imported.");
+    const QString oneAccount = QStringLiteral(
+        "only one bank, cash or card account's transactions can be imported: export that account alone");
     const Case cases[] = {
         // A payee inside CDATA, as written.
         {"cdata_payee.ofx", "", {"EFTPOS WDL HANDYWAY ALDI STORE|-23.40|2024-01-15"}, {}, {}},
@@ -129,6 +131,8 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         // Anything else refuses the file, the good lines before it too.
         {"amount_exponent.ofx", "amount_exponent.ofx, line 33: the amount \"1e3\" cannot be read" + refused, {}, {}, {}},
         {"amount_dollar.qif", "amount_dollar.qif, line 8: the amount \"$120\" cannot be read" + refused, {}, {}, {}},
+        {"amount_leading_zero_group.qif",
+         "amount_leading_zero_group.qif, line 8: the amount \"0,500\" cannot be read" + refused, {}, {}, {}},
         {"amount_two_points_xml.ofx", "amount_two_points_xml.ofx, line 21: the amount \"12.3.4\" cannot be read" + refused,
          {}, {}, {}},
         {"amount_too_large.ofx", "amount_too_large.ofx, line 33: the amount \"10000000000000\" is too large" + refused,
@@ -149,11 +153,25 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         // A QIF file holds the statement of one bank account: a section of another kind, or
         // a second statement, refuses it whole; a block that describes the account is no record.
         {"section_investment.qif",
-         "section_investment.qif, line 1: a section of type \"Invst\" is no bank, cash or card statement "
-         "(Bank, Cash, CCard, Oth A or Oth L)" + refused, {}, {}, {}},
+         "section_investment.qif, line 1: a section of type \"Invst\" holds an investment account, not a bank, cash "
+         "or card statement; " + oneAccount + refused, {}, {}, {}},
         {"sections_bank_then_card.qif",
-         "sections_bank_then_card.qif, line 6: a second statement, of type \"CCard\", follows the one of type "
-         "\"Bank\": a file is imported into one account only" + refused, {}, {}, {}},
+         "sections_bank_then_card.qif, line 6: the file holds several accounts: a second statement, of type \"CCard\", "
+         "follows the one of type \"Bank\"; " + oneAccount + refused, {}, {}, {}},
+        {"class_list.qif",
+         "class_list.qif, line 1: a section of type \"Class\" is a list of classes, not a bank, cash or card "
+         "statement; " + oneAccount + refused, {}, {}, {}},
+        {"category_list.qif",
+         "category_list.qif, line 1: a section of type \"Cat\" is a list of categories, not a bank, cash or card "
+         "statement; " + oneAccount + refused, {}, {}, {}},
+        // Records after an account's block belong to no statement without a type line: the
+        // file is refused at the first of them, the records before it too.
+        {"account_block_then_records.qif",
+         "account_block_then_records.qif, line 10: the file holds several accounts: a record of the account of line 6 "
+         "follows the statement of type \"Bank\"; " + oneAccount + refused, {}, {}, {}},
+        {"account_block_untyped_records.qif",
+         "account_block_untyped_records.qif, line 5: a record follows the account of line 1 with no \"!Type:\" line, "
+         "so it is of no bank, cash or card statement; " + oneAccount + refused, {}, {}, {}},
         {"account_block_then_bank.qif", "", {"ACME LTD|-12.50|2024-02-01", "SALARY|2000.00|2024-02-03"}, {}, {}},
         // Files that hold nothing to import.
         {"empty.qif", "empty.qif holds no statement lines" + refused, {}, {}, {}},
@@ -161,7 +179,7 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
          {}, {}, {}},
         {"plain_text.qif",
          "plain_text.qif: it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")" + refused, {}, {}, {}},
-        {"junk.ofx", "junk.ofx: it holds no <OFX> element, so it is no OFX statement" + refused, {}, {}, {}},
+        {"junk.ofx", "junk.ofx: it holds no <OFX> element, so it is not an OFX statement" + refused, {}, {}, {}},
         // A backslash in a rule's text stands for itself on every engine; "%" and "_" stay wildcards.
         {"rule_backslash.ofx", "", {"AB SHOP|-8.00|2024-01-15"},
          {"W1 BANK -7.00", "W1 RENT 7.00", "W4 BANK -10.00", "W4 CHARGES 10.00", "W3 BANK -9.00", "W3 SALES 9.00"},
