@@ -3,6 +3,7 @@
 #include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/FileSave.h"
 #include "core/CommonPrefs.h"
 #include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
@@ -56,6 +57,8 @@ App* App::Current()
 void App::Event_Open()
 {
     QApplication::setQuitOnLastWindowClosed(true);
+    // What saves killed in an earlier run left behind goes before anything is read or saved.
+    FileSave::RemoveLeftovers();
     mPrefs = std::make_unique<AldricPrefs>();
     Common::Prefs = mPrefs.get();
     Common::AppVersion = QStringLiteral("Version %1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);

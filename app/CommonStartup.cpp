@@ -1,6 +1,7 @@
 #include "app/CommonStartup.h"
 
 #include "core/Common.h"
+#include "core/FileSave.h"
 #include "core/mavaFolders.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
@@ -36,9 +37,13 @@ void CopySeed(const QString& source, const QString& target)
             CopySeed(dir.absoluteFilePath(name), Child(target, name));
         return;
     }
-    if (!from.isFile() || !QFile::copy(source, target))
+    QFile in(source);
+    if (!from.isFile() || !in.open(QIODevice::ReadOnly))
         return;
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+    // Written whole or not at all: a copy cut short would stand as the user's file for good.
+    const QByteArray text = in.readAll();
+    if (in.error() == QFileDevice::NoError)
+        FileSave::Write(target, text, QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // The seeding rule: copied only when the user's folder has no item of that name.

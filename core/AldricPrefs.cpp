@@ -1,5 +1,6 @@
 #include "core/AldricPrefs.h"
 
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
@@ -48,6 +48,8 @@ AldricPrefs::AldricPrefs()
     intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
     if (QFileInfo(intFile).isFile())
         GetData();
+    else
+        mKeepFile = SomethingElseStandsThere(intFile);
 }
 
 void AldricPrefs::GetData()
@@ -94,6 +96,19 @@ bool AldricPrefs::KeepAside(const QString& path)
     return false;
 }
 
+bool AldricPrefs::SomethingElseStandsThere(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() || !info.exists())
+        return false;
+    const QString what = info.isDir() ? QStringLiteral("a folder") : QStringLiteral("no plain file");
+    JSONIn::ReportOnce(path, info.fileName() + QStringLiteral(" could not be read: it is ") + what
+                                 + QStringLiteral(", not a file. It is left as it was, and the preferences of this run "
+                                                  "are not saved.\n\nFile: ")
+                                 + info.absoluteFilePath());
+    return true;
+}
+
 void AldricPrefs::Refused(const QString& header, const QString& item, const nlohmann::ordered_json& value,
                           const QString& what) const
 {
@@ -106,14 +121,9 @@ void AldricPrefs::SaveData()
         return;
     QDir().mkpath(QFileInfo(intFile).absolutePath());
     const std::string text = intStruct.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    // Written whole or not at all, so a failed save never leaves half a file.
-    QSaveFile file(intFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // Readable by the owner only: the preferences may hold a database password.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.commit();
+    // Written whole or not at all, so a failed save never leaves half a file; readable by the
+    // owner only: the preferences may hold a database password.
+    FileSave::Write(intFile, QByteArray::fromStdString(text), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void AldricPrefs::EnsureAppObject()

@@ -59,7 +59,7 @@ void JSONIn::InFile(const QString& path)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        KVUtils::MsgBox(QStringLiteral("Unable to open JSON File.") + FileLine(shownPath));
+        KVUtils::MsgBox(CannotOpenMessage(path));
         return;
     }
     const QByteArray text = file.readAll();
@@ -68,7 +68,7 @@ void JSONIn::InFile(const QString& path)
 
     const auto root = Parse(text);
     if (root.is_discarded() || !root.is_object()) {
-        KVUtils::MsgBox(QStringLiteral("Unable to read JSON File.") + FileLine(shownPath));
+        KVUtils::MsgBox(CannotReadMessage(path));
         return;
     }
     fInfo.reset();
@@ -87,6 +87,16 @@ void JSONIn::InFile(const QString& path)
         return;
     }
     Event_Process(body ? &*body : nullptr);
+}
+
+QString JSONIn::CannotOpenMessage(const QString& path)
+{
+    return QStringLiteral("Unable to open JSON File.") + FileLine(QFileInfo(path).absoluteFilePath());
+}
+
+QString JSONIn::CannotReadMessage(const QString& path)
+{
+    return QStringLiteral("Unable to read JSON File.") + FileLine(QFileInfo(path).absoluteFilePath());
 }
 
 bool JSONIn::NestsTooDeep(const QByteArray& text, int limit)
@@ -127,7 +137,14 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
                                   const QString& what)
 {
     // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart.
-    QString shown = QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return WrongValueMessage(
+        path, key, QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)),
+        what);
+}
+
+QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what)
+{
+    QString shown = written;
     constexpr int kLongest = 60;
     if (shown.size() > kLongest)
         shown = shown.left(kLongest - 1) + QChar(0x2026);
@@ -151,7 +168,7 @@ void JSONIn::ReportOnce(const QString& path, const QString& message)
 
 void JSONIn::ReportDamaged() const
 {
-    KVUtils::MsgBox(QStringLiteral("Unable to read JSON File.") + FileLine(QFileInfo(mInfile).absoluteFilePath()));
+    KVUtils::MsgBox(CannotReadMessage(mInfile));
 }
 
 // False when "FileDate" cannot be read as an SQL date or date and time.

@@ -36,6 +36,11 @@ public:
     static QString CopyrightNotice(int year);
 
     static const QString kInvalidCopyrightMessage;
+    // "Unable to open JSON File." and "Unable to read JSON File.", each with the file's path:
+    // what every control file says when it cannot be opened (a folder in its place, say) or is
+    // no JSON object (empty, in another encoding than UTF-8, damaged).
+    static QString CannotOpenMessage(const QString& path);
+    static QString CannotReadMessage(const QString& path);
 
     // Nesting deeper than this is damaged input, never read: a file nested a few
     // hundred thousand levels deep would otherwise exhaust the stack.
@@ -49,6 +54,10 @@ public:
     // The one text with which every control file refuses a value of the wrong type or out of
     // range: "<file>: <key> <value> is not <what>.", the value as it stands in the file.
     static QString WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
+                                     const QString& what);
+    // The same for a value whose text in the file says more than its parsed value: a number
+    // as its digits stand ("1e308", "50.0000000000001"), a text in its quotes.
+    static QString WrongValueMessage(const QString& path, const QString& key, const QString& written,
                                      const QString& what);
     // Shows a control file's message once per file, content and text in a run: every page and
     // loader that reads the same file again keeps quiet; a file changed since is told again.

@@ -35,10 +35,14 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
                 }
                 return QString::fromStdString(it->get<std::string>());
             };
-            if (element.is_object()) {
-                entry.TranType = FixedText(text("TranType"), 100);
-                entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
+            // An element that is no object names no type: taken as an empty entry, it would
+            // answer for every line without a type and hide the entries after it.
+            if (!element.is_object()) {
+                damaged("Transfers", element, "an entry of a TranType and a ToAccount");
+                continue;
             }
+            entry.TranType = FixedText(text("TranType"), 100);
+            entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
             if (usable)
                 Transfers.append(entry);
         }

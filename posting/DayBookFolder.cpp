@@ -3,6 +3,8 @@
 #include "core/FixedText.h"
 #include "core/JSONIn.h"
 #include "posting/JSONFields.h"
+#include "posting/VATSplit.h"
+#include "posting/WrittenShares.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,8 +178,9 @@ QString DayBookFolder::RefusalMessage(const QString& name)
     return !ValidName(name) || Reserved(name) ? InvalidNameMessage(name) : UnknownNameMessage(name);
 }
 
-QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, const nlohmann::ordered_json* body,
-                                                       QString& VATBasis, QVector<struct_postto>& Posting)
+QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, const QByteArray& fileText,
+                                                       const nlohmann::ordered_json* body, QString& VATBasis,
+                                                       QVector<struct_postto>& Posting)
 {
     QVector<Damage> damage;
     const auto damaged = [&](qsizetype row, const char* key, const nlohmann::ordered_json& value, const char* what) {
@@ -196,22 +199,53 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
         damaged(-1, "PostTo", *postTo, "a list");
     if (!postTo || !postTo->is_array())
         return damage;
+    const std::map<qsizetype, WrittenShares::Share> written = WrittenShares::Of(fileText);
     for (const auto& element : *postTo) {
         const qsizetype row = Posting.size();
         struct_postto entry;
-        if (!element.is_object())
+        if (!element.is_object()) {
             damaged(row, "PostTo", element, "a list of shares");
+            Posting.append(entry);
+            continue;
+        }
+        // A share without its account or its percentage would post to no account, or nothing.
         if (const auto* id = JSONFields::Child(&element, "AccountID")) {
             if (id->is_string())
                 entry.acctid = FixedText(JSONFields::Text(*id), AccountIDBytes);
             else
                 damaged(row, "AccountID", *id, "a text");
+        } else {
+            damage.append({row, QStringLiteral("AccountID"),
+                           JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
+                                                     QStringLiteral("a share with an AccountID"))});
         }
         if (const auto* share = JSONFields::Child(&element, "Percentage")) {
-            if (const std::optional<double> percent = JSONFields::NumberValue(*share))
-                entry.percentage = *percent / 100.0;
+            const auto found = written.find(row);
+            const std::optional<double> percent = JSONFields::NumberValue(*share);
+            qint64 units = 0;
+            const VATSplit::ShareText read = found == written.end() || !percent
+                                                 ? VATSplit::ShareText::NotANumber
+                                                 : VATSplit::ReadPercentText(found->second.text, units);
+            const auto refused = [&](const char* what) {
+                damage.append({row, QStringLiteral("Percentage"),
+                               JSONIn::WrongValueMessage(path, QStringLiteral("Percentage"), found->second.shown,
+                                                         QLatin1String(what))});
+            };
+            if (read == VATSplit::ShareText::Kept)
+                entry.percentage = double(units) / double(VATSplit::WholeShareUnits);
+            else if (read == VATSplit::ShareText::TooFine)
+                refused("a share of six decimals at most");
+            else if (read == VATSplit::ShareText::OutOfRange)
+                refused("a share from -10,000 to 10,000 %");
             else
                 damaged(row, "Percentage", *share, "a number");
+            // Shown in the editor as read, until it is typed again.
+            if (read != VATSplit::ShareText::Kept && percent)
+                entry.percentage = *percent / 100.0;
+        } else {
+            damage.append({row, QStringLiteral("Percentage"),
+                           JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
+                                                     QStringLiteral("a share with a Percentage"))});
         }
         Posting.append(entry);
     }

@@ -54,8 +54,11 @@ public:
         QString message;
     };
 
-    // Reads the "Body" of the definition at path into the reader's members. A value of the wrong
-    // type is never read as 0 or as text: it is left out and returned, in the file's order.
-    static QVector<Damage> ReadBody(const QString& path, const nlohmann::ordered_json* body, QString& VATBasis,
-                                    QVector<struct_postto>& Posting);
+    // Reads the "Body" of the definition at path, whose text is fileText, into the reader's
+    // members. A value of the wrong type is never read as 0 or as text: it is left out and
+    // returned, in the file's order. A share is judged as written: more than six decimals, or
+    // beyond 10,000 % either way, is damage too, and so is a share without its account or its
+    // percentage.
+    static QVector<Damage> ReadBody(const QString& path, const QByteArray& fileText, const nlohmann::ordered_json* body,
+                                    QString& VATBasis, QVector<struct_postto>& Posting);
 };

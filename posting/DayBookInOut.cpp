@@ -5,17 +5,15 @@
 #include "core/kvExtendsDate.h"
 #include "posting/DayBookFolder.h"
 #include "posting/JSONFields.h"
-#include "posting/ShareDecimals.h"
 #include "posting/VATSplit.h"
 
 #include <QFileInfo>
 
 void DayBookInOut::Event_Process(const nlohmann::ordered_json* body)
 {
-    mDamage = DayBookFolder::ReadBody(InFile(), body, VATBasis, Posting);
+    mDamage = DayBookFolder::ReadBody(InFile(), FileText(), body, VATBasis, Posting);
     if (!mDamage.isEmpty())
         JSONIn::ReportOnce(InFile(), mDamage.first().message);
-    TooFineShares = ShareDecimals::TooFine(FileText());
     mLoaded = true;
 }
 
@@ -32,14 +30,6 @@ bool DayBookInOut::SaveFile()
     if (!mDamage.isEmpty()) {
         KVUtils::MsgBox(NotSavedMessage(Damage()));
         return false;
-    }
-    // Written to six decimals: a share with more would be changed by the writing, so nothing is written.
-    for (const struct_postto& entry : Posting) {
-        if (!VATSplit::KeptToSixDecimals(entry.percentage * 100.0)) {
-            KVUtils::MsgBox(ShareDecimals::Message(QString::number(entry.percentage * 100.0, 'g', 15), FileName)
-                            + QStringLiteral(" The daybook definition was not saved."));
-            return false;
-        }
     }
     const QDate today = kvExtendsDate::Today();
     nlohmann::ordered_json root = nlohmann::ordered_json::object();

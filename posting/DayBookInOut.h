@@ -16,9 +16,6 @@ class DayBookInOut : public JSONIn
 public:
     QString VATBasis;
     QVector<struct_postto> Posting;
-    // The shares of the file written with more than six decimals, as written: such a
-    // definition is refused until they are typed again.
-    QStringList TooFineShares;
     QString outFile;   // where SaveFile writes; "" writes nothing
 
     // Writes the definition to outFile; false when nothing was written. A file that

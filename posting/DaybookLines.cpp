@@ -5,7 +5,6 @@
 #include "posting/CommonVAT.h"
 #include "posting/PostingMessages.h"
 #include "posting/SDayBook.h"
-#include "posting/ShareDecimals.h"
 #include "posting/VATSplit.h"
 
 bool DaybookLines::Build(const QString& folder, const QString& definition, const QString& primaryAccount,
@@ -17,20 +16,10 @@ bool DaybookLines::Build(const QString& folder, const QString& definition, const
     if (!rules.Load(folder, definition))
         return false;
     VATBasis = rules.VATBasis;
-    // Judged as written: rounding a seventh decimal away would post another share than the file's.
-    if (!rules.TooFineShares.isEmpty()) {
-        KVUtils::MsgBox(ShareDecimals::Message(rules.TooFineShares.first(), definition)
-                        + QStringLiteral(" Nothing was posted."));
-        return false;
-    }
-
+    // The shares were judged as written when read: each of six decimals at most, within 10,000 %.
     QVector<qint64> shares;
     for (const struct_postto& entry : rules.Posting)
         shares.append(VATSplit::FractionToShareUnits(entry.percentage));
-    if (!VATSplit::SharesInRange(shares, VATSplit::WholeShareUnits)) {
-        KVUtils::MsgBox(PostingMessages::SharesOutOfRange(definition));
-        return false;
-    }
     if (!VATSplit::SharesComplete(shares, VATSplit::WholeShareUnits)) {
         KVUtils::MsgBox(PostingMessages::SharesIncomplete(definition));
         return false;

@@ -1,11 +1,11 @@
 #include "posting/JSONFields.h"
 
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -67,8 +67,7 @@ JSONFields::Node JSONFields::NumberNode(double value)
 bool JSONFields::WriteFile(const QString& path, const Node& root)
 {
     const QByteArray text = QByteArray::fromStdString(root.dump(2)) + '\n';
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    if (FileSave::Write(path, text))
         return true;
     KVUtils::MsgBox(QStringLiteral("Unable to write JSON File.\n\nFile: ") + QFileInfo(path).absoluteFilePath());
     return false;

@@ -11,11 +11,6 @@ public:
         return QStringLiteral("The posting shares of daybook definition ") + definition
             + QStringLiteral(" do not add up to 100 %. Nothing was posted.");
     }
-    static QString SharesOutOfRange(const QString& definition)
-    {
-        return QStringLiteral("A posting share of daybook definition ") + definition
-            + QStringLiteral(" lies beyond 10,000 %; the definition is damaged. Nothing was posted.");
-    }
     static QString UnknownVATBasis(const QString& basis, const QString& definition)
     {
         return QStringLiteral("The VAT basis ") + basis + QStringLiteral(" of daybook definition ") + definition

@@ -2,18 +2,16 @@
 
 #include "core/KVUtils.h"
 #include "posting/DayBookFolder.h"
-#include "posting/ShareDecimals.h"
 
 void SDayBook::Event_Process(const nlohmann::ordered_json* body)
 {
-    const QVector<DayBookFolder::Damage> damage = DayBookFolder::ReadBody(InFile(), body, VATBasis, Posting);
+    const QVector<DayBookFolder::Damage> damage = DayBookFolder::ReadBody(InFile(), FileText(), body, VATBasis, Posting);
     // Nothing is posted from a definition with a damaged value, not even its other shares.
     if (!damage.isEmpty()) {
         mDamage = damage.first().message;
         Posting.clear();
         return;
     }
-    TooFineShares = ShareDecimals::TooFine(FileText());
     mLoaded = true;
 }
 

@@ -14,12 +14,11 @@ class SDayBook : public JSONIn
 public:
     QString VATBasis;
     QVector<struct_postto> Posting;
-    // The shares of the file written with more than six decimals, as written: such a
-    // definition is refused until they are typed again.
-    QStringList TooFineShares;
 
-    // Reads the named definition of a folder. False when the name is refused or a value
-    // has the wrong type (said here) or the file could not be read (said by the envelope).
+    // Reads the named definition of a folder. False when the name is refused or a value is
+    // damaged (said here: of the wrong type, a share with more than six decimals or beyond
+    // 10,000 %, a share without its account or percentage) or the file could not be read
+    // (said by the envelope).
     bool Load(const QString& folder, const QString& definition);
 
     // True once a file has passed the envelope and been read.

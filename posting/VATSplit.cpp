@@ -88,17 +88,6 @@ VATSplit::ShareText VATSplit::ReadPercentText(QStringView text, qint64& units)
     return ShareText::Kept;
 }
 
-bool VATSplit::KeptToSixDecimals(double percent)
-{
-    if (!std::isfinite(percent))
-        return false;
-    const double scaled = percent * 1000000.0;
-    // Beyond 10,000 % a share is refused by its range, not by its decimals.
-    if (std::fabs(scaled) > 1e10)
-        return true;
-    return std::fabs(scaled - std::round(scaled)) <= 1e-4;
-}
-
 qint64 VATSplit::PercentToHundredths(double percent)
 {
     return std::isnan(percent) ? 0 : Counted(percent * 100.0);

@@ -42,10 +42,6 @@ public:
     // digit by digit and never through a double. A share with more than six decimals (trailing
     // zeros apart) is TooFine and one beyond 10,000 % OutOfRange; units is set only when Kept.
     static ShareText ReadPercentText(QStringView text, qint64& units);
-    // Whether a share held as a double in percent is a value of six decimals at most. Its
-    // tolerance (1e-10 %) takes the binary error of any share within 10,000 % and never a digit
-    // in the seventh to tenth decimal.
-    static bool KeptToSixDecimals(double percent);
 
     // 0.175 (a VAT rate as a fraction) -> 175000.
     static qint64 RateToMillionths(double fraction);

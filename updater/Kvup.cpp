@@ -44,13 +44,24 @@ QString SettingsFile()
     return QDir(mavaFolders().folderResources()).filePath(QStringLiteral("Updater/Kvup.json"));
 }
 
+// The settings, or none. Without the file nothing is checked; a file that cannot be opened or
+// is no JSON object is said once, and then too its settings are none.
 nlohmann::ordered_json ReadSettingsFile()
 {
-    QFile file(SettingsFile());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = SettingsFile();
+    if (!QFileInfo::exists(path))
         return nlohmann::ordered_json::object();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        JSONIn::ReportOnce(path, JSONIn::CannotOpenMessage(path));
+        return nlohmann::ordered_json::object();
+    }
     const auto parsed = JSONIn::Parse(file.readAll());
-    return parsed.is_object() ? parsed : nlohmann::ordered_json::object();
+    if (!parsed.is_object()) {
+        JSONIn::ReportOnce(path, JSONIn::CannotReadMessage(path));
+        return nlohmann::ordered_json::object();
+    }
+    return parsed;
 }
 
 QString Setting(const QString& name)

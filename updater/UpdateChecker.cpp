@@ -1,6 +1,7 @@
 #include "updater/UpdateChecker.h"
 
 #include "core/AldricPrefs.h"
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "controls/KVUtilsWindows.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace Kvup {
@@ -44,9 +44,12 @@ KvupProperties UpdateChecker::Properties()
 void UpdateChecker::LoadPrefs()
 {
     QFile file(PrefFile);
-    // Only a file is read or kept aside; anything else in its place is left alone and the save fails.
-    if (!QFileInfo(PrefFile).isFile())
+    // Only a file is read or kept aside; anything else in its place is left alone, said, and
+    // never saved over.
+    if (!QFileInfo(PrefFile).isFile()) {
+        mPrefFileStuck = AldricPrefs::SomethingElseStandsThere(PrefFile);
         return;
+    }
     // A file that cannot be read is kept aside and one with a member of the wrong type is kept
     // as it is, each with a message: the updater never stops start-up, nor loses what it stored.
     const auto json = file.open(QIODevice::ReadOnly) ? JSONIn::Parse(file.readAll())
@@ -84,9 +87,7 @@ void UpdateChecker::SavePrefs()
         if (property.name.endsWith(QLatin1String("Pref")) && property.read)
             json[property.name.toStdString()] = property.read();
     }
-    QSaveFile file(PrefFile);
-    const QByteArray text = QByteArray::fromStdString(json.dump(2));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!FileSave::Write(PrefFile, QByteArray::fromStdString(json.dump(2))))
         qCWarning(lcKvup) << "cannot write" << PrefFile;
 }
 

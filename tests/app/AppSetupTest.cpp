@@ -6,6 +6,8 @@
 #include "core/JSONIn.h"
 #include "ui/main/MainMenuBar.h"
 #include "support/DialogRecorder.h"
+#include "support/KilledSave.h"
+#include "core/FileSave.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -122,6 +124,29 @@ TEST_F(AppSetupTest, PrintLayoutsAreCopiedOneByOneWithoutReplacingTheUsers)
     Common::AppSetup();
     EXPECT_EQ(Contents(QDir(layouts).filePath("PrintLedger.json")), "user ledger");
     EXPECT_EQ(Contents(QDir(layouts).filePath("PrintPandL.json")), "bundle pandl");
+}
+
+// A save killed midway in an earlier run: its temporary file is gone once the program has
+// started again, and a file of the same shape that the program did not make is still there.
+TEST_F(AppSetupTest, AKilledSavesLeftoverIsGoneAfterTheNextStart)
+{
+    Common::AppSetup();
+    const QString rates = QDir(JsonFolder()).filePath("VATRates.json");
+    const QByteArray seeded = Contents(rates);
+    const QString foreign = rates + ".Xy12Zw34Ab56";
+    WriteFile(foreign, "not ours");
+    WriteFile(rates + ".MUZvem", "not ours either");
+    const QString leftover = KilledSave(rates);
+    ASSERT_FALSE(leftover.isEmpty()) << "no temporary file was seen";
+    ASSERT_TRUE(QFileInfo::exists(leftover));
+
+    App app;
+    app.Event_Open();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(Contents(foreign), "not ours");
+    EXPECT_EQ(Contents(rates + ".MUZvem"), "not ours either");
+    EXPECT_EQ(Contents(rates), seeded);
+    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
 }
 
 TEST_F(AppSetupTest, ReadOnlySeedsBecomeTheUsersOwnWritableCopies)

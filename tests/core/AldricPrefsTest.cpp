@@ -145,6 +145,24 @@ TEST_F(AldricPrefsTest, AnUnreadableFileIsKeptAsideWholeAndTheNewOneStartsEmpty)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// A folder where the file belongs: said once, nothing read from it, nothing saved over it.
+TEST_F(AldricPrefsTest, AFolderWhereTheFileBelongsIsSaidAndLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(PrefsFile()));
+    DialogRecorder dialogs;
+    for (int run = 0; run < 2; ++run) {
+        AldricPrefs prefs;
+        EXPECT_EQ(prefs.StringValue("Database", "LastDB", "none"), "none");
+        prefs.SetStringValue("Database", "LastDB", "Books");
+        prefs.SaveData();
+    }
+    EXPECT_EQ(dialogs.messages, QStringList{"Kelvora.prefs could not be read: it is a folder, not a file. It is left as "
+                                            "it was, and the preferences of this run are not saved.\n\nFile: "
+                                            + PrefsFile()});
+    EXPECT_TRUE(QFileInfo(PrefsFile()).isDir());
+    EXPECT_TRUE(QDir(PrefsFile()).isEmpty());
+}
+
 TEST_F(AldricPrefsTest, ARestartAfterAnUnreadableFileKeepsBothAndSaysWhereTheOldOneWent)
 {
     // The last book, written by hand with a trailing comma; an earlier file already kept aside.

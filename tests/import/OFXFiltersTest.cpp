@@ -95,6 +95,11 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
         {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})", "TransTypes.json: ToAccount true is not a text.", 0},
         {R"({"Transfers": {"TranType": "FEE", "ToAccount": "FEES"}})",
          "TransTypes.json: Transfers {\"TranType\":\"FEE\",\"ToAccount\":\"FEES\"} is not a list.", 0},
+        // An element that is no entry maps nothing, and hides none after it.
+        {R"({"Transfers": ["FEE", {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
+         "TransTypes.json: Transfers \"FEE\" is not an entry of a TranType and a ToAccount.", 1},
+        {R"({"Transfers": [null, {"TranType": "DEBIT", "ToAccount": "BANK"}, ["FEE", "FEES"]]})",
+         "TransTypes.json: Transfers null is not an entry of a TranType and a ToAccount.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

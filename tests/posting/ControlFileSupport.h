@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,18 @@ inline QString WriteControlFile(const QString& path, const nlohmann::ordered_jso
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray::fromStdString(root.dump(2)));
     return path;
+}
+
+// A definition written as a user or another program wrote it: the shares' numbers as text.
+inline void WriteRawDefinition(const QString& folder, const QString& file, const QByteArray& postTo)
+{
+    QFile out(QDir(folder).filePath(file));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    out.write("{\"FileInfo\": {\"FileName\": \"" + QFileInfo(file).completeBaseName().toUtf8()
+              + "\", \"FileType\": \"Daybook Control File\", \"FileAuthor\": \"Tester\", "
+                "\"FileDate\": \"2024-01-02\", \"Copyright\": \"" + JSONIn::CopyrightNotice(2024).toUtf8()
+              + "\"}, \"Body\": {\"VATBasis\": \"STANDARD\", \"PostTo\": " + postTo + "}}");
 }
 
 inline QByteArray FileBytes(const QString& path)

@@ -148,19 +148,42 @@ TEST_F(ControlFiles, DaybookDefinitionEditing)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// The VAT basis may be missing (the reader keeps its own); a share must name both its account
+// and its percentage, or the definition is damaged and nothing is taken from it.
 TEST_F(ControlFiles, DaybookDefinitionMissingMembers)
 {
     SDayBook reader;
     reader.VATBasis = "kept";
-    reader.InFile(WriteControlFile(Path("Odd.json"), {{"PostTo", json::array({json::object()})}}));
+    reader.InFile(WriteControlFile(Path("Odd.json"), {{"PostTo", json::array({{{"AccountID", "SALES"}, {"Percentage", 100}}})}}));
+    EXPECT_TRUE(reader.Loaded());
     EXPECT_EQ(reader.VATBasis, "kept");
     ASSERT_EQ(reader.Posting.size(), 1);
-    EXPECT_EQ(reader.Posting[0].acctid, "");
-    EXPECT_EQ(reader.Posting[0].percentage, 0.0);
+    EXPECT_EQ(reader.Posting[0].percentage, 1.0);
+
+    struct Case { json share; QString message; };
+    const Case cases[] = {
+        {json::object(), "Odd.json: PostTo {} is not a share with an AccountID."},
+        {{{"AccountID", "SALES"}}, "Odd.json: PostTo {\"AccountID\":\"SALES\"} is not a share with a Percentage."},
+        {{{"Percentage", 100}}, "Odd.json: PostTo {\"Percentage\":100} is not a share with an AccountID."},
+        {{{"AccountID", "SALES"}, {"Note", 100}},
+         "Odd.json: PostTo {\"AccountID\":\"SALES\",\"Note\":100} is not a share with a Percentage."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const QString path = WriteControlFile(Path("Odd.json"), {{"VATBasis", "S"}, {"PostTo", json::array({c.share})}});
+        SDayBook missing;
+        missing.InFile(path);
+        EXPECT_FALSE(missing.Loaded());
+        EXPECT_TRUE(missing.Posting.isEmpty());
+        DayBookInOut editor;
+        editor.InFile(path);
+        EXPECT_EQ(editor.Damage(), c.message);
+    }
 
     SDayBook longId;
     longId.InFile(WriteControlFile(Path("Long.json"),
-                                   {{"PostTo", json::array({{{"AccountID", std::string(170, 'x')}}})}}));
+                                   {{"PostTo", json::array({{{"AccountID", std::string(170, 'x')}, {"Percentage", 100}}})}}));
+    ASSERT_EQ(longId.Posting.size(), 1);
     EXPECT_EQ(longId.Posting[0].acctid.size(), 150);
 }
 

@@ -186,17 +186,6 @@ TEST_P(PostingDB, AFailureMidwayWritesNothing)
     EXPECT_EQ(Count("AcMov"), 4);
 }
 
-// A definition written as a user or another program wrote it: the shares' numbers as text.
-void WriteRawDefinition(const QString& folder, const QString& file, const QByteArray& postTo)
-{
-    QFile out(QDir(folder).filePath(file));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write("{\"FileInfo\": {\"FileName\": \"" + QFileInfo(file).completeBaseName().toUtf8()
-              + "\", \"FileType\": \"Daybook Control File\", \"FileAuthor\": \"Tester\", "
-                "\"FileDate\": \"2024-01-02\", \"Copyright\": \"" + JSONIn::CopyrightNotice(2024).toUtf8()
-              + "\"}, \"Body\": {\"VATBasis\": \"STANDARD\", \"PostTo\": " + postTo + "}}");
-}
-
 TEST_P(PostingDB, SharesAreKeptToSixDecimalsAsWritten)
 {
     struct Case { const char* name; QByteArray percentages; const char* refused; };
@@ -222,9 +211,8 @@ TEST_P(PostingDB, SharesAreKeptToSixDecimalsAsWritten)
         const bool posted = DBModule::PostSalesDaybook(c.name, "BANK", Money("100.00"), kDay, "Acme Ltd", "INV-7");
         if (c.refused) {
             EXPECT_FALSE(posted);
-            EXPECT_EQ(dialogs.messages,
-                      QStringList{QStringLiteral("The share \"Percentage\": ") + c.refused + " of daybook definition "
-                                  + c.name + " has more than six decimals; shares are kept to six. Nothing was posted."});
+            EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("%1.json: Percentage %2 is not a share of six decimals "
+                                                                   "at most.").arg(c.name, c.refused)});
             EXPECT_EQ(Count("Transactions"), headers);
             EXPECT_EQ(Count("AcMov"), movements);
             continue;

@@ -295,10 +295,8 @@ TEST_P(PostingDB, DamagedSharesAndRatesAreRefused)
     struct Case { const char* definition; const char* message; };
     const Case cases[] = {
         {"Short", "The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."},
-        {"Huge", "A posting share of daybook definition Huge lies beyond 10,000 %; the definition is damaged. "
-                 "Nothing was posted."},
-        {"Wide", "A posting share of daybook definition Wide lies beyond 10,000 %; the definition is damaged. "
-                 "Nothing was posted."},
+        {"Huge", "Huge.json: Percentage 9.2e+16 is not a share from -10,000 to 10,000 %."},
+        {"Wide", "Wide.json: Percentage 10001.0 is not a share from -10,000 to 10,000 %."},
         {"Crafted", "The VAT rate CRAFTED lies beyond 10,000 %; the VAT rates are damaged. Nothing was posted."},
     };
     for (const Case& c : cases) {
@@ -314,7 +312,7 @@ TEST_P(PostingDB, DamagedSharesAndRatesAreRefused)
         t.VATBasis(c.definition);
         EXPECT_FALSE(t.Calculate());
         EXPECT_EQ(t.NumberLines(), 1);
-        EXPECT_EQ(dialogs.messages, (QStringList{c.message, c.message}));
+        EXPECT_EQ(dialogs.messages, (QStringList{c.message, c.message})) << dialogs.messages.join("|").toStdString();
     }
     EXPECT_EQ(Count("Transactions"), 0);
 }

@@ -162,11 +162,3 @@ TEST(VATSplit, SharesAreReadAsTheDecimalsWritten)
     }
 }
 
-TEST(VATSplit, HeldSharesAreJudgedToSixDecimals)
-{
-    // Shares read from a file arrive as a fraction and are turned back into percent.
-    for (const double percent : {33.333333, 16.1, 99.999999, -0.000001, 9999.999999, 12.345})
-        EXPECT_TRUE(VATSplit::KeptToSixDecimals(percent / 100.0 * 100.0)) << percent;
-    for (const double percent : {50.0000004, 33.3333333, 0.0000001, 9999.9999999, 50.00000000015})
-        EXPECT_FALSE(VATSplit::KeptToSixDecimals(percent / 100.0 * 100.0)) << percent;
-}

@@ -96,6 +96,67 @@ TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
+// A share is judged as it is written: beyond 10,000 % either way, or with more than six
+// decimals however near a share of six, and a share without its account or percentage, are
+// refused in the one form with the value as the file has it; posting, opening and saving alike.
+TEST_P(PostingDB, ADaybookShareIsJudgedAsWrittenAndRefusedInTheOneForm)
+{
+    const QString range = QStringLiteral("a share from -10,000 to 10,000 %");
+    const QString fine = QStringLiteral("a share of six decimals at most");
+    struct Case { QByteArray first; QByteArray second; QString message; };
+    const Case cases[] = {
+        {R"("Percentage": 1e308)", "60", "Shop.json: Percentage 1e308 is not " + range + "."},
+        {R"("Percentage": -1E+308)", "60", "Shop.json: Percentage -1E+308 is not " + range + "."},
+        {R"("Percentage": 18446744073709551616)", "60", "Shop.json: Percentage 18446744073709551616 is not " + range + "."},
+        {R"("Percentage": 20000)", "-19900", "Shop.json: Percentage 20000 is not " + range + "."},
+        {R"("Percentage": -10000.000001)", "10100.000001", "Shop.json: Percentage -10000.000001 is not " + range + "."},
+        {R"("Percentage": "1e308")", "60", "Shop.json: Percentage \"1e308\" is not " + range + "."},
+        {R"("Percentage": 50.0000000000001)", "49.9999999999999",
+         "Shop.json: Percentage 50.0000000000001 is not " + fine + "."},
+        {R"("Percentage": 50.00000000000000001)", "49.99999999999999999",
+         "Shop.json: Percentage 50.00000000000000001 is not " + fine + "."},
+        {R"("Percentage": 1e-7)", "99.9999999", "Shop.json: Percentage 1e-7 is not " + fine + "."},
+        {R"("Note": 60)", "40", R"(Shop.json: PostTo {"AccountID":"SALES1","Note":60} is not a share with a Percentage.)"},
+    };
+    const QString file = QDir(Common::folderSalesDayBook).filePath("Shop.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        WriteRawDefinition(Common::folderSalesDayBook, "Shop.json",
+                           R"([{"AccountID": "SALES1", )" + c.first + R"(}, {"AccountID": "SALES2", "Percentage": )"
+                               + c.second + "}]");
+        const QByteArray before = FileBytes(file);
+
+        dialogs.messages.clear();
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-8"));
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message}));
+        EXPECT_EQ(Count("Transactions"), 0);
+        EXPECT_EQ(Count("AcMov"), 0);
+
+        dialogs.messages.clear();
+        DayBookInOut editor;
+        editor.InFile(file);
+        EXPECT_EQ(editor.Damage(), c.message);
+        editor.outFile = file;
+        EXPECT_FALSE(editor.SaveFile());
+        EXPECT_EQ(dialogs.messages, QStringList({c.message, DayBookInOut::NotSavedMessage(c.message)}));
+        EXPECT_EQ(FileBytes(file), before);
+    }
+
+    // A share without its account, and the furthest shares there are, which post.
+    WriteRawDefinition(Common::folderSalesDayBook, "Shop.json",
+                       R"([{"Percentage": 60}, {"AccountID": "SALES2", "Percentage": 40}])");
+    dialogs.messages.clear();
+    EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+    EXPECT_EQ(dialogs.messages, QStringList{R"(Shop.json: PostTo {"Percentage":60} is not a share with an AccountID.)"});
+    WriteRawDefinition(Common::folderSalesDayBook, "Shop.json",
+                       R"([{"AccountID": "SALES1", "Percentage": 10000}, {"AccountID": "SALES2", "Percentage": -9900}])");
+    dialogs.messages.clear();
+    EXPECT_TRUE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-9"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(Movements("WHERE AcctID = 'SALES1'").at(0).amount, "-10000.00");
+}
+
 TEST_P(PostingDB, AShareGivenAsNumberTextStillPosts)
 {
     // Numbers written as text were always read as numbers, as the VAT rates read them.

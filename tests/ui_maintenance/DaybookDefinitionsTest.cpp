@@ -540,37 +540,61 @@ TEST_F(Editor, AShareTypedInTheListWithSevenDecimalsIsRefused)
     EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), std::vector<double>{100});
 }
 
-TEST_F(Editor, ADefinitionReadWithSevenDecimalsIsNotSavedUntilTypedAgain)
+// A share read from the file is judged as it is written there, by the one check of opening,
+// posting and saving: with more than six decimals, however close to a share of six, or beyond
+// 10,000 %, OK refuses and the file stays as it was until the share is typed again.
+TEST_F(Editor, ADefinitionReadWithAShareRefusedIsNotSavedUntilTypedAgain)
 {
-    WriteDefinition(Common::folderExpensesDayBook, "Fine.json",
-                    R"([{"AccountID": "RENT", "Percentage": 50.0000004}, {"AccountID": "RATES", "Percentage": 49.9999996}])",
-                    "STD", "Fine");
-    const QByteArray before = [this] {
-        QFile in(Expenses("Fine.json"));
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }();
-    auto definition = std::make_unique<DayBookInOut>();
-    definition->InFile(Expenses("Fine.json"));
-    EXPECT_EQ(definition->TooFineShares, QStringList({"50.0000004", "49.9999996"}));
-    wDaybook* sheet = wDaybook::Instance();
-    sheet->Prepare(std::move(definition), "E");
-    EXPECT_EQ(dialogs->messages,
-              QStringList{"The share \"Percentage\": 50.0000004 of daybook definition Fine has more than six decimals; "
-                          "shares are kept to six.\n\nType it again with six decimals at most before saving."});
-    dialogs->messages.clear();
-    sheet->btnOKCancel_OKClick();
-    EXPECT_EQ(dialogs->messages, QStringList{wDaybook::TooFineMessage("50.0000004")});
-    QFile in(Expenses("Fine.json"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    EXPECT_EQ(in.readAll(), before);
-    in.close();
+    struct Case { const char* first; const char* second; const char* what; };
+    const Case cases[] = {
+        {"50.0000004", "49.9999996", "a share of six decimals at most"},
+        {"50.0000000000001", "49.9999999999999", "a share of six decimals at most"},
+        {"50.00000000000000001", "49.99999999999999999", "a share of six decimals at most"},
+        {"5.00000000000001e1", "4.99999999999999e1", "a share of six decimals at most"},
+        {"20000", "-19900", "a share from -10,000 to 10,000 %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        QFile::remove(Expenses("Fine.json"));
+        WriteDefinition(Common::folderExpensesDayBook, "Fine.json",
+                        QByteArray(R"([{"AccountID": "RENT", "Percentage": )") + c.first
+                            + R"(}, {"AccountID": "RATES", "Percentage": )" + c.second + "}]",
+                        "STD", "Fine");
+        const QByteArray before = [this] {
+            QFile in(Expenses("Fine.json"));
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        const auto refusal = [&c](const char* share) {
+            return QStringLiteral("Fine.json: Percentage %1 is not %2.").arg(share, c.what);
+        };
+        dialogs->messages.clear();
+        auto definition = std::make_unique<DayBookInOut>();
+        definition->InFile(Expenses("Fine.json"));
+        EXPECT_EQ(dialogs->messages, QStringList{refusal(c.first)});
+        wDaybook* sheet = wDaybook::Instance();
+        sheet->Prepare(std::move(definition), "E");
+        ASSERT_EQ(sheet->lbA->ListCount(), 2);
 
-    dialogs->messages.clear();
-    sheet->lbA_CellNumberTyped(0, 1, "50");
-    sheet->lbA_CellNumberTyped(1, 1, "50.000000");
-    sheet->btnOKCancel_OKClick();
-    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
-    EXPECT_EQ(Percentages(Read(Expenses("Fine.json"))), std::vector<double>({50, 50}));
+        // OK as read, then with one of the two typed again: refused, the file as it was.
+        dialogs->messages.clear();
+        sheet->btnOKCancel_OKClick();
+        sheet->lbA_CellNumberTyped(0, 1, "50");
+        sheet->btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages, QStringList({DayBookInOut::NotSavedMessage(refusal(c.first)),
+                                                  DayBookInOut::NotSavedMessage(refusal(c.second))}));
+        QFile in(Expenses("Fine.json"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), before);
+        in.close();
+
+        // Both typed again: saved as typed.
+        dialogs->messages.clear();
+        sheet->lbA_CellNumberTyped(1, 1, "50.000000");
+        sheet->btnOKCancel_OKClick();
+        EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+        EXPECT_EQ(Percentages(Read(Expenses("Fine.json"))), std::vector<double>({50, 50}));
+        delete wDaybook::Existing();
+    }
 }
 
 }   // namespace

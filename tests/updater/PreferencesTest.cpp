@@ -123,15 +123,65 @@ TEST_F(KvupPreferences, AMemberOfTheWrongTypeIsRefusedAndKeptUntilTheUserChooses
     }
 }
 
-TEST_F(KvupPreferences, AFailedWriteIsOnlyLogged)
+TEST_F(KvupPreferences, AFolderWhereTheFileBelongsIsSaidAndLeftAlone)
 {
-    // A folder where the file should be: nothing can be written, and nothing is raised.
+    // Nothing can be read or written there: the user is told once, and nothing is raised.
     QDir().mkpath(File());
-    EXPECT_NO_THROW({
-        UpdateChecker checker(Folder());
-        checker.IgnoreVersion("1.0.1");
-    });
+    dialogs.messages.clear();
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_NO_THROW({
+            UpdateChecker checker(Folder());
+            checker.IgnoreVersion("1.0.1");
+        });
+    }
+    EXPECT_EQ(dialogs.messages, QStringList{"Kvup_Preferences could not be read: it is a folder, not a file. It is left "
+                                            "as it was, and the preferences of this run are not saved.\n\nFile: "
+                                            + File()});
     EXPECT_TRUE(QFileInfo(File()).isDir());
+    EXPECT_TRUE(QDir(File()).isEmpty());
+}
+
+// A settings file that cannot be opened or is no JSON object gives no settings, so nothing is
+// checked, and says so once with the file's name; it is left as it was.
+TEST_F(KvupPreferences, AnUnreadableSettingsFileIsSaidAndGivesNoSettings)
+{
+    const QString bundle = QDir(home.path()).filePath("bundle");
+    const QString path = QDir(bundle).filePath("Updater/Kvup.json");
+    const QByteArray json = R"({"UpdateURL": "http://127.0.0.1:1/"})";
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : json)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    struct Case { const char* name; QByteArray text; bool folder; QString message; };
+    const Case cases[] = {
+        {"empty", "", false, "Unable to read JSON File.\n\nFile: " + path},
+        {"UTF-16", utf16, false, "Unable to read JSON File.\n\nFile: " + path},
+        {"not JSON", "UpdateURL = http://127.0.0.1:1/", false, "Unable to read JSON File.\n\nFile: " + path},
+        {"a list", "[\"http://127.0.0.1:1/\"]", false, "Unable to read JSON File.\n\nFile: " + path},
+        {"a folder", "", true, "Unable to open JSON File.\n\nFile: " + path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bundle).removeRecursively();
+        QDir().mkpath(QDir(bundle).filePath("Updater"));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        mavaFolders::SetResourcesFolder(bundle);
+        dialogs.messages.clear();
+        EXPECT_EQ(SettingUpdateURL(), "");
+        EXPECT_EQ(SettingServerPublicRSAKey(), "");
+        mavaFolders::SetResourcesFolder(QString());
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        if (!c.folder) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.text);
+        }
+    }
 }
 
 TEST_F(KvupPreferences, ASettingOfTheWrongTypeIsRefusedAndNotUsed)

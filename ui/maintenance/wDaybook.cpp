@@ -12,7 +12,6 @@
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
-#include "posting/ShareDecimals.h"
 #include "posting/VATSplit.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
@@ -202,9 +201,6 @@ void wDaybook::Setup()
     for (struct_postto& posting : intDB->Posting)
         posting.percentage *= 100.0;
     UpdateLB();
-    if (!intDB->TooFineShares.isEmpty())
-        KVUtils::MsgBox(ShareDecimals::Message(intDB->TooFineShares.first(), intDB->FileName)
-                        + QStringLiteral("\n\nType it again with six decimals at most before saving."));
 }
 
 void wDaybook::UpdateLB()
@@ -282,17 +278,11 @@ void wDaybook::btnOKCancel_OKClick()
         txtFileName->setFocus();
         return;
     }
-    // A value read with the wrong type stays out of the file until the user replaces it.
+    // A value read damaged (of the wrong type, a share with more than six decimals or beyond
+    // 10,000 %) stays out of the file until the user replaces it: never rounded, never rewritten.
     if (const QString damage = intDB->Damage(); !damage.isEmpty()) {
         KVUtils::MsgBox(DayBookInOut::NotSavedMessage(damage));
         return;
-    }
-    // A share read from the file with more than six decimals is never rounded on saving.
-    for (const struct_postto& posting : intDB->Posting) {
-        if (!VATSplit::KeptToSixDecimals(posting.percentage)) {
-            KVUtils::MsgBox(TooFineMessage(QString::number(posting.percentage, 'g', 15)));
-            return;
-        }
     }
     if (!intDB->Balanced()) {
         KVUtils::MsgBox(kNotBalanced);

@@ -1,7 +1,6 @@
-#include "posting/ShareDecimals.h"
+#include "posting/WrittenShares.h"
 
 #include "core/JSONIn.h"
-#include "posting/VATSplit.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,14 +15,19 @@ using Node = nlohmann::ordered_json;
 class PercentageTexts final : public nlohmann::json_sax<Node>
 {
 public:
-    std::map<std::size_t, std::string> texts;   // by element, so that the last of twin members wins
+    std::map<qsizetype, WrittenShares::Share> texts;   // by element, so that the last of twin members wins
 
     bool null() override { return Value(nullptr); }
     bool boolean(bool) override { return Value(nullptr); }
-    bool number_integer(number_integer_t value) override { return Value(std::to_string(value)); }
-    bool number_unsigned(number_unsigned_t value) override { return Value(std::to_string(value)); }
-    bool number_float(number_float_t, const string_t& text) override { return Value(text); }
-    bool string(string_t& text) override { return Value(text); }
+    bool number_integer(number_integer_t value) override { return Number(std::to_string(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return Number(std::to_string(value)); }
+    bool number_float(number_float_t, const string_t& text) override { return Number(text); }
+    bool string(string_t& text) override
+    {
+        const Node written(text);
+        return Value(WrittenShares::Share{QString::fromStdString(text),
+                                          QString::fromStdString(written.dump(-1, ' ', false, Node::error_handler_t::replace))});
+    }
     bool binary(binary_t&) override { return Value(nullptr); }
     bool start_object(std::size_t) override { return Enter(false); }
     bool key(string_t& name) override
@@ -63,7 +67,7 @@ private:
         if (AtBody() || AtPostTo())
             texts.clear();
         else if (AtPercentage())
-            texts.erase(frames[2].index);
+            texts.erase(qsizetype(frames[2].index));
     }
     bool Value(std::nullptr_t)
     {
@@ -71,11 +75,16 @@ private:
         Next();
         return true;
     }
-    bool Value(const std::string& text)
+    bool Number(const std::string& digits)
+    {
+        const QString text = QString::fromStdString(digits);
+        return Value(WrittenShares::Share{text, text});
+    }
+    bool Value(const WrittenShares::Share& share)
     {
         Starting();
         if (AtPercentage())
-            texts[frames[2].index] = text;
+            texts[qsizetype(frames[2].index)] = share;
         Next();
         return true;
     }
@@ -100,25 +109,12 @@ private:
 
 } // namespace
 
-QStringList ShareDecimals::TooFine(const QByteArray& fileText)
+std::map<qsizetype, WrittenShares::Share> WrittenShares::Of(const QByteArray& fileText)
 {
-    QStringList found;
     if (JSONIn::NestsTooDeep(fileText))
-        return found;
+        return {};
     PercentageTexts reader;
     if (!Node::sax_parse(fileText.constBegin(), fileText.constEnd(), &reader))
-        return found;
-    for (const auto& [index, text] : reader.texts) {
-        qint64 units = 0;
-        const QString share = QString::fromStdString(text);
-        if (VATSplit::ReadPercentText(share, units) == VATSplit::ShareText::TooFine)
-            found.append(share);
-    }
-    return found;
-}
-
-QString ShareDecimals::Message(const QString& share, const QString& definition)
-{
-    return QStringLiteral("The share \"Percentage\": ") + share + QStringLiteral(" of daybook definition ") + definition
-        + QStringLiteral(" has more than six decimals; shares are kept to six.");
+        return {};
+    return reader.texts;
 }
