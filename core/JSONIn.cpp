@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // The product's maker, as every control file's "Copyright" must name it.
@@ -25,6 +28,60 @@ QString FileLine(const QString& name)
 {
     return QStringLiteral("\n\nFile: ") + name;
 }
+
+// Finds how a text writes a number that reads as `value` in a member named `key`: a number
+// is shown to the user as its digits stand in the file, not as the double they make
+// ("1e308", not "1e+308"). Whole numbers are written as they read and are not looked for.
+class WrittenNumber final : public nlohmann::json_sax<nlohmann::ordered_json>
+{
+public:
+    WrittenNumber(std::string key, double value) : m_key(std::move(key)), m_value(value) {}
+
+    std::optional<std::string> found;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t value, const string_t& text) override
+    {
+        if (!found && !m_members.empty() && m_members.back() == m_key && value == m_value)
+            found = text;
+        return !found;   // found: the rest need not be read
+    }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        m_members.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        m_members.back() = name;
+        return true;
+    }
+    bool end_object() override { return Leave(); }
+    // The elements of a list stand in the member that holds it.
+    bool start_array(std::size_t) override
+    {
+        m_members.push_back(m_members.empty() ? std::string() : m_members.back());
+        return true;
+    }
+    bool end_array() override { return Leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Leave()
+    {
+        m_members.pop_back();
+        return true;
+    }
+
+    std::string m_key;
+    double m_value;
+    std::vector<std::string> m_members;   // the member each open object or list is reading
+};
 
 } // namespace
 
@@ -136,7 +193,18 @@ nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
                                   const QString& what)
 {
-    // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart.
+    // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart; a fraction or a
+    // number too large for a whole one as the file writes it. A key "group.item" names the item.
+    if (value.is_number_float()) {
+        QFile file(path);
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        WrittenNumber written(key.section(u'.', -1).toStdString(), value.get<double>());
+        if (!text.isEmpty() && !NestsTooDeep(text)) {
+            nlohmann::ordered_json::sax_parse(text.constBegin(), text.constEnd(), &written);
+            if (written.found)
+                return WrongValueMessage(path, key, QString::fromStdString(*written.found), what);
+        }
+    }
     return WrongValueMessage(
         path, key, QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)),
         what);

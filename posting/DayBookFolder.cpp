@@ -234,9 +234,9 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
             if (read == VATSplit::ShareText::Kept)
                 entry.percentage = double(units) / double(VATSplit::WholeShareUnits);
             else if (read == VATSplit::ShareText::TooFine)
-                refused("a share of six decimals at most");
+                refused("a number of six decimals at most");
             else if (read == VATSplit::ShareText::OutOfRange)
-                refused("a share from -10,000 to 10,000 %");
+                refused("a number from -10000 to 10000");
             else
                 damaged(row, "Percentage", *share, "a number");
             // Shown in the editor as read, until it is typed again.

@@ -201,8 +201,8 @@ TEST_F(AldricPrefsTest, ValuesOfTheWrongTypeAreRefusedByNameAndStayInTheFile)
     struct Case { std::function<void()> read; QString message; };
     const Case cases[] = {
         {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Top", 0), 0); }, "Kelvora.prefs: Main.Top 120.7 is not a whole number."},
-        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Left", 5), 5); }, "Kelvora.prefs: Main.Left 1e+300 is not a whole number."},
-        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Width", 6), 6); }, "Kelvora.prefs: Main.Width -1e+300 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Left", 5), 5); }, "Kelvora.prefs: Main.Left 1e300 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Width", 6), 6); }, "Kelvora.prefs: Main.Width -1e300 is not a whole number."},
         {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Height", 7), 7); }, "Kelvora.prefs: Main.Height \"wide\" is not a whole number."},
         {[&] { EXPECT_FALSE(prefs.BooleanValue("Main", "Full", false)); }, "Kelvora.prefs: Main.Full \"yes\" is not true or false."},
         {[&] { EXPECT_EQ(prefs.DoubleValue("Main", "Zoom", 1.5), 1.5); }, "Kelvora.prefs: Main.Zoom \"2\" is not a number."},
@@ -289,5 +289,5 @@ TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
     EXPECT_EQ(dialogs.messages, (QStringList{"Kelvora.prefs could not be read. It was kept as Kelvora.prefs.unreadable "
                                              "beside the new preferences, which start empty.\n\nFile: " + PrefsFile() + ".unreadable",
                                              "Kelvora.prefs: Main.Huge 10000000000000000000 is not a whole number.",
-                                             "Kelvora.prefs: Main.Float 1e+19 is not a whole number."}));
+                                             "Kelvora.prefs: Main.Float 1e19 is not a whole number."}));
 }

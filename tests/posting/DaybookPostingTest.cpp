@@ -211,7 +211,7 @@ TEST_P(PostingDB, SharesAreKeptToSixDecimalsAsWritten)
         const bool posted = DBModule::PostSalesDaybook(c.name, "BANK", Money("100.00"), kDay, "Acme Ltd", "INV-7");
         if (c.refused) {
             EXPECT_FALSE(posted);
-            EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("%1.json: Percentage %2 is not a share of six decimals "
+            EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("%1.json: Percentage %2 is not a number of six decimals "
                                                                    "at most.").arg(c.name, c.refused)});
             EXPECT_EQ(Count("Transactions"), headers);
             EXPECT_EQ(Count("AcMov"), movements);

@@ -295,8 +295,8 @@ TEST_P(PostingDB, DamagedSharesAndRatesAreRefused)
     struct Case { const char* definition; const char* message; };
     const Case cases[] = {
         {"Short", "The posting shares of daybook definition Short do not add up to 100 %. Nothing was posted."},
-        {"Huge", "Huge.json: Percentage 9.2e+16 is not a share from -10,000 to 10,000 %."},
-        {"Wide", "Wide.json: Percentage 10001.0 is not a share from -10,000 to 10,000 %."},
+        {"Huge", "Huge.json: Percentage 9.2e+16 is not a number from -10000 to 10000."},
+        {"Wide", "Wide.json: Percentage 10001.0 is not a number from -10000 to 10000."},
         {"Crafted", "The VAT rate CRAFTED lies beyond 10,000 %; the VAT rates are damaged. Nothing was posted."},
     };
     for (const Case& c : cases) {

@@ -101,8 +101,8 @@ TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
 // refused in the one form with the value as the file has it; posting, opening and saving alike.
 TEST_P(PostingDB, ADaybookShareIsJudgedAsWrittenAndRefusedInTheOneForm)
 {
-    const QString range = QStringLiteral("a share from -10,000 to 10,000 %");
-    const QString fine = QStringLiteral("a share of six decimals at most");
+    const QString range = QStringLiteral("a number from -10000 to 10000");
+    const QString fine = QStringLiteral("a number of six decimals at most");
     struct Case { QByteArray first; QByteArray second; QString message; };
     const Case cases[] = {
         {R"("Percentage": 1e308)", "60", "Shop.json: Percentage 1e308 is not " + range + "."},

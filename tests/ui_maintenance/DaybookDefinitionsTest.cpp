@@ -547,11 +547,11 @@ TEST_F(Editor, ADefinitionReadWithAShareRefusedIsNotSavedUntilTypedAgain)
 {
     struct Case { const char* first; const char* second; const char* what; };
     const Case cases[] = {
-        {"50.0000004", "49.9999996", "a share of six decimals at most"},
-        {"50.0000000000001", "49.9999999999999", "a share of six decimals at most"},
-        {"50.00000000000000001", "49.99999999999999999", "a share of six decimals at most"},
-        {"5.00000000000001e1", "4.99999999999999e1", "a share of six decimals at most"},
-        {"20000", "-19900", "a share from -10,000 to 10,000 %"},
+        {"50.0000004", "49.9999996", "a number of six decimals at most"},
+        {"50.0000000000001", "49.9999999999999", "a number of six decimals at most"},
+        {"50.00000000000000001", "49.99999999999999999", "a number of six decimals at most"},
+        {"5.00000000000001e1", "4.99999999999999e1", "a number of six decimals at most"},
+        {"20000", "-19900", "a number from -10000 to 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);

@@ -151,7 +151,7 @@ TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
          "VATRates.json: Percentage \"five\" is not a number from -10000 to 10000.", 2},
         {"a percentage past any rate", R"({"VATAccount": "VAT", "Rates": [
             {"RateDesc": "S", "Display": "Standard", "Percentage": 1e300}]})",
-         "VATRates.json: Percentage 1e+300 is not a number from -10000 to 10000.", 1},
+         "VATRates.json: Percentage 1e300 is not a number from -10000 to 10000.", 1},
         {"rates that are no list", R"({"VATAccount": "VAT", "Rates": {"RateDesc": "S", "Percentage": 20}})",
          "VATRates.json: Rates {\"RateDesc\":\"S\",\"Percentage\":20} is not a list.", 0},
         {"a rate that is no object", R"({"VATAccount": "VAT", "Rates": [20]})",
