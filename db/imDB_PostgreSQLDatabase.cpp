@@ -1,11 +1,12 @@
 #include "db/imDB_PostgreSQLDatabase.h"
 
+#include "db/PostgreSQLText.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -24,13 +25,22 @@ constexpr Oid kFloat8Oid = 701;
 
 void IgnoreNotice(void*, const char*) {}
 
+// True when the server reads a backslash in a plain literal as an escape.
+bool BackslashEscapes(const PGconn* conn)
+{
+    return qstrcmp(PQparameterStatus(conn, "standard_conforming_strings"), "off") == 0;
+}
+
 // PostgreSQL answers a COMMIT of a transaction that an earlier failure aborted with a
 // rollback and no error: that must not pass for a stored write.
-bool CommitRolledBack(const QString& sql, PGresult* result)
+// backslashEscapes: as the server read the text.
+bool CommitRolledBack(const QString& sql, PGresult* result, bool backslashEscapes)
 {
-    static const QRegularExpression commit(QStringLiteral("(^|;)\\s*(COMMIT|END)(\\s+(WORK|TRANSACTION))?\\s*;?\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return qstrcmp(PQcmdStatus(result), "ROLLBACK") == 0 && commit.match(sql).hasMatch();
+    if (qstrcmp(PQcmdStatus(result), "ROLLBACK") != 0)
+        return false;
+    // The status is the text's last statement's.
+    const QStringList words = PostgreSQLText::FirstWords(sql, backslashEscapes);
+    return !words.isEmpty() && (words.last() == QLatin1String("COMMIT") || words.last() == QLatin1String("END"));
 }
 
 constexpr auto kRolledBack = "The transaction was rolled back because a statement in it failed.";
@@ -42,43 +52,8 @@ QString DatabaseNameOnServer()
     return name;
 }
 
-// Statements kept prepared on one connection; past this the least recently used is let go.
-constexpr int kKeptStatements = 256;
-// Texts remembered as run once; past this the memory starts again.
-constexpr int kRememberedTexts = 1024;
-// A read of this many rows or more is planned for its values every time it runs. A plan
-// kept for any values guesses how many rows a value selects: for an account that holds a
-// large share of the movements it reads them one by one through an index where the plan
-// for that account reads them in bulk, at twice the time. Beside such a read, planning
-// it costs nothing worth keeping.
-constexpr int kLongRead = 1000;
-
 // What an insert answers with: the value the key query would read straight after it.
 constexpr auto kReturnedKey = " RETURNING last_insert_rowid()";
-
-// The first word of a statement, after blanks and comments, in upper case.
-QString FirstWord(const QString& sql)
-{
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        if (sql.at(i).isSpace()) {
-            ++i;
-        } else if (sql.at(i) == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-        } else if (sql.at(i) == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else {
-            break;
-        }
-    }
-    qsizetype end = i;
-    while (end < n && (sql.at(end).isLetter() || sql.at(end) == u'_'))
-        ++end;
-    return sql.mid(i, end - i).toUpper();
-}
 
 // Statements after which a prepared statement may read other columns, or no longer exist.
 bool ChangesSchema(const QString& word)
@@ -91,19 +66,17 @@ bool ChangesSchema(const QString& word)
 }
 
 // The same for a script: any of its statements may.
-bool ScriptChangesSchema(const QString& sql)
+bool ScriptChangesSchema(const QString& sql, bool backslashEscapes)
 {
-    static const QRegularExpression change(
-        QStringLiteral("(^|;)\\s*(ALTER|CREATE|DROP|DISCARD|DEALLOCATE|SET|RESET|IMPORT|DO|CALL)\\b"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    return change.match(sql).hasMatch();
+    const QStringList words = PostgreSQLText::FirstWords(sql, backslashEscapes);
+    return std::any_of(words.begin(), words.end(), ChangesSchema);
 }
 
 // A single insert whose end is plain to see, so that its key can be asked for in the same
 // statement; anything less plain is left as written and its key asked for afterwards.
 bool TakesReturnedKey(const QString& sql)
 {
-    return FirstWord(sql) == QLatin1String("INSERT") && !sql.contains(QLatin1String("--"))
+    return PostgreSQLText::FirstWord(sql) == QLatin1String("INSERT") && !sql.contains(QLatin1String("--"))
         && !sql.contains(QLatin1String("/*")) && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)
         && SQLText::IsSingleStatement(sql);
 }
@@ -117,12 +90,28 @@ QByteArray WithoutClosingSemicolons(QByteArray text)
     return text;
 }
 
-// A prepared statement that the server no longer holds in the form it was prepared:
-// a table it reads changed its columns, or the statement was let go.
-bool PreparedFormGone(PGresult* result)
+// True when a run of one of our prepared statements failed for no fault of the statement's
+// own: the plan the server kept for it went stale (a table it reads now gives other columns
+// or other types), or the server no longer holds it (let go by a "DEALLOCATE ALL" we did not
+// see). Both are raised by the server itself before the statement runs, with no context; a
+// statement's own error of the same code (a function raising 0A000 or 26000) is its own, and
+// is reported as it is.
+bool PreparedFormGone(PGresult* result, const QByteArray& name)
 {
     const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+    if (!state || PQresultErrorField(result, PG_DIAG_CONTEXT))
+        return false;
+    const char* function = PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION);
+    const QByteArrayView message(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    // The function's name is never translated; the message may be, and serves only when the
+    // server does not say where the error arose.
+    if (qstrcmp(state, "0A000") == 0)
+        return function ? qstrcmp(function, "RevalidateCachedQuery") == 0
+                        : message == QByteArrayView("cached plan must not change result type");
+    if (qstrcmp(state, "26000") == 0)
+        return (!function || qstrcmp(function, "FetchPreparedStatement") == 0)
+            && message.contains(QByteArray('"' + name + '"'));
+    return false;
 }
 
 // A value as a record set holds it: whole numbers and floating point as numbers, numeric
@@ -284,10 +273,7 @@ void imDB_PostgreSQLDatabase::Close()
         myDB = nullptr;
     }
     // A new connection starts with nothing prepared.
-    m_prepared.clear();
-    m_seenOnce.clear();
-    m_plannedEach.clear();
-    m_forgetPending = false;
+    m_cache.Reset();
     m_lastIdKnown = false;
 }
 
@@ -299,47 +285,26 @@ bool imDB_PostgreSQLDatabase::CanTidy() const
 
 void imDB_PostgreSQLDatabase::ForgetPrepared()
 {
-    m_prepared.clear();
-    m_seenOnce.clear();
-    if (!myDB)
-        return;
+    m_cache.ForgetAll();
+    TidyForgotten();
+}
+
+void imDB_PostgreSQLDatabase::TidyForgotten()
+{
     // A failed transaction refuses every statement but its end: the server's copies go later.
-    m_forgetPending = true;
-    if (CanTidy()) {
+    // "DEALLOCATE ALL" is not undone by a rollback.
+    if (m_cache.ToBeForgotten() && myDB && CanTidy()) {
         PQclear(PQexec(myDB, "DEALLOCATE ALL"));
-        m_forgetPending = false;
+        m_cache.AllForgotten();
     }
 }
 
-void imDB_PostgreSQLDatabase::Trim()
+void imDB_PostgreSQLDatabase::LetGo(const QByteArray& name)
 {
-    while (m_prepared.size() > kKeptStatements && CanTidy()) {
-        auto oldest = m_prepared.begin();
-        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it)
-            if (it->used < oldest->used)
-                oldest = it;
-        PQclear(PQexec(myDB, "DEALLOCATE " + oldest->name));
-        m_prepared.erase(oldest);
-    }
-}
-
-void imDB_PostgreSQLDatabase::NoteRows(const QByteArray& text, pg_result* result, bool keep)
-{
-    if (!keep || PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) < kLongRead
-        || m_plannedEach.contains(text))
-        return;
-    if (m_plannedEach.size() >= kRememberedTexts)
-        m_plannedEach.clear();
-    m_plannedEach.insert(text);
-    m_seenOnce.remove(text);
-    const auto found = m_prepared.constFind(text);
-    if (found == m_prepared.cend())
-        return;
-    // The server's copy goes now when it can; otherwise with the rest, at the latest when
-    // the connection closes. It is never run again.
     if (CanTidy())
-        PQclear(PQexec(myDB, "DEALLOCATE " + found->name));
-    m_prepared.erase(found);
+        PQclear(PQexec(myDB, "DEALLOCATE " + name));
+    else
+        ForgetPrepared();   // no copy is left behind on the server
 }
 
 bool imDB_PostgreSQLDatabase::Connect()
@@ -413,75 +378,65 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         return;
     }
     m_lastIdKnown = false;
+    const bool backslashEscapes = BackslashEscapes(myDB);
     // The simple protocol runs every statement of a script.
     PGresult* result = PQexec(myDB, sql.toUtf8().constData());
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
         if (PQstatus(myDB) == CONNECTION_BAD)
-            m_prepared.clear();
+            m_cache.Reset();
         return;
     }
-    if (TakeResult(result) && CommitRolledBack(sql, result))
+    if (TakeResult(result) && CommitRolledBack(sql, result, backslashEscapes))
         SetError(-1, QString::fromLatin1(kRolledBack));
     PQclear(result);
-    // Whether or not the script got through, what was prepared before it is prepared again.
-    if (ScriptChangesSchema(sql))
+    // Whether or not the script got through, what was prepared before it is prepared again;
+    // a "DEALLOCATE ALL" behind a comment or after another statement is seen too.
+    if (ScriptChangesSchema(sql, backslashEscapes))
         ForgetPrepared();
 }
 
-pg_result* imDB_PostgreSQLDatabase::Prepare(const QByteArray& text, int count, const unsigned* types, Prepared& entry)
+pg_result* imDB_PostgreSQLDatabase::PrepareAndRun(const QByteArray& text, int count, const char* const* params,
+                                                   const int* lengths, const int* formats, const unsigned* types)
 {
-    entry.name = "kelvora_" + QByteArray::number(++m_names);
-    return PQprepare(myDB, entry.name.constData(), text.constData(), count, types);
+    const QByteArray name = m_cache.NewName();
+    PGresult* prepared = PQprepare(myDB, name.constData(), text.constData(), count, types);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+        return prepared;   // the failure is the statement's own, reported as such; it did not run
+    PQclear(prepared);
+    m_cache.Prepared(text, name);
+    return PQexecPrepared(myDB, name.constData(), count, params, lengths, formats, 0);
 }
 
-pg_result* imDB_PostgreSQLDatabase::RunText(const QByteArray& text, int count, const char* const* params,
-                                              const int* lengths, const int* formats, const unsigned* types, bool keep)
+pg_result* imDB_PostgreSQLDatabase::RunText(const QString& sql, const QByteArray& text, int count,
+                                              const char* const* params, const int* lengths, const int* formats,
+                                              const unsigned* types, bool keep)
 {
-    if (m_forgetPending && CanTidy()) {
-        PQclear(PQexec(myDB, "DEALLOCATE ALL"));
-        m_forgetPending = false;
-    }
-    auto found = keep && !m_forgetPending ? m_prepared.find(text) : m_prepared.end();
-    if (found == m_prepared.end()) {
-        if (!keep || m_forgetPending || !m_seenOnce.contains(text) || m_plannedEach.contains(text)) {
-            if (keep && !m_forgetPending && !m_plannedEach.contains(text)) {
-                if (m_seenOnce.size() >= kRememberedTexts)
-                    m_seenOnce.clear();
-                m_seenOnce.insert(text);
-            }
-            return PQexecParams(myDB, text.constData(), count, types, params, lengths, formats, 0);
-        }
+    TidyForgotten();
+    const PreparedStatements::Next next =
+        keep ? m_cache.Run(text, [&] { return !PostgreSQLText::HoldsResultStar(sql, BackslashEscapes(myDB)); })
+             : PreparedStatements::Next{};
+    switch (next.step) {
+    case PreparedStatements::Step::Unprepared:
+        return PQexecParams(myDB, text.constData(), count, types, params, lengths, formats, 0);
+    case PreparedStatements::Step::Prepare:
         // Its second run: from now on parsed and planned once.
-        Prepared entry;
-        PGresult* prepared = Prepare(text, count, types, entry);
-        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-            return prepared;   // the failure is the statement's own, reported as such
-        PQclear(prepared);
-        m_seenOnce.remove(text);
-        found = m_prepared.insert(text, entry);
+        return PrepareAndRun(text, count, params, lengths, formats, types);
+    case PreparedStatements::Step::ByName:
+        break;
     }
-    found->used = ++m_uses;
-    PGresult* result = PQexecPrepared(myDB, found->name.constData(), count, params, lengths, formats, 0);
-    if (!result || !PreparedFormGone(result))
+    PGresult* result = PQexecPrepared(myDB, next.name.constData(), count, params, lengths, formats, 0);
+    if (!result || !PreparedFormGone(result, next.name))
         return result;
-    // Prepared before a change of the tables it reads, or let go by a statement of a script:
-    // prepared again. Outside a transaction the failed run changed nothing and is run again;
-    // inside one the transaction has failed, and the next run prepares afresh.
-    const QByteArray oldName = found->name;
-    m_prepared.erase(found);
-    if (PQtransactionStatus(myDB) != PQTRANS_IDLE)
+    // Whatever made this one's plan stale, or let it go behind our back, may hold for every
+    // other: all are forgotten, so that none fails a later transaction in its turn. Inside a
+    // transaction the transaction has failed, and the error is reported as it is; outside
+    // one the failed run did nothing, and the text is prepared again and run this once more.
+    ForgetPrepared();
+    if (PQtransactionStatus(myDB) != PQTRANS_IDLE || m_cache.ToBeForgotten())
         return result;
     PQclear(result);
-    PQclear(PQexec(myDB, "DEALLOCATE " + oldName));   // answers an error when it is already gone
-    Prepared entry;
-    PGresult* prepared = Prepare(text, count, types, entry);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-        return prepared;
-    PQclear(prepared);
-    entry.used = ++m_uses;
-    found = m_prepared.insert(text, entry);
-    return PQexecPrepared(myDB, found->name.constData(), count, params, lengths, formats, 0);
+    return PrepareAndRun(text, count, params, lengths, formats, types);
 }
 
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
@@ -509,7 +464,7 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     std::vector<int> formats(n, 0);
     std::vector<Oid> types(n, 0);   // untyped: each value takes the type its place asks for
     // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
-    const bool changesSchema = ChangesSchema(FirstWord(sql));
+    const bool changesSchema = ChangesSchema(PostgreSQLText::FirstWord(sql));
     bool keep = !changesSchema;
     for (int i = 0; i < n; ++i) {
         const SQLText::Value v = SQLText::Normalise(values.at(i));
@@ -541,27 +496,36 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     const bool returnsKey = forEffect && TakesReturnedKey(sql);
     if (returnsKey)
         text = WithoutClosingSemicolons(std::move(text)) + kReturnedKey;
-    PGresult* result = RunText(text, n, params.data(), lengths.data(), formats.data(), types.data(), keep);
+    PGresult* result = RunText(sql, text, n, params.data(), lengths.data(), formats.data(), types.data(), keep);
     if (changesSchema)
         ForgetPrepared();
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
         if (PQstatus(myDB) == CONNECTION_BAD)
-            m_prepared.clear();
+            m_cache.Reset();
         return nullptr;
     }
     if (!TakeResult(result)) {
         PQclear(result);
         if (PQstatus(myDB) == CONNECTION_BAD)
-            m_prepared.clear();
+            m_cache.Reset();
         return nullptr;
     }
-    Trim();
-    NoteRows(text, result, keep);
+    while (CanTidy()) {
+        const QByteArray oldest = m_cache.LetGoOldest();
+        if (oldest.isEmpty())
+            break;
+        LetGo(oldest);
+    }
+    // A text whose rows run long is from then on planned for its values on every run.
+    if (keep && PQresultStatus(result) == PGRES_TUPLES_OK)
+        if (const QByteArray name = m_cache.RowsRead(text, PQntuples(result)); !name.isEmpty())
+            LetGo(name);
     if (returnsKey && PQntuples(result) > 0 && !PQgetisnull(result, PQntuples(result) - 1, 0)) {
         m_lastId = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong(&m_lastIdKnown);
     }
-    if (CommitRolledBack(sql, result)) {
+    // One statement: its last statement is its first, whichever way its literals are read.
+    if (CommitRolledBack(sql, result, false)) {
         SetError(-1, QString::fromLatin1(kRolledBack));
         PQclear(result);
         return nullptr;

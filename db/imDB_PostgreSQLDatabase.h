@@ -1,10 +1,9 @@
 #pragma once
 
+#include "db/PreparedStatements.h"
 #include "db/imDBEngine.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 
 struct pg_conn;
 struct pg_result;
@@ -31,41 +30,31 @@ public:
     QString GetTypeName() const override;
 
     // How many statements this connection keeps prepared on the server.
-    int PreparedCount() const { return int(m_prepared.size()); }
+    int PreparedCount() const { return m_cache.PreparedCount(); }
 
 private:
-    struct Prepared
-    {
-        QByteArray name;
-        quint64 used = 0;   // when last run, for letting go of the oldest
-    };
-
     // Runs one statement with its values; the result, or nullptr with the error set.
     // An insert run for its effect also brings back the key it made.
     pg_result* Run(const QString& sql, const QVariantList& values, bool forEffect);
-    // Runs the text through the statement kept prepared for it, preparing it when it comes
-    // round a second time; a text met once runs unprepared.
-    pg_result* RunText(const QByteArray& text, int count, const char* const* params, const int* lengths,
-                       const int* formats, const unsigned* types, bool keep);
-    pg_result* Prepare(const QByteArray& text, int count, const unsigned* types, Prepared& entry);
+    // Runs the text as the cache says: unprepared, or through the statement kept prepared
+    // for it. keep: the text may be kept at all (untyped values, no change of tables).
+    pg_result* RunText(const QString& sql, const QByteArray& text, int count, const char* const* params,
+                       const int* lengths, const int* formats, const unsigned* types, bool keep);
+    // Prepares the text under a new name and runs it by that name.
+    pg_result* PrepareAndRun(const QByteArray& text, int count, const char* const* params, const int* lengths,
+                             const int* formats, const unsigned* types);
     bool TakeResult(pg_result* result);   // true when the result is not a failure
-    // Forgets every prepared statement, on the server too when it can be reached.
+    // Forgets every prepared statement, on the server too as soon as it can be reached.
     void ForgetPrepared();
-    // Lets go of the least recently used statements while there are too many.
-    void Trim();
-    // After a successful run: a text whose rows run long is from then on planned for its
-    // values on every run, rather than kept prepared.
-    void NoteRows(const QByteArray& text, pg_result* result, bool keep);
+    // Sends "DEALLOCATE ALL" for a cache that is to be forgotten, when the server takes it.
+    void TidyForgotten();
+    // Lets go of a statement's server copy; when that cannot be sent now, of all of them later.
+    void LetGo(const QByteArray& name);
     // True when the server may be sent a statement outside a failed transaction's rules.
     bool CanTidy() const;
 
     pg_conn* myDB = nullptr;
-    QHash<QByteArray, Prepared> m_prepared;   // by the text sent to the server
-    QSet<QByteArray> m_seenOnce;              // texts run once, unprepared
-    QSet<QByteArray> m_plannedEach;           // texts of long reads, never kept prepared
-    quint64 m_uses = 0;
-    quint64 m_names = 0;                       // names are never reused on one connection
-    bool m_forgetPending = false;              // the server still holds statements the cache has dropped
+    PreparedStatements m_cache;
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
 };

@@ -8,14 +8,52 @@
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
 #include "db/LedgerRows.h"
 #include "db/imDB.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Another program at work on the same books: a libpq connection of the test's own.
+class OtherConnection
+{
+public:
+    OtherConnection(const PgSettings& pg, const QString& database)
+    {
+        const QByteArray host = pg.host.toUtf8();
+        const QByteArray port = QByteArray::number(pg.port);
+        const QByteArray user = pg.user.toUtf8();
+        const QByteArray password = pg.password.toUtf8();
+        const QByteArray dbname = database.toUtf8();
+        const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                                password.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        // A change that waits on a lock of ours would wait for ever: it fails instead.
+        Exec("SET lock_timeout = '10s'");
+    }
+    ~OtherConnection() { PQfinish(m_conn); }
+
+    bool IsOpen() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    // Runs a statement; the server's error message, or empty.
+    QString Exec(const QString& sql)
+    {
+        PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const QString error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        return error;
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
 
 class PostgreSQLStatementsTest : public ::testing::Test
 {
@@ -60,6 +98,52 @@ protected:
         a.opBal = opening;
         EXPECT_TRUE(a.SaveData());
         return a.mKey();
+    }
+
+    // The name the server holds a text under for our connection; empty when it holds none.
+    QString PreparedName(const QString& start)
+    {
+        RecordSetPtr rs = imDB::db->SQLSelect("SELECT name FROM pg_prepared_statements WHERE statement LIKE ?",
+                                              {start + "%"});
+        return rs && !rs->AtEnd() ? rs->IdxField(1).StringValue() : QString();
+    }
+
+    // One posting as the posting code writes it, in a savepoint of its own when a transaction
+    // is open: the header, the account's record loaded, and two legs. `meanwhile` runs
+    // between the header and the load; `read` receives the account as the load read it.
+    bool Post(qint64 accountKey, const Currency& amount, const std::function<void()>& meanwhile = {},
+              DBAccounts* read = nullptr)
+    {
+        DBTransaction step;
+        if (!step.IsOpen())
+            return false;
+        DBTransactions header;
+        header.DtPosted = QDate(2024, 5, 1);
+        header.AcctID = "BANK1";
+        header.TrnAmount = amount;
+        header.Posted = "Y";
+        header.Origin = "BNK";
+        if (!header.SaveData())
+            return false;
+        if (meanwhile)
+            meanwhile();
+        DBAccounts account;
+        if (!account.mKey(accountKey))
+            return false;
+        if (read)
+            *read = account;
+        const auto leg = [&](const QString& id, const Currency& value) {
+            DBAcMov m;
+            m.Originator = "BNK";
+            m.TranID = header.mKey();
+            m.AcctID = id;
+            m.DtPosted = header.DtPosted;
+            m.TrnAmt = value;
+            return m.SaveData();
+        };
+        if (!leg("BANK1", amount) || !leg(account.acctID, -amount))
+            return false;
+        return step.Commit();
     }
 
     TestFolders folders;
@@ -196,6 +280,7 @@ TEST_F(PostgreSQLStatementsTest, ALongLedgerIsPlannedForItsAccountEveryTimeItIsR
     // An account holding most of the movements and one holding a few, read through one text:
     // the short reads are kept prepared until the text first reads a long ledger; from then
     // on it is planned for its values on every run, on the server and in a transaction alike.
+    // The ledger's own text gives back "*": it is never kept, and planned at every run anyway.
     AddAccount("BIG", Money("0"));
     AddAccount("SMALL", Money("0"));
     imDB::db->SQLExecute(
@@ -204,8 +289,9 @@ TEST_F(PostgreSQLStatementsTest, ALongLedgerIsPlannedForItsAccountEveryTimeItIsR
         "to_char(date '2024-01-01' + g % 366, 'YYYY-MM-DD'), 'Payee ' || g % 7, g % 100 + 0.25 "
         "FROM generate_series(1, 1503) g", {});
     ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-    const QString text = "Select * FROM AcMov WHERE AcMov.AcctID";
-    auto read = [](const char* account) {
+    const QString ledgerText = "Select * FROM AcMov WHERE AcMov.AcctID";
+    const QString named = "SELECT DtPosted, TrnAmt FROM AcMov WHERE AcctID = ? AND DtPosted >= ? ORDER BY DtPosted, mKey";
+    auto readLedger = [](const char* account) {
         int rows = 0;
         Currency sum;
         QDate last;
@@ -220,26 +306,43 @@ TEST_F(PostgreSQLStatementsTest, ALongLedgerIsPlannedForItsAccountEveryTimeItIsR
         EXPECT_EQ(streamed, LedgerRows::Streamed::Read) << imDB::db->ErrorMessage().toStdString();
         return std::pair{rows, sum};
     };
+    auto readNamed = [&named](const char* account) {
+        int rows = 0;
+        Currency sum;
+        EXPECT_TRUE(imDB::db->SQLEach(named, {account, "2024-01-01"}, [&](const RowValues& row) {
+            ++rows;
+            sum += row.Amount(1);
+            return true;
+        })) << imDB::db->ErrorMessage().toStdString();
+        return std::pair{rows, sum};
+    };
     // Rows 500, 1000 and 1500 are SMALL's, 0.25 each; the other 1,500 are BIG's.
     const std::pair small{3, Money("0.75")};
     const std::pair big{1500, Money("74631.00")};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(read("SMALL"), small) << i;
-    EXPECT_EQ(PreparedOnServer(text), 1);
-    EXPECT_EQ(read("BIG"), big);
-    EXPECT_EQ(PreparedOnServer(text), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(readLedger("SMALL"), small) << i;
+        EXPECT_EQ(readNamed("SMALL"), small) << i;
+    }
+    EXPECT_EQ(PreparedOnServer(ledgerText), 0);
+    EXPECT_EQ(PreparedOnServer("SELECT DtPosted, TrnAmt"), 1);
+    EXPECT_EQ(readLedger("BIG"), big);
+    EXPECT_EQ(readNamed("BIG"), big);
+    EXPECT_EQ(PreparedOnServer("SELECT DtPosted, TrnAmt"), 0);
     {
         DBTransaction tx;
         ASSERT_TRUE(tx.IsOpen());
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(read(i % 2 ? "SMALL" : "BIG").first, i % 2 ? small.first : big.first) << i;
-            EXPECT_EQ(PreparedOnServer(text), 0) << i;
+            EXPECT_EQ(readLedger(i % 2 ? "SMALL" : "BIG").first, i % 2 ? small.first : big.first) << i;
+            EXPECT_EQ(readNamed(i % 2 ? "SMALL" : "BIG").first, i % 2 ? small.first : big.first) << i;
+            EXPECT_EQ(PreparedOnServer(ledgerText), 0) << i;
+            EXPECT_EQ(PreparedOnServer("SELECT DtPosted, TrnAmt"), 0) << i;
         }
         EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
     }
-    EXPECT_EQ(read("SMALL"), small);
-    EXPECT_EQ(read("BIG"), big);
-    EXPECT_EQ(PreparedOnServer(text), 0);
+    EXPECT_EQ(readLedger("SMALL"), small);
+    EXPECT_EQ(readNamed("BIG"), big);
+    EXPECT_EQ(PreparedOnServer(ledgerText), 0);
+    EXPECT_EQ(PreparedOnServer("SELECT DtPosted, TrnAmt"), 0);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -280,6 +383,8 @@ TEST_F(PostgreSQLStatementsTest, ATableChangedBetweenTwoRunsOfOneTextIsReadAsItN
     const QString all = QStringLiteral("SELECT * FROM Accounts WHERE acctID = ?");
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(imDB::db->SQLSelect(all, {"BANK1"}), nullptr);
+    // A text that gives back "*" gives whatever columns the table has at each run: never kept.
+    EXPECT_EQ(PreparedOnServer("SELECT * FROM Accounts"), 0);
 
     // Changed on this connection, inside a transaction: the next run reads the new column.
     {
@@ -295,47 +400,354 @@ TEST_F(PostgreSQLStatementsTest, ATableChangedBetweenTwoRunsOfOneTextIsReadAsItN
         ASSERT_NE(imDB::db->SQLSelect(all, {"BANK1"}), nullptr);
 
     // Changed by another connection: the next run, outside a transaction, reads the new column.
-    imDB_PostgreSQLDatabase other;
-    ASSERT_TRUE(other.Connect()) << other.ErrorMessage().toStdString();
-    other.SQLExecute("ALTER TABLE Accounts ADD COLUMN Extra2 TEXT DEFAULT 'two'");
-    ASSERT_FALSE(other.Error()) << other.ErrorMessage().toStdString();
+    OtherConnection other(pg, scratch->Name());
+    ASSERT_TRUE(other.IsOpen());
+    ASSERT_EQ(other.Exec("ALTER TABLE Accounts ADD COLUMN Extra2 TEXT DEFAULT 'two'").toStdString(), "");
     RecordSetPtr rs = imDB::db->SQLSelect(all, {"BANK1"});
     ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
     EXPECT_EQ(rs->Field("Extra2").StringValue(), "two");
     EXPECT_EQ(rs->Field("acName").StringValue(), "BANK1");
 
-    // Changed by another connection in the middle of a transaction of ours: the run fails
-    // and the transaction is rolled back whole; the next run reads the table as it now is.
+    // Changed by another connection in the middle of a transaction of ours: the run reads the
+    // table as it now is, and the transaction stores what it wrote.
     for (int i = 0; i < 2; ++i)
         ASSERT_NE(imDB::db->SQLSelect(all, {"BANK1"}), nullptr);
     {
         DBTransaction tx;
         // Another table: a row written to Accounts would hold off the other connection's change.
+        DBAcMov kept;
+        kept.AcctID = "BANK1";
+        kept.TrnAmt = Money("1");
+        ASSERT_TRUE(kept.SaveData());
+        ASSERT_EQ(other.Exec("ALTER TABLE Accounts DROP COLUMN Extra1").toStdString(), "");
+        rs = imDB::db->SQLSelect(all, {"BANK1"});
+        ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(rs->ColumnIndex("Extra1"), -1);
+        EXPECT_EQ(rs->Field("Extra2").StringValue(), "two");
+        EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 1);
+    EXPECT_EQ(PreparedOnServer("SELECT * FROM Accounts"), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(PostgreSQLStatementsTest, AColumnAddedByAnotherConnectionFailsNoPosting)
+{
+    // Record loads and lists that give back "*", run often enough to be kept were they
+    // keepable; then, in each posting's transaction, another connection changes Accounts
+    // between the header and the account's load. Every posting commits, the row read right.
+    const qint64 bank = AddAccount("BANK1", Money("10"));
+    DBAccounts sales;
+    sales.acctID = "SALES";
+    sales.acName = "Sales of Garden Goods";
+    sales.acDesc = "Trade";
+    sales.acType = "R";
+    sales.opBal = Money("-12.50");
+    sales.Notes = "kept";
+    ASSERT_TRUE(sales.SaveData());
+    const QString list = QStringLiteral("Select * FROM Accounts ORDER BY Accounts.acName");
+    OtherConnection other(pg, scratch->Name());
+    ASSERT_TRUE(other.IsOpen());
+    struct Change
+    {
+        const char* sql;
+        const char* notes;   // what the load reads in Notes after it
+    };
+    const Change changes[] = {
+        {"ALTER TABLE Accounts ADD COLUMN Extra1 TEXT DEFAULT 'one'", "kept"},
+        {"ALTER TABLE Accounts ADD COLUMN Extra2 NUMERIC(12,2)", "kept"},
+        {"ALTER TABLE Accounts DROP COLUMN Extra1", "kept"},
+        {"ALTER TABLE Accounts ALTER COLUMN acDesc TYPE varchar(200)", "kept"},
+        // A column the record has, gone: read as empty.
+        {"ALTER TABLE Accounts DROP COLUMN Notes", ""},
+    };
+    int posted = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.sql);
+        for (int i = 0; i < 3; ++i) {
+            DBAccounts before;
+            ASSERT_TRUE(before.mKey(sales.mKey())) << imDB::db->ErrorMessage().toStdString();
+            ASSERT_NE(imDB::db->SQLSelect(list), nullptr);
+        }
+        DBAccounts read;
+        {
+            DBTransaction tx;
+            ASSERT_TRUE(tx.IsOpen());
+            EXPECT_TRUE(Post(sales.mKey(), Money("100.25"), [&] { EXPECT_EQ(other.Exec(change.sql).toStdString(), ""); }, &read))
+                << imDB::db->ErrorMessage().toStdString();
+            RecordSetPtr rs = imDB::db->SQLSelect(list);
+            ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_EQ(rs->Field("acctID").StringValue(), "BANK1");
+            EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+        }
+        ++posted;
+        EXPECT_EQ(read.acctID, "SALES");
+        EXPECT_EQ(read.acName, "Sales of Garden Goods");
+        EXPECT_EQ(read.acDesc, "Trade");
+        EXPECT_EQ(read.opBal, Money("-12.50"));
+        EXPECT_EQ(read.Notes, change.notes);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), posted);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = ? AND TrnAmt = ?", {"SALES", "-100.25"}), posted);
+    }
+    EXPECT_EQ(PreparedOnServer("Select * from Accounts"), 0);
+    EXPECT_EQ(PreparedOnServer("Select * FROM Accounts ORDER BY"), 0);
+    // The posting's own statements are kept as before.
+    EXPECT_EQ(PreparedOnServer("insert into AcMov("), 1);
+    EXPECT_NE(bank, -1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(PostgreSQLStatementsTest, AStalePlanIsPreparedAgainOutsideATransactionAndFailsNoLaterOne)
+{
+    DBAccounts bank;
+    bank.acctID = "BANK1";
+    bank.acDesc = "Current account";
+    bank.opBal = Money("12.34");
+    ASSERT_TRUE(bank.SaveData());
+    const QString byId = QStringLiteral("SELECT acDesc, opBal FROM Accounts WHERE acctID = ?");
+    const QString keyed = QStringLiteral("SELECT mKey, acDesc FROM Accounts WHERE acctID = ? AND mKey > ?");
+    auto descriptionBy = [&](const QString& sql, const QVariantList& values) {
+        RecordSetPtr rs = imDB::db->SQLSelect(sql, values);
+        return rs && !rs->AtEnd() ? rs->Field("acDesc").StringValue() : QStringLiteral("(none)");
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(descriptionBy(byId, {"BANK1"}), "Current account") << imDB::db->ErrorMessage().toStdString();
+        ASSERT_EQ(descriptionBy(keyed, {"BANK1", qint64(0)}), "Current account") << imDB::db->ErrorMessage().toStdString();
+    }
+    EXPECT_EQ(PreparedOnServer("SELECT acDesc, opBal"), 1);
+    EXPECT_EQ(PreparedOnServer("SELECT mKey, acDesc"), 1);
+
+    // The type of a column they name changes under both: the run that meets it, outside a
+    // transaction, is prepared again and answers; the other one is let go with the rest.
+    OtherConnection other(pg, scratch->Name());
+    ASSERT_TRUE(other.IsOpen());
+    ASSERT_EQ(other.Exec("ALTER TABLE Accounts ALTER COLUMN acDesc TYPE varchar(120)").toStdString(), "");
+    RecordSetPtr rs = imDB::db->SQLSelect(byId, {"BANK1"});
+    ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(rs->Field("acDesc").StringValue(), "Current account");
+    EXPECT_EQ(rs->Field("opBal").CurrencyValue(), Money("12.34"));
+    EXPECT_EQ(PreparedOnServer("SELECT acDesc, opBal"), 1);
+    EXPECT_EQ(PreparedOnServer("SELECT mKey, acDesc"), 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(descriptionBy(keyed, {"BANK1", qint64(0)}), "Current account") << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(PreparedOnServer("SELECT mKey, acDesc"), 1);
+
+    // Changed again: inside a transaction the run that meets it fails the transaction, with
+    // the server's own message, and nothing of it is stored. Every kept statement is
+    // forgotten with it, so the next transaction, reading through the other text, stores.
+    ASSERT_EQ(other.Exec("ALTER TABLE Accounts ALTER COLUMN acDesc TYPE text").toStdString(), "");
+    {
+        DBTransaction tx;
         DBAcMov gone;
         gone.AcctID = "BANK1";
         gone.TrnAmt = Money("1");
         ASSERT_TRUE(gone.SaveData());
-        other.SQLExecute("ALTER TABLE Accounts DROP COLUMN Extra1");
-        ASSERT_FALSE(other.Error()) << other.ErrorMessage().toStdString();
-        EXPECT_EQ(imDB::db->SQLSelect(all, {"BANK1"}), nullptr);
+        EXPECT_EQ(imDB::db->SQLSelect(byId, {"BANK1"}), nullptr);
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains("cached plan must not change result type"))
+            << imDB::db->ErrorMessage().toStdString();
         EXPECT_FALSE(tx.Commit());
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
-    rs = imDB::db->SQLSelect(all, {"BANK1"});
-    ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
-    EXPECT_EQ(rs->ColumnIndex("Extra1"), -1);
-    EXPECT_EQ(rs->Field("Extra2").StringValue(), "two");
-
-    // Statements let go of by a script are prepared again, inside a transaction too.
-    imDB::db->SQLExecute("DEALLOCATE ALL");
     {
         DBTransaction tx;
-        AddAccount("KEPT", Money("1"));
-        ASSERT_NE(imDB::db->SQLSelect(all, {"KEPT"}), nullptr) << imDB::db->ErrorMessage().toStdString();
-        EXPECT_TRUE(tx.Commit());
+        DBAcMov kept;
+        kept.AcctID = "BANK1";
+        kept.TrnAmt = Money("2");
+        ASSERT_TRUE(kept.SaveData()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(descriptionBy(keyed, {"BANK1", qint64(0)}), "Current account") << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(descriptionBy(byId, {"BANK1"}), "Current account") << imDB::db->ErrorMessage().toStdString();
+        EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
     }
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 2);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE TrnAmt = 2"), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(PostgreSQLStatementsTest, AStatementsOwnErrorIsReportedAndRunOnce)
+{
+    // A function that counts its runs on a sequence (which no rollback takes back) and then
+    // raises an error of its own, with the codes and even the words of the server's errors
+    // about prepared statements.
+    imDB::db->SQLExecute(R"(CREATE SEQUENCE runs;
+        CREATE FUNCTION fails_own(kind int, named text) RETURNS int LANGUAGE plpgsql AS $$
+        BEGIN
+          PERFORM nextval('runs');
+          IF kind = 1 THEN
+            RAISE EXCEPTION 'not supported here' USING ERRCODE = '0A000';
+          ELSIF kind = 2 THEN
+            RAISE EXCEPTION 'cached plan must not change result type' USING ERRCODE = '0A000';
+          ELSE
+            RAISE EXCEPTION 'prepared statement "%" does not exist', named USING ERRCODE = '26000';
+          END IF;
+        END $$;)");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const QString call = QStringLiteral("SELECT fails_own(?, ?)");
+    auto runs = [&] { return Count("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM runs"); };
+    const qint64 bank = AddAccount("BANK1", Money("1"));
+    AddAccount("BANK2", Money("1"));
+    const int keptBefore = engine->PreparedCount();
+    struct Case
+    {
+        int kind;
+        const char* message;
+    };
+    const Case cases[] = {{1, "not supported here"}, {2, "cached plan must not change result type"}, {3, "does not exist"}};
+    qint64 expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // Enough runs for the text to be kept and run by its name.
+        for (int run = 0; run < 4; ++run) {
+            // The name the server holds the call under, as the function's message gives it.
+            const QVariantList values{c.kind, PreparedName("SELECT fails_own")};
+            EXPECT_EQ(imDB::db->SQLSelect(call, values), nullptr);
+            EXPECT_TRUE(imDB::db->ErrorMessage().contains(c.message)) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_EQ(runs(), ++expected) << run;
+        }
+        EXPECT_EQ(PreparedOnServer("SELECT fails_own"), 1);
+        {
+            DBTransaction tx;
+            ASSERT_TRUE(Post(bank, Money("5")));
+            const QVariantList values{c.kind, PreparedName("SELECT fails_own")};
+            imDB::db->SQLExecute(call, values);
+            EXPECT_TRUE(imDB::db->Error());
+            EXPECT_TRUE(imDB::db->ErrorMessage().contains(c.message)) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_EQ(runs(), -1);   // the transaction refuses reads now
+            EXPECT_FALSE(tx.Commit());
+        }
+        EXPECT_EQ(runs(), ++expected);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 0);
+    // None of them was taken for a statement gone stale: what was kept is kept.
+    EXPECT_GE(engine->PreparedCount(), keptBefore + 1);
+    EXPECT_EQ(PreparedOnServer("insert into AcMov("), 1);
+    EXPECT_EQ(PreparedOnServer("SELECT fails_own"), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(PostgreSQLStatementsTest, ADeallocateAllByHandIsSeenWhereverItStands)
+{
+    const qint64 bank = AddAccount("BANK1", Money("1"));
+    const qint64 sales = AddAccount("SALES", Money("0"));
+    struct Case
+    {
+        const char* sql;
+        bool bound;   // sent with values, as one statement
+    };
+    const Case cases[] = {
+        {"/* by hand */ DEALLOCATE ALL", false},
+        {"SELECT 1; /* c */ DEALLOCATE ALL", false},
+        {"-- c\n DEALLOCATE ALL", false},
+        {"/* a /* b */ c */ DEALLOCATE ALL", false},
+        {"SELECT ';'; DEALLOCATE ALL", false},
+        {"SELECT $$;$$; deallocate all", false},
+        {"SELECT E'\\''; DEALLOCATE ALL", false},
+        {"/* by hand */ DEALLOCATE ALL", true},
+        {";DEALLOCATE ALL", true},
+        {"/* a /* b */ c */ DEALLOCATE ALL", true},
+    };
+    int posted = 0;
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        for (int round = 0; round < 2; ++round) {
+            DBTransaction tx;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(Post(i % 2 ? bank : sales, Money("7"))) << imDB::db->ErrorMessage().toStdString();
+            ASSERT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+            posted += 3;
+        }
+        ASSERT_GT(PreparedOnServer("insert into Transactions("), 0);
+        if (c.bound)
+            imDB::db->SQLExecute(sql, {});
+        else
+            imDB::db->SQLExecute(sql);
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(PreparedOnServer(""), 0);
+        EXPECT_EQ(engine->PreparedCount(), 0);
+        {
+            DBTransaction tx;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(Post(i % 2 ? bank : sales, Money("7"))) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+            posted += 3;
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), posted);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(PostgreSQLStatementsTest, ADeallocateAllTheCacheCannotSeeFailsOneTransactionAtMost)
+{
+    // The server's statements let go inside a function: nothing in the text says so.
+    imDB::db->SQLExecute("CREATE FUNCTION forget_statements() RETURNS int LANGUAGE plpgsql AS "
+                         "$$ BEGIN EXECUTE 'DEALLOCATE ALL'; RETURN 1; END $$");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const qint64 bank = AddAccount("BANK1", Money("1"));
+    const qint64 sales = AddAccount("SALES", Money("0"));
+    auto postThree = [&] {
+        DBTransaction tx;
+        bool all = true;
+        for (int i = 0; i < 3 && all; ++i)
+            all = Post(i % 2 ? bank : sales, Money("3"));
+        return all && tx.Commit();
+    };
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(postThree()) << imDB::db->ErrorMessage().toStdString();
+    const int kept = engine->PreparedCount();
+    ASSERT_GT(kept, 0);
+
+    ASSERT_NE(imDB::db->SQLSelect("SELECT forget_statements()"), nullptr) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(engine->PreparedCount(), kept);   // not seen
+    // Inside a transaction the first statement that meets it fails the transaction; every
+    // statement is forgotten at once, so the next transaction prepares them afresh.
+    {
+        DBTransaction tx;
+        ASSERT_TRUE(tx.IsOpen());
+        EXPECT_FALSE(Post(sales, Money("3")));
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains("does not exist")) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(engine->PreparedCount(), 0);
+        EXPECT_FALSE(tx.Commit());
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 6);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(postThree()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 15);
+    EXPECT_GT(engine->PreparedCount(), 0);
+
+    // Outside a transaction the run that meets it did nothing: it is prepared again and run
+    // once more, and its row is stored once.
+    AddAccount("CASH", Money("1"));
+    AddAccount("CARD", Money("1"));
+    ASSERT_GT(PreparedOnServer("insert into Accounts("), 0);
+    ASSERT_NE(imDB::db->SQLSelect("SELECT forget_statements()"), nullptr) << imDB::db->ErrorMessage().toStdString();
+    const qint64 late = AddAccount("LATE", Money("1"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 5);
+    EXPECT_EQ(Count("SELECT mKey FROM Accounts WHERE acctID = ?", {"LATE"}), late);
+    EXPECT_EQ(PreparedOnServer("insert into Accounts("), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(PostgreSQLStatementsTest, ACommitOfAFailedTransactionIsReportedWhateverCommentsItCarries)
+{
+    const char* commits[] = {"COMMIT", "/* done */ COMMIT", "COMMIT -- done", "commit /* c */ ;", "END",
+                             "COMMIT AND NO CHAIN", "-- c\n COMMIT"};
+    for (const char* text : commits) {
+        for (const bool bound : {false, true}) {
+            const QString commit = QString::fromUtf8(text);
+            SCOPED_TRACE(text);
+            imDB::db->SQLExecute("BEGIN");
+            ASSERT_FALSE(imDB::db->Error());
+            imDB::db->SQLExecute("insert into DBInfo(mKey, GNumber) values (2, 0)");
+            imDB::db->SQLExecute("insert into DBInfo(mKey, GNumber) values (1, 0)");
+            ASSERT_TRUE(imDB::db->Error());
+            if (bound)
+                imDB::db->SQLExecute(commit, {});
+            else
+                imDB::db->SQLExecute(commit);
+            EXPECT_TRUE(imDB::db->Error());
+            EXPECT_EQ(imDB::db->ErrorMessage(), "The transaction was rolled back because a statement in it failed.");
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM DBInfo"), 1);
+        }
+    }
 }
 
 } // namespace
