@@ -10,6 +10,8 @@
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/imDB.h"
+#include "posting/DBModulePosting.h"
+#include "posting/DayBookInOut.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -123,6 +125,36 @@ protected:
     {
         RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT MAX(mKey) FROM Transactions"));
         return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+    }
+
+    // A sales daybook definition with a damaged value: every posting from it is refused and says
+    // why, nothing is written; the editor says why once a run and never saves it; the file's
+    // bytes stay as they were.
+    void ExpectDefinitionRefused(const QString& definition, const QString& message)
+    {
+        const QString file = QDir(Common::folderSalesDayBook).filePath(definition + QStringLiteral(".json"));
+        const QByteArray before = FileBytes(file);
+        dialogs.messages.clear();
+        EXPECT_FALSE(DBModule::PostSalesDaybook(definition, "BANK", Currency::FromRaw(1200000), QDate(2024, 5, 10),
+                                                "Acme Ltd", "INV-7"));
+        EXPECT_FALSE(DBModule::PostSalesDaybook(definition, "BANK", Currency::FromRaw(1200000), QDate(2024, 5, 10),
+                                                "Acme Ltd", "INV-8"));
+        EXPECT_EQ(dialogs.messages, QStringList({message, message}));
+        EXPECT_EQ(Count("Transactions"), 0);
+        EXPECT_EQ(Count("AcMov"), 0);
+
+        dialogs.messages.clear();
+        for (int opened = 0; opened < 2; ++opened) {
+            DayBookInOut editor;
+            editor.InFile(file);
+            EXPECT_TRUE(editor.Loaded());
+            EXPECT_EQ(editor.Damage(), message);
+            editor.outFile = file;
+            EXPECT_FALSE(editor.SaveFile());
+        }
+        EXPECT_EQ(dialogs.messages, QStringList({message, DayBookInOut::NotSavedMessage(message),
+                                                 DayBookInOut::NotSavedMessage(message)}));
+        EXPECT_EQ(FileBytes(file), before);
     }
 
     // Makes every movement insert fail, as a database that refuses mid-way would.

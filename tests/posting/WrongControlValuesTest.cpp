@@ -53,29 +53,7 @@ TEST_P(PostingDB, ADaybookShareOrAccountOfTheWrongTypeIsRefusedAndNothingPosts)
         else
             body[c.key] = c.wrong.Value();
         WriteControlFile(file, body);
-        const QByteArray before = FileBytes(file);
-
-        // Every attempt is refused and says why.
-        dialogs.messages.clear();
-        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
-        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-8"));
-        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message}));
-        EXPECT_EQ(Count("Transactions"), 0);
-        EXPECT_EQ(Count("AcMov"), 0);
-
-        // The editor shows the definition and says why, once a run; OK leaves the file as it was.
-        dialogs.messages.clear();
-        for (int opened = 0; opened < 2; ++opened) {
-            DayBookInOut editor;
-            editor.InFile(file);
-            EXPECT_TRUE(editor.Loaded());
-            EXPECT_EQ(editor.Damage(), c.message);
-            editor.outFile = file;
-            EXPECT_FALSE(editor.SaveFile());
-        }
-        EXPECT_EQ(dialogs.messages, QStringList({c.message, DayBookInOut::NotSavedMessage(c.message),
-                                                 DayBookInOut::NotSavedMessage(c.message)}));
-        EXPECT_EQ(FileBytes(file), before);
+        ExpectDefinitionRefused("Shop", c.message);
     }
 
     // Replaced with right values in the editor, the definition is saved and posts.
@@ -118,29 +96,12 @@ TEST_P(PostingDB, ADaybookShareIsJudgedAsWrittenAndRefusedInTheOneForm)
         {R"("Percentage": 1e-7)", "99.9999999", "Shop.json: Percentage 1e-7 is not " + fine + "."},
         {R"("Note": 60)", "40", R"(Shop.json: PostTo {"AccountID":"SALES1","Note":60} is not a share with a Percentage.)"},
     };
-    const QString file = QDir(Common::folderSalesDayBook).filePath("Shop.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         WriteRawDefinition(Common::folderSalesDayBook, "Shop.json",
                            R"([{"AccountID": "SALES1", )" + c.first + R"(}, {"AccountID": "SALES2", "Percentage": )"
                                + c.second + "}]");
-        const QByteArray before = FileBytes(file);
-
-        dialogs.messages.clear();
-        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
-        EXPECT_FALSE(DBModule::PostSalesDaybook("Shop", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-8"));
-        EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message}));
-        EXPECT_EQ(Count("Transactions"), 0);
-        EXPECT_EQ(Count("AcMov"), 0);
-
-        dialogs.messages.clear();
-        DayBookInOut editor;
-        editor.InFile(file);
-        EXPECT_EQ(editor.Damage(), c.message);
-        editor.outFile = file;
-        EXPECT_FALSE(editor.SaveFile());
-        EXPECT_EQ(dialogs.messages, QStringList({c.message, DayBookInOut::NotSavedMessage(c.message)}));
-        EXPECT_EQ(FileBytes(file), before);
+        ExpectDefinitionRefused("Shop", c.message);
     }
 
     // A share without its account, and the furthest shares there are, which post.
