@@ -64,7 +64,7 @@ public:
         return least;
     }
 
-    // Figures whole, codes their first characters, names and other texts a letter wide.
+    // What every column keeps before the list scrolls sideways.
     int FloorNeed() const
     {
         int least = 0;
@@ -77,7 +77,7 @@ public:
     int FloorOf(int c) const
     {
         switch (m_rank[c]) {
-        case kWhole: return m_need[c];
+        case kWhole: return m_wholeFloor[c];
         case kCode: return m_codeLeast[c];
         // A name keeps a word, or beside codes, which tell lines apart, a letter.
         case kName: return m_hasCodes ? m_least[c] : m_comfort[c];
@@ -93,14 +93,8 @@ public:
         for (int c = 0; c < columns; ++c)
             widths[c] = FloorOf(c);
         int left = available - std::accumulate(widths.begin(), widths.end(), 0);
-        if (left < 0) {
-            // Too narrow for the figures and codes even so: the list scrolls, its names and
-            // codes whole and its other texts a word wide.
-            for (int c = 0; c < columns; ++c)
-                if (m_rank[c] != kWhole)
-                    widths[c] = m_rank[c] == kText ? m_comfort[c] : m_need[c];
-            return widths;
-        }
+        if (left <= 0)
+            return widths;   // the list scrolls, every column at its floor
         // Raises the columns `which` picks towards `target`: all the way when the room allows,
         // else each by its share of what is left, in proportion to what it still lacks.
         auto raise = [&](auto which, const QVector<int>& target) {
@@ -126,14 +120,13 @@ public:
             return false;
         };
         auto names = [&](int c) { return m_rank[c] == kName; };
-        auto titled = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
-        auto repeatedTitled = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
         auto codes = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
         auto repeatedCodes = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
         auto texts = [&](int c) { return m_rank[c] == kText; };
-        if (raise(titled, m_codeFloor) && raise(repeatedTitled, m_codeFloor) && raise(names, m_need)
-            && raise(codes, m_need) && raise(texts, m_comfort) && raise(repeatedCodes, m_need)
-            && raise(texts, m_need)) {
+        auto every = [](int) { return true; };
+        // Cells first, titles after: no title takes room while a cell is cut.
+        if (raise(names, m_keep) && raise(codes, m_keep) && raise(texts, m_comfort) && raise(repeatedCodes, m_keep)
+            && raise(texts, m_keep) && raise(every, m_need)) {
             const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
             if (taker >= 0)
                 widths[taker] += left;
@@ -155,9 +148,43 @@ public:
         for (int c = 0; c < widths.size(); ++c)
             entries << (fits && c == m_flex ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
+        if (!fits)
+            ShowFigures(widths, available);
     }
 
 protected:
+    // A list that scrolls sideways shows its amounts, and its dates too when they fit: what
+    // leaves the view is the texts and codes beside them.
+    void ShowFigures(const QVector<int>& widths, int available)
+    {
+        int total = 0;
+        for (int width : widths)
+            total += width;
+        QScrollBar* bar = m_list->horizontalScrollBar();
+        for (const bool datesToo : {true, false}) {
+            int first = -1;
+            int last = -1;
+            int x = 0;
+            for (int c = 0; c < widths.size(); ++c) {
+                if (m_amount[c] || (datesToo && m_figure[c])) {
+                    if (first < 0)
+                        first = x;
+                    last = x + widths[c];
+                }
+                x += widths[c];
+            }
+            if (last < 0 || (datesToo && last - first > available))
+                continue;
+            if (first >= bar->value() && last - bar->value() <= available)
+                return;
+            // The view lays its columns out later; the range it will set is known now.
+            if (bar->maximum() < total - available)
+                bar->setRange(0, total - available);
+            bar->setValue(std::min(first, last - available));
+            return;
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
@@ -184,6 +211,10 @@ private:
     QVector<int> m_codeFloor; // a code's first characters and its whole title
     QVector<int> m_codeLeast; // a code's first characters and its title's first letter
     QVector<bool> m_repeated; // a code column whose rows all hold one value
+    QVector<int> m_keep;      // the room a column's cells need, and its title's first letter
+    QVector<int> m_wholeFloor; // what a column shown whole keeps: its cells, and a figure's title
+    QVector<bool> m_amount;   // an amount or other number, last to leave the view
+    QVector<bool> m_figure;   // an amount, number or date
     bool m_hasNames = false;
     bool m_hasCodes = false;
 };
@@ -203,20 +234,30 @@ void ColumnFitter::Measure()
     QVector<int> title(columns, 0);
     for (int c = 0; c < columns && c < titles.size(); ++c)
         title[c] = titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding;
-    need = title;
-    if (list->ListCount() > 0) {
+    // What the cells need, apart from the titles; 0 for a column with nothing to show.
+    QVector<int> cells(columns, 0);
+    const bool filled = list->ListCount() > 0;
+    if (filled) {
         const QVector<int> widest = list->WidestCellTexts(cellFont);
+        // A zero amount shows a blank: a column of blanks shows nothing.
+        const int blank = cellMetrics.horizontalAdvance(u' ');
         for (int c = 0; c < columns; ++c)
-            need[c] = std::max(need[c], widest.value(c) + SpecialListbox::kColumnPadding);
+            if (widest.value(c) > blank)
+                cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
     const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
     const int leastRoom = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
-    // A heading shortened shows at least its first letter before the ellipsis.
+    // A heading shortened shows at least its first letter before the ellipsis, within the
+    // margins the heading keeps by the column's alignment (none when centred).
     QVector<int> titleLeast(columns, 0);
-    for (int c = 0; c < columns && c < titles.size(); ++c)
-        if (!titles[c].isEmpty())
-            titleLeast[c] = std::min(title[c], titleMetrics.horizontalAdvance(titles[c].left(1) + QChar(0x2026))
-                                                   + SpecialListbox::kColumnPadding + 2);   // 2: rounding
+    for (int c = 0; c < columns && c < titles.size(); ++c) {
+        if (titles[c].isEmpty())
+            continue;
+        const int alignment = list->ColumnAlignment(c);
+        const int margins = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 8 : 12;
+        titleLeast[c] = std::min(title[c], titleMetrics.horizontalAdvance(titles[c].left(1) + QChar(0x2026)) + margins
+                                               + 2);   // 2: rounding
+    }
 
     // Dates, figures, pop-ups and yes/no show whole, as do centred or right-aligned columns
     // and the codes the caller names; texts keep to the left and may be shortened, names last.
@@ -226,27 +267,42 @@ void ColumnFitter::Measure()
     QVector<int> codeFloor(columns, 0);
     QVector<int> codeLeast(columns, 0);
     QVector<bool> repeated(columns, false);
+    QVector<int> keep(columns, 0);
+    QVector<int> wholeFloor(columns, 0);
+    QVector<bool> amount(columns, false);
+    QVector<bool> figures(columns, false);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text.
-        if (type == u"L")
-            need[c] += kPopupArrows;
+        if (type == u"L" && cells[c] > 0)
+            cells[c] += kPopupArrows;
+        need[c] = std::max(title[c], cells[c]);
         const int alignment = list->ColumnAlignment(c);
-        const bool typed = type == u"C" || type == u"N" || type == u"D" || type == u"I" || type == u"L" || type == u"B";
-        if (typed || alignment == 2 || alignment == 3 || alignment == 4 || m_wholeTexts.contains(c))
+        const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";
+        amount[c] = type == u"C" || type == u"N" || type == u"I";
+        figures[c] = figure;
+        if (figure || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
+            || m_wholeTexts.contains(c))
             rank[c] = kWhole;
         else if (m_codes.contains(c))
             rank[c] = kCode;
         else if (m_names.contains(c))
             rank[c] = kName;
-        comfort[c] = std::min(need[c], std::max(wordRoom, title[c]));
-        least[c] = std::min(need[c], std::max(leastRoom, titleLeast[c]));
+        // Room beyond a column's cells and its title's first letter is room it does not need
+        // while another column is cut; a filled figure column keeps its whole title.
+        keep[c] = std::max(cells[c], std::min(title[c], titleLeast[c]));
+        // An empty list shows its titles; an empty column among filled ones gives way to its
+        // title's first letter.
+        wholeFloor[c] = !filled ? need[c] : cells[c] > 0 && figure ? need[c] : keep[c];
+        comfort[c] = std::min(keep[c], std::max(wordRoom, titleLeast[c]));
+        least[c] = std::min(keep[c], std::max(leastRoom, titleLeast[c]));
         if (rank[c] == kCode) {
             // A code cut to a letter tells one line from another no more: its first
-            // characters and its whole title stay.
+            // characters stay, with its title's first letter, and its whole title given room.
             const SpecialListbox::CodeMeasure code = list->MeasureCode(c, cellFont, kCodeChars);
-            codeFloor[c] = std::min(need[c], std::max(code.prefix + SpecialListbox::kColumnPadding, title[c]));
-            codeLeast[c] = std::min(codeFloor[c], std::max(code.prefix + SpecialListbox::kColumnPadding, titleLeast[c]));
+            const int prefix = code.prefix > 0 ? code.prefix + SpecialListbox::kColumnPadding : 0;
+            codeFloor[c] = std::min(need[c], std::max(prefix, title[c]));
+            codeLeast[c] = !filled ? need[c] : std::min(keep[c], std::max(prefix, titleLeast[c]));
             repeated[c] = code.repeated;
         }
     }
@@ -267,6 +323,10 @@ void ColumnFitter::Measure()
     m_codeFloor = codeFloor;
     m_codeLeast = codeLeast;
     m_repeated = repeated;
+    m_keep = keep;
+    m_wholeFloor = wholeFloor;
+    m_amount = amount;
+    m_figure = figures;
     m_hasNames = std::find(rank.begin(), rank.end(), int(kName)) != rank.end();
     m_hasCodes = std::find(rank.begin(), rank.end(), int(kCode)) != rank.end();
     m_flex = flex;

@@ -172,6 +172,46 @@ void CentreOnMainScreen(QWidget* window)
         new PlaceWhenFramed(window);
 }
 
+// Places a sheet again whenever it is shown or resized; a move of the user's is left alone.
+class SheetPlacer final : public QObject
+{
+public:
+    explicit SheetPlacer(QWidget* sheet)
+        : QObject(sheet)
+    {
+        setObjectName(QStringLiteral("SheetPlacer"));
+        sheet->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            Place(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void Place(QWidget* sheet)
+    {
+        const QWidget* parent = sheet->parentWidget();
+        const QWidget* over = parent ? parent->window() : nullptr;
+        // The screen of the window it opens over, wherever the sheet was first put.
+        const QScreen* screen = over ? over->screen() : sheet->screen();
+        if (!screen || !sheet->isVisible())
+            return;
+        const QRect frame = sheet->frameGeometry();
+        const QMargins margins = FrameMargins(sheet);
+        const QSize least = sheet->minimumSize().grownBy(margins);
+        const QRect placed = KVUtilsWindows::SheetPlacement(frame, over && over != sheet ? over->frameGeometry() : frame,
+                                                            screen->availableGeometry(), least);
+        if (placed.size() != frame.size())
+            sheet->resize(placed.size().shrunkBy(margins));
+        if (placed.topLeft() != frame.topLeft())
+            sheet->move(placed.topLeft());
+    }
+};
+
 } // namespace
 
 KVUtils::DialogHandler& QtDialogHandler()
@@ -237,6 +277,36 @@ QRect KVUtilsWindows::FirstPlacement(const QRect& available, const QSize& size, 
     const int left = available.left() + std::max(0, (available.width() - client.width() - frameWidth) / 2);
     const int top = available.top() + std::max(0, (available.height() - client.height() - frameHeight) / 2);
     return QRect(QPoint(left + frame.left(), top + frame.top()), client);
+}
+
+QRect KVUtilsWindows::SheetPlacement(const QRect& sheet, const QRect& over, const QRect& available, const QSize& least)
+{
+    QRect placed(sheet.topLeft(), QSize(std::max(least.width(), std::min(sheet.width(), available.width())),
+                                        std::max(least.height(), std::min(sheet.height(), available.height()))));
+    if (placed.width() <= over.width()) {
+        if (placed.right() > over.right())
+            placed.moveRight(over.right());
+        if (placed.left() < over.left())
+            placed.moveLeft(over.left());
+    } else {
+        placed.moveLeft(over.left() + (over.width() - placed.width()) / 2);
+    }
+    // On the screen's free area, its top left corner first where it cannot fit.
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    return placed;
+}
+
+void KVUtilsWindows::KeepSheetPlaced(QWidget* sheet)
+{
+    if (sheet && !sheet->findChild<QObject*>(QStringLiteral("SheetPlacer"), Qt::FindDirectChildrenOnly))
+        new SheetPlacer(sheet);
 }
 
 void KVUtilsWindows::SetWindowOnTop(QWidget* parent, QWidget* child)

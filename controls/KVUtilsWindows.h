@@ -31,6 +31,15 @@ public:
     // The client area's geometry.
     static QRect FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame);
 
+    // Where a sheet whose frame is `sheet` stands over the window whose frame is `over`, on a
+    // screen whose free area is `available`: no larger than the area (never below `least`, the
+    // frame of its least size), inside the window's edges when it is no wider than the window
+    // and else centred over it, and on the area.
+    static QRect SheetPlacement(const QRect& sheet, const QRect& over, const QRect& available, const QSize& least);
+    // Keeps the sheet placed so whenever it is shown or resized: a sheet that grows does not
+    // leave the screen, nor pass its window's edge while the other side has room.
+    static void KeepSheetPlaced(QWidget* sheet);
+
     // Keeps the child window above the parent window.
     static void SetWindowOnTop(QWidget* parent, QWidget* child);
 };

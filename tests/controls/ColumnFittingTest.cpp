@@ -143,7 +143,8 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 
 // Names come before the other texts: short of room, a reference gives up its room down to a
 // letter and an ellipsis so that the payee shows whole, then the payee down to a word, and the
-// figures stay in view; only when even that is too wide does the list scroll, the payee whole.
+// figures stay in view; only when even that is too wide does the list scroll, each text at its
+// least and the amounts still in view.
 TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
 {
     SpecialListbox lb;
@@ -159,27 +160,34 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
     const int word = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("Wholesale"));
     const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026"));
 
-    enum Payee { Whole, Cut, WholeScrolling };
+    enum Payee { Whole, Cut, Scrolling };
     struct Case { int width; Payee payee; };
     const Case cases[] = {{frame + figures + payee + word / 2 + 12, Whole},
                           {frame + figures + payee - 40, Cut},
-                          {frame + figures + 40, WholeScrolling}};
+                          {frame + figures + 40, Scrolling}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         lb.resize(c.width, 200);
         QTest::qWait(20);
         ExpectDatesAndAmountsWhole(lb);
-        EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.payee == WholeScrolling);
-        if (c.payee == Cut) {
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.payee == Scrolling);
+        const int amountLeft = lb.columnViewportPosition(3);
+        EXPECT_GE(amountLeft, 0);
+        EXPECT_LE(amountLeft + lb.columnWidth(3), lb.viewport()->width());
+        if (c.payee == Scrolling) {
+            // Scrolling, the payee keeps a word and the reference a letter, no more.
+            EXPECT_GE(lb.columnWidth(2), word);
+            EXPECT_LT(lb.columnWidth(2), word + 20);
+            EXPECT_GE(lb.columnWidth(1), letter);
+            EXPECT_LT(lb.columnWidth(1), word);
+        } else if (c.payee == Cut) {
             EXPECT_LT(lb.columnWidth(2), Drawn(lb, 2, 2));
             EXPECT_GE(lb.columnWidth(2), word);
             EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), lb.Cell(2, 2));
-        } else {
+        } else if (c.payee == Whole) {
             EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
         }
-        if (c.payee == WholeScrolling) {
-            EXPECT_GE(lb.columnWidth(1), word);   // scrolling anyway, the reference keeps a word
-        } else {
+        if (c.payee != Scrolling) {
             EXPECT_LT(lb.columnWidth(1), word);
             EXPECT_GE(lb.columnWidth(1), letter);
             EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
@@ -188,8 +196,8 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
 }
 
 // Codes tell lines apart by their first characters: however short the room, each keeps its
-// first 8 characters and its title's first letter; then the titles show whole, the payee
-// giving way first; a code the same on every line gives way before the others are whole.
+// first 8 characters and its title's first letter. Room goes to what is cut before any title
+// shows whole: the payee and the codes, a code the same on every line last; then the titles.
 TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesWayFirst)
 {
     SpecialListbox lb;
@@ -225,10 +233,18 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
         return widest;
     };
 
-    enum Room { Floor, AllButRepeated, Whole };
-    struct Case { int width; Room room; };
+    // The room the titles take beyond their columns' cells, as the heading draws them whole.
+    int titleSpare = 0;
+    for (int column : {0, 1, 2, 3})
+        titleSpare += std::max(0, titles.horizontalAdvance(names[column] + u' ') + 12 - codeNeed(column, 99) - 2);
     const int repeatedSpare = codeNeed(0, 99) - codeNeed(0, 8);
-    const Case cases[] = {{least, Floor}, {whole - repeatedSpare / 2, AllButRepeated}, {whole + 40, Whole}};
+    ASSERT_GT(titleSpare, 20);   // "Originator" over "BNK"
+    enum Room { Floor, AllButRepeated, CellsWhole, Whole };
+    struct Case { int width; Room room; };
+    const Case cases[] = {{least, Floor},
+                          {whole - titleSpare - repeatedSpare / 2, AllButRepeated},
+                          {whole - titleSpare + 8, CellsWhole},
+                          {whole + 40, Whole}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         lb.resize(c.width, 200);
@@ -237,14 +253,18 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
         EXPECT_LE(lb.columnWidth(5), lb.viewport()->width());
         for (int column : {0, 1, 2, 3}) {
             EXPECT_GE(lb.columnWidth(column), codeNeed(column, 8)) << "column " << column;
-            // Short of room a title keeps its first letter before the ellipsis; given room, all of it.
-            const QString title = c.room == Floor ? names[column].left(1) + QChar(0x2026) : names[column];
+            // A title keeps its first letter before the ellipsis; only with every cell whole, all of it.
+            const QString title = c.room == Whole ? names[column] : names[column].left(1) + QChar(0x2026);
             EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(title) + 12) << "column " << column;
+        }
+        if (c.room != Whole) {
+            // "Originator" keeps no room beyond "O…" while a cell is cut.
+            EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(names[1]) + 12);
         }
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
         EXPECT_EQ(payeeWhole, c.room != Floor);
         EXPECT_EQ(lb.columnWidth(3) >= codeNeed(3, 99), c.room != Floor);
-        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == Whole);
+        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == CellsWhole || c.room == Whole);
     }
 }
 

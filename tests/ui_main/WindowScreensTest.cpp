@@ -1,11 +1,14 @@
-// The window as a bookkeeper uses it, on a book with movements: thirty-character account
-// names, forty-four-character payees, nine-digit balances and codes that differ only after
-// their first letters. Every work area and page with an account picked that has movements,
-// the sheets filled in, the window restarted with the preferences the first run stored, at
-// 1120 x 739, maximised on a 1366 x 768 screen and at the minimum size. Each cell's text is
-// measured against its column with the font it is drawn in: figures whole and in view, names
-// of 30 characters or less whole, codes at least their first 8 characters, no heading cut to
-// an ellipsis, nothing overlapping. The pictures go to a folder outside the sources.
+// The window as a bookkeeper uses it, on a book of some 790 movements: thirty-character
+// account names, forty-four-character payees, nine-digit balances, codes that differ only
+// after their first letters and a statement of 60 lines with 24-digit FITIDs. Every work area
+// and page with an account picked that has movements, the sheets filled in, the window
+// restarted with the preferences the first run stored, at its least size (788 x 564), snapped
+// to half of a 1920 x 1080 screen (960 x 1040), at 1120 x 739 and maximised on a 1366 x 768
+// screen. Each cell's text is measured against its column with the font it is drawn in:
+// figures whole and in view, names of 30 characters or less whole, codes at least their first
+// 8 characters, no column cut while another keeps room its cells do not need, no heading cut
+// to an ellipsis, every sheet on the screen and over the window, text boxes showing the start
+// of their text. The pictures go to a folder outside the sources.
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
@@ -54,9 +57,11 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QAbstractSpinBox>
+#include <QScreen>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -76,22 +81,35 @@ namespace {
 struct WindowSize
 {
     const char* name;
-    int width;    // 0: the window's minimum
+    int width;    // 0: the window's least size
     int height;
+    int screen;   // 0: the 1366 x 768 laptop screen, 1: the 1920 x 1080 desktop screen
 };
 
-// The window at its default size, maximised on a 1366 x 768 screen (a 30-pixel title bar
-// above it) and at its minimum size.
-const WindowSize kSizes[] = {{"default", 1120, 739}, {"maximised", 1366, 738}, {"minimum", 0, 0}};
+// The window at its least size, snapped to the left half of a 1920-pixel screen, at its
+// default size, and maximised on a 1366 x 768 screen (a 30-pixel title bar above it).
+const WindowSize kSizes[] = {{"least", 0, 0, 0},
+                             {"half", 960, 1040, 1},
+                             {"default", 1120, 739, 0},
+                             {"maximised", 1366, 738, 0}};
+constexpr QSize kLeastSize(788, 564);
 
 constexpr int kShortName = 30;   // names this long or shorter are never cut
 constexpr const char* kBasis = "Garden Goods Trade Sales 2026";
 constexpr const char* kSheetPayee = "Riverside Allotment Society 02";   // typed into the sheets
 constexpr int kCodeChars = 8;    // a code shows at least this many of its characters
+constexpr int kSpare = 8;        // room within the measuring's rounding and margins is none to spare
+constexpr const char* kLongDefinition = "Four Way Split of Trade Sales by Division";   // 41 characters
 
 bool IsFigure(const QString& type)
 {
     return type == u"C" || type == u"N" || type == u"I" || type == u"D";
+}
+
+// Amounts and balances: the last a list lets leave its view.
+bool IsAmount(const QString& type)
+{
+    return type == u"C" || type == u"N" || type == u"I";
 }
 
 bool HasSpace(const QString& text)
@@ -135,11 +153,59 @@ QSet<QString> Names()
     return names;
 }
 
+// The room a title takes in its heading, drawn whole or, at the least, as its first letter
+// and an ellipsis: the margins the heading keeps by the column's alignment.
+int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title, bool whole)
+{
+    const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const int alignment = list->ColumnAlignment(column);
+    const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
+    const QString text = whole ? (alignment == 3 || alignment == 4 ? title + u' ' : title) : title.left(1) + QChar(0x2026);
+    return metrics.horizontalAdvance(text) + 2 * margin;
+}
+
+// No column is cut while another keeps room it does not need: room beyond its widest cell and
+// the start of its title (the whole title of a filled figure column, which always shows).
+void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
+{
+    const QStringList titles = list->InitialValue.split(u'\t');
+    QStringList cut;
+    QStringList spare;
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < list->ListCount(); ++r)
+            if (!list->Cell(r, c).trimmed().isEmpty())
+                widest = std::max(widest, Drawn(list, c, list->Cell(r, c)));
+        const int width = list->columnWidth(c);
+        const QString title = titles.value(c);
+        int keep = widest;
+        if (heading && !title.isEmpty())
+            keep = std::max(keep, DrawnTitle(heading, list, c, title, widest > 0 && IsFigure(list->ColumnType(c))));
+        if (widest > width)
+            cut << QStringLiteral("%1 (%2 of %3 px)").arg(title).arg(width).arg(widest);
+        else if (width > keep + kSpare)
+            spare << QStringLiteral("%1 (%2 px for %3)").arg(title).arg(width).arg(keep);
+    }
+    EXPECT_TRUE(cut.isEmpty() || spare.isEmpty())
+        << name << " cuts " << cut.join(", ").toStdString() << " while " << spare.join(", ").toStdString()
+        << " keeps room it does not need";
+}
+
+// A list from which the user picks the account a page shows.
+bool IsChooser(const QWidget* list)
+{
+    return qobject_cast<const ccAllAccountsDisplay*>(list->parentWidget()) || list->window()->inherits("wGetAccount")
+           || qobject_cast<const QTableWidget*>(list);
+}
+
 // Measures every cell of every list `top` shows against its column, whatever the column's
-// title: figures whole; codes (a text without spaces that is no name) at least their first
-// characters; at a size meant to read (`whole`), every name of 30 characters or less whole,
-// figures in view and the headings of figures whole. No heading is cut to an ellipsis alone.
-void CheckLists(QWidget* top, const QString& view, bool whole)
+// title: figures whole, their headings whole and amounts in view; codes (a text without spaces
+// that is no name) at least their first characters; every name of 30 characters or less whole
+// in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut while
+// another has room to spare. No heading is cut to an ellipsis alone.
+void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
     SCOPED_TRACE(view.toStdString());
@@ -174,7 +240,7 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                         << name << " cuts the code \"" << text.toStdString() << "\" in column " << c << " ("
                         << width << " px)";
                 }
-                if (whole && isName && text.size() <= kShortName) {
+                if (isName && text.size() <= kShortName && (roomy || IsChooser(list))) {
                     EXPECT_LE(Drawn(list, c, text), width)
                         << name << " cuts \"" << text.toStdString() << "\" in column " << c << " (" << width << " px)";
                 }
@@ -185,21 +251,22 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
                     << width << " px, " << list->ListCount() << " rows)";
-                if (whole && filled && IsFigure(type)) {
+                if (filled && IsFigure(type)) {
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
-            if (whole && IsFigure(type)) {
+            if (IsAmount(type)) {
                 const int left = list->columnViewportPosition(c);
                 EXPECT_GE(left, shown.left()) << name << " column " << c << " lies left of the view";
                 EXPECT_LE(left + width, shown.right() + 1)
                     << name << " column " << c << " lies past the view (" << left + width << " > " << shown.right() + 1 << ")";
             }
         }
+        CheckFreeRoom(list, heading, name);
     }
     // The plain lists of account names.
     for (QTableWidget* list : top->findChildren<QTableWidget*>()) {
-        if (!list->isVisible() || Shown(list).isEmpty() || !whole)
+        if (!list->isVisible() || Shown(list).isEmpty())
             continue;
         const QFontMetrics metrics(list->font());
         for (int r = 0; r < list->rowCount(); ++r) {
@@ -212,6 +279,35 @@ void CheckLists(QWidget* top, const QString& view, bool whole)
                     << NameOf(list).toStdString() << " cuts \"" << item->text().toStdString() << "\"";
             }
         }
+    }
+}
+
+// A sheet lies on the free area of its window's screen, and over the window when it is no
+// wider than the window: it does not grow past the window's edge while the other side has room.
+void CheckSheetPlace(const QWidget* sheet, const QWidget* window, const QString& view)
+{
+    const QRect frame = sheet->frameGeometry();
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame)) << view.toStdString() << " leaves the screen: " << frame.x() << "," << frame.y()
+                                      << " " << frame.width() << " x " << frame.height();
+    const QRect over = window->frameGeometry();
+    if (frame.width() <= over.width()) {
+        EXPECT_TRUE(frame.left() >= over.left() && frame.right() <= over.right())
+            << view.toStdString() << " (" << frame.left() << " to " << frame.right() << ") passes the window's edge ("
+            << over.left() << " to " << over.right() << ")";
+    }
+}
+
+// Every text box shows the start of its text, and the whole text where it is not long.
+void CheckTextBoxes(const QWidget* top, const QString& view)
+{
+    for (QLineEdit* edit : top->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->text().isEmpty() || qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()))
+            continue;
+        const QRect inside = edit->contentsRect();
+        EXPECT_EQ(edit->cursorPositionAt(QPoint(inside.left() + 4, inside.center().y())), 0)
+            << view.toStdString() << ": " << NameOf(edit).toStdString() << " shows \"" << edit->text().toStdString()
+            << "\" from past its start";
     }
 }
 
@@ -244,7 +340,21 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         const WindowSize size = GetParam();
+        if (!size.width) {
+            EXPECT_EQ(window->minimumSize(), kLeastSize);
+        }
         window->resize(size.width ? QSize(size.width, size.height) : window->minimumSize());
+        // Snapped to the left half of its screen, maximised under a title bar, else centred.
+        const QRect area = QGuiApplication::screens().value(size.screen)->availableGeometry();
+        const QSize frame = window->frameGeometry().size();
+        if (size.screen == 1)
+            window->move(area.topLeft());
+        else if (size.width == area.width())
+            window->move(area.left(), area.bottom() + 1 - frame.height());
+        else
+            window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+        QApplication::processEvents();
+        ASSERT_EQ(window->screen(), QGuiApplication::screens().value(size.screen));
         QTest::mouseClick(window->btnStart, Qt::LeftButton);
         QApplication::processEvents();
         work = window->AppMain;
@@ -349,6 +459,19 @@ protected:
         }
         Post("SDB", "SALES", QDate(2026, 12, 3), payees[2], "INV-2026-0100",
              {{"DEBTORS", "-1200.00"}, {"CONSULTING", "1000.00"}, {"VAT", "200.00"}});
+        // A year's trade: some 370 entries more from April on, a few a day.
+        for (int i = 0; i < 370; ++i) {
+            const QDate day = QDate(2026, 4, 1).addDays(i * 256 / 370);
+            const QString reference = QStringLiteral("INV-2026-%1").arg(i + 200, 4, 10, QLatin1Char('0'));
+            const QString amount = QStringLiteral("%1.%2").arg(98765432 - i * 2113).arg(10 + i % 90);
+            const QString negative = u'-' + amount;
+            if (i % 3 == 0)
+                Post("SDB", "SALES", day, payees[i % 3], reference, {{"DEBTORS", amount}, {"GARDENSALES", negative}});
+            else if (i % 3 == 1)
+                Post("EDB", "EXPENSE", day, payees[i % 3], reference, {{"BANK2", negative}, {"OFFICE", amount}});
+            else
+                Post("BNK", "DEBIT", day, payees[i % 3], reference, {{"BANK1", negative}, {"DEBTORS", amount}});
+        }
         // A bookkeeper's descriptions say more than the names do.
         imDB::db->SQLExecute("UPDATE Accounts SET acDesc = acName || ' - as the accountant keeps it'");
         ASSERT_FALSE(imDB::db->Error());
@@ -366,21 +489,37 @@ protected:
         file.close();
         Common::loadSDBJSON();
         ASSERT_TRUE(Common::SDBJson.contains(QString::fromLatin1(kBasis)));
+        // An expenses definition whose name is 41 characters long.
+        QFile longer(LongDefinitionPath());
+        ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+        longer.write(QByteArray(R"({"FileInfo": {"FileName": ")") + kLongDefinition
+                     + R"(", "FileType": "Daybook Control File", "FileAuthor": "Aldric Software", "FileDate": "2026-01-01",
+                     "Copyright": "Copyright \u00a9 Aldric Software 2025"}, "Body": {"VATBasis": "STANDARD", "PostTo": [{"AccountID": "OFFICE", "Percentage": 100}]}})");
+        longer.close();
+        Common::loadEDBJSON();
+        ASSERT_TRUE(Common::EDBJson.contains(QString::fromLatin1(kLongDefinition)));
     }
 
-    // A bank statement for the import page: lines of a known account and of an unknown one.
+    static QString LongDefinitionPath()
+    {
+        return QDir(Common::folderExpensesDayBook).filePath(QString::fromLatin1(kLongDefinition) + ".json");
+    }
+
+    // A bank statement for the import page: 60 lines of a known account and 60 of an unknown
+    // one, without references, their 24-digit FITIDs alike in their first characters.
     QStringList Statements()
     {
-        auto line = [](const char* type, const char* date, const char* amount, const char* fitid, const char* payee) {
-            return QByteArray("<STMTTRN><TRNTYPE>") + type + "<DTPOSTED>" + date + "<TRNAMT>" + amount + "<FITID>" + fitid
-                   + "<REFNUM>INV-2026-0001<NAME>" + payee + "</STMTTRN>";
-        };
-        const QByteArray lines = line("DIRECTDEBIT", "20261201", "-123456789.12", "202612010000012345678901",
-                                      "Timberline Garden Supplies Wholesale Limited")
-                                 + line("DEBIT", "20261202", "-98765432.10", "202612020000098765432109",
-                                        "Northern Counties Office Stationery Supplies")
-                                 + line("CREDIT", "20261203", "88888888.88", "202612030000055555555555",
-                                        "Allotment Holders Association");
+        const char* types[] = {"DIRECTDEBIT", "DEBIT", "CREDIT"};
+        const char* payees[] = {"Timberline Garden Supplies Wholesale Limited", "Northern Counties Office Stationery Supplies",
+                                "Allotment Holders Association"};
+        QByteArray lines;
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray amount = QByteArray(i % 3 == 2 ? "" : "-") + QByteArray::number(123456789 - i * 1234567) + ".12";
+            lines += QByteArray("<STMTTRN><TRNTYPE>") + types[i % 3] + "<DTPOSTED>"
+                     + QDate(2026, 11, 1).addDays(i).toString("yyyyMMdd").toLatin1() + "<TRNAMT>" + amount + "<FITID>"
+                     + QByteArray("2026120100000000") + QByteArray::number(12345678 + i * 7919).rightJustified(8, '0')
+                     + "<NAME>" + payees[i % 3] + "</STMTTRN>";
+        }
         QStringList files;
         // The statement's account is its bank id and account number together: the known one
         // has no bank id, so that it reads as the chart's BANK1.
@@ -406,6 +545,10 @@ protected:
         QTest::qWait(5);
         top->grab().save(QDir(folder).filePath(view + QStringLiteral(".png")));
         CheckLists(top, view, !Minimum());
+        if (top != window) {
+            CheckSheetPlace(top, window, view);
+            CheckTextBoxes(top, view);
+        }
         if (Minimum()) {
             QStringList overlaps;
             WidgetPlacing::CollectPlacing(top, overlaps, false);
@@ -479,8 +622,8 @@ protected:
             QWidget* shown = header->LinkedPagePanel()->currentWidget();
             if (auto* import = shown->findChild<ccImportOFX*>(); import && import->lbI->ListCount() == 0) {
                 import->ImportOFX(Statements());
-                ASSERT_GT(import->lbI->ListCount(), 0);
-                ASSERT_GT(import->lbI1->ListCount(), 0);
+                ASSERT_EQ(import->lbI->ListCount(), 60);
+                ASSERT_EQ(import->lbI1->ListCount(), 60);
             }
             ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
             const QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
@@ -587,7 +730,18 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNoth
                     ASSERT_FALSE(lists.isEmpty());
                     EXPECT_GE(lists.first()->ListCount(), 2);
                 });
-    LookAtSheet("daybook-definition", [] { wDaybook::Instance()->ShowWindow(nullptr, QStringLiteral("E")); });
+    LookAtSheet("daybook-definition", [] {
+        auto definition = std::make_unique<DayBookInOut>();
+        definition->InFile(LongDefinitionPath());
+        wDaybook::Instance()->ShowWindow(std::move(definition), QStringLiteral("E"));
+    }, [](QDialog* sheet) {
+        // The 41-character name shows whole.
+        const QLineEdit* name = sheet->findChild<QLineEdit*>(QStringLiteral("txtFileName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString::fromLatin1(kLongDefinition));
+        EXPECT_GE(name->contentsRect().width() - 8, name->fontMetrics().horizontalAdvance(name->text()))
+            << name->width() << " px";
+    });
     LookAtSheet("books", [this] { wSelectDB::Instance()->ShowWindow(window); });
     LookAtSheet("statement-account", [this] { wGetAccount().ShowWindow(window); });
     LookAtSheet("profit-and-loss", [this] { wDoPandL::Instance()->ShowMe(window); });
@@ -651,7 +805,7 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
     EXPECT_EQ(pick("LONGLOAN"), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Laptop, LedgerArrangementTest, ::testing::Values(kSizes[0], kSizes[1]),
+INSTANTIATE_TEST_SUITE_P(Sizes, LedgerArrangementTest, ::testing::ValuesIn(kSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),

@@ -2,6 +2,7 @@
 
 #include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
+#include "controls/KVUtilsWindows.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
@@ -83,6 +84,7 @@ QString wGetAccount::ShowWindow(QWidget* parent)
         setParent(parent, Qt::Sheet);
         setWindowModality(Qt::WindowModal);
     }
+    KVUtilsWindows::KeepSheetPlaced(this);
     exec();
     return aid;
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr int kListWidth = 300;       // the list's design width beside the month
 constexpr int kSplitterPlace = 301;   // the divider's design place
 constexpr int kNamePadding = 12;      // a name's margins inside its row
+constexpr int kListLeast = 140;       // above the month: room for a few rows
 }
 
 AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& splitterName, QWidget* parent)
@@ -55,12 +56,10 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (splitterName.isEmpty()) {
-        auto* left = new QVBoxLayout;
-        left->setSpacing(0);
-        left->addWidget(m_list, 1);
+        m_box = layout;
         m_list->setFixedWidth(kListWidth);
         layout->setSpacing(16);
-        layout->addLayout(left);
+        layout->addWidget(m_list, 0, Qt::AlignLeft);
         layout->addWidget(m_ActData, 1);
     } else {
         m_WindowSplitter1 = new kvaSplitter(this);
@@ -72,24 +71,24 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         // narrower than its names while the month leaves room for them.
         connect(m_WindowSplitter1, &QSplitter::splitterMoved, this, [this] {
             if (!m_fitting && m_WindowSplitter1->IsOpen())
-                FitMonth();
+                FitMonth(true);
         });
     }
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
-    connect(m_ActData, &ccActData::Filled, this, [this] { FitMonth(); });
+    connect(m_ActData, &ccActData::Filled, this, [this] { FitMonth(false); });
 }
 
 void AccountLedger::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);   // after the splitter's own, which placed its divider
-    FitMonth();
+    FitMonth(true);
 }
 
 void AccountLedger::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FitMonth();
+    FitMonth(true);
 }
 
 int AccountLedger::NamesWidth() const
@@ -103,7 +102,7 @@ int AccountLedger::NamesWidth() const
     return widest + kNamePadding + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
 }
 
-void AccountLedger::FitMonth()
+void AccountLedger::FitMonth(bool mayGoBeside)
 {
     const int floor = ColumnFitting::FloorWidth(m_ActData->lbDat());
     if (floor == 0)
@@ -111,29 +110,68 @@ void AccountLedger::FitMonth()
     if (m_WindowSplitter1 && !m_WindowSplitter1->IsOpen())
         return;   // its stored or design place would override the width
     // The names are the list's first claim: it keeps the width the user gave it, never less
-    // than its names need, and gives up room only while the month's figures and codes would
-    // otherwise be cut; the month's payees give way first. A name cut then shows whole in its
-    // tool tip, and the list keeps room for a word of it.
-    const int word = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Wholesale")) + kNamePadding
-                     + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
-    const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
-    const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
+    // than its names need, and gives up room only while the month's payees would otherwise be
+    // cut short of their least; the month's figures never leave its view. When the names and
+    // the month's least cannot stand side by side, the list goes above the month, as wide as
+    // its names. Picking accounts may put it above but never back beside: the page stays still.
     const int names = NamesWidth();
-    const int shared = present + m_ActData->lbDat()->width();
-    // A width the user gave is kept; the design width gives way to the month's payees down to
-    // what the names need.
-    const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
-    const int wanted = kept > 0 ? std::max(kept, names)
-                                : std::max(names, std::min(design, shared - ColumnFitting::LeastWidth(m_ActData->lbDat())));
-    const int width = std::max(word, std::min(wanted, shared - floor));
-    if (width == present)
-        return;
+    const int gap = m_WindowSplitter1 ? m_WindowSplitter1->handleWidth() : m_box->spacing();
+    const int room = width() - gap;
+    const int monthLeast = std::max(floor, m_ActData->minimumSizeHint().width());
+    const bool beside = Beside();
+    const bool sideBySide = names + monthLeast <= room && (mayGoBeside || beside);
     m_fitting = true;
-    if (m_WindowSplitter1)
-        m_WindowSplitter1->FitPosition(width);   // the program's choice, not stored as the user's
-    else
-        m_list->setFixedWidth(width);
+    if (sideBySide != beside)
+        Arrange(sideBySide);
+    if (sideBySide) {
+        const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
+        const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
+        // A width the user gave is kept; the design width gives way to the month's payees down
+        // to what the names need.
+        const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
+        const int wanted = kept > 0 ? std::max(kept, names)
+                                    : std::max(names, std::min(design, room - ColumnFitting::LeastWidth(m_ActData->lbDat())));
+        const int width = std::max(names, std::min(wanted, room - monthLeast));
+        if (width != present) {
+            if (m_WindowSplitter1)
+                m_WindowSplitter1->FitPosition(width);   // the program's choice, not stored as the user's
+            else
+                m_list->setFixedWidth(width);
+        }
+    } else {
+        // Every account's row when they are few, else a third of the page, which scrolls.
+        const int rows = m_list->verticalHeader()->length() + 2 * m_list->frameWidth();
+        const int high = std::max(std::min(rows, height() / 3), kListLeast);
+        if (m_WindowSplitter1) {
+            m_list->setMaximumWidth(names);
+            if (m_WindowSplitter1->Position() != high)
+                m_WindowSplitter1->FitPosition(high);
+        } else {
+            m_list->setFixedSize(names, high);
+        }
+    }
     m_fitting = false;
+}
+
+bool AccountLedger::Beside() const
+{
+    return m_WindowSplitter1 ? m_WindowSplitter1->orientation() == Qt::Horizontal
+                             : m_box->direction() == QBoxLayout::LeftToRight;
+}
+
+void AccountLedger::Arrange(bool sideBySide)
+{
+    if (m_WindowSplitter1) {
+        m_WindowSplitter1->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
+        if (sideBySide)
+            m_list->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    m_box->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide) {
+        m_list->setMinimumHeight(0);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 void AccountLedger::WindowSplitter1_Open()
@@ -143,6 +181,9 @@ void AccountLedger::WindowSplitter1_Open()
     // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
+    // Above the month the list keeps to the width of its names, at the left.
+    if (QLayout* area = m_list->parentWidget()->layout())
+        area->setAlignment(m_list, Qt::AlignLeft);
     m_WindowSplitter1->FitPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }
 
@@ -182,7 +223,7 @@ void AccountLedger::Update()
         if (serial != m_fillSerial)
             return;   // a newer refill ran while the progress was shown
     }
-    FitMonth();   // the names may need more room than before
+    FitMonth(true);   // the names may need more room than before
 }
 
 void AccountLedger::AccountList_Change()

@@ -6,6 +6,7 @@
 class ccActData;
 class kvaSplitter;
 class ListBoxHeading;
+class QBoxLayout;
 class QTableWidget;
 
 // What the Sales, Expenses and Banking ledgers share: a list of the work area's
@@ -36,9 +37,11 @@ protected:
     QTableWidget* AccountList() const { return m_list; }
 
 private:
-    // Gives the list of names its own width, never less than its names need, narrowing it,
-    // down to room for a word, only while the month's figures or codes would otherwise be cut.
-    void FitMonth();
+    // Gives the list of names its own width, never less than its names need, beside the month
+    // while both fit, else above it; `mayGoBeside` false keeps a list that stands above there.
+    void FitMonth(bool mayGoBeside);
+    bool Beside() const;
+    void Arrange(bool sideBySide);
     // The width at which the list shows its widest name whole, frame and scroll bar included.
     int NamesWidth() const;
 
@@ -46,6 +49,7 @@ private:
     QTableWidget* m_list = nullptr;
     ListBoxHeading* m_ListBoxHeading1 = nullptr;
     kvaSplitter* m_WindowSplitter1 = nullptr;
+    QBoxLayout* m_box = nullptr;   // the fixed layout, where there is no splitter
     ccActData* m_ActData = nullptr;
     int m_fillSerial = 0;
     bool m_fitting = false;

@@ -1,5 +1,7 @@
 #include "ui/main/SheetModal.h"
 
+#include "controls/KVUtilsWindows.h"
+
 #include <QDialog>
 
 int SheetModal::Run(QDialog* sheet, QWidget* parent)
@@ -10,5 +12,7 @@ int SheetModal::Run(QDialog* sheet, QWidget* parent)
     } else {
         sheet->setWindowModality(Qt::ApplicationModal);
     }
+    // A sheet that grows stays on the screen and over its window.
+    KVUtilsWindows::KeepSheetPlaced(sheet);
     return sheet->exec();
 }

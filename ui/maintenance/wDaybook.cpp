@@ -60,8 +60,8 @@ wDaybook::wDaybook()
     Label1->setMinimumWidth(66);
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
-    // A daybook's name of 30 letters shows whole, whatever the sheet's size.
-    txtFileName->setMinimumWidth(txtFileName->fontMetrics().horizontalAdvance(QString(30, u'n')) + 8);
+    // A daybook's name of 41 letters shows whole, whatever the sheet's size.
+    txtFileName->setMinimumWidth(txtFileName->fontMetrics().horizontalAdvance(QString(41, u'n')) + 8);
     GroupBox1 = new QGroupBox(QStringLiteral("Daybook"), this);
     GroupBox1->setFixedSize(116, 100);
     rbExpense = new QRadioButton(QStringLiteral("Expense"), GroupBox1);
