@@ -96,8 +96,9 @@ TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
     EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
 }
 
-// Amount columns take the room of what they show: an empty one its title, another its
-// widest figure; the name takes the rest, and a name cut short shows whole in its tool tip.
+// Amount columns take the room of what they show: an empty one its title (its first letter
+// while another column is cut), another its widest figure; the name takes the rest, and a name
+// cut short shows whole in its tool tip.
 TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 {
     SpecialListbox lb;
@@ -122,9 +123,19 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     const QFontMetrics cells(lb.font());
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int largest = cells.horizontalAdvance(QStringLiteral("(99,999,999.99)"));
-    // Opening shows nothing: its title's width, well short of a large figure's.
+    // Opening shows nothing: while the name is cut, room for its title's first letter only;
+    // given room, its title's width, well short of a large figure's.
+    lb.resize(380, 200);
+    QTest::qWait(20);
+    ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
+    EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("O\u2026")));
+    EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
+    lb.resize(900, 200);
+    QTest::qWait(20);
     EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
     EXPECT_LT(lb.columnWidth(1), largest);
+    lb.resize(460, 200);
+    QTest::qWait(20);
     // Current: its widest figure, and no more than a little beyond it or its title.
     EXPECT_GE(lb.columnWidth(2), Drawn(lb, 0, 2));
     EXPECT_LT(lb.columnWidth(2), largest);

@@ -7,6 +7,7 @@
 #include "controls/kvExtendsOther.h"
 #include "support/DialogRecorder.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -236,6 +237,68 @@ TEST(KVUtilsWindows, FirstPlacementPutsTheWholeFrameInTheFreeArea)
     const QRect small(10, 20, 700, 500);
     const QRect client = KVUtilsWindows::FirstPlacement(small, QSize(1120, 739), least, QMargins(1, 20, 1, 5));
     EXPECT_EQ(client, QRect(11, 40, 788, 564));
+}
+
+// A sheet over its window on a 1366 x 768 screen: no larger than the screen, inside the
+// window's edges while it is no wider than the window, else centred over it, always on the screen.
+TEST(KVUtilsWindows, SheetPlacementKeepsASheetOverItsWindowAndOnTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        QRect sheet;
+        QRect over;
+        QRect placed;
+    };
+    const QRect screen(0, 0, 1366, 768);
+    const QSize least(300, 200);
+    const Case cases[] = {
+        {"inside the window", QRect(300, 200, 742, 408), QRect(100, 10, 1120, 743), QRect(300, 200, 742, 408)},
+        {"grown past the window's right edge", QRect(300, 200, 980, 408), QRect(100, 10, 1120, 743),
+         QRect(240, 200, 980, 408)},
+        {"past its left edge", QRect(50, 200, 600, 408), QRect(100, 10, 1120, 743), QRect(100, 200, 600, 408)},
+        {"wider than the window", QRect(400, 100, 980, 408), QRect(289, 102, 788, 564), QRect(193, 100, 980, 408)},
+        {"wider than the window at the screen's edge", QRect(700, 100, 980, 408), QRect(578, 102, 788, 564),
+         QRect(386, 100, 980, 408)},
+        {"past the screen's foot", QRect(300, 500, 600, 408), QRect(0, 0, 1366, 768), QRect(300, 360, 600, 408)},
+        {"larger than the screen", QRect(100, 100, 1500, 900), QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KVUtilsWindows::SheetPlacement(c.sheet, c.over, screen, least), c.placed);
+    }
+    // Never below its least size, its top left corner on the area's.
+    EXPECT_EQ(KVUtilsWindows::SheetPlacement(QRect(100, 100, 900, 700), screen, QRect(0, 0, 640, 480), QSize(800, 600)),
+              QRect(0, 0, 800, 600));
+}
+
+// A sheet that grows, as the split wizard does at its second step, stays on the screen and
+// over its window, the window standing at the screen's right edge.
+TEST(KVUtilsWindows, ASheetThatGrowsStaysOnTheScreenAndOverItsWindow)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow window;
+    window.resize(788, 564);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(area.right() + 1 - window.frameGeometry().width(), area.top() + 100);
+    QDialog sheet(&window, Qt::Sheet | Qt::Dialog);
+    sheet.resize(600, 400);
+    KVUtilsWindows::KeepSheetPlaced(&sheet);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    for (const int width : {700, 980}) {
+        SCOPED_TRACE(width);
+        sheet.resize(width, 400);
+        QApplication::processEvents();
+        const QRect frame = sheet.frameGeometry();
+        const QRect over = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.left() << " to " << frame.right();
+        if (frame.width() <= over.width()) {
+            EXPECT_GE(frame.left(), over.left());
+            EXPECT_LE(frame.right(), over.right());
+        }
+    }
 }
 
 TEST(KVUtils, SaveDialogsOpenInTheDocumentsThenInTheFolderLastUsed)

@@ -50,13 +50,12 @@ void ExpectTitlesWhole(const char* name, const SpecialListbox* list, const ListB
 }
 
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
-                      const QVector<int>& names, const QVector<int>& codes)
+                      const QVector<int>& names, const QVector<int>& codes, bool namesWhole)
 {
     SCOPED_TRACE(name);
     ASSERT_GT(list->ListCount(), 0);
     ASSERT_TRUE(list->isVisible());
-    const bool allInView = list->horizontalScrollBar()->maximum() == 0;
-    for (int c : wholeColumns + names) {
+    for (int c : wholeColumns + (namesWhole ? names : QVector<int>{})) {
         for (int r = 0; r < list->ListCount(); ++r) {
             if (names.contains(c) && list->Cell(r, c).size() > 30)
                 continue;   // a longer name may be cut (its tool tip shows it whole)
@@ -78,7 +77,7 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         for (int r = 0; r < list->ListCount(); ++r)
             widest = std::max(widest, DrawnCellWidth(list, r, c));
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
-        const bool besideNames = !(names + codes).isEmpty() && !names.contains(c) && allInView;
+        const bool besideNames = !(names + codes).isEmpty() && !names.contains(c);
         EXPECT_GE(list->columnWidth(c), std::min(widest, besideNames ? LeastCellRoom(list) : WordCellRoom(list)))
             << "column " << c;
     }

@@ -21,11 +21,11 @@ int LeastCellRoom(const SpecialListbox* list);
 
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
-// minimum: a word, or beside names, when the list shows every column without scrolling
-// sideways, a letter and an ellipsis. Every cell of `codes` shows at least its first 8
-// characters. The list must hold rows and be shown.
+// minimum: a word, or beside names or codes, a letter and an ellipsis. Every cell of `codes`
+// shows at least its first 8 characters. With `namesWhole` false the names may be cut, down
+// to a word. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
-                      const QVector<int>& names = {}, const QVector<int>& codes = {});
+                      const QVector<int>& names = {}, const QVector<int>& codes = {}, bool namesWhole = true);
 
 // The title `heading` draws over `column` of `list`, shortened as its painter shortens it.
 QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title);

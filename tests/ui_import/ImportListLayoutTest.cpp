@@ -75,10 +75,19 @@ protected:
     }
 };
 
-// Account ids, bank-or-credit, dates, amounts and postings show whole, payees next; a long
-// FITID shares the room with the type and the reference.
-const QVector<int> kWholeImport{0, 1, 3, 7, 8};
+// Dates, bank-or-credit, amounts and postings show whole; account ids, FITIDs, types and
+// references at least their first characters, and the payees whole where the room allows.
+const QVector<int> kWholeImport{0, 3, 7, 8};
+const QVector<int> kCodes{1, 2, 4, 5};
 const QVector<int> kPayee{6};
+
+// The amount lies inside the list's view, however the list scrolls.
+void ExpectAmountInView(const char* name, const SpecialListbox* list)
+{
+    const int left = list->columnViewportPosition(7);
+    EXPECT_GE(left, 0) << name;
+    EXPECT_LE(left + list->columnWidth(7), list->viewport()->width()) << name;
+}
 
 TEST_P(ImportListLayout, EmptyListsShowTheTitlesOfTheirDatesAndAmountsWhole)
 {
@@ -104,30 +113,41 @@ TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
     page.show();   // the page's own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
+    // At the page's own size the list scrolls, every text and code at its least.
     page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport, kPayee);
+    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport, {}, kCodes);
+    ExpectAmountInView("unknown accounts", page.lbI);
     SaveListShot(&page, "import-unknown");
 
     page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
+    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
+    ExpectAmountInView("known accounts", page.lbI1);
 
     // A pick on a known line refits the list as it stands: nothing is squeezed to a share.
     page.lbI1->CellPopupValue(0, 8, "EQUIPMENTLEASE");
     page.lbI1_CellPopUpChanged(0, 8, "EQUIPMENTLEASE", "");
     QTest::qWait(20);
     EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
-    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
+    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
     SaveListShot(&page, "import-known-after-pick");
 
-    // Narrower than the page: figures still whole, the list scrolls sideways.
+    // Narrower than the page: figures still whole and the amounts in view, the list scrolls.
     page.resize(420, 300);
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9}, kPayee);
+    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
+    ExpectAmountInView("known accounts, narrow", page.lbI1);
     SaveListShot(&page, "import-known-narrow");
     EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+
+    // Wide enough, the payees and account ids show whole.
+    page.resize(1400, 400);
+    QTest::qWait(20);
+    page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
+    QTest::qWait(20);
+    ExpectColumnsFit("unknown accounts, wide", page.lbI, kWholeImport + QVector<int>{1}, kPayee, kCodes);
 }
 
 TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)

@@ -122,14 +122,15 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     EXPECT_GE(window->minimumSize().height(), 564);
 
     // Account lists: the name shows whole first and takes spare room; id, type and amounts
-    // show whole.
+    // show whole. At the minimum size the amounts stay in view and the name gives way.
+    const bool namesWhole = !GetParam();
     ccSalesTab* sales = work->SalesTab;
     Choose(0);
-    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6}, {0});
+    ExpectColumnsFit("sales accounts", sales->Accounts->lbAccounts, {2, 3, 4, 5, 6}, {0}, {}, namesWhole);
     Shot("accounts");
     ccBankingTab* banking = work->BankingTab;
     Choose(2);
-    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6}, {0});
+    ExpectColumnsFit("bank accounts", banking->Banks->lbBanks, {2, 3, 4, 5, 6}, {0}, {}, namesWhole);
     Shot("banks");
 
     // The month ledger.

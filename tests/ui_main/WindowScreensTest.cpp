@@ -83,10 +83,10 @@ struct WindowSize
     const char* name;
     int width;    // 0: the window's least size
     int height;
-    int screen;   // 0: the 1366 x 768 laptop screen, 1: the 1920 x 1080 desktop screen
+    int screen;   // 0: the 1366 x 768 laptop screen, 1: the 1920 x 1080 monitor to its right
 };
 
-// The window at its least size, snapped to the left half of a 1920-pixel screen, at its
+// The window at its least size, snapped to the right half of a 1920-pixel screen, at its
 // default size, and maximised on a 1366 x 768 screen (a 30-pixel title bar above it).
 const WindowSize kSizes[] = {{"least", 0, 0, 0},
                              {"half", 960, 1040, 1},
@@ -344,17 +344,19 @@ protected:
             EXPECT_EQ(window->minimumSize(), kLeastSize);
         }
         window->resize(size.width ? QSize(size.width, size.height) : window->minimumSize());
-        // Snapped to the left half of its screen, maximised under a title bar, else centred.
-        const QRect area = QGuiApplication::screens().value(size.screen)->availableGeometry();
+        // Snapped to the right half of its screen, maximised under a title bar, else centred.
+        QScreen* screen = QGuiApplication::screens().value(size.screen);
+        ASSERT_EQ(screen->name(), size.screen ? QStringLiteral("Monitor") : QStringLiteral("Laptop"));
+        const QRect area = screen->availableGeometry();
         const QSize frame = window->frameGeometry().size();
         if (size.screen == 1)
-            window->move(area.topLeft());
+            window->move(area.right() + 1 - frame.width(), area.top());
         else if (size.width == area.width())
             window->move(area.left(), area.bottom() + 1 - frame.height());
         else
             window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
         QApplication::processEvents();
-        ASSERT_EQ(window->screen(), QGuiApplication::screens().value(size.screen));
+        ASSERT_EQ(window->screen(), screen);
         QTest::mouseClick(window->btnStart, Qt::LeftButton);
         QApplication::processEvents();
         work = window->AppMain;

@@ -246,11 +246,11 @@ TEST_F(ChartEditor, IdsTypesAndAmountsShowWholeAtThePageSize)
     page.Update();
     page.show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ExpectColumnsFit("chart of accounts", page.lbA, {2, 3, 4, 5});
+    ExpectColumnsFit("chart of accounts", page.lbA, {2, 3, 4, 5}, {0});
     SaveListShot(&page, "maintenance-accounts");
     page.resize(360, 300);
     QTest::qWait(20);
-    ExpectColumnsFit("chart of accounts, narrow", page.lbA, {2, 3, 4, 5});
+    ExpectColumnsFit("chart of accounts, narrow", page.lbA, {2, 3, 4, 5}, {0});
     SaveListShot(&page, "maintenance-accounts-narrow");
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
-#include "controls/KVUtilsWindows.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/TypedListGrid.h"
@@ -10,6 +9,7 @@
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
+#include "ui/main/SheetModal.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,7 +84,7 @@ QString wGetAccount::ShowWindow(QWidget* parent)
         setParent(parent, Qt::Sheet);
         setWindowModality(Qt::WindowModal);
     }
-    KVUtilsWindows::KeepSheetPlaced(this);
+    SheetModal::Keep(this);
     exec();
     return aid;
 }

@@ -1,6 +1,7 @@
 #include "ui/main/SheetModal.h"
 
 #include "controls/KVUtilsWindows.h"
+#include "controls/LineEditStart.h"
 
 #include <QDialog>
 
@@ -12,7 +13,12 @@ int SheetModal::Run(QDialog* sheet, QWidget* parent)
     } else {
         sheet->setWindowModality(Qt::ApplicationModal);
     }
-    // A sheet that grows stays on the screen and over its window.
-    KVUtilsWindows::KeepSheetPlaced(sheet);
+    Keep(sheet);
     return sheet->exec();
+}
+
+void SheetModal::Keep(QDialog* sheet)
+{
+    KVUtilsWindows::KeepSheetPlaced(sheet);
+    LineEditStart::Keep(sheet);
 }

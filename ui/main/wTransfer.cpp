@@ -4,10 +4,10 @@
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
-#include "controls/KVUtilsWindows.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "posting/EntryWriter.h"
+#include "ui/main/SheetModal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -148,7 +148,7 @@ void wTransfer::ShowWindow(QWidget* parent, const QString& acctID)
     // A sheet lives for one showing, so every opening starts from the design values.
     wTransfer sheet(parent);
     sheet.Fill(acctID);
-    KVUtilsWindows::KeepSheetPlaced(&sheet);
+    SheetModal::Keep(&sheet);
     sheet.exec();
 }
 
