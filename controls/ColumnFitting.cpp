@@ -177,10 +177,14 @@ protected:
                 continue;
             if (first >= bar->value() && last - bar->value() <= available)
                 return;
+            // The view starts at a column's left edge rather than halfway through a date.
+            int start = 0;
+            for (int c = 0, x = 0; c < widths.size() && x < last - available; x += widths[c], ++c)
+                start = x + widths[c];
             // The view lays its columns out later; the range it will set is known now.
             if (bar->maximum() < total - available)
                 bar->setRange(0, total - available);
-            bar->setValue(std::min(first, last - available));
+            bar->setValue(std::min({first, start, total - available}));
             return;
         }
     }
@@ -273,9 +277,10 @@ void ColumnFitter::Measure()
     QVector<bool> figures(columns, false);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
-        // A pop-up cell draws its arrows on both sides of the text.
-        if (type == u"L" && cells[c] > 0)
-            cells[c] += kPopupArrows;
+        // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
+        // there to be picked from.
+        if (type == u"L" && filled)
+            cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + kPopupArrows;
         need[c] = std::max(title[c], cells[c]);
         const int alignment = list->ColumnAlignment(c);
         const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";
@@ -302,7 +307,7 @@ void ColumnFitter::Measure()
             const SpecialListbox::CodeMeasure code = list->MeasureCode(c, cellFont, kCodeChars);
             const int prefix = code.prefix > 0 ? code.prefix + SpecialListbox::kColumnPadding : 0;
             codeFloor[c] = std::min(need[c], std::max(prefix, title[c]));
-            codeLeast[c] = !filled ? need[c] : std::min(keep[c], std::max(prefix, titleLeast[c]));
+            codeLeast[c] = std::min(keep[c], std::max(prefix, titleLeast[c]));
             repeated[c] = code.repeated;
         }
     }

@@ -176,7 +176,7 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
             continue;
         int widest = 0;
         for (int r = 0; r < list->ListCount(); ++r)
-            if (!list->Cell(r, c).trimmed().isEmpty())
+            if (!list->Cell(r, c).trimmed().isEmpty() || list->ColumnType(c) == u"L")   // an empty pop-up keeps its arrows
                 widest = std::max(widest, Drawn(list, c, list->Cell(r, c)));
         const int width = list->columnWidth(c);
         const QString title = titles.value(c);
@@ -547,6 +547,11 @@ protected:
         QTest::qWait(5);
         top->grab().save(QDir(folder).filePath(view + QStringLiteral(".png")));
         CheckLists(top, view, !Minimum());
+        // Totals, fields and pop-ups show what they hold whole: a total cut at its left
+        // would lose its parenthesis and read as positive.
+        QStringList cuts;
+        WidgetPlacing::CollectCuts(top, cuts);
+        EXPECT_TRUE(cuts.isEmpty()) << view.toStdString() << ":\n" << cuts.join("\n").toStdString();
         if (top != window) {
             CheckSheetPlace(top, window, view);
             CheckTextBoxes(top, view);

@@ -163,6 +163,10 @@ void AccountLedger::Arrange(bool sideBySide)
 {
     if (m_WindowSplitter1) {
         m_WindowSplitter1->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
+        // Above the month the list keeps to the width of its names, at the left; beside it,
+        // it fills its side of the divider.
+        if (QLayout* area = m_list->parentWidget()->layout())
+            area->setAlignment(m_list, sideBySide ? Qt::Alignment() : Qt::AlignLeft);
         if (sideBySide)
             m_list->setMaximumWidth(QWIDGETSIZE_MAX);
         return;
@@ -181,9 +185,6 @@ void AccountLedger::WindowSplitter1_Open()
     // The heading lives inside the list and moves with it.
     m_WindowSplitter1->AddControl(m_list, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
-    // Above the month the list keeps to the width of its names, at the left.
-    if (QLayout* area = m_list->parentWidget()->layout())
-        area->setAlignment(m_list, Qt::AlignLeft);
     m_WindowSplitter1->FitPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }
 

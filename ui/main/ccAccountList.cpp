@@ -11,6 +11,8 @@
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
 
+#include <algorithm>
+
 #include <QLabel>
 
 const QString ccAccountList::kCaptions =
@@ -129,9 +131,12 @@ void ccAccountList::PlaceControls()
     const int footer = h - kButtonSize;
     grid->setGeometry(0, 0, w, footer);
     btnPlus->move(0, footer);
-    // The two labels keep to the right edge, as designed for a 398-pixel panel.
-    lblBal->setGeometry(w - 133, footer, 132, kLabelHeight);
-    Label1->setGeometry(w - 244, footer, 100, kLabelHeight);
+    // The two labels keep to the right edge, as designed for a 398-pixel panel; a total wider
+    // than its design room takes more, so that a large one is never cut (a negative total
+    // would lose its parenthesis and read as positive).
+    const int balance = std::max(132, lblBal->fontMetrics().horizontalAdvance(lblBal->text()) + 4);
+    lblBal->setGeometry(w - 1 - balance, footer, balance, kLabelHeight);
+    Label1->setGeometry(w - 1 - balance - 111, footer, 100, kLabelHeight);
 }
 
 std::optional<Currency> ccAccountList::CurrentValue(const QString& accountID, Currency& total) const
@@ -196,6 +201,7 @@ void ccAccountList::Refill()
         }
     }
     lblBal->setText(NumberFormat::Format(total, kTotalFormat));
+    PlaceControls();
     if (added) {
         lbH1->Resize();
         FitColumns();
