@@ -30,6 +30,15 @@ public:
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
+        // An emptied list shows its titles again rather than the widths of rows it no longer holds.
+        auto emptied = [this] {
+            if (m_list && m_list->ListCount() == 0 && !m_need.isEmpty()) {
+                Measure();
+                Apply();
+            }
+        };
+        connect(list->model(), &QAbstractItemModel::modelReset, this, emptied);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, emptied);
     }
 
     void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names,
@@ -179,8 +188,8 @@ protected:
                 return;
             // The view starts at a column's left edge rather than halfway through a date.
             int start = 0;
-            for (int c = 0, x = 0; c < widths.size() && x < last - available; x += widths[c], ++c)
-                start = x + widths[c];
+            for (int c = 0, edge = 0; c < widths.size() && edge < last - available; edge += widths[c], ++c)
+                start = edge + widths[c];
             // The view lays its columns out later; the range it will set is known now.
             if (bar->maximum() < total - available)
                 bar->setRange(0, total - available);

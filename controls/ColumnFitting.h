@@ -5,18 +5,20 @@
 class ListBoxHeading;
 class SpecialListbox;
 
-// The one rule for a list's column widths. Dates, figures, pop-ups, yes/no columns, centred
-// or right-aligned columns and texts the caller wants whole take their widest text and their
-// title, never less (an empty amount column is as wide as its title). Codes (ids, types, originators, references)
-// keep the first 8 characters of their widest value (all of a shorter one) and their title's
-// first letter; other texts keep a letter and an ellipsis, and their title's first letter;
-// names keep a word, or in a list with codes, a letter.
-// What is left goes first to the codes' titles, a code column whose rows all hold one value
-// last, then to the names (accounts, payees) until they show whole, then to the codes whole,
-// then to the other texts up to a word each, then to a code column whose rows all hold one
-// value, then to the other texts up to their widest; the flexible column takes what is over.
-// Only when the figures and those floors are wider than the list does it scroll sideways, its
-// names and codes whole and its other texts a word wide. A cut text shows whole in its tool tip.
+// The one rule for a list's column widths, the same at every width. Dates and figures take
+// their widest text and their title, never less; pop-ups, yes/no columns, centred or
+// right-aligned columns and texts the caller wants whole take their widest text. Codes (ids,
+// types, originators, references) keep the first 8 characters of their widest value (all of a
+// shorter one); other texts keep a letter and an ellipsis; names keep a word, or in a list with
+// codes, a letter. Every column keeps at least its title's first letter and an ellipsis, and
+// an empty column among filled ones no more (an empty list shows its figures' titles whole).
+// What is left goes to the cells that are cut, never to a title while a cell is cut: first to
+// the names (accounts, payees) until they show whole, then to the codes whole, then to the
+// other texts up to a word each, then to a code column whose rows all hold one value, then to
+// the other texts up to their widest; then the titles show whole, and the flexible column takes
+// what is over. Only when those floors are wider than the list does it scroll sideways, every
+// column at its floor and the view on its amounts (and its dates, when both fit), so that what
+// leaves the view is the texts and codes. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
@@ -42,8 +44,8 @@ public:
     // first characters and titles, its other texts shortened to a letter, frame and vertical
     // scroll bar included; 0 before its first fitting.
     static int NamesWidth(const SpecialListbox* list);
-    // The least width before the list scrolls sideways: figures whole, codes their first
-    // characters, names and other texts shortened to a letter; 0 before its first fitting.
+    // The least width before the list scrolls sideways, every column at its floor, frame and
+    // vertical scroll bar included; 0 before its first fitting.
     static int FloorWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
     // their need; the others their need when all fit, else a share in proportion to it, at

@@ -279,4 +279,30 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
     }
 }
 
+// Emptied, a list shows all its titles where they fit, not the widths of the rows it held.
+TEST(ColumnFitting, AnEmptiedListShowsItsTitlesAgain)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Account ID\tOriginator\tPayee\tAmount");
+    for (int i = 0; i < 3; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("GB29NWBK60161331926819"));
+        lb.CellValue(i, 1, QStringLiteral("BNK"));
+        lb.CellValue(i, 2, QStringLiteral("Timberline Garden Supplies Wholesale Limited"));
+        lb.CellValue(i, 3, *Currency::FromText(QStringLiteral("-123456789.12")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(420, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 2, {}, {2}, {0, 1});
+    const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    ASSERT_LT(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Originator")));   // cut while the payee is
+    lb.DeleteAllRows();
+    QTest::qWait(20);
+    const QStringList names = lb.InitialValue.split(u'\t');
+    for (int column = 0; column < 4; ++column)
+        EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(names[column])) << "column " << column;
+}
+
 } // namespace

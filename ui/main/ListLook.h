@@ -19,8 +19,8 @@ public:
     // Sizes the columns by the one rule of `ColumnFitting`: dates, amounts and `wholeTexts`
     // show whole, `codeColumns` (ids, types, references) their first characters, then
     // `nameColumns` (accounts, payees) whole, then the codes whole as room allows; the other
-    // texts share what is left, `flexColumn` taking any room to spare. The list stays fitted
-    // when resized, and its heading's `Resize` refits it after a refill.
+    // texts share what is left, then the titles, `flexColumn` taking any room to spare. The
+    // list stays fitted when resized, and its heading's `Resize` refits it after a refill.
     static void FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                            const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
                            const QVector<int>& codeColumns = {});
