@@ -30,12 +30,20 @@ public:
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
-        // An emptied list shows its titles again rather than the widths of rows it no longer holds.
+        // An emptied list shows its titles again rather than the widths of rows it no longer
+        // holds; once the event that emptied it is over, as a refill that follows at once
+        // fits the list itself.
         auto emptied = [this] {
-            if (m_list && m_list->ListCount() == 0 && !m_need.isEmpty()) {
-                Measure();
-                Apply();
-            }
+            if (m_emptiedPending || !m_list || m_list->ListCount() > 0)
+                return;
+            m_emptiedPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_emptiedPending = false;
+                if (m_list && m_list->ListCount() == 0 && !m_need.isEmpty()) {
+                    Measure();
+                    Apply();
+                }
+            }, Qt::QueuedConnection);
         };
         connect(list->model(), &QAbstractItemModel::modelReset, this, emptied);
         connect(list->model(), &QAbstractItemModel::rowsRemoved, this, emptied);
@@ -230,6 +238,7 @@ private:
     QVector<bool> m_figure;   // an amount, number or date
     bool m_hasNames = false;
     bool m_hasCodes = false;
+    bool m_emptiedPending = false;
 };
 
 void ColumnFitter::Measure()
