@@ -158,26 +158,42 @@ public:
         const int available = m_list->viewport()->width();
         if (available <= 0)
             return;
-        const QVector<int> widths = Share(available);
-        const bool fits = std::accumulate(widths.begin(), widths.end(), 0) <= available;
+        QVector<int> widths = Share(available);
+        const int sum = std::accumulate(widths.begin(), widths.end(), 0);
+        const bool fits = sum <= available;
+        QScrollBar* bar = m_list->horizontalScrollBar();
+        const int start = fits ? -1 : ViewStart(widths, available, bar->value());
+        // The view starts at a column's left edge (or in its margin), never halfway through a
+        // date: where the columns end too soon for that, the room the view would show of the
+        // column cut off goes to the column in view that lacks the most.
+        if (start >= 0 && start > sum - available) {
+            widths[Gainer(widths, start)] += start - (sum - available);
+        }
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
             entries << (fits && c == m_flex ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
-        if (!fits)
-            ShowFigures(widths, available);
+        if (start >= 0) {
+            const int total = std::accumulate(widths.begin(), widths.end(), 0);
+            // The view lays its columns out later; the range it will set is known now.
+            if (bar->maximum() < total - available)
+                bar->setRange(0, total - available);
+            bar->setValue(start);
+        }
     }
 
 protected:
-    // A list that scrolls sideways shows its amounts, and its dates too when they fit: what
-    // leaves the view is the texts and codes beside them.
-    void ShowFigures(const QVector<int>& widths, int available)
+    // Where a list that scrolls sideways starts its view: at a column's edge or in its margin, with its amounts
+    // in view, and its dates too when they fit; what leaves the view is the texts and codes
+    // before them. A view that already shows them from a column's edge stays where it is; -1
+    // for a list without amounts, whose view is the user's.
+    int ViewStart(const QVector<int>& widths, int available, int current) const
     {
-        int total = 0;
-        for (int width : widths)
-            total += width;
-        QScrollBar* bar = m_list->horizontalScrollBar();
+        const int sum = std::accumulate(widths.begin(), widths.end(), 0);
+        bool atEdge = false;
+        for (int c = 0, edge = 0; c <= widths.size() && edge <= current; edge += widths.value(c), ++c)
+            atEdge = atEdge || (current >= edge && current - edge <= SpecialListbox::kColumnPadding / 2);
         for (const bool datesToo : {true, false}) {
             int first = -1;
             int last = -1;
@@ -192,18 +208,32 @@ protected:
             }
             if (last < 0 || (datesToo && last - first > available))
                 continue;
-            if (first >= bar->value() && last - bar->value() <= available)
-                return;
-            // The view starts at a column's left edge rather than halfway through a date.
+            // The user's own scroll stays: one within the columns' own range, from an edge.
+            if (atEdge && current <= sum - available && first >= current && last - current <= available)
+                return current;
+            // The column the view would start in goes out of view whole, unless no more than its
+            // margin would be hidden.
+            const int needed = std::max(last - available, 0);
             int start = 0;
-            for (int c = 0, edge = 0; c < widths.size() && edge < last - available; edge += widths[c], ++c)
-                start = edge + widths[c];
-            // The view lays its columns out later; the range it will set is known now.
-            if (bar->maximum() < total - available)
-                bar->setRange(0, total - available);
-            bar->setValue(std::min({first, start, total - available}));
-            return;
+            for (int c = 0, edge = 0; c < widths.size() && edge < needed; edge += widths[c], ++c)
+                start = needed - edge <= SpecialListbox::kColumnPadding / 2 ? needed : edge + widths[c];
+            return std::min(first, start);
         }
+        return -1;
+    }
+
+    // The column in view from `start` whose cells lack the most room; the last when none lacks any.
+    int Gainer(const QVector<int>& widths, int start) const
+    {
+        int gainer = widths.size() - 1;
+        int lacking = 0;
+        for (int c = 0, x = 0; c < widths.size(); x += widths[c], ++c) {
+            if (x >= start && m_keep[c] - widths[c] > lacking) {
+                lacking = m_keep[c] - widths[c];
+                gainer = c;
+            }
+        }
+        return gainer;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

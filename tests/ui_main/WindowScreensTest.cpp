@@ -255,6 +255,11 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
+            // A list scrolled sideways shows a column from its start, or not at all: never the
+            // end of a date or a name without its beginning.
+            const int start = list->columnViewportPosition(c);
+            EXPECT_TRUE(start + width <= 0 || start >= -SpecialListbox::kColumnPadding / 2)
+                << name << " shows column " << c << " from " << -start << " px into it (" << width << " px)";
             if (IsAmount(type)) {
                 const int left = list->columnViewportPosition(c);
                 EXPECT_GE(left, shown.left()) << name << " column " << c << " lies left of the view";
