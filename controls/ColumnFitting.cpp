@@ -162,7 +162,7 @@ public:
         const int sum = std::accumulate(widths.begin(), widths.end(), 0);
         const bool fits = sum <= available;
         QScrollBar* bar = m_list->horizontalScrollBar();
-        const int start = fits ? -1 : ViewStart(widths, available, bar->value());
+        const int start = fits ? -1 : ViewStart(widths, sum, available, bar->value());
         // The view starts at a column's left edge (or in its margin), never halfway through a
         // date: where the columns end too soon for that, the room the view would show of the
         // column cut off goes to the column in view that lacks the most.
@@ -188,9 +188,8 @@ protected:
     // in view, and its dates too when they fit; what leaves the view is the texts and codes
     // before them. A view that already shows them from a column's edge stays where it is; -1
     // for a list without amounts, whose view is the user's.
-    int ViewStart(const QVector<int>& widths, int available, int current) const
+    int ViewStart(const QVector<int>& widths, int sum, int available, int current) const
     {
-        const int sum = std::accumulate(widths.begin(), widths.end(), 0);
         bool atEdge = false;
         for (int c = 0, edge = 0; c <= widths.size() && edge <= current; edge += widths.value(c), ++c)
             atEdge = atEdge || (current >= edge && current - edge <= SpecialListbox::kColumnPadding / 2);

@@ -18,7 +18,8 @@ class SpecialListbox;
 // the other texts up to their widest; then the titles show whole, and the flexible column takes
 // what is over. Only when those floors are wider than the list does it scroll sideways, every
 // column at its floor and the view on its amounts (and its dates, when both fit), so that what
-// leaves the view is the texts and codes. A cut text shows whole in its tool tip.
+// leaves the view is the texts and codes; the view starts at a column's edge, never showing the
+// end of a column without its start. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
