@@ -3,6 +3,32 @@
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const char* const kKeys[] = {"TranType", "ToAccount"};
+
+// Whether the entry gives the key a value; null counts as none, as it is read.
+bool Holds(const nlohmann::ordered_json& entry, const char* key)
+{
+    const auto it = entry.find(key);
+    return it != entry.end() && !it->is_null();
+}
+
+// Whether the entry holds a key beside the two the map knows, in their exact spelling.
+bool HoldsOtherKeys(const nlohmann::ordered_json& entry)
+{
+    for (const auto& [key, value] : entry.items()) {
+        if (std::none_of(std::begin(kKeys), std::end(kKeys), [&key](const char* known) { return key == known; }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
     Transfers.clear();
@@ -36,8 +62,12 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
                 return QString::fromStdString(it->get<std::string>());
             };
             // An element that is no object names no type: taken as an empty entry, it would
-            // answer for every line without a type and hide the entries after it.
-            if (!element.is_object()) {
+            // answer for every line without a type and hide the entries after it. So would
+            // one whose key is misspelt ("Trantype", "toAccount"): an entry may leave out
+            // "TranType" on purpose, to map the lines that carry no type, but not for a key
+            // the map does not know.
+            if (!element.is_object() || (!(Holds(element, "TranType") && Holds(element, "ToAccount"))
+                                         && HoldsOtherKeys(element))) {
                 damaged("Transfers", element, "an entry of a TranType and a ToAccount");
                 continue;
             }

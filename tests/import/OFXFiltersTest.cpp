@@ -121,4 +121,50 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
     }
 }
 
+// An entry may leave out "TranType" on purpose, to map the lines that carry no type, or
+// "ToAccount", to keep its type's lines waiting; one that lacks either and holds a key the
+// map does not know is misspelt: it maps nothing, not even the lines without a type, and
+// is told. Beside both keys, any other key is a note.
+TEST(OFXFilters, AnEntryWithAMisspeltKeyMapsNothing)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    struct Case
+    {
+        std::string entry;
+        QString message;      // empty: read without a word
+        const char* untyped;  // what a line without a type is posted to
+        const char* pos;      // and a line of type POS
+    };
+    const Case cases[] = {
+        {R"({"Trantype": "POS", "ToAccount": "BANKINTEREST"})",
+         notAnEntry.arg(R"({"Trantype":"POS","ToAccount":"BANKINTEREST"})"), "", ""},
+        {R"({"TrnType": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"TrnType":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"trantype": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"trantype":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"TRANTYPE": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"TRANTYPE":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"TranType": "POS", "toAccount": "X"})", notAnEntry.arg(R"({"TranType":"POS","toAccount":"X"})"), "", ""},
+        {R"({"TranType": "POS", "TOACCOUNT": "X"})", notAnEntry.arg(R"({"TranType":"POS","TOACCOUNT":"X"})"), "", ""},
+        {R"({"ToAccount": "X", "Note": "no type"})", notAnEntry.arg(R"({"ToAccount":"X","Note":"no type"})"), "", ""},
+        {R"({"TranType": null, "Tran Type": "POS", "ToAccount": "X"})",
+         notAnEntry.arg(R"({"TranType":null,"Tran Type":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"Trantype": "POS", "toaccount": "X"})", notAnEntry.arg(R"({"Trantype":"POS","toaccount":"X"})"), "", ""},
+        // The forms kept.
+        {R"({"ToAccount": "qif lines"})", "", "QIF LINES", ""},
+        {R"({"TranType": "POS"})", "", "", ""},
+        {R"({"TranType": "POS", "ToAccount": "shop", "Note": "card", "toAccount": "other"})", "", "", "SHOP"},
+        {R"({})", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(WriteMap(dir, R"({"Transfers": [)" + c.entry + R"(, {"TranType": "FEE", "ToAccount": "CHARGES"}]})"));
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(map.GetPostAccount(""), c.untyped);
+        EXPECT_EQ(map.GetPostAccount("POS"), c.pos);
+        EXPECT_EQ(map.GetPostAccount("fee"), "CHARGES");   // the entries after it still map
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/ImportBook.h"
 
 #include "core/Common.h"
+#include "controls/TypedListGrid.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
@@ -205,6 +206,46 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         Import(page, Fixture(QString::fromLatin1(c.file)));
         EXPECT_EQ(Rows(), rows);
         EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+// An entry of the type map whose key is misspelt maps nothing: it is told at each import,
+// and the lines that carry no type (every QIF line) wait to be assigned; the entries after
+// it still post their lines.
+TEST_P(StatementInputs, AMisspeltTypeMapEntryIsToldAndPostsNothing)
+{
+    QFile map(QDir(Common::folderJSON).filePath("TransTypes.json"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    map.write(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                  "Body": {"Transfers": [{"Trantype": "POS", "ToAccount": "CHARGES"},
+                                         {"TranType": "FEE", "ToAccount": "CHARGES"}]}})");
+    map.close();
+    const QString told = QStringLiteral("TransTypes.json: Transfers {\"Trantype\":\"POS\",\"ToAccount\":\"CHARGES\"} is not "
+                                        "an entry of a TranType and a ToAccount.");
+    struct Case
+    {
+        const char* file;
+        QStringList parked;   // payee|amount|date of the lines left waiting
+        QStringList posted;   // FITID account amount of the movements written
+    };
+    const Case cases[] = {
+        {"line_without_type.ofx", {"CARD PAYMENT|-23.40|2024-01-15"}, {"T2 BANK -3.00", "T2 CHARGES 3.00"}},
+        {"no_type_line.qif", {"Zeta|-9.99|2024-02-01"}, {}},
+        {"account_block_then_bank.qif", {"ACME LTD|-12.50|2024-02-01", "SALARY|2000.00|2024-02-03"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Empty();
+        for (int time = 0; time < 2; ++time) {
+            dialogs->messages.clear();
+            ccImportOFX page;
+            Import(page, Fixture(QString::fromLatin1(c.file)));
+            EXPECT_EQ(dialogs->messages, QStringList{told});
+            EXPECT_EQ(Parked(), c.parked);
+            EXPECT_EQ(Posted(), c.posted);
+            EXPECT_EQ(page.lbI1->ListCount(), c.parked.size());
+        }
+        ExpectSoundBooks();
     }
 }
 
