@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -82,29 +83,34 @@ QString DecodedLine(QByteArrayView line, StatementText::Codec codec)
     return QStringView(decoded).trimmed().toString().remove(QChar(0x00A3));
 }
 
+// Calls `f` with each line of the text as the reader takes it, trimmed: its bytes when it
+// is plain ASCII, else decoded with its pound signs removed. `f` returns false to stop.
+template <typename F>
+void EachLineAsRead(QByteArrayView text, StatementText::Codec codec, F f)
+{
+    qsizetype pos = 0;
+    bool high = false;
+    while (pos < text.size()) {
+        const QByteArrayView line = NextLine(text, pos, high);
+        if (!(high ? f(QStringView(DecodedLine(line, codec))) : f(Trimmed(line))))
+            return;
+    }
+}
+
 // Whether the text bears the marks of a QIF statement: a line that opens a section ("!")
 // or closes a record ("^"), each line taken as the reader takes it. A text without either,
 // blank lines apart, is no QIF statement, whatever its lines begin with.
 bool HasQIFMarks(QByteArrayView text, StatementText::Codec codec)
 {
-    qsizetype pos = 0;
-    bool high = false;
+    bool marked = false;
     bool blank = true;
-    while (pos < text.size()) {
-        const QByteArrayView line = NextLine(text, pos, high);
-        char16_t first = 0;
-        if (!high) {
-            const QByteArrayView trimmed = Trimmed(line);
-            first = trimmed.isEmpty() ? 0 : Unit(trimmed[0]);
-        } else {
-            const QString decoded = DecodedLine(line, codec);
-            first = decoded.isEmpty() ? 0 : Unit(decoded[0]);
-        }
-        if (first == u'!' || first == u'^')
-            return true;
+    EachLineAsRead(text, codec, [&](auto line) {
+        const char16_t first = line.isEmpty() ? 0 : Unit(line[0]);
+        marked = first == u'!' || first == u'^';
         blank = blank && first == 0;
-    }
-    return blank;
+        return !marked;
+    });
+    return marked || blank;
 }
 
 // The lines that close a record ("^" first on the line, after blanks at most): room for
@@ -138,6 +144,79 @@ bool IsBankLike(const QString& type)
     return false;
 }
 
+// Whether a section of the type is one account's statement, of a kind the import takes or not.
+bool IsAccountsStatement(const QString& type)
+{
+    return IsBankLike(type) || type.compare(u"Invst", Qt::CaseInsensitive) == 0;
+}
+
+// What a list section holds, as the user is told it; empty for a section that is no list.
+QString ListOf(const QString& type)
+{
+    static const std::pair<const char*, const char*> lists[] = {
+        {"Cat", "categories"},   {"Class", "classes"}, {"Memorized", "memorized transactions"},
+        {"Security", "securities"}, {"Prices", "prices"}, {"Template", "transaction templates"}};
+    for (const auto& [name, what] : lists) {
+        if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return QLatin1StringView(what);
+    }
+    return QString();
+}
+
+// A header line after its "!": the word before the colon, and what follows it.
+struct Header
+{
+    QString keyword;
+    QString name;
+    bool typed = false;   // a "!Type:" line
+    bool account = false; // an "!Account" line
+};
+Header HeaderOf(const QString& written)
+{
+    const qsizetype colon = written.indexOf(u':');
+    Header h;
+    h.keyword = (colon < 0 ? written : written.first(colon)).trimmed();
+    h.name = colon < 0 ? QString() : written.sliced(colon + 1).simplified();
+    h.account = h.keyword.compare(u"Account", Qt::CaseInsensitive) == 0;
+    h.typed = colon >= 0 && h.keyword.compare(u"Type", Qt::CaseInsensitive) == 0;
+    return h;
+}
+
+// What a file holds beside a statement, found when it is refused, to tell the user what it is.
+struct Contents
+{
+    QStringList lists;   // what each list section holds, each once, in file order
+    int statements = 0;  // of accounts of any kind
+    // Lists and the statements of several accounts: a whole book exported at once.
+    bool WholeBook() const { return statements > 1 && !lists.isEmpty(); }
+};
+Contents ContentsOf(QByteArrayView text, StatementText::Codec codec)
+{
+    Contents contents;
+    EachLineAsRead(text, codec, [&](auto line) {
+        if (line.isEmpty() || Unit(line[0]) != u'!')
+            return true;
+        const Header h = HeaderOf(ToText(line.sliced(1)));
+        if (!h.typed)
+            return true;
+        if (IsAccountsStatement(h.name))
+            ++contents.statements;
+        else if (const QString list = ListOf(h.name); !list.isEmpty() && !contents.lists.contains(list))
+            contents.lists << list;
+        return true;
+    });
+    return contents;
+}
+
+// "a list of prices", "lists of classes and categories", "lists of classes, categories and prices".
+QString ListsPhrase(const QStringList& lists)
+{
+    if (lists.size() == 1)
+        return QStringLiteral("a list of ") + lists.first();
+    return QStringLiteral("lists of ") + lists.first(lists.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+           + lists.last();
+}
+
 // What to do with a file that is more than one account's statement.
 const QString kOneAccountOnly = QStringLiteral(
     "only one bank, cash or card account's transactions can be imported: export that account alone");
@@ -145,13 +224,8 @@ const QString kOneAccountOnly = QStringLiteral(
 // What a section that is no bank-like statement holds, as the user is told it.
 QString SectionKind(const QString& type)
 {
-    static const std::pair<const char*, const char*> lists[] = {
-        {"Cat", "categories"},   {"Class", "classes"}, {"Memorized", "memorized transactions"},
-        {"Security", "securities"}, {"Prices", "prices"}, {"Template", "transaction templates"}};
-    for (const auto& [name, what] : lists) {
-        if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("is a list of %1, not a bank, cash or card statement").arg(QLatin1StringView(what));
-    }
+    if (const QString list = ListOf(type); !list.isEmpty())
+        return QStringLiteral("is a list of %1, not a bank, cash or card statement").arg(list);
     if (type.compare(u"Invst", Qt::CaseInsensitive) == 0)
         return QStringLiteral("holds an investment account, not a bank, cash or card statement");
     return QStringLiteral("is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L)");
@@ -186,6 +260,27 @@ QDate DateOf(View value)
         }
     }
     return QDate(parts[2], parts[1], parts[0]);
+}
+
+// The code of a field line: only letters of the ASCII range name a field, so their upper
+// case is enough.
+inline char16_t CodeOf(char16_t first)
+{
+    return first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
+}
+
+// Whether a line where accounts are described is a record's: a "D" line that is a date or
+// a "T" line that is an amount. An account's "D" line is its description, its "T" its type.
+template <typename View>
+bool IsRecordsLine(char16_t code, View value)
+{
+    if (code == u'D')
+        return DateOf(value).isValid();
+    if (code != u'T')
+        return false;
+    Currency amount;
+    const auto read = StatementText::ReadAmount(value, amount, StatementText::AmountForm::QIF);
+    return read == StatementText::AmountRead::Ok || read == StatementText::AmountRead::TooLarge;
 }
 
 } // namespace
@@ -264,11 +359,15 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     bool typed = false;           // a "!Type:" line has opened the statement
     // An "!Account" block describes an account and ends at its "^"; under "!Option:AutoSwitch"
     // it is a list of accounts that ends at the next header. After it, records belong to a
-    // statement only once a "!Type:" line has opened one.
+    // statement only once a "!Type:" line has opened one. In a block, a "D" line is an
+    // account's description and a "T" line its type, unless it is a date or an amount.
     enum class Block { None, Account, AfterAccount };
     Block block = Block::None;
     bool autoSwitch = false;
     qint64 accountLine = 0;       // the line of the last "!Account"
+    bool accountOpen = false;     // the account described in the block has lines
+    qint64 strayLine = 0;         // the first line after an account block with no "!Type:" since
+    bool strayRecord = false;     // and whether those lines hold a date or an amount
     Records::Data& data = *FinancialTrans.m_data;
     Records::Line record;
     bool fields = false;          // the open record has field lines
@@ -293,61 +392,126 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         writtenDate.clear();
         return true;
     };
+    // What else the file holds is looked for only when it is refused as more than one
+    // account's, to tell the user what it is.
+    std::optional<Contents> contents;
+    auto contentsOf = [&]() -> const Contents& {
+        if (!contents)
+            contents = ContentsOf(text, codec);
+        return *contents;
+    };
+    // Refuses the file as more than one account's for the reason given at the line; a whole
+    // book is told as one, wherever it is found out.
+    auto refuseOneAccount = [&](const QString& reason, qint64 line) {
+        const Contents& c = contentsOf();
+        if (c.WholeBook())
+            Fail(QStringLiteral("the file holds a whole book of several accounts (%1, and the statements of %2 accounts), "
+                                "not one account's statement; ").arg(ListsPhrase(c.lists)).arg(c.statements)
+                     + kOneAccountOnly,
+                 line);
+        else
+            Fail(reason + QStringLiteral("; ") + kOneAccountOnly, line);
+    };
+    // A record after an "!Account" block with no "!Type:" line since, or within the block,
+    // belongs to no statement: another account's, or one of no known kind. Either refuses
+    // the file; none is dropped.
+    auto outsideStatement = [&](qint64 line) {
+        if (typed || !data.lines.empty())
+            refuseOneAccount(QStringLiteral("the file holds several accounts: a record of the account of line %1 follows the "
+                                            "statement of type \"%2\"").arg(accountLine).arg(FileType),
+                             line);
+        else
+            refuseOneAccount(QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of no "
+                                            "bank, cash or card statement").arg(accountLine),
+                             line);
+    };
+    // The lines after an account block: a record, or a second account of an account list.
+    auto refuseStray = [&]() {
+        if (strayRecord) {
+            outsideStatement(strayLine);
+            return;
+        }
+        QString holds = QStringLiteral("the file holds an account list of several accounts (from line %1)").arg(accountLine);
+        if (const Contents& c = contentsOf(); c.statements == 0)
+            holds += (c.lists.isEmpty() ? QString() : QStringLiteral(" and ") + ListsPhrase(c.lists))
+                     + QStringLiteral(", not a bank, cash or card statement");
+        refuseOneAccount(holds, strayLine);
+    };
     // A header line. "!Type:" opens the statement: of a kind a bank account takes, and
     // only one in a file. "!Account" opens a block that describes an account, read as no
     // record. Either ends the record before it. Any other header ("!Option:", "!Clear:")
     // describes the file and is passed over; it also ends an "!Account" block.
     auto header = [&](const QString& written) -> bool {
-        const qsizetype colon = written.indexOf(u':');
-        const QString keyword = (colon < 0 ? written : written.first(colon)).trimmed();
-        const QString name = colon < 0 ? QString() : written.sliced(colon + 1).simplified();
-        const bool account = keyword.compare(u"Account", Qt::CaseInsensitive) == 0;
-        const bool type = colon >= 0 && keyword.compare(u"Type", Qt::CaseInsensitive) == 0;
-        if (name.compare(u"AutoSwitch", Qt::CaseInsensitive) == 0) {
-            if (keyword.compare(u"Option", Qt::CaseInsensitive) == 0)
+        if (strayLine > 0) {
+            refuseStray();
+            return false;
+        }
+        const Header h = HeaderOf(written);
+        if (h.name.compare(u"AutoSwitch", Qt::CaseInsensitive) == 0) {
+            if (h.keyword.compare(u"Option", Qt::CaseInsensitive) == 0)
                 autoSwitch = true;
-            else if (keyword.compare(u"Clear", Qt::CaseInsensitive) == 0)
+            else if (h.keyword.compare(u"Clear", Qt::CaseInsensitive) == 0)
                 autoSwitch = false;
         }
         if (block == Block::Account)
             block = Block::AfterAccount;
-        if (!account && !type)
+        if (!h.account && !h.typed)
             return true;
         if (fields && !close())
             return false;
         recordLine = 0;   // lines of no field before it make no record
-        if (account) {
+        if (h.account) {
             block = Block::Account;
             accountLine = lineNumber;
+            accountOpen = false;
             return true;
         }
-        if (!IsBankLike(name)) {
-            Fail(QStringLiteral("a section of type \"%1\" %2; ").arg(name, SectionKind(name)) + kOneAccountOnly,
-                 lineNumber);
+        if (!IsBankLike(h.name)) {
+            refuseOneAccount(QStringLiteral("a section of type \"%1\" %2").arg(h.name, SectionKind(h.name)), lineNumber);
             return false;
         }
         if (typed || !data.lines.empty()) {
-            Fail(QStringLiteral("the file holds several accounts: a second statement, of type \"%1\", follows the one "
-                                "of type \"%2\"; ").arg(name, FileType) + kOneAccountOnly,
-                 lineNumber);
+            refuseOneAccount(QStringLiteral("the file holds several accounts: a second statement, of type \"%1\", follows "
+                                            "the one of type \"%2\"").arg(h.name, FileType),
+                             lineNumber);
             return false;
         }
-        FileType = name;
+        FileType = h.name;
         typed = true;
         block = Block::None;
         return true;
     };
-    // A record after an "!Account" block with no "!Type:" line since belongs to no statement:
-    // another account's, or one of no known kind. Either refuses the file; none is dropped.
-    auto outsideStatement = [&]() {
-        if (typed || !data.lines.empty())
-            Fail(QStringLiteral("the file holds several accounts: a record of the account of line %1 follows the "
-                                "statement of type \"%2\"; ").arg(accountLine).arg(FileType) + kOneAccountOnly,
-                 lineNumber);
-        else
-            Fail(QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of no bank, "
-                                "cash or card statement; ").arg(accountLine) + kOneAccountOnly,
-                 lineNumber);
+    // A line of an "!Account" block, or of what follows the block before a "!Type:" line.
+    // A "^" that closes no line is passed over.
+    auto accountsLine = [&](char16_t code, auto value) -> bool {
+        if (block == Block::Account) {
+            if (code == u'^') {
+                if (accountOpen && !autoSwitch)
+                    block = Block::AfterAccount;
+                accountOpen = false;
+                return true;
+            }
+            accountOpen = true;
+            if (!IsRecordsLine(code, value))
+                return true;
+            if (autoSwitch)
+                refuseOneAccount(QStringLiteral("the file holds several accounts: a record stands in the account list of "
+                                                "line %1, not in a statement").arg(accountLine),
+                                 lineNumber);
+            else
+                outsideStatement(lineNumber);
+            return false;
+        }
+        if (code == u'^') {
+            if (strayLine == 0)
+                return true;
+            refuseStray();
+            return false;
+        }
+        if (strayLine == 0)
+            strayLine = lineNumber;
+        strayRecord = strayRecord || IsRecordsLine(code, value);
+        return true;
     };
 
     // Payees repeat: a payee written as before is the one kept before. The first place
@@ -385,21 +549,19 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         const char16_t kind = Unit(line[0]);
         if (kind == u'!')
             return header(ToText(line.sliced(1)));
-        if (block == Block::Account) {
-            if (kind == u'^' && !autoSwitch)
-                block = Block::AfterAccount;
-            return true;
-        }
-        if (block == Block::AfterAccount) {
-            outsideStatement();
-            return false;
-        }
+        const char16_t code = CodeOf(kind);
+        const auto value = Trimmed(line.sliced(1));
+        if (block != Block::None)
+            return accountsLine(code, value);
         if (recordLine == 0)
             recordLine = lineNumber;
-        const auto value = Trimmed(line.sliced(1));
-        // Only letters of the ASCII range name a field: their upper case is enough.
-        switch (kind >= u'a' && kind <= u'z' ? char16_t(kind - 32) : kind) {
+        switch (code) {
         case u'^':
+            // A "^" that closes no field line ends no record: an empty record is none.
+            if (!fields) {
+                recordLine = 0;
+                break;
+            }
             if (!close())
                 return false;
             break;
@@ -476,6 +638,10 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         }
         if (!read(QStringView(DecodedLine(line, codec))))
             return;
+    }
+    if (strayLine > 0) {
+        refuseStray();
+        return;
     }
     // A last record that has field lines but no closing "^" is kept.
     if (fields && !close())

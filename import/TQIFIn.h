@@ -15,14 +15,18 @@
 #include <vector>
 
 // Reads one QIF statement file: a type line ("!Type:Bank"; without one a bank statement
-// is assumed), then records of field lines closed by "^". Only the statement of one bank
-// account is read: a file with a section of another kind ("!Type:Invst", "!Type:Cat", …)
-// or with two statements is refused whole. An "!Account" block and option lines describe
-// the file and are read as no record; a record after an "!Account" block belongs to a
-// statement only when a "!Type:" line stands between them, else the file is refused. Amounts are read whole. Of the fields it reads the
-// date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
-// from every line. QIF carries no identifier, so every record gets a key made from its
-// date, amount and payee.
+// is assumed), then records of field lines closed by "^"; a "^" that closes no field line
+// makes no record. Only the statement of one bank account is read: a file with a section
+// of another kind ("!Type:Invst", "!Type:Cat", …), with two statements or with a list of
+// several accounts without "!Option:AutoSwitch" is refused whole, and told as a whole book
+// when it holds lists and several accounts' statements. An "!Account" block (a list of
+// accounts under "!Option:AutoSwitch") and option lines are read as no record, but a date
+// or an amount in the block is a record's and refuses the file; a record after an
+// "!Account" block belongs to a statement only when a "!Type:" line stands between them,
+// else the file is refused. Amounts are read whole. Of the fields it reads the date "D"
+// (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed from every
+// line. QIF carries no identifier, so every record gets a key made from its date, amount
+// and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
 // ErrorMessage, and ErrorLine where one line is at fault) and holds no records.
 //

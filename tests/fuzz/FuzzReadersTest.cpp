@@ -23,8 +23,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include <sqlite3.h>
+#include <string>
 #include <sys/resource.h>
 #include <tuple>
 #include <vector>
@@ -311,8 +313,44 @@ void ExpectAReadKeepsItsPromises(const Reader& reader, const Records& records, q
     }
 }
 
+// The text with every line that closes a QIF record ("^" first, after blanks at most, in
+// plain ASCII) written twice.
+QByteArray ClosingLinesTwice(const QByteArray& text)
+{
+    QByteArray out;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const QByteArray line = text.mid(start, end - start);
+        qsizetype next = end;
+        if (next < text.size())
+            next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+        const QByteArray whole = text.mid(start, next - start);
+        out += whole;
+        const bool ascii = std::all_of(line.cbegin(), line.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii && line.trimmed().startsWith('^'))
+            out += next > end ? whole : "\n" + line;
+        start = next;
+    }
+    return out;
+}
+
+// What a QIF read gave, to compare two reads: the error, or each record's key, payee and memo.
+std::string ReadOf(const TQIFIn& r)
+{
+    if (r.Error())
+        return "refused";
+    QStringList read;
+    for (const auto& t : r.FinancialTrans)
+        read << t.FITID + "|" + t.PAYEE + "|" + t.MEMO;
+    return read.join(u'\n').toStdString();
+}
+
 // Both statement readers over mutated statement files, and over the pieces of either kind
-// put in anywhere.
+// put in anywhere. A QIF read is the same when each line that closes a record is written
+// twice: a "^" that closes nothing makes no record and refuses nothing.
 TEST(Fuzz, TheStatementReaders)
 {
     QList<QByteArray> corpus;
@@ -340,6 +378,9 @@ TEST(Fuzz, TheStatementReaders)
         TQIFIn qif;
         qif.ReadText(input);
         ExpectAReadKeepsItsPromises(qif, qif.FinancialTrans, lines, qifSeen);
+        TQIFIn twice;
+        twice.ReadText(ClosingLinesTwice(input));
+        EXPECT_EQ(ReadOf(twice), ReadOf(qif));
         TOFXIn ofx;
         ofx.ReadText(input);
         ExpectAReadKeepsItsPromises(ofx, ofx.FinancialTransactions, lines, ofxSeen);

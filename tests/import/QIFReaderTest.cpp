@@ -26,7 +26,7 @@ TEST(QIFReader, RecordsAndFields)
                           "d02/02/2024\npacme\nt1,000.00\nPfirst\nPsecond\n^\n^\n");
     ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
     EXPECT_EQ(r.FileType, "Bank");
-    ASSERT_EQ(r.FinancialTrans.size(), 3);
+    ASSERT_EQ(r.FinancialTrans.size(), 2);   // "^" twice: the second closes no field, and makes no record
     const auto& a = r.FinancialTrans[0];
     EXPECT_EQ(a.DTPOSTED, QDate(2024, 2, 1));
     EXPECT_EQ(a.PAYEE, "ACME LTD");
@@ -37,8 +37,6 @@ TEST(QIFReader, RecordsAndFields)
     EXPECT_EQ(a.FITID, LineKeys::Key(QDate(2024, 2, 1), Money("-1234.56"), "ACME LTD", 1));
     EXPECT_EQ(r.FinancialTrans[1].PAYEE, "second");   // the later line of a code wins
     EXPECT_EQ(r.FinancialTrans[1].TRNAMT, Money("1000"));
-    EXPECT_EQ(r.FinancialTrans[2].PAYEE, "");          // "^" twice: a record without fields
-    EXPECT_FALSE(r.FinancialTrans[2].DTPOSTED.isValid());
 
     const TQIFIn longTexts = Read("!Type:Bank\nD01/02/2024\nP" + QByteArray(200, 'p') + "\nM" + QByteArray(100, 'm') + "\n^\n");
     EXPECT_EQ(longTexts.FinancialTrans[0].PAYEE, QString(119, u'p'));
@@ -268,6 +266,15 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
     const QString untyped = QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of "
                                            "no bank, cash or card statement; ")
                             + alone;
+    const QString inList = QStringLiteral("the file holds several accounts: a record stands in the account list of "
+                                          "line %1, not in a statement; ")
+                           + alone;
+    const QString accountList = QStringLiteral("the file holds an account list of several accounts (from line %1)%2; ")
+                                + alone;
+    const QString notStatement = QStringLiteral(", not a bank, cash or card statement");
+    const QString wholeBook = QStringLiteral("the file holds a whole book of several accounts (%1, and the statements of "
+                                             "%2 accounts), not one account's statement; ")
+                              + alone;
     struct Case
     {
         QByteArray text;
@@ -292,7 +299,7 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
          "Bank", {"ACME"}, "", 0},
         {"!option:autoswitch\n!Account\nNOne\n^\nNTwo\n^\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
         {"!Type:Bank\n" + bank + "!Account\nNOther\nTInvst\n^\n", "Bank", {"ACME"}, "", 0},
-        {"!Type:Bank\nD01/02/2024\nPOPEN\nT1\n!Account\nNOther\nT9\n^\n", "Bank", {"OPEN"}, "", 0},
+        {"!Type:Bank\nD01/02/2024\nPOPEN\nT1\n!Account\nNOther\nTCCard\n^\n", "Bank", {"OPEN"}, "", 0},
         {"!Type:Bank\n" + bank + "!Option:x\n" + bank, "Bank", {"ACME", "ACME"}, "", 0},
         {"!Type:Bank\n" + bank + "!Account\nNOther\n^\n\n\n", "Bank", {"ACME"}, "", 0},
         // Other kinds, wherever they stand: lists, investments and the unknown.
@@ -316,9 +323,45 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
          secondAccount.arg(5).arg("Bank"), 9},
         {bank + "!Account\nNSavings\n^\n!Option:x\n\nPLATER\nT-1\n^\n", "", {}, secondAccount.arg(5).arg("Bank"), 10},
         {"!Account\nNCurrent\nTBank\n^\n" + bank, "", {}, untyped.arg(1), 5},
-        {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Type:Bank\n" + bank, "", {}, untyped.arg(1), 5},
         {"!Option:AutoSwitch\n!Account\nNOne\n^\nNTwo\n^\n!Clear:AutoSwitch\n" + bank, "", {}, untyped.arg(2), 8},
-        {"!Account\nNOne\nTBank\n!Option:x\n^\n", "", {}, untyped.arg(1), 5},
+        {"!Account\nNA\nTBank\n^\nD05/01/2024\nPLOST\nT-5.00\n^\n!Type:Bank\n" + bank, "", {}, untyped.arg(1), 5},
+        // A "^" that closes no line makes no record: after a header, after an account's
+        // block, at the start of a list, two in a row, after blank lines.
+        {"!Account\nNChecking\nTBank\n^\n^\n!Type:Bank\nD05/01/2024\nPONE\nT-5.00\n^\n", "Bank", {"ONE"}, "", 0},
+        {"!Account\nNChecking\nTBank\n^\n\n^\n!Type:Bank\nD05/01/2024\nPONE\nT-5.00\n^\n", "Bank", {"ONE"}, "", 0},
+        {"!Account\n^\nNChecking\nTBank\n^\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
+        {"!Account\nNOne\nTBank\n!Option:x\n^\n", "Bank", {}, "", 0},
+        {"^\n!Type:Bank\n^\n \t^\n" + bank + "^\n^\n" + bank + "^\n", "Bank", {"ACME", "ACME"}, "", 0},
+        {"!Option:AutoSwitch\n!Account\n^\nNOne\nTBank\n^\n^\nNTwo\n^\n!Clear:AutoSwitch\n!Type:Bank\n" + bank,
+         "Bank", {"ACME"}, "", 0},
+        {"!Type:Bank\nNCHQ 7\nLGroceries\n^\n" + bank, "Bank", {"ACME"}, "", 0},
+        // In an account's block a "D" line is its description and a "T" line its type; a date
+        // or an amount there is a record's, which refuses the file at its line.
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nD05/01/2024\nPLOST\nT-5.00\n^\n!Type:Bank\nD06/01/2024\n"
+         "PKEPT\nT-6.00\n^\n", "", {}, inList.arg(2), 6},
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nD05/01/2024\nPLOST\nT-5.00\n^\n", "", {}, inList.arg(2), 6},
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nPLOST\nT-5.00\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 7},
+        {"!Option:AutoSwitch\n!Account\nNA\nt1,000\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 4},
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\nDMain 2024\n$1,234.56\n/05/01/2024\n^\nNB\nTOth A\nD\n^\n"
+         "!Clear:AutoSwitch\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
+        {"!Account\nNA\nTBank\nD05/01/2024\nPLOST\nT-5.00\n^\n!Type:Bank\n" + bank, "", {}, untyped.arg(1), 4},
+        {"!Type:Bank\nD01/02/2024\nPOPEN\nT1\n!Account\nNOther\nT9\n^\n", "", {}, secondAccount.arg(5).arg("Bank"), 7},
+        // A list of several accounts without "!Option:AutoSwitch" is told as one, with what
+        // else the file holds.
+        {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Type:Bank\n" + bank, "", {}, accountList.arg(1).arg(""), 5},
+        {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n", "", {}, accountList.arg(1).arg(notStatement), 5},
+        {"!Account\nNBroker\nTInvst\n^\nDPension fund\nNPension\nTInvst\n^\n!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n",
+         "", {}, accountList.arg(1).arg(" and a list of prices" + notStatement), 5},
+        {"!Type:Bank\n" + bank + "!Account\nNTwo\n^\nNThree\n^\n", "", {}, accountList.arg(6).arg(""), 9},
+        // Lists and the statements of several accounts: a whole book, wherever it is found out.
+        {"!Type:Class\nNNorth\n^\n!Type:Cat\nNFood\nE\n^\n!Account\nNChecking\nTBank\n^\n!Type:Bank\n" + bank
+             + "!Account\nNSavings\nTBank\n^\n!Type:Bank\n" + bank,
+         "", {}, wholeBook.arg("lists of classes and categories").arg(2), 1},
+        {"!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\nNCard\nTCCard\n^\n!Clear:AutoSwitch\n!Type:Bank\n" + bank
+             + "!Type:CCard\n" + bank + "!Type:Invst\nNBuy\n^\n!Type:Cat\nNFood\n^\n!Type:Class\nNNorth\n^\n"
+             "!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n",
+         "", {}, wholeBook.arg("lists of categories, classes and prices").arg(3), 15},
+        {"!Type:Cat\nNFood\n^\n!Type:Bank\n" + bank, "", {}, list.arg("Cat", "categories"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

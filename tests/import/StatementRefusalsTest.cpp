@@ -100,6 +100,15 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
         {"untyped.qif", {"!Account", "NSavings", "TBank", "^", "D03/02/2024", "T-3", "^"}, 5,
          "a record follows the account of line 1 with no \"!Type:\" line, so it is of no bank, cash or card statement; "
              + alone},
+        {"in_list.qif", {"!Option:AutoSwitch", "!Account", "NSavings", "TBank", "^", "D03/02/2024", "T-3", "^"}, 6,
+         "the file holds several accounts: a record stands in the account list of line 2, not in a statement; " + alone},
+        {"account_list.qif", {"!Account", "NSavings", "TBank", "^", "", "DSecond", "NCard", "TCCard", "^"}, 6,
+         "the file holds an account list of several accounts (from line 1), not a bank, cash or card statement; "
+             + alone},
+        {"whole_book.qif", QStringList{"!Type:Cat", "NFood", "^"} + QIF() + QStringList{"!Type:CCard", "D03/02/2024", "T-3", "^"},
+         1,
+         "the file holds a whole book of several accounts (a list of categories, and the statements of 2 accounts), not "
+         "one account's statement; " + alone},
     };
     for (const char* end : {"\r\n", "\n", "\r"}) {
         for (const Refusal& r : refusals) {

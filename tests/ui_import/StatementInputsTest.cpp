@@ -174,6 +174,24 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
          "account_block_untyped_records.qif, line 5: a record follows the account of line 1 with no \"!Type:\" line, "
          "so it is of no bank, cash or card statement; " + oneAccount + refused, {}, {}, {}},
         {"account_block_then_bank.qif", "", {"ACME LTD|-12.50|2024-02-01", "SALARY|2000.00|2024-02-03"}, {}, {}},
+        // A record in a list of accounts is no account: the file is refused at its line,
+        // whether a statement follows the list or not.
+        {"autoswitch_record_in_list.qif",
+         "autoswitch_record_in_list.qif, line 6: the file holds several accounts: a record stands in the account list "
+         "of line 2, not in a statement; " + oneAccount + refused, {}, {}, {}},
+        {"autoswitch_record_no_statement.qif",
+         "autoswitch_record_no_statement.qif, line 6: the file holds several accounts: a record stands in the account "
+         "list of line 2, not in a statement; " + oneAccount + refused, {}, {}, {}},
+        // A "^" that closes nothing, after an account's block or after a blank line, is no record.
+        {"account_extra_caret.qif", "", {"EXTRA CARET|-5.00|2024-01-05"}, {}, {}},
+        {"account_blank_caret.qif", "", {"BLANK LINE|-5.00|2024-01-05"}, {}, {}},
+        // Files of lists and of several accounts are told as what they are.
+        {"account_and_price_lists.qif",
+         "account_and_price_lists.qif, line 6: the file holds an account list of several accounts (from line 1) and a "
+         "list of prices, not a bank, cash or card statement; " + oneAccount + refused, {}, {}, {}},
+        {"whole_book.qif",
+         "whole_book.qif, line 1: the file holds a whole book of several accounts (lists of classes and categories, and "
+         "the statements of 3 accounts), not one account's statement; " + oneAccount + refused, {}, {}, {}},
         // Files that hold nothing to import.
         {"empty.qif", "empty.qif holds no statement lines" + refused, {}, {}, {}},
         {"junk.qif", "junk.qif: it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")" + refused,
