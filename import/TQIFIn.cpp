@@ -269,11 +269,14 @@ inline char16_t CodeOf(char16_t first)
     return first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
 }
 
-// Whether a line where accounts are described is a record's: a "D" line that is a date or
-// a "T" line that is an amount. An account's "D" line is its description, its "T" its type.
+// Whether a line where accounts are described is a record's: a payee or a memo, which no
+// account has, a "D" line that is a date or a "T" line that is an amount. An account's "D"
+// line is its description, its "T" its type.
 template <typename View>
 bool IsRecordsLine(char16_t code, View value)
 {
+    if (code == u'P' || code == u'M')
+        return true;
     if (code == u'D')
         return DateOf(value).isValid();
     if (code != u'T')
@@ -360,14 +363,15 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     // An "!Account" block describes an account and ends at its "^"; under "!Option:AutoSwitch"
     // it is a list of accounts that ends at the next header. After it, records belong to a
     // statement only once a "!Type:" line has opened one. In a block, a "D" line is an
-    // account's description and a "T" line its type, unless it is a date or an amount.
+    // account's description and a "T" line its type, unless it is a date or an amount; a
+    // payee or a memo there is always a record's.
     enum class Block { None, Account, AfterAccount };
     Block block = Block::None;
     bool autoSwitch = false;
     qint64 accountLine = 0;       // the line of the last "!Account"
     bool accountOpen = false;     // the account described in the block has lines
     qint64 strayLine = 0;         // the first line after an account block with no "!Type:" since
-    bool strayRecord = false;     // and whether those lines hold a date or an amount
+    bool strayRecord = false;     // and whether those lines hold a record's line
     Records::Data& data = *FinancialTrans.m_data;
     Records::Line record;
     bool fields = false;          // the open record has field lines

@@ -20,12 +20,12 @@
 // of another kind ("!Type:Invst", "!Type:Cat", …), with two statements or with a list of
 // several accounts without "!Option:AutoSwitch" is refused whole, and told as a whole book
 // when it holds lists and several accounts' statements. An "!Account" block (a list of
-// accounts under "!Option:AutoSwitch") and option lines are read as no record, but a date
-// or an amount in the block is a record's and refuses the file; a record after an
-// "!Account" block belongs to a statement only when a "!Type:" line stands between them,
-// else the file is refused. Amounts are read whole. Of the fields it reads the date "D"
-// (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed from every
-// line. QIF carries no identifier, so every record gets a key made from its date, amount
+// accounts under "!Option:AutoSwitch") and option lines are read as no record, but a date,
+// an amount, a payee or a memo in the block is a record's and refuses the file; a record
+// after an "!Account" block belongs to a statement only when a "!Type:" line stands
+// between them, else the file is refused. Amounts are read whole. Of the fields it reads
+// the date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
+// from every line. QIF carries no identifier, so every record gets a key made from its date, amount
 // and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
 // ErrorMessage, and ErrorLine where one line is at fault) and holds no records.

@@ -340,7 +340,10 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
         {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nD05/01/2024\nPLOST\nT-5.00\n^\n!Type:Bank\nD06/01/2024\n"
          "PKEPT\nT-6.00\n^\n", "", {}, inList.arg(2), 6},
         {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nD05/01/2024\nPLOST\nT-5.00\n^\n", "", {}, inList.arg(2), 6},
-        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nPLOST\nT-5.00\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 7},
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nPLOST\nT-5.00\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 6},
+        // A payee or a memo is no account's field: a record of them alone is not dropped.
+        {"!Option:AutoSwitch\n!Account\nNA\nTBank\n^\nMLOST\nPLOST\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 6},
+        {"!Account\nNA\nTBank\npLOST\n^\n!Type:Bank\n" + bank, "", {}, untyped.arg(1), 4},
         {"!Option:AutoSwitch\n!Account\nNA\nt1,000\n^\n!Type:Bank\n" + bank, "", {}, inList.arg(2), 4},
         {"!Option:AutoSwitch\n!Account\nNA\nTBank\nDMain 2024\n$1,234.56\n/05/01/2024\n^\nNB\nTOth A\nD\n^\n"
          "!Clear:AutoSwitch\n!Type:Bank\n" + bank, "Bank", {"ACME"}, "", 0},
