@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,17 @@ bool IsSemicolon(const Token& t)
     return t.Is(Token::Symbol, u";");
 }
 
+// Where a WITH list stands: before a name's AS, before its body, or past a body (before
+// another name or the query that reads them).
+enum class WithList { None, Head, Body, AfterBody };
+
+// One level of parentheses, or the statement's own.
+struct Parentheses
+{
+    bool distinctOn = false;   // DISTINCT ON (…)
+    WithList with = WithList::None;
+};
+
 QString WordOf(const Token& t)
 {
     return t.kind == Token::Word ? t.text.toString().toUpper() : QString();
@@ -230,19 +242,55 @@ QStringList PostgreSQLText::FirstWords(const QString& script, bool backslashEsca
 bool PostgreSQLText::HoldsResultStar(const QString& sql, bool backslashEscapes)
 {
     Reader reader(sql, backslashEscapes);
+    std::vector<Parentheses> open(1);   // the statement's own level at the bottom
+    bool closedDistinctOn = false;      // the last ")" closed DISTINCT ON (…)
+    Token beforePrevious;
     Token previous;   // None at the start of the text
-    for (Token t = reader.Next(); t.kind != Token::None; previous = t, t = reader.Next()) {
+    for (Token t = reader.Next(); t.kind != Token::None; beforePrevious = previous, previous = t, t = reader.Next()) {
+        if (IsSemicolon(t)) {
+            open.assign(1, {});
+            continue;
+        }
         const bool statementStart = previous.kind == Token::None || IsSemicolon(previous);
-        if (t.Is(Token::Operator, u"*")) {
-            // After a word that is no list's opening, a number or a value, "*" multiplies;
-            // after "(" it is COUNT(*)'s. After ")" it may follow DISTINCT ON (…): counted.
+        // A query may begin here: "TABLE t" here is "SELECT * FROM t".
+        bool queryStart = statementStart || previous.Is(Token::Symbol, u"(")
+            || previous.IsWordOf({u"UNION", u"INTERSECT", u"EXCEPT", u"ALL", u"DISTINCT"});
+        Parentheses& level = open.back();
+        if (level.with == WithList::AfterBody) {
+            // Past a body: its SEARCH or CYCLE clause, another name, or the query itself.
+            if (t.Is(Token::Symbol, u",")) {
+                level.with = WithList::Head;
+            } else if (t.Is(Token::Symbol, u"(")
+                       || t.IsWordOf({u"SELECT", u"VALUES", u"TABLE", u"INSERT", u"UPDATE", u"DELETE", u"MERGE"})) {
+                level.with = WithList::None;
+                queryStart = true;
+            }
+        } else if (level.with == WithList::Head && t.Is(Token::Word, u"AS")) {
+            level.with = WithList::Body;
+        }
+        if (t.Is(Token::Symbol, u"(")) {
+            // Within a WITH list these hold a name's columns or its body.
+            open.push_back({previous.Is(Token::Word, u"ON") && beforePrevious.Is(Token::Word, u"DISTINCT")});
+        } else if (t.Is(Token::Symbol, u")")) {
+            closedDistinctOn = open.back().distinctOn;
+            if (open.size() > 1)
+                open.pop_back();
+            if (open.back().with == WithList::Body)
+                open.back().with = WithList::AfterBody;
+        } else if (t.Is(Token::Word, u"WITH")) {
+            // Elsewhere WITH belongs to a type, a function's rows or an option.
+            if (queryStart)
+                level.with = WithList::Head;
+        } else if (t.Is(Token::Operator, u"*")) {
+            // After a word that is no list's opening, a number, a value or a closing ")",
+            // "*" multiplies; after "(" it is COUNT(*)'s. After DISTINCT ON (…) it is counted.
             if (statementStart || previous.Is(Token::Symbol, u",") || previous.Is(Token::Symbol, u".")
-                || previous.Is(Token::Symbol, u")") || previous.IsWordOf({u"SELECT", u"DISTINCT", u"ALL", u"RETURNING"}))
+                || (previous.Is(Token::Symbol, u")") && closedDistinctOn)
+                || previous.IsWordOf({u"SELECT", u"DISTINCT", u"ALL", u"RETURNING"}))
                 return true;
         } else if (t.Is(Token::Word, u"TABLE")) {
-            // "TABLE t" is "SELECT * FROM t"; CREATE, ALTER, DROP, LOCK or TRUNCATE TABLE are not.
-            if (statementStart || previous.Is(Token::Symbol, u"(")
-                || previous.IsWordOf({u"UNION", u"INTERSECT", u"EXCEPT", u"ALL", u"DISTINCT"}))
+            // CREATE, ALTER, DROP, LOCK or TRUNCATE TABLE stand elsewhere.
+            if (queryStart)
                 return true;
         }
     }

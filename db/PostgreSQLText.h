@@ -19,7 +19,9 @@ public:
     // reads a backslash in a plain '…' literal as an escape (standard_conforming_strings off).
     static QStringList FirstWords(const QString& script, bool backslashEscapes = false);
     // True when a "*" may stand in what the statement gives back ("SELECT *", "t.*",
-    // "RETURNING *", "TABLE t"): the columns it names then follow the table as it is at each
-    // run. A "*" that multiplies or stands in COUNT(*) does not count; one in a subquery does.
+    // "RETURNING *", "TABLE t", also as the query after a WITH list): the columns it names
+    // then follow the table as it is at each run. A "*" that multiplies (after a closing
+    // parenthesis too, but for DISTINCT ON (…)) or stands in COUNT(*) does not count; one in
+    // a subquery or in the body of a WITH list does.
     static bool HoldsResultStar(const QString& sql, bool backslashEscapes = false);
 };

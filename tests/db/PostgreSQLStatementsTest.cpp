@@ -431,6 +431,62 @@ TEST_F(PostgreSQLStatementsTest, ATableChangedBetweenTwoRunsOfOneTextIsReadAsItN
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(PostgreSQLStatementsTest, AQueryAfterAWithListIsKeptOnlyWhenItNamesItsColumns)
+{
+    AddAccount("BANK1", Money("1.5"));
+    struct Case
+    {
+        const char* sql;
+        bool kept;   // it names its columns: a table changed under it gives the same ones
+    };
+    const Case cases[] = {
+        {"WITH k1 AS (SELECT CAST(? AS text) AS id) TABLE Accounts", false},
+        {"WITH RECURSIVE k2(id) AS MATERIALIZED (SELECT CAST(? AS text) UNION SELECT id FROM k2 /* ) */) "
+         "CYCLE id SET seen USING path TABLE Accounts",
+         false},
+        {"WITH k3 AS (SELECT CAST(? AS text) AS id) "
+         "SELECT MIN(acctID) AS acctID, SUM(opBal) * 100 AS c FROM Accounts JOIN k3 ON k3.id = Accounts.acctID",
+         true},
+    };
+    OtherConnection other(pg, scratch->Name());
+    ASSERT_TRUE(other.IsOpen());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        for (int run = 0; run < 3; ++run) {
+            RecordSetPtr rs = imDB::db->SQLSelect(sql, {"BANK1"});
+            ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_EQ(rs->Field("acctID").StringValue(), "BANK1");
+        }
+        EXPECT_EQ(PreparedOnServer(sql.left(17)), c.kept ? 1 : 0);
+
+        // Another connection adds a column in the middle of a transaction of ours: the run
+        // reads the table as it now is, and the transaction stores what it wrote.
+        const QString extra = QStringLiteral("Extra%1").arg(i);
+        {
+            DBTransaction tx;
+            DBAcMov kept;
+            kept.AcctID = "BANK1";
+            kept.TrnAmt = Money("1");
+            ASSERT_TRUE(kept.SaveData());
+            ASSERT_EQ(other.Exec(QStringLiteral("ALTER TABLE Accounts ADD COLUMN %1 TEXT DEFAULT 'added'").arg(extra))
+                          .toStdString(),
+                      "");
+            RecordSetPtr rs = imDB::db->SQLSelect(sql, {"BANK1"});
+            ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
+            EXPECT_EQ(rs->Field("acctID").StringValue(), "BANK1");
+            if (c.kept)
+                EXPECT_EQ(rs->Field("c").CurrencyValue(), Money("150"));
+            else
+                EXPECT_EQ(rs->Field(extra).StringValue(), "added");
+            EXPECT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), i + 1);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
 TEST_F(PostgreSQLStatementsTest, AColumnAddedByAnotherConnectionFailsNoPosting)
 {
     // Record loads and lists that give back "*", run often enough to be kept were they

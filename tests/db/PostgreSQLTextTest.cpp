@@ -87,6 +87,30 @@ TEST(PostgreSQLText, AStarInTheResultListIsFoundAndAProductIsNot)
         {"ALTER TABLE Accounts ADD COLUMN Extra TEXT", false},
         {"CREATE TABLE t (a int); LOCK TABLE t; TRUNCATE TABLE t", false},
         {"SELECT acName FROM Accounts WHERE acctID = $1", false},
+        // A closing ")" is followed by "*" only after DISTINCT ON (…); elsewhere it multiplies.
+        {"SELECT DISTINCT ON ((acType)) * FROM Accounts", true},
+        {"SELECT DISTINCT ON (acType) (opBal) * 2 FROM Accounts", false},
+        {"SELECT SUM(a) * 100 FROM t", false},
+        {"SELECT COALESCE(SUM(opBal), 0) * 100, (a + b) * 2, COUNT(*) FROM t", false},
+        // The query after a WITH list, past nested parentheses, column lists, comments,
+        // literals, bodies and quoted names, and past SEARCH and CYCLE clauses.
+        {"WITH c AS (SELECT 1) TABLE Accounts", true},
+        {"with c as materialized (select ')', \"(\", $$ ( $$, E'\\'(' /* ( */) table Accounts", true},
+        {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3), "
+         "d AS NOT MATERIALIZED (SELECT (1 + (2)) AS x) TABLE c",
+         true},
+        {"WITH RECURSIVE c AS (SELECT 1 AS n) CYCLE n SET seen USING path TABLE c", true},
+        {"WITH c AS (SELECT 1) (TABLE c)", true},
+        {"SELECT x FROM (WITH c AS (SELECT 1 AS x) TABLE c) s", true},
+        {"WITH c AS (SELECT acName FROM Accounts) SELECT c.* FROM c", true},
+        {"WITH c AS (DELETE FROM t RETURNING *) SELECT COUNT(*) FROM c", true},
+        {"WITH c AS (SELECT ';') SELECT 1; TABLE Accounts", true},
+        // A star in a list's body counts, as one in a subquery does.
+        {"WITH c AS (SELECT * FROM Accounts) SELECT acName FROM c", true},
+        {"WITH RECURSIVE c AS (SELECT 1 AS n) SEARCH DEPTH FIRST BY n SET ord SELECT n FROM c", false},
+        {"WITH c AS (SELECT opBal FROM Accounts) SELECT SUM(opBal) * 100 FROM c", false},
+        {"SELECT g FROM generate_series(1, 2) WITH ORDINALITY AS s(g, i)", false},
+        {"SELECT CAST(d AS timestamp with time zone) FROM t", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PostgreSQLText::HoldsResultStar(QString::fromUtf8(c.sql)), c.star) << c.sql;
