@@ -1,5 +1,12 @@
 #include "db/PreparedStatements.h"
 
+#include <QRandomGenerator>
+
+PreparedStatements::PreparedStatements()
+    : m_namePrefix("kelvora_" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '_')
+{
+}
+
 PreparedStatements::State PreparedStatements::StateOf(const QByteArray& text) const
 {
     const auto found = m_texts.constFind(text);
@@ -8,7 +15,7 @@ PreparedStatements::State PreparedStatements::StateOf(const QByteArray& text) co
 
 QByteArray PreparedStatements::NewName()
 {
-    return "kelvora_" + QByteArray::number(++m_names);
+    return m_namePrefix + QByteArray::number(++m_names);
 }
 
 void PreparedStatements::Learn(const QByteArray& text)

@@ -11,9 +11,13 @@
 // A text is in one of four states:
 //   Unknown      never run, or forgotten. Its run goes unprepared and moves it to SeenOnce;
 //                a text that may not be kept (its result list holds "*", it changes tables,
-//                it binds typed values) runs unprepared every time and stays Unknown.
+//                it runs a statement the server holds by name, it binds typed values) runs
+//                unprepared every time and stays Unknown.
 //   SeenOnce     run once, unprepared. Its next run prepares it and runs it by name.
-//   Prepared     held by the server under a name of ours, never reused on one connection.
+//   Prepared     held by the server under a name of ours, never reused on one connection. A
+//                name carries a token drawn at random for the cache, so that a statement a
+//                user prepares by hand on the connection ("PREPARE kelvora_3") meets none of
+//                ours, either way round.
 //   PlannedEach  once read a long run of rows: planned for its values at every run, never prepared.
 // The cache as a whole is serving, or ToBeForgotten: the server may still hold statements the
 // cache has let go, which "DEALLOCATE ALL" removes once the transaction allows it. Until then
@@ -36,6 +40,8 @@
 class PreparedStatements
 {
 public:
+    PreparedStatements();
+
     enum class State { Unknown, SeenOnce, Prepared, PlannedEach };
     // What the run of a text that may be kept does.
     enum class Step { Unprepared, Prepare, ByName };
@@ -83,7 +89,7 @@ public:
             return {};
         }
     }
-    // A name never given before on this connection.
+    // A name never given before on this connection, nor one a user would choose.
     QByteArray NewName();
     void Prepared(const QByteArray& text, const QByteArray& name);
     // A run of the text read this many rows. The name of a server copy to let go, or empty.
@@ -109,6 +115,7 @@ private:
     QHash<QByteArray, Entry> m_texts;   // by the text sent to the server; Unknown texts are absent
     int m_count[4] = {};                 // texts in each state
     quint64 m_uses = 0;
+    QByteArray m_namePrefix;             // "kelvora_", the random token and "_"
     quint64 m_names = 0;                 // never reset: a name is never reused on one connection
     bool m_toBeForgotten = false;
 };

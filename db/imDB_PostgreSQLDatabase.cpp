@@ -65,6 +65,13 @@ bool ChangesSchema(const QString& word)
     return words.contains(word);
 }
 
+// Statements that run or describe a statement the server holds by name: their error that
+// the name is unknown is their own, never a sign that one of ours is gone. Never kept.
+bool NamesServerStatement(const QString& word)
+{
+    return word == QLatin1String("EXECUTE") || word == QLatin1String("EXPLAIN");
+}
+
 // The same for a script: any of its statements may.
 bool ScriptChangesSchema(const QString& sql, bool backslashEscapes)
 {
@@ -94,24 +101,19 @@ QByteArray WithoutClosingSemicolons(QByteArray text)
 // own: the plan the server kept for it went stale (a table it reads now gives other columns
 // or other types), or the server no longer holds it (let go by a "DEALLOCATE ALL" we did not
 // see). Both are raised by the server itself before the statement runs, with no context; a
-// statement's own error of the same code (a function raising 0A000 or 26000) is its own, and
-// is reported as it is.
-bool PreparedFormGone(PGresult* result, const QByteArray& name)
+// statement's own error of the same code (a function raising 0A000 or 26000) comes with the
+// context it was raised in, and is reported as it is. The server's words are translated into
+// the language it is set to speak: only the code and the function that raised the error
+// decide. No statement we keep looks a prepared statement up itself (NamesServerStatement),
+// so a missing one found by name is ours.
+bool PreparedFormGone(PGresult* result)
 {
     const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    if (!state || PQresultErrorField(result, PG_DIAG_CONTEXT))
-        return false;
     const char* function = PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION);
-    const QByteArrayView message(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
-    // The function's name is never translated; the message may be, and serves only when the
-    // server does not say where the error arose.
-    if (qstrcmp(state, "0A000") == 0)
-        return function ? qstrcmp(function, "RevalidateCachedQuery") == 0
-                        : message == QByteArrayView("cached plan must not change result type");
-    if (qstrcmp(state, "26000") == 0)
-        return (!function || qstrcmp(function, "FetchPreparedStatement") == 0)
-            && message.contains(QByteArray('"' + name + '"'));
-    return false;
+    if (!state || !function || PQresultErrorField(result, PG_DIAG_CONTEXT))
+        return false;
+    return (qstrcmp(state, "0A000") == 0 && qstrcmp(function, "RevalidateCachedQuery") == 0)
+        || (qstrcmp(state, "26000") == 0 && qstrcmp(function, "FetchPreparedStatement") == 0);
 }
 
 // A value as a record set holds it: whole numbers and floating point as numbers, numeric
@@ -426,7 +428,7 @@ pg_result* imDB_PostgreSQLDatabase::RunText(const QString& sql, const QByteArray
         break;
     }
     PGresult* result = PQexecPrepared(myDB, next.name.constData(), count, params, lengths, formats, 0);
-    if (!result || !PreparedFormGone(result, next.name))
+    if (!result || !PreparedFormGone(result))
         return result;
     // Whatever made this one's plan stale, or let it go behind our back, may hold for every
     // other: all are forgotten, so that none fails a later transaction in its turn. Inside a
@@ -464,8 +466,9 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     std::vector<int> formats(n, 0);
     std::vector<Oid> types(n, 0);   // untyped: each value takes the type its place asks for
     // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
-    const bool changesSchema = ChangesSchema(PostgreSQLText::FirstWord(sql));
-    bool keep = !changesSchema;
+    const QString firstWord = PostgreSQLText::FirstWord(sql);
+    const bool changesSchema = ChangesSchema(firstWord);
+    bool keep = !changesSchema && !NamesServerStatement(firstWord);
     for (int i = 0; i < n; ++i) {
         const SQLText::Value v = SQLText::Normalise(values.at(i));
         switch (v.kind) {

@@ -153,6 +153,62 @@ protected:
     imDB_PostgreSQLDatabase* engine = nullptr;
 };
 
+// A language the server may be set to speak, with its own words for the errors the cases meet.
+struct Language
+{
+    const char* name;
+    const char* locale;           // lc_messages
+    const char* divisionByZero;   // SELECT 1 / 0
+    const char* stalePlan;        // a kept plan whose result type changed
+    const char* missing;          // a prepared statement that does not exist
+};
+
+const Language kLanguages[] = {
+    {"English", "C.UTF-8", "division by zero", "cached plan must not change result type", "does not exist"},
+    {"German", "de_DE.UTF-8", "Division durch Null", "gecachter Plan darf den Ergebnistyp nicht ändern",
+     "existiert nicht"},
+    {"French", "fr_FR.UTF-8", "division par zéro", "le plan en cache ne doit pas modifier le type en résultat",
+     "n'existe pas"},
+    {"Spanish", "es_ES.UTF-8", "división por cero", "el plan almacenado no debe cambiar el tipo de resultado",
+     "no existe"},
+};
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
+
+// The same, on books whose server speaks the case's language from the connection's start:
+// whatever the cache decides from an error must not hang on the server's words.
+class PostgreSQLStatementsInLanguageTest : public PostgreSQLStatementsTest,
+                                           public ::testing::WithParamInterface<Language>
+{
+protected:
+    void SetUp() override
+    {
+        PostgreSQLStatementsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OtherConnection admin(pg, scratch->Name());
+        ASSERT_TRUE(admin.IsOpen());
+        ASSERT_EQ(admin.Exec(QStringLiteral("ALTER DATABASE %1 SET lc_messages TO '%2'")
+                                 .arg(scratch->Name(), QString::fromLatin1(GetParam().locale)))
+                      .toStdString(),
+                  "");
+        imDB::db->Close();
+        ASSERT_TRUE(imDB::db->Connect()) << imDB::db->ErrorMessage().toStdString();
+        // It speaks the language: its own words for a division by zero.
+        ASSERT_EQ(imDB::db->SQLSelect(QStringLiteral("SELECT 1 / 0")), nullptr);
+        ASSERT_TRUE(imDB::db->ErrorMessage().contains(QString::fromUtf8(GetParam().divisionByZero)))
+            << imDB::db->ErrorMessage().toStdString();
+    }
+
+    QString Words(const char* Language::*words) const { return QString::fromUtf8(GetParam().*words); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, PostgreSQLStatementsInLanguageTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
 TEST_F(PostgreSQLStatementsTest, OneTextRunWithManyValuesIsPreparedOnceAndAnswersEachRun)
 {
     QList<qint64> keys;
@@ -553,7 +609,7 @@ TEST_F(PostgreSQLStatementsTest, AColumnAddedByAnotherConnectionFailsNoPosting)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
-TEST_F(PostgreSQLStatementsTest, AStalePlanIsPreparedAgainOutsideATransactionAndFailsNoLaterOne)
+TEST_P(PostgreSQLStatementsInLanguageTest, AStalePlanIsPreparedAgainOutsideATransactionAndFailsNoLaterOne)
 {
     DBAccounts bank;
     bank.acctID = "BANK1";
@@ -599,7 +655,7 @@ TEST_F(PostgreSQLStatementsTest, AStalePlanIsPreparedAgainOutsideATransactionAnd
         gone.TrnAmt = Money("1");
         ASSERT_TRUE(gone.SaveData());
         EXPECT_EQ(imDB::db->SQLSelect(byId, {"BANK1"}), nullptr);
-        EXPECT_TRUE(imDB::db->ErrorMessage().contains("cached plan must not change result type"))
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains(Words(&Language::stalePlan)))
             << imDB::db->ErrorMessage().toStdString();
         EXPECT_FALSE(tx.Commit());
     }
@@ -618,7 +674,7 @@ TEST_F(PostgreSQLStatementsTest, AStalePlanIsPreparedAgainOutsideATransactionAnd
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
-TEST_F(PostgreSQLStatementsTest, AStatementsOwnErrorIsReportedAndRunOnce)
+TEST_P(PostgreSQLStatementsInLanguageTest, AStatementsOwnErrorIsReportedAndRunOnce)
 {
     // A function that counts its runs on a sequence (which no rollback takes back) and then
     // raises an error of its own, with the codes and even the words of the server's errors
@@ -670,6 +726,13 @@ TEST_F(PostgreSQLStatementsTest, AStatementsOwnErrorIsReportedAndRunOnce)
             EXPECT_FALSE(tx.Commit());
         }
         EXPECT_EQ(runs(), ++expected);
+    }
+    // A statement that runs one the server does not hold, by a name of the caller's: the
+    // server's error, found where ours would be, is the statement's own at every run.
+    for (int run = 0; run < 4; ++run) {
+        EXPECT_EQ(imDB::db->SQLSelect(QStringLiteral("EXECUTE never_prepared"), {}), nullptr);
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains(Words(&Language::missing)))
+            << imDB::db->ErrorMessage().toStdString();
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 0);
     // None of them was taken for a statement gone stale: what was kept is kept.
@@ -731,7 +794,7 @@ TEST_F(PostgreSQLStatementsTest, ADeallocateAllByHandIsSeenWhereverItStands)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
-TEST_F(PostgreSQLStatementsTest, ADeallocateAllTheCacheCannotSeeFailsOneTransactionAtMost)
+TEST_P(PostgreSQLStatementsInLanguageTest, ADeallocateAllTheCacheCannotSeeFailsOneTransactionAtMost)
 {
     // The server's statements let go inside a function: nothing in the text says so.
     imDB::db->SQLExecute("CREATE FUNCTION forget_statements() RETURNS int LANGUAGE plpgsql AS "
@@ -759,7 +822,8 @@ TEST_F(PostgreSQLStatementsTest, ADeallocateAllTheCacheCannotSeeFailsOneTransact
         DBTransaction tx;
         ASSERT_TRUE(tx.IsOpen());
         EXPECT_FALSE(Post(sales, Money("3")));
-        EXPECT_TRUE(imDB::db->ErrorMessage().contains("does not exist")) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains(Words(&Language::missing)))
+            << imDB::db->ErrorMessage().toStdString();
         EXPECT_EQ(engine->PreparedCount(), 0);
         EXPECT_FALSE(tx.Commit());
     }
@@ -782,7 +846,43 @@ TEST_F(PostgreSQLStatementsTest, ADeallocateAllTheCacheCannotSeeFailsOneTransact
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
-TEST_F(PostgreSQLStatementsTest, ACommitOfAFailedTransactionIsReportedWhateverCommentsItCarries)
+TEST_P(PostgreSQLStatementsInLanguageTest, StatementsPreparedByHandMeetNoneOfTheCachesAndFailNoPosting)
+{
+    const qint64 bank = AddAccount("BANK1", Money("1"));
+    const qint64 sales = AddAccount("SALES", Money("0"));
+    // Names a user may give, with and without values, before the cache has prepared much and
+    // in the middle of transactions whose postings it prepares.
+    auto prepareByHand = [&](int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            const QString sql = QStringLiteral("PREPARE kelvora_%1 AS SELECT %1 AS n").arg(n);
+            if (n % 2)
+                imDB::db->SQLExecute(sql);
+            else
+                imDB::db->SQLExecute(sql, {});
+            EXPECT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        }
+    };
+    prepareByHand(1, 20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        DBTransaction tx;
+        ASSERT_TRUE(tx.IsOpen());
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Post(i % 2 ? bank : sales, Money("4"))) << imDB::db->ErrorMessage().toStdString();
+            prepareByHand(21 + 30 * round + 10 * i, 30 + 30 * round + 10 * i);
+        }
+        ASSERT_TRUE(tx.Commit()) << imDB::db->ErrorMessage().toStdString();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 9);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 18);
+    EXPECT_EQ(PreparedOnServer("insert into AcMov("), 1);
+    // The user's statements answer as the user prepared them.
+    for (const int n : {1, 20, 55, 110})
+        EXPECT_EQ(Count(QStringLiteral("EXECUTE kelvora_%1").arg(n)), n);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_P(PostgreSQLStatementsInLanguageTest, ACommitOfAFailedTransactionIsReportedWhateverCommentsItCarries)
 {
     const char* commits[] = {"COMMIT", "/* done */ COMMIT", "COMMIT -- done", "commit /* c */ ;", "END",
                              "COMMIT AND NO CHAIN", "-- c\n COMMIT"};

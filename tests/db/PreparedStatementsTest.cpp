@@ -2,6 +2,9 @@
 // the engine's tests drive the same moves against a real one.
 #include "db/PreparedStatements.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +162,27 @@ TEST(PreparedStatements, AResetForgetsEverythingAndNamesAreNeverGivenTwice)
     EXPECT_EQ(cache.StateOf(text), State::Unknown);
     EXPECT_EQ(cache.PreparedCount(), 0);
     EXPECT_NE(Keep(cache, text), before);
+}
+
+TEST(PreparedStatements, NamesOfTwoCachesNeverMeetNorTakeAFormAUserWouldGive)
+{
+    // Two connections, or a user on ours who prepares "kelvora_3" by hand.
+    PreparedStatements one;
+    PreparedStatements two;
+    const QRegularExpression byHand(QStringLiteral("^kelvora_[0-9]+$"));
+    // Usable unquoted in "DEALLOCATE name", within the server's 63 bytes of a name.
+    const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    QSet<QByteArray> given;
+    for (int i = 0; i < 100; ++i) {
+        for (PreparedStatements* cache : {&one, &two}) {
+            const QByteArray name = cache->NewName();
+            EXPECT_TRUE(name.startsWith("kelvora_")) << name.constData();
+            EXPECT_FALSE(byHand.match(QString::fromLatin1(name)).hasMatch()) << name.constData();
+            EXPECT_TRUE(plainName.match(QString::fromLatin1(name)).hasMatch()) << name.constData();
+            EXPECT_FALSE(given.contains(name)) << name.constData();
+            given.insert(name);
+        }
+    }
 }
 
 TEST(PreparedStatements, TheMemoryOfTextsSeenOnceStartsAgainWhenFull)
