@@ -57,8 +57,8 @@ void AldricPrefs::GetData()
     QFile file(intFile);
     nlohmann::ordered_json parsed(nlohmann::ordered_json::value_t::discarded);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        parsed = JSONIn::Parse(text);
+        mReadText = file.readAll();
+        parsed = JSONIn::Parse(mReadText);
     }
     const auto app = parsed.is_object() ? parsed.find(Key(AppName)) : parsed.end();
     const bool readable = parsed.is_object() && (app == parsed.end() || app->is_object());
@@ -120,7 +120,8 @@ void AldricPrefs::SaveData()
     if (mKeepFile)
         return;
     QDir().mkpath(QFileInfo(intFile).absolutePath());
-    const std::string text = intStruct.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // A value that no double holds is refused when read and stays in the file as written.
+    const std::string text = JSONIn::Dump(intStruct, mReadText, 2);
     // Written whole or not at all, so a failed save never leaves half a file; readable by the
     // owner only: the preferences may hold a database password.
     FileSave::Write(intFile, QByteArray::fromStdString(text), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -203,7 +204,7 @@ double AldricPrefs::DoubleValue(const QString& header, const QString& item, doub
     const auto* v = Item(header, item);
     if (!v)
         return defaultValue;
-    if (!v->is_number()) {
+    if (!v->is_number() || !std::isfinite(v->get<double>())) {
         Refused(header, item, *v, QStringLiteral("a number"));
         return defaultValue;
     }

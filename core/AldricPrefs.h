@@ -1,6 +1,7 @@
 // Widget-free: needs no window and no database.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -54,5 +55,6 @@ private:
     QString AppName;
     nlohmann::ordered_json intStruct;
     QString intFile;
+    QByteArray mReadText;     // the file as read: a number no double holds is saved back as written
     bool mKeepFile = false;   // an unreadable file that could not be moved aside is never written over
 };

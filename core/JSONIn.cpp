@@ -1,5 +1,6 @@
 #include "core/JSONIn.h"
 
+#include "core/JSONWalk.h"
 #include "core/KVUtils.h"
 
 #include <QCryptographicHash>
@@ -7,7 +8,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,73 +22,280 @@ namespace {
 // The product's maker, as every control file's "Copyright" must name it.
 constexpr const char* kOriginWords[2] = {"Aldric", "Software"};
 
-QString TextValue(const nlohmann::ordered_json& node)
-{
-    if (node.is_string())
-        return QString::fromStdString(node.get<std::string>());
-    if (node.is_null())
-        return QString();
-    return QString::fromStdString(node.dump());
-}
-
 QString FileLine(const QString& name)
 {
     return QStringLiteral("\n\nFile: ") + name;
 }
 
+using Json = nlohmann::ordered_json;
+
 // Finds how a text writes a number that reads as `value` in a member named `key`: a number
 // is shown to the user as its digits stand in the file, not as the double they make
-// ("1e308", not "1e+308"). Whole numbers are written as they read and are not looked for.
-class WrittenNumber final : public nlohmann::json_sax<nlohmann::ordered_json>
+// ("1e308", not "1e+308"; "1e400", not null). Whole numbers are written as they read and are
+// not looked for.
+class WrittenNumber final : public JSONWalk
 {
 public:
     WrittenNumber(std::string key, double value) : m_key(std::move(key)), m_value(value) {}
 
     std::optional<std::string> found;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t value, const string_t& text) override
+protected:
+    bool Reached(Kind kind, double number, const std::string& text) override
     {
-        if (!found && !m_members.empty() && m_members.back() == m_key && value == m_value)
+        if (kind == Kind::Fraction && number == m_value && !Member().empty() && Member() == m_key)
             found = text;
         return !found;   // found: the rest need not be read
     }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override
-    {
-        m_members.emplace_back();
-        return true;
-    }
-    bool key(string_t& name) override
-    {
-        m_members.back() = name;
-        return true;
-    }
-    bool end_object() override { return Leave(); }
-    // The elements of a list stand in the member that holds it.
-    bool start_array(std::size_t) override
-    {
-        m_members.push_back(m_members.empty() ? std::string() : m_members.back());
-        return true;
-    }
-    bool end_array() override { return Leave(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
-    bool Leave()
-    {
-        m_members.pop_back();
-        return true;
-    }
-
     std::string m_key;
     double m_value;
-    std::vector<std::string> m_members;   // the member each open object or list is reading
 };
+
+// Where each number that no double holds lies in a text, and how it is written there.
+class BeyondPlaces final : public JSONWalk
+{
+public:
+    std::map<std::string, std::string> written;   // by JSON pointer; a member written twice keeps the last
+
+protected:
+    bool Reached(Kind kind, double number, const std::string& text) override
+    {
+        if (kind == Kind::Fraction && !std::isfinite(number))
+            written[Pointer()] = text;
+        return true;
+    }
+};
+
+// Follows a JSON text a character at a time: which characters stand outside its strings.
+class OutsideStrings
+{
+public:
+    // True when c stands outside every string and opens none.
+    bool Take(char c)
+    {
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+            return false;
+        }
+        m_inString = c == '"';
+        return !m_inString;
+    }
+
+private:
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A character that the parser reads as part of a number.
+bool NumberPart(char c)
+{
+    return Digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A number written by the JSON grammar whose value is too large for a double, either way: the
+// parser refuses it outright. One too small for a double reads as 0 and is no such number.
+bool BeyondADouble(std::string_view token)
+{
+    std::size_t i = 0;
+    const std::size_t n = token.size();
+    if (i < n && token[i] == '-')
+        ++i;
+    if (i == n || !Digit(token[i]))
+        return false;
+    const std::size_t first = i;
+    if (token[i] == '0')
+        ++i;
+    else
+        while (i < n && Digit(token[i]))
+            ++i;
+    const std::size_t whole = i - first;
+    std::size_t fraction = 0;
+    if (i < n && token[i] == '.') {
+        ++i;
+        while (i + fraction < n && Digit(token[i + fraction]))
+            ++fraction;
+        if (fraction == 0)
+            return false;
+        i += fraction;
+    }
+    long long exponent = 0;
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        const bool negative = i < n && token[i] == '-';
+        if (i < n && (token[i] == '-' || token[i] == '+'))
+            ++i;
+        if (i == n || !Digit(token[i]))
+            return false;
+        for (; i < n && Digit(token[i]); ++i) {
+            // Held short of overflow: any exponent this large is beyond a double either way.
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (token[i] - '0');
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    double value = 0;
+    if (std::from_chars(token.data(), token.data() + n, value).ec != std::errc::result_out_of_range)
+        return false;
+    // Out of range either way: the place of the first digit that is not 0 tells too large from too small.
+    long long zeros = 0;
+    for (const char c : token.substr(first)) {
+        if (c == '0')
+            ++zeros;
+        else if (c != '.')
+            break;
+    }
+    return exponent + static_cast<long long>(whole) - 1 - zeros > 0;
+}
+
+// A text with every number that no double holds written as 0, so that the parser reads past
+// it, and those numbers as written, by their place among all the numbers of the text.
+struct BeyondNumbers
+{
+    QByteArray text;
+    std::map<std::size_t, std::string> written;
+
+    explicit BeyondNumbers(const QByteArray& original)
+    {
+        text.reserve(original.size());
+        std::size_t numbers = 0;
+        OutsideStrings strings;
+        for (qsizetype i = 0; i < original.size();) {
+            const char c = original[i];
+            // A number's characters are all outside strings and open none.
+            if (strings.Take(c) && (c == '-' || Digit(c))) {
+                qsizetype end = i;
+                while (end < original.size() && NumberPart(original[end]))
+                    ++end;
+                const std::string_view token(original.constData() + i, std::size_t(end - i));
+                if (BeyondADouble(token)) {
+                    written[numbers] = std::string(token);
+                    text += '0';
+                } else {
+                    text.append(token.data(), qsizetype(token.size()));
+                }
+                ++numbers;
+                i = end;
+                continue;
+            }
+            text += c;
+            ++i;
+        }
+    }
+
+    // The number at this place among the text's numbers, when no double holds it.
+    const std::string* Beyond(std::size_t number) const
+    {
+        const auto it = written.find(number);
+        return it == written.end() ? nullptr : &it->second;
+    }
+    static double Infinity(const std::string& token)
+    {
+        return token.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+};
+
+// Hands a reader every event of the text in which BeyondNumbers wrote 0 for a number no double
+// holds, and that number as an infinity of its sign with its digits as written.
+class BeyondAsInfinity final : public nlohmann::json_sax<Json>
+{
+public:
+    BeyondAsInfinity(const BeyondNumbers& numbers, nlohmann::json_sax<Json>* reader)
+        : m_numbers(numbers), m_reader(reader)
+    {
+    }
+
+    bool null() override { return m_reader->null(); }
+    bool boolean(bool value) override { return m_reader->boolean(value); }
+    bool number_integer(number_integer_t value) override
+    {
+        const std::string* beyond = m_numbers.Beyond(m_count++);
+        return beyond ? Beyond(*beyond) : m_reader->number_integer(value);
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        const std::string* beyond = m_numbers.Beyond(m_count++);
+        return beyond ? Beyond(*beyond) : m_reader->number_unsigned(value);
+    }
+    bool number_float(number_float_t value, const string_t& text) override
+    {
+        const std::string* beyond = m_numbers.Beyond(m_count++);
+        return beyond ? Beyond(*beyond) : m_reader->number_float(value, text);
+    }
+    bool string(string_t& value) override { return m_reader->string(value); }
+    bool binary(binary_t& value) override { return m_reader->binary(value); }
+    bool start_object(std::size_t elements) override { return m_reader->start_object(elements); }
+    bool key(string_t& name) override { return m_reader->key(name); }
+    bool end_object() override { return m_reader->end_object(); }
+    bool start_array(std::size_t elements) override { return m_reader->start_array(elements); }
+    bool end_array() override { return m_reader->end_array(); }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) override
+    {
+        return m_reader->parse_error(position, token, error);
+    }
+
+private:
+    bool Beyond(const std::string& written) { return m_reader->number_float(BeyondNumbers::Infinity(written), written); }
+
+    const BeyondNumbers& m_numbers;
+    nlohmann::json_sax<Json>* m_reader;
+    std::size_t m_count = 0;
+};
+
+bool HoldsInfinity(const Json& value)
+{
+    if (value.is_number_float())
+        return !std::isfinite(value.get<double>());
+    if (value.is_structured()) {
+        for (const Json& child : value) {
+            if (HoldsInfinity(child))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string Dumped(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A value as JSON text, with its fractions and the numbers no double holds as the text writes
+// them under the member named `member`.
+std::string Shown(const QByteArray& text, const std::string& member, const Json& value)
+{
+    if (value.is_number_float()) {
+        WrittenNumber written(member, value.get<double>());
+        JSONIn::SaxParse(text, &written);
+        return written.found ? *written.found : Dumped(value);
+    }
+    // A list or group is shown whole, in the compact form of the parser's own text.
+    if (!value.is_structured() || !HoldsInfinity(value))
+        return Dumped(value);
+    std::string shown;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items())
+            shown += (shown.empty() ? "" : ",") + Dumped(Json(key)) + ':' + Shown(text, key, child);
+        return '{' + shown + '}';
+    }
+    for (const Json& child : value)
+        shown += (shown.empty() ? "" : ",") + Shown(text, member, child);
+    return '[' + shown + ']';
+}
 
 } // namespace
 
@@ -159,21 +373,11 @@ QString JSONIn::CannotReadMessage(const QString& path)
 bool JSONIn::NestsTooDeep(const QByteArray& text, int limit)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    OutsideStrings strings;
     for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+        if (!strings.Take(c))
             continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (c == '[' || c == '{') {
             if (++depth > limit)
                 return true;
         } else if (c == ']' || c == '}') {
@@ -186,28 +390,92 @@ bool JSONIn::NestsTooDeep(const QByteArray& text, int limit)
 nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
 {
     if (NestsTooDeep(text))
-        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    return nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        return Json(Json::value_t::discarded);
+    Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (!parsed.is_discarded())
+        return parsed;
+    // The parser stops at a number no double holds; read past it, that number is an infinity.
+    const BeyondNumbers numbers(text);
+    if (numbers.written.empty())
+        return parsed;
+    std::size_t count = 0;
+    return Json::parse(
+        numbers.text.constBegin(), numbers.text.constEnd(),
+        [&numbers, &count](int, Json::parse_event_t event, Json& value) {
+            if (event == Json::parse_event_t::value && value.is_number()) {
+                if (const std::string* beyond = numbers.Beyond(count))
+                    value = BeyondNumbers::Infinity(*beyond);
+                ++count;
+            }
+            return true;
+        },
+        false);
+}
+
+bool JSONIn::SaxParse(const QByteArray& text, nlohmann::json_sax<nlohmann::ordered_json>* reader)
+{
+    if (text.isEmpty() || NestsTooDeep(text))
+        return false;
+    const BeyondNumbers numbers(text);
+    BeyondAsInfinity forward(numbers, reader);
+    return Json::sax_parse(numbers.text.constBegin(), numbers.text.constEnd(), &forward);
+}
+
+std::string JSONIn::Dump(const nlohmann::ordered_json& document, const QByteArray& readText, int indent)
+{
+    const auto dump = [indent](const Json& value) {
+        return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+    };
+    if (!HoldsInfinity(document))
+        return dump(document);
+    BeyondPlaces places;
+    SaxParse(readText, &places);
+    // Each such number stands in the text as a mark, then its digits replace the mark.
+    const std::string text = dump(document);
+    // The mark as the dump writes it: a control character is escaped.
+    const std::string mark = "\\u0001beyond a double ";
+    if (text.find(mark) != std::string::npos)
+        return text;
+    Json marked = document;
+    std::vector<std::string> digits;
+    const std::function<void(Json&, const std::string&)> markAll = [&](Json& value, const std::string& pointer) {
+        if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+            if (const auto it = places.written.find(pointer); it != places.written.end()) {
+                value = std::string("\x01") + "beyond a double " + std::to_string(digits.size());
+                digits.push_back(it->second);
+            }
+        } else if (value.is_object()) {
+            for (auto& [key, child] : value.items())
+                markAll(child, pointer + '/' + JSONWalk::PointerStep(key));
+        } else if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                markAll(value[i], pointer + '/' + std::to_string(i));
+        }
+    };
+    markAll(marked, std::string());
+    std::string out = dump(marked);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const std::string quoted = '"' + mark + std::to_string(i) + '"';
+        if (const std::size_t at = out.find(quoted); at != std::string::npos)
+            out.replace(at, quoted.size(), digits[i]);
+    }
+    return out;
 }
 
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
                                   const QString& what)
 {
-    // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart; a fraction or a
-    // number too large for a whole one as the file writes it. A key "group.item" names the item.
-    if (value.is_number_float()) {
+    // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart; a fraction, a
+    // number too large for a whole one and one no double holds as the file writes it. A key
+    // "group.item" names the item.
+    QByteArray text;
+    if (value.is_number_float() || HoldsInfinity(value)) {
         QFile file(path);
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        WrittenNumber written(key.section(u'.', -1).toStdString(), value.get<double>());
-        if (!text.isEmpty() && !NestsTooDeep(text)) {
-            nlohmann::ordered_json::sax_parse(text.constBegin(), text.constEnd(), &written);
-            if (written.found)
-                return WrongValueMessage(path, key, QString::fromStdString(*written.found), what);
-        }
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
     }
-    return WrongValueMessage(
-        path, key, QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)),
-        what);
+    return WrongValueMessage(path, key, QString::fromStdString(Shown(text, key.section(u'.', -1).toStdString(), value)),
+                             what);
 }
 
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what)
@@ -245,11 +513,16 @@ bool JSONIn::processFileInfo()
     if (!fInfo || !fInfo->is_object())
         return true;
     const nlohmann::ordered_json& info = *fInfo;
-    auto text = [&info](const char* key) -> std::optional<QString> {
+    auto text = [this, &info](const char* key) -> std::optional<QString> {
         auto it = info.find(key);
         if (it == info.end())
             return std::nullopt;
-        return TextValue(*it);
+        if (it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+        if (it->is_null())
+            return QString();
+        // Any other value gives its JSON text, a number as the file writes it.
+        return QString::fromStdString(Shown(mText, key, *it));
     };
     if (auto v = text("FileName"))
         FileName = *v;

@@ -46,8 +46,18 @@ public:
     // hundred thousand levels deep would otherwise exhaust the stack.
     static constexpr int kMaxNesting = 64;
     // The text read as JSON; a discarded value when it is not JSON or nests too deep.
-    // Every JSON reader of the program reads through here.
+    // Every JSON reader of the program reads through here. A number that no double holds
+    // (1e400, a whole number of 400 digits), which the parser alone refuses with the whole
+    // text, reads as an infinity of its sign: every reader refuses it as it refuses a number
+    // out of its range, and WrongValueMessage shows it as written.
     static nlohmann::ordered_json Parse(const QByteArray& text);
+    // Runs a SAX reader over the text as Parse reads it: a number no double holds reaches
+    // number_float as an infinity, with its digits as written. False when the text is no JSON,
+    // is empty or nests too deep, or the reader stopped.
+    static bool SaxParse(const QByteArray& text, nlohmann::json_sax<nlohmann::ordered_json>* reader);
+    // The document as JSON text with this indent, each number no double holds written as in
+    // readText, the text the document was parsed from, where it still stands at its place.
+    static std::string Dump(const nlohmann::ordered_json& document, const QByteArray& readText, int indent);
     // True when the text nests deeper than the limit anywhere outside its strings.
     static bool NestsTooDeep(const QByteArray& text, int limit = kMaxNesting);   // "Invalid Copyright notice for JSON File."
 

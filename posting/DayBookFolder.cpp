@@ -4,7 +4,7 @@
 #include "core/JSONIn.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
-#include "posting/WrittenShares.h"
+#include "posting/WrittenPercentages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -199,7 +199,7 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
         damaged(-1, "PostTo", *postTo, "a list");
     if (!postTo || !postTo->is_array())
         return damage;
-    const std::map<qsizetype, WrittenShares::Share> written = WrittenShares::Of(fileText);
+    const std::map<qsizetype, WrittenPercentages::Written> written = WrittenPercentages::Of(fileText, "PostTo");
     for (const auto& element : *postTo) {
         const qsizetype row = Posting.size();
         struct_postto entry;
@@ -220,26 +220,18 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
                                                      QStringLiteral("a share with an AccountID"))});
         }
         if (const auto* share = JSONFields::Child(&element, "Percentage")) {
-            const auto found = written.find(row);
-            const std::optional<double> percent = JSONFields::NumberValue(*share);
+            // Judged on its text, a number or a numeric text alike: one that no double holds
+            // (1e400) is out of range as its digits say, never unreadable.
             qint64 units = 0;
-            const VATSplit::ShareText read = found == written.end() || !percent
-                                                 ? VATSplit::ShareText::NotANumber
-                                                 : VATSplit::ReadPercentText(found->second.text, units);
-            const auto refused = [&](const char* what) {
-                damage.append({row, QStringLiteral("Percentage"),
-                               JSONIn::WrongValueMessage(path, QStringLiteral("Percentage"), found->second.shown,
-                                                         QLatin1String(what))});
-            };
+            const VATSplit::ShareText read = WrittenPercentages::Read(written, row, units);
             if (read == VATSplit::ShareText::Kept)
                 entry.percentage = double(units) / double(VATSplit::WholeShareUnits);
-            else if (read == VATSplit::ShareText::TooFine)
-                refused("a number of six decimals at most");
-            else if (read == VATSplit::ShareText::OutOfRange)
-                refused("a number from -10000 to 10000");
-            else
+            else if (read == VATSplit::ShareText::NotANumber)
                 damaged(row, "Percentage", *share, "a number");
+            else
+                damage.append({row, QStringLiteral("Percentage"), WrittenPercentages::Refused(path, written, row, read)});
             // Shown in the editor as read, until it is typed again.
+            const std::optional<double> percent = JSONFields::NumberValue(*share);
             if (read != VATSplit::ShareText::Kept && percent)
                 entry.percentage = *percent / 100.0;
         } else {

@@ -29,17 +29,19 @@ bool DaybookLines::Build(const QString& folder, const QString& definition, const
         KVUtils::MsgBox(PostingMessages::UnknownVATBasis(rules.VATBasis, definition));
         return false;
     }
-    const qint64 rate = VATSplit::RateToMillionths(Common::VATPercent(rules.VATBasis));
-    if (!VATSplit::RateInRange(rate)) {
+    // Counted as the shares are, so that a rate of six decimals is taken as written.
+    const qint64 rate = VATSplit::FractionToShareUnits(Common::VATPercent(rules.VATBasis));
+    if (!VATSplit::RateInRange(rate, VATSplit::WholeShareUnits)) {
         KVUtils::MsgBox(PostingMessages::RateOutOfRange(rules.VATBasis));
         return false;
     }
-    if (!VATSplit::RateAcceptable(rate)) {
+    if (!VATSplit::RateAcceptable(rate, VATSplit::WholeShareUnits)) {
         KVUtils::MsgBox(PostingMessages::RateRefused(rules.VATBasis));
         return false;
     }
 
-    const VATSplit::Lines split = VATSplit::Split(gross, rate, shares, true, VATSplit::WholeShareUnits);
+    const VATSplit::Lines split =
+        VATSplit::Split(gross, rate, shares, true, VATSplit::WholeShareUnits, VATSplit::WholeShareUnits);
     Lines.push_back({primaryAccount, split.Primary});
     if (split.HasVAT)
         Lines.push_back({Common::VATAccount, split.VAT});

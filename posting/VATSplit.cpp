@@ -133,10 +133,10 @@ bool VATSplit::SharesComplete(const QVector<qint64>& shares, qint64 whole)
     return sum == whole;
 }
 
-Currency VATSplit::NetOf(Currency amount, qint64 rateMillionths)
+Currency VATSplit::NetOf(Currency amount, qint64 rate, qint64 wholeRate)
 {
-    // raw * 10^6 / (10^6 + rate) ten-thousandths = raw * 10^4 / (10^6 + rate) cents.
-    const Currency cents = amount.MulDiv(10000, WholeMillionths + rateMillionths);
+    // raw * whole / (whole + rate) ten-thousandths = raw * (whole / 100) / (whole + rate) cents.
+    const Currency cents = amount.MulDiv(wholeRate / 100, wholeRate + rate);
     return cents * 100;
 }
 
@@ -161,14 +161,14 @@ QVector<Currency> VATSplit::Shares(Currency net, const QVector<qint64>& hundredt
     return shares;
 }
 
-VATSplit::Lines VATSplit::Split(Currency primary, qint64 rateMillionths, const QVector<qint64>& hundredths,
-                                bool residueOnLast, qint64 whole)
+VATSplit::Lines VATSplit::Split(Currency primary, qint64 rate, const QVector<qint64>& hundredths,
+                                bool residueOnLast, qint64 whole, qint64 wholeRate)
 {
     Lines lines;
     lines.Primary = primary.RoundedToCents();
     const Currency toSplit = -lines.Primary;
-    lines.Net = NetOf(toSplit, rateMillionths);
-    lines.HasVAT = rateMillionths != 0;
+    lines.Net = NetOf(toSplit, rate, wholeRate);
+    lines.HasVAT = rate != 0;
     lines.VAT = toSplit - lines.Net;
     lines.Shares = Shares(lines.Net, hundredths, residueOnLast, whole);
     return lines;

@@ -16,14 +16,14 @@ class VATSplit
 {
 public:
     static constexpr qint64 WholeHundredths = 10000;     // 100 %
-    // The shares of a daybook definition are counted finer, in millionths of a percent, so
-    // that every share a user writes with up to six decimals adds up exactly.
+    // The shares of a daybook definition, and the rate its entries post at, are counted finer,
+    // in millionths of a percent, so that every share or rate a user writes with up to six
+    // decimals is taken exactly.
     static constexpr qint64 WholeShareUnits = 100000000; // 100 %
     static constexpr qint64 WholeMillionths = 1000000;   // a rate of 100 %
     // Shares and rates a control file may hold: plus or minus 10,000 %. Anything
     // further is damaged input, refused before it is summed or multiplied.
     static constexpr qint64 LargestShareHundredths = 100 * WholeHundredths;
-    static constexpr qint64 LargestRateMillionths = 100 * WholeMillionths;
     // What a conversion gives for a number that is no finite value of sensible size.
     static constexpr qint64 OutOfRange = std::numeric_limits<qint64>::max();
 
@@ -55,18 +55,20 @@ public:
     static bool SharesInRange(const QVector<qint64>& shares, qint64 whole = WholeHundredths);
     // True when the shares lie in range and add up to exactly 100 %.
     static bool SharesComplete(const QVector<qint64>& shares, qint64 whole = WholeHundredths);
-    static bool RateInRange(qint64 rateMillionths)
+    // A rate counted so that `whole` is 100 %: in millionths of the whole, or in the shares'
+    // millionths of a percent, which hold every rate of six decimals exactly.
+    static bool RateInRange(qint64 rate, qint64 whole = WholeMillionths)
     {
-        return rateMillionths >= -LargestRateMillionths && rateMillionths <= LargestRateMillionths;
+        return rate >= -100 * whole && rate <= 100 * whole;
     }
     // A rate of -100 % or below has no net amount.
-    static bool RateAcceptable(qint64 rateMillionths)
+    static bool RateAcceptable(qint64 rate, qint64 whole = WholeMillionths)
     {
-        return rateMillionths > -WholeMillionths && RateInRange(rateMillionths);
+        return rate > -whole && RateInRange(rate, whole);
     }
 
     // amount / (1 + rate), brought to cents once.
-    static Currency NetOf(Currency amount, qint64 rateMillionths);
+    static Currency NetOf(Currency amount, qint64 rate, qint64 wholeRate = WholeMillionths);
     // net * share, brought to cents once.
     static Currency ShareOf(Currency net, qint64 share, qint64 whole = WholeHundredths);
     // Every share of net in order. With residueOnLast the last share is net less the
@@ -84,6 +86,6 @@ public:
         Currency VAT;                 // B - N
         QVector<Currency> Shares;     // one per posting share, in order
     };
-    static Lines Split(Currency primary, qint64 rateMillionths, const QVector<qint64>& shares, bool residueOnLast,
-                       qint64 whole = WholeHundredths);
+    static Lines Split(Currency primary, qint64 rate, const QVector<qint64>& shares, bool residueOnLast,
+                       qint64 whole = WholeHundredths, qint64 wholeRate = WholeMillionths);
 };

@@ -5,15 +5,19 @@
 #include "core/kvExtendsDate.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
+#include "posting/WrittenPercentages.h"
 
 #include <QFileInfo>
 
 void V_Rates::Event_Process(const nlohmann::ordered_json* body)
 {
     // The first value of the wrong type or range: the file is then shown, never written over.
-    const auto damaged = [this](const QString& key, const nlohmann::ordered_json& value, const QString& what) {
+    const auto refused = [this](const QString& message) {
         if (mDamage.isEmpty())
-            mDamage = JSONIn::WrongValueMessage(InFile(), key, value, what);
+            mDamage = message;
+    };
+    const auto damaged = [this, &refused](const QString& key, const nlohmann::ordered_json& value, const QString& what) {
+        refused(JSONIn::WrongValueMessage(InFile(), key, value, what));
     };
     mDamage.clear();
     DamagedRates.clear();
@@ -31,6 +35,8 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
             JSONFields::ReportDamage(InFile(), mDamage);
         return;
     }
+    // A rate is judged on its text as the file writes it, as a daybook's shares are.
+    const std::map<qsizetype, WrittenPercentages::Written> written = WrittenPercentages::Of(FileText(), "Rates");
     for (const auto& element : *rates) {
         struct_vat rate;
         bool usable = element.is_object();
@@ -49,13 +55,15 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
         text("RateDesc", DescBytes, rate.Desc);
         text("Display", DisplayBytes, rate.display);
         if (const auto* percentage = JSONFields::Child(&element, "Percentage")) {
-            const std::optional<double> value = JSONFields::NumberValue(*percentage);
-            if (!value || !VATSplit::RateInRange(VATSplit::RateToMillionths(*value / 100.0))) {
+            qint64 units = 0;
+            const VATSplit::ShareText read = WrittenPercentages::Read(written, v_Rates.size(), units);
+            if (read == VATSplit::ShareText::Kept)
+                rate.percentage = double(units) / double(VATSplit::WholeShareUnits / 100);
+            else if (read == VATSplit::ShareText::NotANumber)
                 damaged(QStringLiteral("Percentage"), *percentage, QStringLiteral("a number from -10000 to 10000"));
-                usable = false;
-            } else {
-                rate.percentage = *value;
-            }
+            else
+                refused(WrittenPercentages::Refused(InFile(), written, v_Rates.size(), read));
+            usable = usable && read == VATSplit::ShareText::Kept;
         }
         if (!usable)
             DamagedRates.append(v_Rates.size());
@@ -82,7 +90,7 @@ void V_Rates::AddRate(const QString& reference, const QString& display, double p
 
 bool V_Rates::RateAcceptable(double percentage)
 {
-    return VATSplit::RateAcceptable(VATSplit::RateToMillionths(percentage / 100.0));
+    return VATSplit::RateAcceptable(VATSplit::PercentToShareUnits(percentage), VATSplit::WholeShareUnits);
 }
 
 QString V_Rates::RateRefusedMessage(const QString& reference)

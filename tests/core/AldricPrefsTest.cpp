@@ -237,6 +237,51 @@ TEST_F(AldricPrefsTest, ValuesOfTheWrongTypeAreRefusedByNameAndStayInTheFile)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// A number that no double holds is valid JSON: refused by name and as written when it is read,
+// and kept as written when the other preferences are saved, never put aside with the whole file.
+TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
+{
+    const QByteArray digits(400, '4');
+    WriteFile(R"({"Kelvora":{"Main":{"Top":1e400,"Zoom":-1E+400,"Left":5,"Height":1e-400},"Kvup":{"UpdateURL":2e400},)"
+              R"("Splitters":{"Ledger":)" + digits + R"(,"List":[1e400,"x"]}}})");
+    DialogRecorder dialogs;
+    AldricPrefs prefs;
+    struct Case { std::function<void()> read; QString message; };
+    const Case cases[] = {
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Main", "Top", 3), 3); }, "Kelvora.prefs: Main.Top 1e400 is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.DoubleValue("Main", "Zoom", 1.5), 1.5); }, "Kelvora.prefs: Main.Zoom -1E+400 is not a number."},
+        {[&] { EXPECT_EQ(prefs.StringValue("Kvup", "UpdateURL", "none"), "none"); },
+         "Kelvora.prefs: Kvup.UpdateURL 2e400 is not a text."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Splitters", "Ledger", 200), 200); },
+         "Kelvora.prefs: Splitters.Ledger " + QString(59, u'4') + QChar(0x2026) + " is not a whole number."},
+        {[&] { EXPECT_EQ(prefs.IntegerValue("Splitters", "List", 7), 7); },
+         "Kelvora.prefs: Splitters.List [1e400,\"x\"] is not a whole number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        dialogs.messages.clear();
+        c.read();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+    }
+    // One too small for a double is 0, as it always was.
+    EXPECT_EQ(prefs.DoubleValue("Main", "Height", 9.0), 0.0);
+    EXPECT_EQ(prefs.IntegerValue("Main", "Left", 0), 5);
+
+    // Saved with another value: each stays in the file as written, and reads as before.
+    prefs.SetIntegerValue("Main", "Left", 40);
+    prefs.SaveData();
+    EXPECT_FALSE(QFile::exists(PrefsFile() + ".unreadable"));
+    const QByteArray saved = FileText();
+    for (const QByteArray& written : {QByteArray("\"Top\": 1e400"), QByteArray("\"Zoom\": -1E+400"),
+                                      QByteArray("\"UpdateURL\": 2e400"), "\"Ledger\": " + digits, QByteArray("1e400,")})
+        EXPECT_TRUE(saved.contains(written)) << written.left(30).toStdString() << "\n" << saved.left(400).toStdString();
+    dialogs.messages.clear();
+    AldricPrefs again;
+    EXPECT_EQ(again.IntegerValue("Main", "Left", 0), 40);
+    EXPECT_EQ(again.IntegerValue("Main", "Top", 3), 3);
+    EXPECT_EQ(dialogs.messages, QStringList{"Kelvora.prefs: Main.Top 1e400 is not a whole number."});
+}
+
 TEST(AldricPrefsName, DropsOneLastExeAppOrDebugPart)
 {
     struct Case { const char* display; const char* name; };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,4 +203,53 @@ TEST_F(JSONInTest, NestingIsCountedOutsideStringsOnly)
     EXPECT_TRUE(JSONIn::NestsTooDeep(QByteArray(65, '{')));
     EXPECT_TRUE(JSONIn::Parse(QByteArray(65, '[') + QByteArray(65, ']')).is_discarded());
     EXPECT_FALSE(JSONIn::Parse(QByteArray(64, '[') + QByteArray(64, ']')).is_discarded());
+}
+
+// A number no double holds is valid JSON: the parser alone refuses the whole text at it, the
+// envelope reads it as an infinity of its sign, which every reader refuses, and shows it as the
+// file writes it. Text that is no JSON stays unreadable.
+TEST_F(JSONInTest, NumbersNoDoubleHoldsAreReadAsInfinitiesAndShownAsWritten)
+{
+    const QByteArray digits(400, '9');
+    const QString path = Write(R"({"FileInfo":{"FileName":1e400,"Copyright":"Aldric Software"},"Body":{"a":1e400,)"
+                               R"("b":[-1E+400,1e-400,)" + digits + R"(],"c":{"d":-2.5e999999},"s":"1e400","e":1e308}})");
+    ProbeReader reader;
+    reader.InFile(path);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    ASSERT_EQ(reader.processed, 1);
+    EXPECT_EQ(reader.FileName, "1e400");
+    const double infinity = std::numeric_limits<double>::infinity();
+    const nlohmann::ordered_json& body = reader.seen;
+    EXPECT_EQ(body["a"].get<double>(), infinity);
+    EXPECT_EQ(body["b"][0].get<double>(), -infinity);
+    EXPECT_EQ(body["b"][1].get<double>(), 0.0);
+    EXPECT_EQ(body["b"][2].get<double>(), infinity);
+    EXPECT_EQ(body["c"]["d"].get<double>(), -infinity);
+    EXPECT_EQ(body["s"], "1e400");
+    EXPECT_EQ(body["e"].get<double>(), 1e308);
+
+    struct Case { const char* key; const nlohmann::ordered_json& value; QString shown; };
+    const Case cases[] = {
+        {"a", body["a"], "1e400"},
+        {"group.d", body["c"]["d"], "-2.5e999999"},
+        {"b", body["b"], ("[-1E+400,1e-400," + QString(digits)).left(59) + QChar(0x2026)},
+        {"c", body["c"], R"({"d":-2.5e999999})"},
+        {"e", body["e"], "1e308"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JSONIn::WrongValueMessage(path, c.key, c.value, "x"), "control.json: " + QString(c.key) + " " + c.shown
+                                                                             + " is not x.");
+
+    // Written back, each stands where and as it was.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray read = file.readAll();
+    const nlohmann::ordered_json root = JSONIn::Parse(read);
+    EXPECT_EQ(JSONIn::Dump(root, read, -1),
+              R"({"FileInfo":{"FileName":1e400,"Copyright":"Aldric Software"},"Body":{"a":1e400,"b":[-1E+400,0.0,)"
+                  + digits.toStdString() + R"(],"c":{"d":-2.5e999999},"s":"1e400","e":1e+308}})");
+
+    for (const QByteArray& broken : {QByteArray("[1e400"), QByteArray("[01e400]"), QByteArray("[1e400true]"),
+                                     QByteArray("{\"a\":1e400,}"), QByteArray("[1.e400]"), QByteArray("[-]")})
+        EXPECT_TRUE(JSONIn::Parse(broken).is_discarded()) << broken.toStdString();
 }

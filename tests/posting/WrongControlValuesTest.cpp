@@ -6,8 +6,10 @@
 #include "core/Common.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
+#include "posting/CommonVAT.h"
 #include "posting/DBModulePosting.h"
 #include "posting/DayBookInOut.h"
+#include "posting/V_Rates.h"
 
 namespace {
 
@@ -84,6 +86,12 @@ TEST_P(PostingDB, ADaybookShareIsJudgedAsWrittenAndRefusedInTheOneForm)
     struct Case { QByteArray first; QByteArray second; QString message; };
     const Case cases[] = {
         {R"("Percentage": 1e308)", "60", "Shop.json: Percentage 1e308 is not " + range + "."},
+        // Numbers no double holds: valid JSON, and told as written like any share out of range.
+        {R"("Percentage": 1e400)", "60", "Shop.json: Percentage 1e400 is not " + range + "."},
+        {R"("Percentage": -1E+400)", "60", "Shop.json: Percentage -1E+400 is not " + range + "."},
+        {R"("Percentage": )" + QByteArray(400, '9'), "60",
+         "Shop.json: Percentage " + QString(59, u'9') + QChar(0x2026) + " is not " + range + "."},
+        {R"("Percentage": "1e400")", "60", "Shop.json: Percentage \"1e400\" is not " + range + "."},
         {R"("Percentage": -1E+308)", "60", "Shop.json: Percentage -1E+308 is not " + range + "."},
         {R"("Percentage": 18446744073709551616)", "60", "Shop.json: Percentage 18446744073709551616 is not " + range + "."},
         {R"("Percentage": 20000)", "-19900", "Shop.json: Percentage 20000 is not " + range + "."},
@@ -189,4 +197,64 @@ TEST_P(PostingDB, ADefaultAccountOfTheWrongTypeIsNotMade)
     EXPECT_FALSE(DBModule::AccountIDExists("RENT"));
     EXPECT_TRUE(DBModule::AccountIDExists("FEES"));
     EXPECT_EQ(FileBytes(file), before);
+}
+
+// A VAT rate is judged as it is written, by the rule of the shares: with more than six decimals
+// it is not rounded to some rate near it, and a number no double holds is told as written. The
+// rate is then unknown to the daybooks, so nothing posts at it, and the file is never written over.
+TEST_P(PostingDB, AVATRateIsJudgedAsWrittenAndRefusedInTheOneForm)
+{
+    const QString file = QDir(Common::folderJSON).filePath("VATRates.json");
+    const auto writeRates = [&file](const QByteArray& percentage) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(R"({"FileInfo": {"FileName": "VATRates", "Copyright": ")" + JSONIn::CopyrightNotice(2024).toUtf8()
+                  + R"("}, "Body": {"VATAccount": "VAT", "Rates": [{"RateDesc": "ZERO", "Display": "Zero", "Percentage": 0},
+                  {"RateDesc": "ODD", "Display": "Odd", "Percentage": )" + percentage + "}]}}");
+    };
+    Definition("Odd", "ODD", {{"SALES1", 100}});
+    const QString fine = QStringLiteral("a number of six decimals at most");
+    const QString range = QStringLiteral("a number from -10000 to 10000");
+    struct Case { QByteArray percentage; QString message; };
+    const Case cases[] = {
+        {"17.55555555", "VATRates.json: Percentage 17.55555555 is not " + fine + "."},
+        {"17.5555551", "VATRates.json: Percentage 17.5555551 is not " + fine + "."},
+        {"1755555.551e-5", "VATRates.json: Percentage 1755555.551e-5 is not " + fine + "."},
+        {"\"17.55555555\"", "VATRates.json: Percentage \"17.55555555\" is not " + fine + "."},
+        {"1e400", "VATRates.json: Percentage 1e400 is not " + range + "."},
+        {"-1e400", "VATRates.json: Percentage -1e400 is not " + range + "."},
+        {QByteArray(400, '7'), "VATRates.json: Percentage " + QString(59, u'7') + QChar(0x2026) + " is not " + range + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percentage.left(20).toStdString());
+        writeRates(c.percentage);
+        const QByteArray before = FileBytes(file);
+        dialogs.messages.clear();
+        Common::loadVATRates();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_FALSE(Common::VATRateKnown("ODD"));
+        EXPECT_TRUE(Common::VATRateKnown("ZERO"));
+
+        dialogs.messages.clear();
+        EXPECT_FALSE(DBModule::PostSalesDaybook("Odd", "BANK", Money("120.00"), kDay, "Acme Ltd", "INV-7"));
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(Count("Transactions"), 0);
+        EXPECT_EQ(Count("AcMov"), 0);
+
+        V_Rates rates;
+        rates.InFile(file);
+        EXPECT_EQ(rates.Damage(), c.message);
+        EXPECT_FALSE(rates.SaveData());
+        EXPECT_EQ(FileBytes(file), before);
+    }
+
+    // Six decimals are taken as written: 1,175,555.55 at 17.555555 % is 1,000,000.00 and its VAT.
+    writeRates("17.555555");
+    dialogs.messages.clear();
+    Common::loadVATRates();
+    ASSERT_TRUE(Common::VATRateKnown("ODD"));
+    EXPECT_TRUE(DBModule::PostSalesDaybook("Odd", "BANK", Money("1175555.55"), kDay, "Acme Ltd", "INV-8"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(Movements("WHERE AcctID = 'VAT'").at(0).amount, "-175555.55");
+    EXPECT_EQ(Movements("WHERE AcctID = 'SALES1'").at(0).amount, "-1000000.00");
 }

@@ -7,6 +7,7 @@
 #include "controls/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
+#include "core/JSONIn.h"
 #include "posting/DayBookInOut.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -193,6 +196,9 @@ TEST_F(Definitions, MinusDeletesTheRowsOwnFileAndReloadsTheNameLists)
 class Editor : public Definitions
 {
 protected:
+    QTimer m_sheetShown;
+    std::function<void(wDaybook*)> m_act;
+
     void TearDown() override
     {
         delete wDaybook::Existing();
@@ -209,6 +215,26 @@ protected:
             sheet->lbA_CellNumberTyped(int(i), 1, QString::number(shares[i], 'f', 6));
         }
         return sheet;
+    }
+    // Runs on the sheet once it shows modally, as the user would act on it; nothing when none shows.
+    void OnTheSheet(std::function<void(wDaybook*)> act)
+    {
+        m_act = std::move(act);
+        m_sheetShown.setSingleShot(true);
+        m_sheetShown.disconnect();
+        QObject::connect(&m_sheetShown, &QTimer::timeout, [this] {
+            wDaybook* sheet = wDaybook::Existing();
+            if (sheet && !sheet->isVisible())
+                m_sheetShown.start(5);
+            else if (sheet)
+                m_act(sheet);
+        });
+        m_sheetShown.start(0);
+    }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
     static std::vector<double> Percentages(const QJsonObject& root)
     {
@@ -508,6 +534,110 @@ TEST_F(Editor, SharesAreKeptToSixDecimalsAsTyped)
             EXPECT_EQ(Percentages(Read(Expenses("Split.json"))), c.saved);
         }
         delete wDaybook::Existing();
+    }
+}
+
+// A share typed beyond 10,000 % either way is answered with the range at once, and the share
+// held before stays, as one with seven decimals is; the balance is asked only of what is kept.
+TEST_F(Editor, AShareTypedBeyondTenThousandPercentIsAnsweredWithTheRange)
+{
+    struct Case { std::vector<const char*> typed; QStringList messages; std::vector<double> saved; };
+    const Case cases[] = {
+        {{"20000", "-9900"}, {wDaybook::OutOfRangeMessage("20000"), wDaybook::kNotBalanced}, {}},
+        {{"(10,000.000001)", "10,100"},
+         {wDaybook::OutOfRangeMessage("(10,000.000001)"), wDaybook::OutOfRangeMessage("10,100"), wDaybook::kNotBalanced},
+         {}},
+        {{"100000000000000000000", "100"}, {wDaybook::OutOfRangeMessage("100000000000000000000")}, {0, 100}},
+        {{"10,000", "(9,900)"}, {}, {10000, -9900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front());
+        dialogs->messages.clear();
+        QFile::remove(Expenses("Wide.json"));
+        wDaybook* sheet = wDaybook::Instance();
+        sheet->Prepare(nullptr, "E");
+        sheet->txtFileName->setText("Wide");
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            sheet->btnPlus_Action();
+            sheet->lbA_CellNumberTyped(int(i), 1, QString::fromUtf8(c.typed[i]));
+        }
+        // A refused share shows the one held again.
+        EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), c.saved.empty() || c.saved.front() == 0 ? " " : "10,000.00 ");
+        sheet->btnOKCancel_OKClick();
+        EXPECT_EQ(dialogs->messages, c.messages);
+        if (c.saved.empty())
+            EXPECT_FALSE(QFile::exists(Expenses("Wide.json")));
+        else
+            EXPECT_EQ(Percentages(Read(Expenses("Wide.json"))), c.saved);
+        delete wDaybook::Existing();
+    }
+}
+
+// A definition with a share that no double holds is valid JSON: the list tells it once in the
+// one form, a double-click opens it as read, and OK says why it is not saved; the file stays.
+TEST_F(Editor, AShareNoDoubleHoldsIsToldOnceAndItsDefinitionOpensButIsNeverSaved)
+{
+    WriteDefinition(Common::folderExpensesDayBook, "Huge.json",
+                    R"([{"AccountID": "RENT", "Percentage": 1e400}, {"AccountID": "RATES", "Percentage": 100}])", "STD",
+                    "Huge");
+    const QByteArray before = Bytes(Expenses("Huge.json"));
+    const QString message = "Huge.json: Percentage 1e400 is not a number from -10000 to 10000.";
+    ccJSONTab page;
+    page.Update();
+    page.Update();
+    EXPECT_EQ(Rows(page), QStringList{"Expense|Huge.json|S|RENT"});
+    EXPECT_EQ(dialogs->messages, QStringList{message});
+
+    dialogs->messages.clear();
+    QString shownName;
+    int shownRows = -1;
+    page.lbD->SetListIndex(0);
+    OnTheSheet([&](wDaybook* sheet) {
+        shownName = sheet->txtFileName->text();
+        shownRows = sheet->lbA->ListCount();
+        sheet->btnOKCancel_OKClick();
+        sheet->btnOKCancel_CancelClick();
+    });
+    page.lbD_DoubleClick();
+    EXPECT_EQ(shownName, "Huge");
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_EQ(dialogs->messages, QStringList{DayBookInOut::NotSavedMessage(message)});
+    EXPECT_EQ(Bytes(Expenses("Huge.json")), before);
+}
+
+// A definition that could not be read is said so and opens no sheet: an empty one in its place
+// could be saved over it.
+TEST_F(Editor, ADefinitionThatCouldNotBeReadOpensNoSheet)
+{
+    struct Case { const char* name; QByteArray text; QString message; };
+    const Case cases[] = {
+        {"Broken.json", R"({"FileInfo": {"Copyright": "Aldric Software"}, "Body": {"PostTo": [)",
+         "Unable to read JSON File.\n\nFile: " + Expenses("Broken.json")},
+        {"Foreign.json", R"({"FileInfo": {"FileName": "Foreign", "Copyright": "someone"}, "Body": {}})",
+         JSONIn::kInvalidCopyrightMessage + "\n\nFile: Foreign"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile out(Expenses(c.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        ccJSONTab page;
+        page.Update();
+        ASSERT_EQ(page.lbD->ListCount(), 1);
+        dialogs->messages.clear();
+        bool opened = false;
+        OnTheSheet([&](wDaybook* sheet) {
+            opened = true;
+            sheet->btnOKCancel_OKClick();
+            sheet->btnOKCancel_CancelClick();
+        });
+        page.lbD->SetListIndex(0);
+        page.lbD_DoubleClick();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(dialogs->messages, QStringList{c.message});
+        EXPECT_EQ(Bytes(Expenses(c.name)), c.text);
+        QFile::remove(Expenses(c.name));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(VATEditor, EveryEditIsWrittenAtOnce)
     page.lbVR_CellTextChanged(2, 1, "Zero rated ");
     EXPECT_EQ(Rates().at(2).toObject().value("Display").toString(), "Zero rated ");
     page.lbVR->CellValue(2, 2, 17.5);   // as the grid shows a typed number before it reports it
-    page.lbVR_CellNumberChanged(2, 2, 17.5);
+    page.lbVR_CellNumberTyped(2, 2, "17.5");
     EXPECT_EQ(Rates().at(2).toObject().value("Percentage").toDouble(), 17.5);
     EXPECT_EQ(page.lbVR->CellValueAsString(2, 2), "17.5 ");
 
@@ -117,7 +118,7 @@ TEST_F(VATEditor, ARefusedRateReloadsThePageFromTheFile)
     page.Update();
     const QByteArray before = FileBytes("VATRates.json");
     page.lbVR->CellValue(0, 2, -100.0);
-    page.lbVR_CellNumberChanged(0, 2, -100.0);
+    page.lbVR_CellNumberTyped(0, 2, "-100");
     EXPECT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(FileBytes("VATRates.json"), before);
     EXPECT_EQ(page.lbVR->CellValueAsString(0, 2), "20.0 ");   // what is stored
@@ -152,6 +153,13 @@ TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
         {"a percentage past any rate", R"({"VATAccount": "VAT", "Rates": [
             {"RateDesc": "S", "Display": "Standard", "Percentage": 1e300}]})",
          "VATRates.json: Percentage 1e300 is not a number from -10000 to 10000.", 1},
+        {"a percentage no double holds", R"({"VATAccount": "VAT", "Rates": [
+            {"RateDesc": "S", "Display": "Standard", "Percentage": 20},
+            {"RateDesc": "H", "Display": "Huge", "Percentage": -1e400}]})",
+         "VATRates.json: Percentage -1e400 is not a number from -10000 to 10000.", 2},
+        {"a percentage finer than six decimals", R"({"VATAccount": "VAT", "Rates": [
+            {"RateDesc": "S", "Display": "Standard", "Percentage": 17.55555555}]})",
+         "VATRates.json: Percentage 17.55555555 is not a number of six decimals at most.", 1},
         {"rates that are no list", R"({"VATAccount": "VAT", "Rates": {"RateDesc": "S", "Percentage": 20}})",
          "VATRates.json: Rates {\"RateDesc\":\"S\",\"Percentage\":20} is not a list.", 0},
         {"a rate that is no object", R"({"VATAccount": "VAT", "Rates": [20]})",
@@ -192,6 +200,51 @@ TEST_F(VATEditor, ValuesOfTheWrongTypeAreReportedOnceAndNeverWrittenOver)
     EXPECT_FALSE(Common::VATRateKnown("S"));
     EXPECT_TRUE(Common::VATRateKnown("Z"));
     EXPECT_EQ(Common::VATAccount, "VAT");
+}
+
+// A rate typed in the list is judged on its text, as the rates of the file are: with more than
+// six decimals, or beyond 10,000 % either way, it is answered at once and the stored rate shows
+// again; six decimals are stored as typed.
+TEST_F(VATEditor, ARateTypedIsKeptToSixDecimalsWithinTenThousandPercent)
+{
+    WriteControlFile("VATRates.json", kRates);
+    ccVATRates page;
+    page.resize(page.minimumSizeHint().expandedTo(QSize(500, 300)));
+    page.Update();
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto type = [&page](const QString& text) {
+        QTest::mouseClick(page.lbVR->viewport(), Qt::LeftButton, {},
+                          page.lbVR->visualRect(page.lbVR->model()->index(0, 2)).center());
+        QLineEdit* editor = page.lbVR->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 200 && page.lbVR->viewport()->findChild<QLineEdit*>(); ++i)
+            QTest::qWait(5);
+    };
+    const QByteArray before = FileBytes("VATRates.json");
+    struct Case { const char* typed; QString message; };
+    const Case cases[] = {
+        {"17.55555555", "The VAT rate 17.55555555 has more than six decimals; VAT rates are kept to six."},
+        {"17.5555550001", "The VAT rate 17.5555550001 has more than six decimals; VAT rates are kept to six."},
+        {"20000", "The VAT rate 20000 is not from -10,000 to 10,000; VAT rates are kept within that range."},
+        {"-10000.000001", "The VAT rate -10000.000001 is not from -10,000 to 10,000; VAT rates are kept within that range."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->messages.clear();
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialogs->messages, QStringList{c.message});
+        EXPECT_EQ(FileBytes("VATRates.json"), before);
+        EXPECT_EQ(page.lbVR->CellValueAsString(0, 2), "20.0 ");
+    }
+    dialogs->messages.clear();
+    type("17.555555");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_TRUE(FileBytes("VATRates.json").contains("\"Percentage\": 17.555555\n"));
+    EXPECT_EQ(Rates().at(0).toObject().value("Percentage").toDouble(), 17.555555);
 }
 
 class YearStartEditor : public VATEditor

@@ -112,6 +112,10 @@ void ccJSONTab::lbD_DoubleClick()
     const bool expense = lbD->CellValueAsString(row, 0).compare(QStringLiteral("Expense"), Qt::CaseInsensitive) == 0;
     auto definition = std::make_unique<DayBookInOut>();
     definition->InFile(path);
+    // A definition that could not be read has been said so; an empty sheet in its place could
+    // write over it.
+    if (!definition->Loaded())
+        return;
     wDaybook::Instance()->ShowWindow(std::move(definition), expense ? QStringLiteral("E") : QStringLiteral("S"));
 }
 

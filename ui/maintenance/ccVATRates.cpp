@@ -8,6 +8,7 @@
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
+#include "posting/TypedPercentage.h"
 #include "posting/V_Rates.h"
 #include "ui/main/ListLook.h"
 
@@ -67,7 +68,7 @@ ccVATRates::ccVATRates(QWidget* parent)
     // The user's own choice only: filling and selecting by code runs no handler.
     connect(puVAT, &QComboBox::activated, this, [this] { puVAT_Change(); });
     connect(lbVR, &SpecialListbox::CellTextChanged, this, &ccVATRates::lbVR_CellTextChanged);
-    connect(lbVR, &SpecialListbox::CellNumberChanged, this, &ccVATRates::lbVR_CellNumberChanged);
+    connect(lbVR, &SpecialListbox::CellNumberTyped, this, &ccVATRates::lbVR_CellNumberTyped);
     connect(btnPlus, &PMButton::Action, this, [this] { btnPlus_Action(); });
     connect(btnMinus, &PMButton::Action, this, [this] { btnMinus_Action(); });
     resize(376, 300);
@@ -185,11 +186,17 @@ void ccVATRates::lbVR_CellTextChanged(int row, int column, const QString& text)
     PopVR();
 }
 
-void ccVATRates::lbVR_CellNumberChanged(int row, int, double value)
+void ccVATRates::lbVR_CellNumberTyped(int row, int column, const QString& text)
 {
     if (!Editable() || row < 0 || row >= vr->v_Rates.size())
         return;
-    vr->v_Rates[row].percentage = value;
+    // Judged on the text typed, as a rate of the file is: a refused rate keeps the one stored.
+    const std::optional<double> percent = TypedPercentage::Read(text, QStringLiteral("VAT rate"));
+    if (!percent) {
+        lbVR->CellValue(row, column, vr->v_Rates[row].percentage);
+        return;
+    }
+    vr->v_Rates[row].percentage = *percent;
     Save();
 }
 

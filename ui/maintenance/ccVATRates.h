@@ -39,7 +39,9 @@ public:
 
     void puVAT_Change();
     void lbVR_CellTextChanged(int row, int column, const QString& text);
-    void lbVR_CellNumberChanged(int row, int column, double value);
+    // A rate as typed: read exactly, and refused (the stored rate shown again) with more than six
+    // decimals or beyond 10,000 % either way.
+    void lbVR_CellNumberTyped(int row, int column, const QString& text);
     void btnPlus_Action();
     void btnMinus_Action();
 

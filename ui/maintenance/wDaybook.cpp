@@ -2,7 +2,6 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
-#include "core/NumberFormat.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
@@ -12,7 +11,7 @@
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "posting/DayBookInOut.h"
-#include "posting/VATSplit.h"
+#include "posting/TypedPercentage.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/SheetModal.h"
@@ -31,9 +30,18 @@ const QString wDaybook::kNotBalanced = QStringLiteral("Values do not balance.");
 
 QPointer<wDaybook> wDaybook::instance;
 
+namespace {
+const QString kShare = QStringLiteral("share");
+}
+
 QString wDaybook::TooFineMessage(const QString& share)
 {
-    return QStringLiteral("The share ") + share + QStringLiteral(" has more than six decimals; shares are kept to six.");
+    return TypedPercentage::TooFineMessage(kShare, share);
+}
+
+QString wDaybook::OutOfRangeMessage(const QString& share)
+{
+    return TypedPercentage::OutOfRangeMessage(kShare, share);
 }
 
 namespace {
@@ -227,23 +235,11 @@ void wDaybook::lbA_CellNumberTyped(int row, int column, const QString& text)
 {
     if (row < 0 || row >= intDB->Posting.size())
         return;
-    // The decimals are judged on the text typed: a double could not tell a seventh from none.
-    const std::optional<QString> plain = NumberFormat::ReadPlain(text);
-    qint64 units = 0;
-    const VATSplit::ShareText read =
-        plain ? VATSplit::ReadPercentText(*plain, units) : VATSplit::ShareText::NotANumber;
-    if (read == VATSplit::ShareText::TooFine) {
-        KVUtils::MsgBox(TooFineMessage(text));
+    // Judged on the text typed, as a share of the file is: a refused share keeps the one held.
+    if (const std::optional<double> percent = TypedPercentage::Read(text, kShare))
+        intDB->SetShare(row, *percent);
+    else
         lbA->CellValue(row, column, intDB->Posting[row].percentage);
-        return;
-    }
-    if (read == VATSplit::ShareText::Kept) {
-        intDB->SetShare(row, double(units) / double(VATSplit::WholeShareUnits / 100));
-        return;
-    }
-    // Beyond 10,000 % the share is held as typed and refused by the balance.
-    if (const auto value = NumberFormat::ReadNumber(text))
-        intDB->SetShare(row, *value);
 }
 
 void wDaybook::lbA_CellPopUpChanged(int row, int, const QString& newText, const QString&)

@@ -32,6 +32,8 @@ public:
     static const QString kNotBalanced;   // "Values do not balance."
     // "The share 50.0000004 has more than six decimals; shares are kept to six."
     static QString TooFineMessage(const QString& share);
+    // "The share 20000 is not from -10,000 to 10,000; shares are kept within that range."
+    static QString OutOfRangeMessage(const QString& share);
 
     std::unique_ptr<DayBookInOut> intDB;
 
@@ -55,7 +57,8 @@ public:
     void Prepare(std::unique_ptr<DayBookInOut> definition, const QString& kind);
 
     void puVAT_Change();
-    // A share as typed: read exactly, and refused (the held share shown again) with more than six decimals.
+    // A share as typed: read exactly, and refused (the held share shown again) with more than six
+    // decimals or beyond 10,000 % either way.
     void lbA_CellNumberTyped(int row, int column, const QString& text);
     void lbA_CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText);
     void btnPlus_Action();
