@@ -15,6 +15,7 @@
 #include "posting/YearInfo.h"
 #include "print/JSONPrint.h"
 #include "updater/Kvup.h"
+#include "updater/UpdateChecker.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -53,7 +54,7 @@ protected:
     DialogRecorder dialogs;
 };
 
-// The number as the one message shows it: a long one cut, as every value is.
+// A value as the one message shows it: a long one cut, as every value is.
 QString Shown(const QString& written)
 {
     return written.size() > 60 ? written.left(59) + QChar(0x2026) : written;
@@ -70,8 +71,9 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
         QString seed;          // the bundle's file the number is written into; none: `text` is the whole file
         QByteArray seeded;     // the text of the seed that the number replaces
         QByteArray text;       // what stands there instead, %1 the number
-        QString message;       // %1 the number as written
+        QString message;       // %1 the value as written
         std::function<bool()> read;   // reads the file; true when nothing was taken from the number
+        QString shown = "%1";         // the value the message names, %1 the number
     };
     const QString base = QDir(Bundle()).filePath("Base");
     const QString files = Files();
@@ -140,6 +142,9 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
         {"updater settings", QDir(Bundle()).filePath("Updater/Kvup.json"), QDir(Bundle()).filePath("Updater/Kvup.json"),
          R"("UpdateURL": "")", R"("UpdateURL": %1)", "Kvup.json: UpdateURL %1 is not a text.",
          [] { return Kvup::SettingUpdateURL().isEmpty(); }},
+        {"updater preferences", at("Kvup_Preferences"), QString(), QByteArray(), R"({"IgnoreVersionsPref": ["1.0", %1]})",
+         "Kvup_Preferences: IgnoreVersionsPref %1 is not a list of texts.",
+         [&] { return Kvup::UpdateChecker(files).IgnoredVersions().isEmpty(); }, R"(["1.0",%1])"},
     };
     const QString digits = "1" + QString(400, u'0');
     const QStringList numbers{"1e400", "-1E+400", "2.5e999999", digits, "-" + digits, digits + ".5e-3"};
@@ -150,7 +155,7 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
         for (const QString& number : numbers) {
             SCOPED_TRACE(std::string(c.name) + " " + number.left(12).toStdString());
             const QByteArray text = QString::fromUtf8(c.text).arg(number).toUtf8();
-            QByteArray written = c.seed.isEmpty() ? text : QByteArray(seed).replace(c.seeded, text);
+            const QByteArray written = c.seed.isEmpty() ? text : QByteArray(seed).replace(c.seeded, text);
             QFile out(c.path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(written);
@@ -159,7 +164,7 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
             dialogs.messages.clear();
             EXPECT_TRUE(c.read());
             ASSERT_FALSE(dialogs.messages.isEmpty());
-            EXPECT_EQ(dialogs.messages.front(), c.message.arg(Shown(number)));
+            EXPECT_EQ(dialogs.messages.front(), c.message.arg(Shown(c.shown.arg(number))));
             EXPECT_EQ(Bytes(c.path), written);
         }
     }

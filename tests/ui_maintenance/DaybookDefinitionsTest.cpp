@@ -216,6 +216,18 @@ protected:
         }
         return sheet;
     }
+    // A new expenses definition of this name, each share typed in a row of its own.
+    wDaybook* TypedDefinition(const QString& name, const std::vector<const char*>& typed)
+    {
+        wDaybook* sheet = wDaybook::Instance();
+        sheet->Prepare(nullptr, "E");
+        sheet->txtFileName->setText(name);
+        for (size_t i = 0; i < typed.size(); ++i) {
+            sheet->btnPlus_Action();
+            sheet->lbA_CellNumberTyped(int(i), 1, QString::fromUtf8(typed[i]));
+        }
+        return sheet;
+    }
     // Runs on the sheet once it shows modally, as the user would act on it; nothing when none shows.
     void OnTheSheet(std::function<void(wDaybook*)> act)
     {
@@ -515,14 +527,7 @@ TEST_F(Editor, SharesAreKeptToSixDecimalsAsTyped)
         SCOPED_TRACE(c.typed.front());
         dialogs->messages.clear();
         QFile::remove(Expenses("Split.json"));
-        wDaybook* sheet = wDaybook::Instance();
-        sheet->Prepare(nullptr, "E");
-        sheet->txtFileName->setText("Split");
-        for (size_t i = 0; i < c.typed.size(); ++i) {
-            sheet->btnPlus_Action();
-            sheet->lbA_CellNumberTyped(int(i), 1, QString::fromUtf8(c.typed[i]));
-        }
-        sheet->btnOKCancel_OKClick();
+        TypedDefinition("Split", c.typed)->btnOKCancel_OKClick();
         if (c.refused) {
             // Every refused share keeps the share held before it (0 for a new row); the sum then fails.
             ASSERT_FALSE(dialogs->messages.isEmpty());
@@ -554,13 +559,7 @@ TEST_F(Editor, AShareTypedBeyondTenThousandPercentIsAnsweredWithTheRange)
         SCOPED_TRACE(c.typed.front());
         dialogs->messages.clear();
         QFile::remove(Expenses("Wide.json"));
-        wDaybook* sheet = wDaybook::Instance();
-        sheet->Prepare(nullptr, "E");
-        sheet->txtFileName->setText("Wide");
-        for (size_t i = 0; i < c.typed.size(); ++i) {
-            sheet->btnPlus_Action();
-            sheet->lbA_CellNumberTyped(int(i), 1, QString::fromUtf8(c.typed[i]));
-        }
+        wDaybook* sheet = TypedDefinition("Wide", c.typed);
         // A refused share shows the one held again.
         EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), c.saved.empty() || c.saved.front() == 0 ? " " : "10,000.00 ");
         sheet->btnOKCancel_OKClick();
