@@ -31,6 +31,7 @@ const QString wDaybook::kNotBalanced = QStringLiteral("Values do not balance.");
 QPointer<wDaybook> wDaybook::instance;
 
 namespace {
+constexpr int kButtonSize = 20;
 const QString kShare = QStringLiteral("share");
 }
 
@@ -42,10 +43,6 @@ QString wDaybook::TooFineMessage(const QString& share)
 QString wDaybook::OutOfRangeMessage(const QString& share)
 {
     return TypedPercentage::OutOfRangeMessage(kShare, share);
-}
-
-namespace {
-constexpr int kButtonSize = 20;
 }
 
 wDaybook* wDaybook::Instance()
