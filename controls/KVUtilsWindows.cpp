@@ -104,21 +104,51 @@ public:
     }
 };
 
+// The window manager's frame around the window: none before the window is framed. Asked of
+// the window itself: the widget keeps what it was told at its last move, which may be of a
+// frame not yet finished.
+QMargins FrameMargins(const QWidget* window)
+{
+    const QWindow* handle = window->isWindow() ? window->windowHandle() : nullptr;
+    if (!handle)
+        return {};
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
+}
+
+QRect FrameOf(const QWidget* window)
+{
+    return window->geometry().marginsAdded(FrameMargins(window));
+}
+
 // The frame's title bar, the part the user needs on a screen to drag the window.
 QRect TitleStrip(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = FrameOf(window);
     const int bar = std::max(window->geometry().top() - frame.top(), 20);
     return QRect(frame.left(), frame.top(), frame.width(), bar);
 }
 
-// The window manager's frame around the window: none before the window is framed.
-QMargins FrameMargins(const QWidget* window)
+// The frame the window manager puts around the window: its own once it is framed. Until then
+// it is taken from a window the same manager has framed, first the one it opens over, as a
+// window of its kind gets the same frame; none where no window has one.
+QMargins ExpectedFrame(const QWidget* window, const QWidget* over)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+    QMargins frame = FrameMargins(window);
+    if (frame.isNull() && over)
+        frame = FrameMargins(over);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto other = windows.cbegin(); frame.isNull() && other != windows.cend(); ++other)
+        if (*other != window && (*other)->isVisible())
+            frame = FrameMargins(*other);
+    return frame;
+}
+
+bool Maximised(const QWidget* window)
+{
+    return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
 }
 
 void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
@@ -131,13 +161,37 @@ void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
         window->setGeometry(placed);
 }
 
+// Brings the whole title bar of a framed window onto the free area of the screen that holds
+// most of it, moving the window as little as it can.
+void BringTitleOnScreen(QWidget* window, const QMargins&)
+{
+    const QRect strip = TitleStrip(window);
+    const QScreen* holding = nullptr;
+    int most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = screen->availableGeometry().intersected(strip);
+        if (shown.width() * shown.height() > most) {
+            most = shown.width() * shown.height();
+            holding = screen;
+        }
+    }
+    if (!holding)
+        return;
+    const QRect placed = KVUtilsWindows::SheetPlacement(strip, strip, holding->availableGeometry(), QSize());
+    if (placed.topLeft() != strip.topLeft())
+        window->setGeometry(window->geometry().translated(placed.topLeft() - strip.topLeft()));
+}
+
 // A window placed before the window manager framed it is placed again, once, when its frame
-// is known: only then does it show how tall the title bar is.
+// is known: only then does it show how tall the title bar is, and where it stands.
 class PlaceWhenFramed final : public QObject
 {
 public:
-    explicit PlaceWhenFramed(QWidget* window)
+    using Placing = void (*)(QWidget*, const QMargins&);
+
+    PlaceWhenFramed(QWidget* window, Placing place)
         : QObject(window)
+        , place(place)
     {
         window->installEventFilter(this);
     }
@@ -155,24 +209,29 @@ protected:
             return false;
         window->removeEventFilter(this);
         deleteLater();
-        if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-            PlaceOnMainScreen(window, frame);
+        if (!Maximised(window))
+            place(window, frame);
         return false;
     }
+
+private:
+    Placing place;
 };
 
-// Centres the window, frame included, on the free area of the main screen. Before the window
-// manager has framed it, the frame is not known: the window is placed as if it had none and
-// placed again once it is framed.
-void CentreOnMainScreen(QWidget* window)
+// Places the window now with the frame known so far, and again once it is framed where its
+// frame is not known yet.
+void PlaceNowAndWhenFramed(QWidget* window, PlaceWhenFramed::Placing place)
 {
     const QMargins frame = FrameMargins(window);
-    PlaceOnMainScreen(window, frame);
+    place(window, frame);
     if (frame.isNull())
-        new PlaceWhenFramed(window);
+        new PlaceWhenFramed(window, place);
 }
 
-// Places a sheet again whenever it is shown or resized; a move of the user's is left alone.
+// Keeps a sheet placed whenever it is shown or resized: over its window when it first shows,
+// and on the screen and over its window after, until the user moves it: then only on the
+// screen. A sheet shown before the window manager framed it is placed with the frame its
+// window has, and placed again once framed when its own frame turns out otherwise.
 class SheetPlacer final : public QObject
 {
 public:
@@ -186,30 +245,62 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            Place(static_cast<QWidget*>(watched));
+        auto* sheet = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            Place(sheet, !shown && !sheet->testAttribute(Qt::WA_Moved));
+            shown = true;
+            break;
+        case QEvent::Resize:
+            Place(sheet, false);
+            break;
+        case QEvent::Move:
+            // The program's own moves reach the sheet at once; the window manager's come later, and
+            // one to a place the program never asked for, of a sheet on the screen, is the user's.
+            if (!event->spontaneous())
+                asked.append(sheet->geometry().topLeft());
+            else if (sheet->windowHandle() && sheet->windowHandle()->isExposed()
+                     && !asked.contains(sheet->geometry().topLeft()))
+                movedByUser = true;
+            break;
+        default:
+            break;
+        }
+        if (framing && !FrameMargins(sheet).isNull()) {
+            framing = false;
+            if (FrameMargins(sheet) != assumed)
+                Place(sheet, false);
+        }
         return false;
     }
 
 private:
-    static void Place(QWidget* sheet)
+    void Place(QWidget* sheet, bool opening)
     {
         const QWidget* parent = sheet->parentWidget();
-        const QWidget* over = parent ? parent->window() : nullptr;
+        const QWidget* over = parent && parent->window() != sheet ? parent->window() : nullptr;
         // The screen of the window it opens over, wherever the sheet was first put.
         const QScreen* screen = over ? over->screen() : sheet->screen();
-        if (!screen || !sheet->isVisible())
+        if (!screen || !sheet->isVisible() || Maximised(sheet))
             return;
-        const QRect frame = sheet->frameGeometry();
-        const QMargins margins = FrameMargins(sheet);
-        const QSize least = sheet->minimumSize().grownBy(margins);
-        const QRect placed = KVUtilsWindows::SheetPlacement(frame, over && over != sheet ? over->frameGeometry() : frame,
-                                                            screen->availableGeometry(), least);
-        if (placed.size() != frame.size())
-            sheet->resize(placed.size().shrunkBy(margins));
-        if (placed.topLeft() != frame.topLeft())
-            sheet->move(placed.topLeft());
+        assumed = ExpectedFrame(sheet, over);
+        framing = FrameMargins(sheet).isNull() && !assumed.isNull();
+        QRect frame = sheet->geometry().marginsAdded(assumed);
+        const QRect overFrame = over ? FrameOf(over) : frame;
+        if (opening && over)
+            frame.moveCenter(overFrame.center());
+        const QRect placed = KVUtilsWindows::SheetPlacement(frame, movedByUser ? frame : overFrame, screen->availableGeometry(),
+                                                            sheet->minimumSize().grownBy(assumed));
+        const QRect client = placed.marginsRemoved(assumed);
+        if (client != sheet->geometry())
+            sheet->setGeometry(client);
     }
+
+    QList<QPoint> asked;         // where the program put the sheet's client area
+    QMargins assumed;            // the frame the sheet was last placed with
+    bool framing = false;        // placed with a frame it may not get
+    bool shown = false;
+    bool movedByUser = false;
 };
 
 } // namespace
@@ -247,7 +338,7 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     for (const char* key : {"Top", "Left", "Width", "Height"})
         stored = stored || prefs->IntegerValue(header, QString::fromLatin1(key), 0) != 0;
     if (!stored) {
-        CentreOnMainScreen(window);
+        PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
         return;
     }
     QRect frame = window->geometry();
@@ -265,7 +356,9 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     for (const QScreen* screen : QGuiApplication::screens())
         reachable = reachable || screen->availableGeometry().intersects(TitleStrip(window));
     if (!reachable)
-        CentreOnMainScreen(window);
+        PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
+    else
+        PlaceNowAndWhenFramed(window, &BringTitleOnScreen);
 }
 
 QRect KVUtilsWindows::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)

@@ -22,7 +22,8 @@ public:
     static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Full screen when stored so; otherwise each stored value that is not 0 is applied. With
     // nothing stored the window is centred on the main screen; a stored place off every
-    // screen is brought back there.
+    // screen is brought back there, and one that leaves part of the title bar off the screen
+    // is moved, once the window is framed, until the whole title bar is on it.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Where a window whose client area is `size` first stands on a screen whose free area is
     // `available`, the window manager's frame around it `frame`: the frame, title bar included,
@@ -36,8 +37,10 @@ public:
     // frame of its least size), inside the window's edges when it is no wider than the window
     // and else centred over it, and on the area.
     static QRect SheetPlacement(const QRect& sheet, const QRect& over, const QRect& available, const QSize& least);
-    // Keeps the sheet placed so whenever it is shown or resized: a sheet that grows does not
-    // leave the screen, nor pass its window's edge while the other side has room.
+    // Keeps the sheet placed so whenever it is shown or resized, its frame and title bar as the
+    // window manager draws them: it opens centred over its window, and a sheet that grows does
+    // not leave the screen, nor pass its window's edge while the other side has room. Once the
+    // user has moved it, it is only kept on the screen.
     static void KeepSheetPlaced(QWidget* sheet);
 
     // Keeps the child window above the parent window.

@@ -1,0 +1,452 @@
+// The sheets on a real desktop: an X server with a window manager that frames every window
+// with a title bar, started for this program alone (run-on-desktop). The main window stands as
+// it is used: snapped to the right half of a 1920 x 1080 screen, as it first opens on a
+// 1366 x 768 one, at its least size and maximised there. Every sheet opens over it with its
+// whole frame, title bar included, on the screen's free area; a sheet that grows stays there;
+// a move the user makes through the window manager is kept as the sheet grows and when it is
+// shown again; and the main window itself opens with its title bar on the screen.
+#include "ui_main/UiMainTestEnv.h"
+
+#include "support/SeededControlFiles.h"
+
+#include "controls/kvStepBar.h"
+#include "controls/TypedListGrid.h"
+#include "db/DBAcMov.h"
+#include "db/DBTransactions.h"
+#include "posting/CommonLoaders.h"
+#include "posting/DayBookInOut.h"
+#include "posting/EntryWriter.h"
+#include "ui/daybooks/wAddBankTransaction.h"
+#include "ui/daybooks/wAddExpensesTransaction.h"
+#include "ui/daybooks/wAddSalesTransaction.h"
+#include "ui/daybooks/wAddSplitExpensesTransaction.h"
+#include "ui/daybooks/wAddSplitSalesTransaction.h"
+#include "ui/daybooks/wAddSplitTransaction.h"
+#include "ui/daybooks/wShowAcMov.h"
+#include "ui/import/wGetAccount.h"
+#include "ui/main/wAddAccount.h"
+#include "ui/main/wSelectDB.h"
+#include "ui/main/wTransfer.h"
+#include "ui/maintenance/wDaybook.h"
+#include "ui/reports/wDoPandL.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// Long enough for a window manager on a slow machine; reached at once when all is well.
+constexpr int kWait = 20000;
+
+// The split definition: a share on each of ten revenue accounts, so that the wizard's second
+// step has a line for each, and grows to show them.
+constexpr const char* kSplitBasis = "Trade Sales Shared by the Ten Divisions";
+constexpr int kShares = 10;
+
+struct Desktop
+{
+    enum Placing { AsItOpens, Centred, RightHalf, Maximised };
+
+    const char* name;
+    QSize screen;
+    QSize window;   // its client area; none when maximised
+    Placing placing;
+};
+
+const Desktop kDesktops[] = {
+    {"half of a 1920 x 1080 screen", {1920, 1080}, {960, 1040}, Desktop::RightHalf},
+    {"as it opens on a 1366 x 768 screen", {1366, 768}, {1120, 739}, Desktop::AsItOpens},
+    {"at its least size", {1366, 768}, {788, 564}, Desktop::Centred},
+    {"maximised", {1366, 768}, {}, Desktop::Maximised},
+};
+
+// The desktops of the screen the program runs on: the script that starts the X server runs it
+// once for each screen.
+std::vector<Desktop> DesktopsOfThisScreen()
+{
+    std::vector<Desktop> found;
+    for (const Desktop& desktop : kDesktops)
+        if (QGuiApplication::primaryScreen()->geometry().size() == desktop.screen)
+            found.push_back(desktop);
+    return found;
+}
+
+QString Text(const QRect& r)
+{
+    return QStringLiteral("[%1,%2 %3 x %4]").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The window's frame, title bar included, as the window manager last told the program.
+QRect Frame(const QWidget* window)
+{
+    return window->windowHandle() ? window->geometry().marginsAdded(window->windowHandle()->frameMargins())
+                                   : window->frameGeometry();
+}
+
+// Framed by the window manager, with a title bar above its client area, and on the screen.
+bool Framed(const QWidget* window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed()
+           && Frame(window).top() < window->geometry().top();
+}
+
+// Waits until the window manager has framed and shown the window, and the program has seen
+// every event the X server had for it.
+::testing::AssertionResult WaitFramed(const QWidget* window)
+{
+    if (!QTest::qWaitFor([window] { return Framed(window); }, kWait))
+        return ::testing::AssertionFailure() << window->windowTitle().toStdString() << " was never framed: "
+                                             << Text(Frame(window)).toStdString();
+    QGuiApplication::sync();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, const QString& what)
+{
+    if (QTest::qWaitFor(condition, kWait)) {
+        QGuiApplication::sync();
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << what.toStdString();
+}
+
+// A sheet's frame, title bar included, lies on the free area of the screen and over the
+// window: within its edges where it is no wider, and below its title bar.
+std::string Misplaced(const QWidget* sheet, const QWidget* window)
+{
+    QStringList faults;
+    const QRect frame = Frame(sheet);
+    const QRect area = window->screen()->availableGeometry();
+    const QRect over = Frame(window);
+    if (!area.contains(frame))
+        faults << QStringLiteral("its frame %1 leaves the screen's free area %2").arg(Text(frame), Text(area));
+    if (frame.width() <= over.width() && (frame.left() < over.left() || frame.right() > over.right()))
+        faults << QStringLiteral("its frame %1 passes the edge of the window's %2").arg(Text(frame), Text(over));
+    if (frame.top() < window->geometry().top())
+        faults << QStringLiteral("its frame %1 covers the title bar of the window's %2").arg(Text(frame), Text(over));
+    return faults.join(u"; ").toStdString();
+}
+
+std::string At(const QPoint& p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()).toStdString();
+}
+
+// Runs the window manager's user tool; the window manager does what it is asked in its own time.
+void Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(tool.waitForFinished(kWait)) << "xdotool " << arguments.join(u' ').toStdString();
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// Moves the window as the user's tools do, through the window manager: the program learns of
+// it only as the window manager moves the window. Waits until it stands there.
+void MoveThroughWindowManager(QWidget* window, const QPoint& by)
+{
+    const QPoint target = window->geometry().topLeft() + by;
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", QString::number(window->winId()), QString::number(target.x()),
+                                     QString::number(target.y())}));
+    ASSERT_TRUE(WaitFor([&] { return window->geometry().topLeft() == target; },
+                        QStringLiteral("the window manager left the window at %1, not at %2,%3")
+                            .arg(Text(window->geometry()))
+                            .arg(target.x())
+                            .arg(target.y())));
+}
+
+// The wizard filled as the user does, and at its second step: its lines built and the sheet
+// grown to show them.
+void SecondStep(QDialog* sheet)
+{
+    auto* wizard = qobject_cast<wAddSplitTransaction*>(sheet);
+    ASSERT_NE(wizard, nullptr);
+    wizard->puJSON()->setCurrentIndex(wizard->puJSON()->findText(QString::fromLatin1(kSplitBasis)));
+    ASSERT_GE(wizard->puJSON()->currentIndex(), 0);
+    wizard->puAccount()->setCurrentIndex(wizard->puAccount()->findData(QStringLiteral("DEBTORS")));
+    ASSERT_GE(wizard->puAccount()->currentIndex(), 0);
+    wizard->txtPayee()->setText(QStringLiteral("Riverside Allotment Society 02"));
+    wizard->txtRef()->setText(QStringLiteral("INV-2026-0001"));
+    wizard->txtAmt()->setText(QStringLiteral("123456789.12"));
+    const QSize before = wizard->size();
+    wizard->StepBar()->SetCurrentStep(1);
+    wizard->StepBar_Action(1);
+    QApplication::processEvents();
+    ASSERT_EQ(wizard->ppTran()->currentIndex(), 1);
+    ASSERT_GT(wizard->lbT()->ListCount(), kShares);
+    EXPECT_GT(wizard->width(), before.width()) << "the wizard did not grow for its lines";
+}
+
+struct Sheet
+{
+    const char* name;
+    std::function<void(Main*, qint64)> open;
+    std::function<void(QDialog*)> grow;   // the user's steps that make it grow
+};
+
+const Sheet kSheets[] = {
+    {"Add Sales", [](Main* w, qint64) { wAddSalesTransaction::Instance()->ShowWindow(w); }, {}},
+    {"Add Expenses", [](Main* w, qint64) { wAddExpensesTransaction::Instance()->ShowWindow(w); }, {}},
+    {"Add Banking", [](Main* w, qint64) { wAddBankTransaction::Instance()->ShowWindow(w); }, {}},
+    {"split sale", [](Main* w, qint64) { wAddSplitSalesTransaction::Instance()->ShowWindow(w); }, &SecondStep},
+    {"split expense", [](Main* w, qint64) { wAddSplitExpensesTransaction::Instance()->ShowWindow(w); }, {}},
+    {"Transfer", [](Main* w, qint64) { wTransfer::ShowWindow(w, QStringLiteral("BANK1")); }, {}},
+    {"Get Account", [](Main* w, qint64) { wGetAccount().ShowWindow(w); }, {}},
+    {"daybook definition", [](Main*, qint64) { wDaybook::Instance()->ShowWindow(nullptr, QStringLiteral("S")); }, {}},
+    {"account editor", [](Main* w, qint64) { wAddAccount::Instance()->ShowWindow(w, QStringLiteral("A"), QString()); }, {}},
+    {"movements", [](Main* w, qint64 key) { wShowAcMov::Instance()->ShowWindow(w, key); }, {}},
+    {"books", [](Main* w, qint64) { wSelectDB::Instance()->ShowWindow(w); }, {}},
+    {"profit and loss", [](Main* w, qint64) { wDoPandL::Instance()->ShowMe(w); }, {}},
+};
+
+} // namespace
+
+class SheetsOnTheDesktopTest : public UiMainTest
+{
+protected:
+    void SetUp() override
+    {
+        UiMainTest::SetUp();
+        desktops = DesktopsOfThisScreen();
+        ASSERT_FALSE(desktops.empty()) << "no case for a screen of " << QGuiApplication::primaryScreen()->geometry().width()
+                                       << " x " << QGuiApplication::primaryScreen()->geometry().height();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through run-on-desktop";
+        ASSERT_NO_FATAL_FAILURE(SeededControlFiles::Seed(BuiltResources(), home.path(), {}, {}));
+        ASSERT_NO_FATAL_FAILURE(Book());
+    }
+
+    void TearDown() override
+    {
+        Common::folderJSON.clear();
+        Common::folderBase.clear();
+        Common::folderSalesDayBook.clear();
+        Common::folderExpensesDayBook.clear();
+        Common::folderPrintControl.clear();
+        UiMainTest::TearDown();
+    }
+
+    // Accounts of every kind with names of thirty characters, one posted sale, and the split
+    // definition of ten shares.
+    void Book()
+    {
+        AddAccount("BANK1", "Business Current Account No 01", "B", Money("-123456789.12"));
+        AddAccount("DEBTORS", "Debtors of the Northern Region", "A", Money("-888888888.88"));
+        AddAccount("LONGLOAN", "Long Term Loan from the Bank 2", "L", Money("-999999999.99"));
+        AddAccount("OFFICE", "Office Supplies and Stationery", "E", Money("0"));
+        QByteArray shares;
+        for (int i = 0; i < kShares; ++i) {
+            const QString id = QStringLiteral("DIVISION%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            AddAccount(id, QStringLiteral("Sales of Division %1 to the Trade").arg(i + 1, 2, 10, QLatin1Char('0')), "R",
+                       Money("0"));
+            shares += (i ? ", " : "") + QStringLiteral(R"({"AccountID": "%1", "Percentage": 10})").arg(id).toLatin1();
+        }
+        QFile file(QDir(Common::folderSalesDayBook).filePath(QString::fromLatin1(kSplitBasis) + ".json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"FileInfo": {"FileName": ")") + kSplitBasis
+                   + R"(", "FileType": "Daybook Control File", "FileAuthor": "Aldric Software", "FileDate": "2026-01-01",
+                   "Copyright": "Copyright \u00a9 Aldric Software 2025"}, "Body": {"VATBasis": "STANDARD", "PostTo": [)"
+                   + shares + "]}}");
+        file.close();
+        Common::loadSDBJSON();
+        ASSERT_TRUE(Common::SDBJson.contains(QString::fromLatin1(kSplitBasis)));
+
+        DBTransactions header;
+        header.DtPosted = QDate(2026, 12, 2);
+        header.AcctID = "DEBTORS";
+        header.TrnAmount = Money("1200");
+        header.Posted = "Y";
+        header.VATBasis = "STANDARD";
+        header.Origin = "SDB";
+        std::vector<DBAcMov> movements;
+        for (const auto& [account, amount] : {std::pair{"DEBTORS", "1200"}, std::pair{"DIVISION01", "-1000"},
+                                              std::pair{"VAT", "-200"}}) {
+            DBAcMov m;
+            m.Originator = "SDB";
+            m.AcctID = account;
+            m.DtPosted = header.DtPosted;
+            m.TrnType = "SDB";
+            m.Payee = "Riverside Allotment Society 02";
+            m.RefNum = "INV-2026-0001";
+            m.TrnAmt = Money(amount);
+            movements.push_back(m);
+        }
+        ASSERT_TRUE(EntryWriter::SaveEntry(header, movements)) << recorder->messages.join("\n").toStdString();
+        const RecordSetPtr first = imDB::db->SQLSelect("SELECT MIN(mKey) AS k FROM Transactions");
+        ASSERT_TRUE(first && !first->AtEnd());
+        transaction = first->Field("k").IntegerValue();
+    }
+
+    // Opens the main window and puts it where the desktop has it, as the user does.
+    void OpenWindow(const Desktop& desktop)
+    {
+        delete Main::Existing();
+        QApplication::processEvents();
+        window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(WaitFramed(window));
+        const QRect area = window->screen()->availableGeometry();
+        switch (desktop.placing) {
+        case Desktop::AsItOpens:
+            break;
+        case Desktop::Maximised:
+            window->showMaximized();
+            ASSERT_TRUE(WaitFor([&] { return window->isMaximized() && Frame(window).width() == area.width(); },
+                                QStringLiteral("the window was not maximised")));
+            break;
+        case Desktop::Centred:
+        case Desktop::RightHalf: {
+            window->resize(desktop.window);
+            ASSERT_TRUE(WaitFor([&] { return window->size() == desktop.window && Framed(window); },
+                                QStringLiteral("the window was not resized")));
+            const QSize frame = Frame(window).size();
+            const QPoint place = desktop.placing == Desktop::RightHalf
+                                     ? QPoint(area.right() + 1 - frame.width(), area.top())
+                                     : area.topLeft() + QPoint(area.width() - frame.width(), area.height() - frame.height()) / 2;
+            window->move(place);
+            ASSERT_TRUE(WaitFor([&] { return Frame(window).topLeft() == place; },
+                                QStringLiteral("the window stands at %1").arg(Text(Frame(window)))));
+            break;
+        }
+        }
+        if (!desktop.window.isEmpty()) {
+            ASSERT_EQ(window->size(), desktop.window);
+        }
+        ASSERT_TRUE(area.contains(Frame(window))) << Text(Frame(window)).toStdString();
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // Opens a sheet as its page does and runs `inSheet` once it shows; then closes it.
+    void WithSheet(const Sheet& sheet, const std::function<void(QDialog*)>& inSheet)
+    {
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            watch.stop();
+            seen = true;
+            inSheet(shown);
+            shown->reject();
+        });
+        watch.start();
+        sheet.open(window, transaction);
+        watch.stop();
+        EXPECT_TRUE(seen) << sheet.name << " did not open";
+        EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+        recorder->messages.clear();
+    }
+
+    std::vector<Desktop> desktops;
+    Main* window = nullptr;
+    qint64 transaction = 0;
+};
+
+TEST_F(SheetsOnTheDesktopTest, EverySheetOpensOverTheWindowWithItsWholeFrameOnTheScreenAndStaysThereAsItGrows)
+{
+    for (const Desktop& desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        for (const Sheet& sheet : kSheets) {
+            SCOPED_TRACE(sheet.name);
+            WithSheet(sheet, [&](QDialog* shown) {
+                ASSERT_TRUE(WaitFramed(shown));
+                EXPECT_EQ(Misplaced(shown, window), "") << "as it opens";
+                if (!sheet.grow)
+                    return;
+                ASSERT_NO_FATAL_FAILURE(sheet.grow(shown));
+                ASSERT_TRUE(WaitFramed(shown));
+                EXPECT_EQ(Misplaced(shown, window), "") << "grown";
+            });
+        }
+    }
+}
+
+// The user moves the wizard aside, off the window, to see what lies under it; the wizard keeps
+// that place as it grows at its second step, and when it is minimised and shown again.
+TEST_F(SheetsOnTheDesktopTest, ASheetTheUserMovedStaysWhereTheUserPutItAsItGrowsAndWhenShownAgain)
+{
+    const Sheet& wizard = kSheets[3];
+    ASSERT_STREQ(wizard.name, "split sale");
+    for (const Desktop& desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        WithSheet(wizard, [&](QDialog* shown) {
+            ASSERT_TRUE(WaitFramed(shown));
+            const QRect area = window->screen()->availableGeometry();
+            // Near the screen's left edge, and down a little.
+            const QRect before = Frame(shown);
+            ASSERT_NO_FATAL_FAILURE(MoveThroughWindowManager(shown, QPoint(area.left() + 40 - before.left(), 30)));
+            const QPoint put = Frame(shown).topLeft();
+            if (Frame(window).left() > area.left()) {
+                ASSERT_LT(put.x(), Frame(window).left()) << "the drag should take it past the window's edge";
+            }
+
+            ASSERT_NO_FATAL_FAILURE(SecondStep(shown));
+            ASSERT_TRUE(WaitFramed(shown));
+            EXPECT_EQ(At(Frame(shown).topLeft()), At(put)) << "grown";
+            EXPECT_TRUE(area.contains(Frame(shown))) << Text(Frame(shown)).toStdString();
+
+            const QString id = QString::number(shown->winId());
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"windowminimize", id}));
+            ASSERT_TRUE(WaitFor([&] { return !shown->windowHandle()->isExposed(); }, QStringLiteral("never minimised")));
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"windowactivate", id}));
+            ASSERT_TRUE(WaitFramed(shown));
+            EXPECT_EQ(At(Frame(shown).topLeft()), At(put)) << "shown again";
+        });
+    }
+}
+
+// As it first opens, after a restart where the user left it, and after a restart with a place
+// stored whose title bar would stand above the screen (a window manager's thinner frame, say).
+TEST_F(SheetsOnTheDesktopTest, TheMainWindowOpensWithItsTitleBarOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    EXPECT_TRUE(area.contains(Frame(window))) << "first start: " << Text(Frame(window)).toStdString();
+    const QRect first = Frame(window);
+
+    struct Restart
+    {
+        const char* name;
+        int top;    // the client area's top stored; 0: as the window stored it
+        int left;
+    };
+    const Restart restarts[] = {{"where it was", 0, 0}, {"its title bar above the screen", area.top() + 5, area.left() + 200}};
+    for (const Restart& restart : restarts) {
+        SCOPED_TRACE(restart.name);
+        ASSERT_TRUE(window->close());
+        if (restart.top) {
+            Common::Prefs->SetIntegerValue("Main", "Top", restart.top);
+            Common::Prefs->SetIntegerValue("Main", "Left", restart.left);
+        }
+        delete Main::Existing();
+        QApplication::processEvents();
+        window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(WaitFramed(window));
+        const QRect frame = Frame(window);
+        EXPECT_TRUE(area.contains(QRect(frame.topLeft(), QSize(frame.width(), window->geometry().top() - frame.top()))))
+            << Text(frame).toStdString();
+        if (!restart.top) {
+            EXPECT_EQ(frame, first);
+        } else {
+            EXPECT_EQ(frame.top(), area.top());
+            EXPECT_EQ(window->geometry().left(), restart.left);
+        }
+    }
+}
