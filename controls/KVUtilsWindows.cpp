@@ -248,8 +248,7 @@ protected:
         auto* sheet = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::Show:
-            Place(sheet, !shown && !sheet->testAttribute(Qt::WA_Moved));
-            shown = true;
+            Place(sheet, stage == Stage::Unshown && !sheet->testAttribute(Qt::WA_Moved));
             break;
         case QEvent::Resize:
             Place(sheet, false);
@@ -257,17 +256,19 @@ protected:
         case QEvent::Move:
             // The program's own moves reach the sheet at once; the window manager's come later, and
             // one to a place the program never asked for, of a sheet on the screen, is the user's.
-            if (!event->spontaneous())
-                asked.append(sheet->geometry().topLeft());
-            else if (sheet->windowHandle() && sheet->windowHandle()->isExposed()
-                     && !asked.contains(sheet->geometry().topLeft()))
-                movedByUser = true;
+            if (!event->spontaneous()) {
+                if (!asked.contains(sheet->geometry().topLeft()))
+                    asked.append(sheet->geometry().topLeft());
+            } else if (sheet->windowHandle() && sheet->windowHandle()->isExposed()
+                       && !asked.contains(sheet->geometry().topLeft())) {
+                stage = Stage::MovedByUser;
+            }
             break;
         default:
             break;
         }
-        if (framing && !FrameMargins(sheet).isNull()) {
-            framing = false;
+        if (stage == Stage::FrameGuessed && !FrameMargins(sheet).isNull()) {
+            stage = Stage::Placed;
             if (FrameMargins(sheet) != assumed)
                 Place(sheet, false);
         }
@@ -275,6 +276,14 @@ protected:
     }
 
 private:
+    // Each event moves the sheet on through these, never back.
+    enum class Stage {
+        Unshown,
+        FrameGuessed,   // placed with the frame of another window, before its own was known
+        Placed,         // placed with its own frame
+        MovedByUser,    // where the user put it: kept but for the screen's edges
+    };
+
     void Place(QWidget* sheet, bool opening)
     {
         const QWidget* parent = sheet->parentWidget();
@@ -284,23 +293,22 @@ private:
         if (!screen || !sheet->isVisible() || Maximised(sheet))
             return;
         assumed = ExpectedFrame(sheet, over);
-        framing = FrameMargins(sheet).isNull() && !assumed.isNull();
+        if (stage != Stage::MovedByUser)
+            stage = FrameMargins(sheet).isNull() && !assumed.isNull() ? Stage::FrameGuessed : Stage::Placed;
         QRect frame = sheet->geometry().marginsAdded(assumed);
         const QRect overFrame = over ? FrameOf(over) : frame;
         if (opening && over)
             frame.moveCenter(overFrame.center());
-        const QRect placed = KVUtilsWindows::SheetPlacement(frame, movedByUser ? frame : overFrame, screen->availableGeometry(),
-                                                            sheet->minimumSize().grownBy(assumed));
+        const QRect placed = KVUtilsWindows::SheetPlacement(frame, stage == Stage::MovedByUser ? frame : overFrame,
+                                                            screen->availableGeometry(), sheet->minimumSize().grownBy(assumed));
         const QRect client = placed.marginsRemoved(assumed);
         if (client != sheet->geometry())
             sheet->setGeometry(client);
     }
 
-    QList<QPoint> asked;         // where the program put the sheet's client area
-    QMargins assumed;            // the frame the sheet was last placed with
-    bool framing = false;        // placed with a frame it may not get
-    bool shown = false;
-    bool movedByUser = false;
+    Stage stage = Stage::Unshown;
+    QList<QPoint> asked;   // where the program put the sheet's client area
+    QMargins assumed;      // the frame the sheet was last placed with
 };
 
 } // namespace

@@ -33,3 +33,12 @@ void SeededControlFiles::Seed(const QString& resources, const QString& home, con
     Common::loadEDBJSON();
     Common::loadDefaultAccounts();
 }
+
+void SeededControlFiles::Forget()
+{
+    Common::folderJSON.clear();
+    Common::folderBase.clear();
+    Common::folderSalesDayBook.clear();
+    Common::folderExpensesDayBook.clear();
+    Common::folderPrintControl.clear();
+}

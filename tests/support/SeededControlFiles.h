@@ -12,4 +12,6 @@ public:
     // Fails the running test (fatally) when a file cannot be set down.
     static void Seed(const QString& resources, const QString& home, const QStringList& salesDaybooks,
                      const QStringList& expensesDaybooks);
+    // The folders Seed named, forgotten again: nothing after the test reads its home.
+    static void Forget();
 };

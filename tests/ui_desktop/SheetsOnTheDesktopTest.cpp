@@ -11,11 +11,9 @@
 
 #include "controls/kvStepBar.h"
 #include "controls/TypedListGrid.h"
-#include "db/DBAcMov.h"
-#include "db/DBTransactions.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
-#include "posting/EntryWriter.h"
+#include "posting/DBModulePosting.h"
 #include "ui/daybooks/wAddBankTransaction.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
@@ -70,8 +68,8 @@ const Desktop kDesktops[] = {
     {"maximised", {1366, 768}, {}, Desktop::Maximised},
 };
 
-// The desktops of the screen the program runs on: the script that starts the X server runs it
-// once for each screen.
+// The desktops of the screen the program runs on: the program runs once for each screen, on
+// an X server of its own.
 std::vector<Desktop> DesktopsOfThisScreen()
 {
     std::vector<Desktop> found;
@@ -93,7 +91,7 @@ QRect Frame(const QWidget* window)
                                    : window->frameGeometry();
 }
 
-// Framed by the window manager, with a title bar above its client area, and on the screen.
+// Framed by the window manager, with a title bar above its client area, and shown.
 bool Framed(const QWidget* window)
 {
     return window->windowHandle() && window->windowHandle()->isExposed()
@@ -142,7 +140,7 @@ std::string At(const QPoint& p)
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()).toStdString();
 }
 
-// Runs the window manager's user tool; the window manager does what it is asked in its own time.
+// Runs xdotool, which asks the window manager; the window manager does it in its own time.
 void Xdotool(const QStringList& arguments)
 {
     QProcess tool;
@@ -227,16 +225,12 @@ protected:
 
     void TearDown() override
     {
-        Common::folderJSON.clear();
-        Common::folderBase.clear();
-        Common::folderSalesDayBook.clear();
-        Common::folderExpensesDayBook.clear();
-        Common::folderPrintControl.clear();
+        SeededControlFiles::Forget();
         UiMainTest::TearDown();
     }
 
-    // Accounts of every kind with names of thirty characters, one posted sale, and the split
-    // definition of ten shares.
+    // Accounts of every kind with names of thirty characters, the split definition of ten
+    // shares, and one sale posted on it.
     void Book()
     {
         AddAccount("BANK1", "Business Current Account No 01", "B", Money("-123456789.12"));
@@ -260,27 +254,10 @@ protected:
         Common::loadSDBJSON();
         ASSERT_TRUE(Common::SDBJson.contains(QString::fromLatin1(kSplitBasis)));
 
-        DBTransactions header;
-        header.DtPosted = QDate(2026, 12, 2);
-        header.AcctID = "DEBTORS";
-        header.TrnAmount = Money("1200");
-        header.Posted = "Y";
-        header.VATBasis = "STANDARD";
-        header.Origin = "SDB";
-        std::vector<DBAcMov> movements;
-        for (const auto& [account, amount] : {std::pair{"DEBTORS", "1200"}, std::pair{"DIVISION01", "-1000"},
-                                              std::pair{"VAT", "-200"}}) {
-            DBAcMov m;
-            m.Originator = "SDB";
-            m.AcctID = account;
-            m.DtPosted = header.DtPosted;
-            m.TrnType = "SDB";
-            m.Payee = "Riverside Allotment Society 02";
-            m.RefNum = "INV-2026-0001";
-            m.TrnAmt = Money(amount);
-            movements.push_back(m);
-        }
-        ASSERT_TRUE(EntryWriter::SaveEntry(header, movements)) << recorder->messages.join("\n").toStdString();
+        // A sale as its sheet posts it, for the movements viewer.
+        ASSERT_TRUE(DBModule::PostSalesDaybook(QString::fromLatin1(kSplitBasis), "DEBTORS", Money("1200"), QDate(2026, 12, 2),
+                                               "Riverside Allotment Society 02", "INV-2026-0001"))
+            << recorder->messages.join("\n").toStdString();
         const RecordSetPtr first = imDB::db->SQLSelect("SELECT MIN(mKey) AS k FROM Transactions");
         ASSERT_TRUE(first && !first->AtEnd());
         transaction = first->Field("k").IntegerValue();
@@ -330,20 +307,14 @@ protected:
     void WithSheet(const Sheet& sheet, const std::function<void(QDialog*)>& inSheet)
     {
         bool seen = false;
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        WhileModal([&] {
             auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible())
+            if (!shown)
                 return;
-            watch.stop();
             seen = true;
             inSheet(shown);
             shown->reject();
-        });
-        watch.start();
-        sheet.open(window, transaction);
-        watch.stop();
+        }, [&] { sheet.open(window, transaction); });
         EXPECT_TRUE(seen) << sheet.name << " did not open";
         EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
         recorder->messages.clear();

@@ -172,11 +172,7 @@ protected:
 
     void TearDown() override
     {
-        Common::folderJSON.clear();
-        Common::folderBase.clear();
-        Common::folderSalesDayBook.clear();
-        Common::folderExpensesDayBook.clear();
-        Common::folderPrintControl.clear();
+        SeededControlFiles::Forget();
         UiMainTest::TearDown();
     }
 
