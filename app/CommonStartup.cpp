@@ -2,6 +2,9 @@
 
 #include "core/Common.h"
 #include "core/FileSave.h"
+#include "core/JSONIn.h"
+#include "core/KVUtils.h"
+#include "core/PlainFile.h"
 #include "core/mavaFolders.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
@@ -37,13 +40,16 @@ void CopySeed(const QString& source, const QString& target)
             CopySeed(dir.absoluteFilePath(name), Child(target, name));
         return;
     }
-    QFile in(source);
-    if (!from.isFile() || !in.open(QIODevice::ReadOnly))
+    // Only a plain file is copied: a pipe or device in a seed's place is said, never opened.
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    const std::optional<QByteArray> text = PlainFile::Read(source, &kind);
+    if (!text) {
+        if (kind != PlainFile::Kind::Absent && kind != PlainFile::Kind::Plain)
+            KVUtils::MsgBox(JSONIn::CannotOpenMessage(source, kind));
         return;
+    }
     // Written whole or not at all: a copy cut short would stand as the user's file for good.
-    const QByteArray text = in.readAll();
-    if (in.error() == QFileDevice::NoError)
-        FileSave::Write(target, text, QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner);
+    FileSave::Write(target, *text, QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // The seeding rule: copied only when the user's folder has no item of that name.

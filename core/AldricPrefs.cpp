@@ -3,6 +3,7 @@
 #include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
+#include "core/PlainFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,10 +55,9 @@ AldricPrefs::AldricPrefs()
 
 void AldricPrefs::GetData()
 {
-    QFile file(intFile);
     nlohmann::ordered_json parsed(nlohmann::ordered_json::value_t::discarded);
-    if (file.open(QIODevice::ReadOnly)) {
-        mReadText = file.readAll();
+    if (const std::optional<QByteArray> text = PlainFile::Read(intFile)) {
+        mReadText = *text;
         parsed = JSONIn::Parse(mReadText);
     }
     const auto app = parsed.is_object() ? parsed.find(Key(AppName)) : parsed.end();
@@ -98,11 +98,11 @@ bool AldricPrefs::KeepAside(const QString& path)
 
 bool AldricPrefs::SomethingElseStandsThere(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isFile() || !info.exists())
+    const PlainFile::Kind kind = PlainFile::KindAt(path);
+    if (kind == PlainFile::Kind::Plain || kind == PlainFile::Kind::Absent)
         return false;
-    const QString what = info.isDir() ? QStringLiteral("a folder") : QStringLiteral("no plain file");
-    JSONIn::ReportOnce(path, info.fileName() + QStringLiteral(" could not be read: it is ") + what
+    const QFileInfo info(path);
+    JSONIn::ReportOnce(path, info.fileName() + QStringLiteral(" could not be read: it is ") + PlainFile::Described(kind)
                                  + QStringLiteral(", not a file. It is left as it was, and the preferences of this run "
                                                   "are not saved.\n\nFile: ")
                                  + info.absoluteFilePath());

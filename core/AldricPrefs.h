@@ -12,7 +12,8 @@
 // A value of the wrong type is refused with a message and its default given; it stays in
 // the file until a right value is set over it. A file that cannot be read is renamed
 // "<file>.unreadable" (or "-2", "-3" …) with a message, and the preferences start empty;
-// a folder in its place is left alone with a message, and nothing is saved over it.
+// a folder, named pipe or anything else that is no plain file in its place is left alone, never
+// opened, with a message, and nothing is saved over it.
 class AldricPrefs
 {
 public:
@@ -41,8 +42,8 @@ public:
     // Renames a preferences file that cannot be read to KeptAsideName and says where it went;
     // false, after saying so, when it cannot be moved (it must then not be written over).
     static bool KeepAside(const QString& path);
-    // True when something other than a file (a folder, say) stands where the preferences file
-    // belongs: said once, and it is left alone, so nothing is read from it or written over it.
+    // True when something other than a file (a folder, a named pipe) stands where the preferences
+    // file belongs: said once, and it is left alone, so nothing is read from it or written over it.
     static bool SomethingElseStandsThere(const QString& path);
 
 private:

@@ -2,9 +2,9 @@
 
 #include "core/JSONWalk.h"
 #include "core/KVUtils.h"
+#include "core/PlainFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -328,13 +328,13 @@ void JSONIn::InFile(const QString& path)
     mText.clear();
     const QString shownPath = QFileInfo(path).absoluteFilePath();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        KVUtils::MsgBox(CannotOpenMessage(path));
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    const std::optional<QByteArray> read = PlainFile::Read(path, &kind);
+    if (!read) {
+        KVUtils::MsgBox(CannotOpenMessage(path, kind));
         return;
     }
-    const QByteArray text = file.readAll();
-    file.close();
+    const QByteArray text = *read;
     mText = text;
 
     const auto root = Parse(text);
@@ -360,9 +360,10 @@ void JSONIn::InFile(const QString& path)
     Event_Process(body ? &*body : nullptr);
 }
 
-QString JSONIn::CannotOpenMessage(const QString& path)
+QString JSONIn::CannotOpenMessage(const QString& path, PlainFile::Kind found)
 {
-    return QStringLiteral("Unable to open JSON File.") + FileLine(QFileInfo(path).absoluteFilePath());
+    return QStringLiteral("Unable to open JSON File.") + PlainFile::NotAFileSentence(found)
+           + FileLine(QFileInfo(path).absoluteFilePath());
 }
 
 QString JSONIn::CannotReadMessage(const QString& path)
@@ -470,9 +471,7 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
     // "group.item" names the item.
     QByteArray text;
     if (value.is_number_float() || HoldsInfinity(value)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            text = file.readAll();
+        text = PlainFile::Read(path).value_or(QByteArray());
     }
     return WrongValueMessage(path, key, QString::fromStdString(Shown(text, key.section(u'.', -1).toStdString(), value)),
                              what);
@@ -491,8 +490,7 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
 void JSONIn::ReportOnce(const QString& path, const QString& message)
 {
     static QSet<QByteArray> reported;
-    QFile file(path);
-    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray text = PlainFile::Read(path).value_or(QByteArray());
     const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8() + '\0' + text + '\0'
                                                         + message.toUtf8(),
                                                     QCryptographicHash::Sha256);

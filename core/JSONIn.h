@@ -1,6 +1,8 @@
 // Widget-free: needs no window and no database.
 #pragma once
 
+#include "core/PlainFile.h"
+
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -37,9 +39,10 @@ public:
 
     static const QString kInvalidCopyrightMessage;
     // "Unable to open JSON File." and "Unable to read JSON File.", each with the file's path:
-    // what every control file says when it cannot be opened (a folder in its place, say) or is
-    // no JSON object (empty, in another encoding than UTF-8, damaged).
-    static QString CannotOpenMessage(const QString& path);
+    // what every control file says when it cannot be opened or is no JSON object (empty, in
+    // another encoding than UTF-8, damaged). What stands in a file's place (a folder, a named
+    // pipe) is named after the first sentence, and is never opened.
+    static QString CannotOpenMessage(const QString& path, PlainFile::Kind found = PlainFile::Kind::Absent);
     static QString CannotReadMessage(const QString& path);
 
     // Nesting deeper than this is damaged input, never read: a file nested a few

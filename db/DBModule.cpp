@@ -2,10 +2,10 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/PlainFile.h"
 #include "db/imDB.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -45,8 +45,7 @@ QString QueryFile(const QString& name)
 // so that a damaged file is never run as an empty query that reads no rows.
 QString ReadQuery(const QString& path)
 {
-    QFile file(path);
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const QString text = QString::fromUtf8(PlainFile::Read(path).value_or(QByteArray()));
     if (text.trimmed().isEmpty()) {
         KVUtils::MsgBox(QFileInfo(path).fileName() + QStringLiteral(" holds no statement."));
         return QString();

@@ -1,6 +1,7 @@
 #include "db/imDB.h"
 
 #include "core/KVUtils.h"
+#include "core/PlainFile.h"
 #include "core/mavaFolders.h"
 #include "db/imDB_CubeSQL.h"
 #include "db/imDB_PostgreSQLDatabase.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -38,12 +38,12 @@ bool ReadScript(const QString& scriptName, QString& text)
         Report(scriptName + QStringLiteral(" Script missing."));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = PlainFile::Read(path);
+    if (!read) {
         Report(scriptName + QStringLiteral(" Script could not be read."));
         return false;
     }
-    text = QString::fromUtf8(file.readAll());
+    text = QString::fromUtf8(*read);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
 #include "core/NumberFormat.h"
+#include "core/PlainFile.h"
 #include "print/kvPrinter.h"
 
 #include <QFileInfo>
@@ -169,7 +170,9 @@ std::shared_ptr<kvPrinter> JSONPrint::ReadLayout(const QString& path)
 {
     const QFileInfo info(path);
     mShownName = info.fileName();
-    if (!info.isFile() || !info.isReadable()) {
+    // What stands in a layout's place is named by the reading, which never opens it.
+    const PlainFile::Kind kind = PlainFile::KindAt(path);
+    if (kind == PlainFile::Kind::Absent || (kind == PlainFile::Kind::Plain && !info.isReadable())) {
         KVUtils::MsgBox(mShownName + QStringLiteral(" does not exist."));
         return nullptr;
     }

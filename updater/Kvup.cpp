@@ -3,6 +3,7 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/JSONIn.h"
+#include "core/PlainFile.h"
 #include "core/mavaFolders.h"
 #include "updater/KvupException.h"
 #include "updater/KvupUpdateWindow.h"
@@ -49,14 +50,15 @@ QString SettingsFile()
 nlohmann::ordered_json ReadSettingsFile()
 {
     const QString path = SettingsFile();
-    if (!QFileInfo::exists(path))
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    const std::optional<QByteArray> text = PlainFile::Read(path, &kind);
+    if (kind == PlainFile::Kind::Absent)
         return nlohmann::ordered_json::object();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        JSONIn::ReportOnce(path, JSONIn::CannotOpenMessage(path));
+    if (!text) {
+        JSONIn::ReportOnce(path, JSONIn::CannotOpenMessage(path, kind));
         return nlohmann::ordered_json::object();
     }
-    const auto parsed = JSONIn::Parse(file.readAll());
+    const auto parsed = JSONIn::Parse(*text);
     if (!parsed.is_object()) {
         JSONIn::ReportOnce(path, JSONIn::CannotReadMessage(path));
         return nlohmann::ordered_json::object();

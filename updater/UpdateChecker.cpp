@@ -4,6 +4,7 @@
 #include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
+#include "core/PlainFile.h"
 #include "controls/KVUtilsWindows.h"
 #include "updater/HTTPSSocket.h"
 #include "updater/Kvup.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QWidget>
@@ -43,18 +43,16 @@ KvupProperties UpdateChecker::Properties()
 
 void UpdateChecker::LoadPrefs()
 {
-    QFile file(PrefFile);
-    // Only a file is read or kept aside; anything else in its place is left alone, said, and
-    // never saved over.
-    if (!QFileInfo(PrefFile).isFile()) {
+    // Only a file is read or kept aside; anything else in its place is left alone, never opened,
+    // said, and never saved over.
+    if (PlainFile::KindAt(PrefFile) != PlainFile::Kind::Plain) {
         mPrefFileStuck = AldricPrefs::SomethingElseStandsThere(PrefFile);
         return;
     }
     // A file that cannot be read is kept aside and one with a member of the wrong type is kept
     // as it is, each with a message: the updater never stops start-up, nor loses what it stored.
-    const auto json = file.open(QIODevice::ReadOnly) ? JSONIn::Parse(file.readAll())
-                                                     : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    file.close();
+    const std::optional<QByteArray> text = PlainFile::Read(PrefFile);
+    const auto json = text ? JSONIn::Parse(*text) : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     if (json.is_discarded() || !json.is_object()) {
         mPrefFileStuck = !AldricPrefs::KeepAside(PrefFile);
         return;

@@ -7,7 +7,9 @@
 #include "ui/main/MainMenuBar.h"
 #include "support/DialogRecorder.h"
 #include "support/KilledSave.h"
+#include "support/PipeWatch.h"
 #include "core/FileSave.h"
+#include "db/imDB.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -147,6 +151,56 @@ TEST_F(AppSetupTest, AKilledSavesLeftoverIsGoneAfterTheNextStart)
     EXPECT_EQ(Contents(rates + ".MUZvem"), "not ours either");
     EXPECT_EQ(Contents(rates), seeded);
     EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+}
+
+// A named pipe where a file of the start belongs: the start never opens it, says what stands
+// there, goes on with the rest, and saves nothing over it.
+TEST_F(AppSetupTest, AStartGoesOnPastANamedPipeWhereAFileBelongs)
+{
+    const QString bundle = CopyOfBundle();
+    const QString notAFile = "Unable to open JSON File. It is a named pipe, not a file.\n\nFile: ";
+    const QString prefs = QDir(UserFolder()).filePath("Kelvora.prefs");
+    struct Case { QString path; QString message; };
+    const Case cases[] = {
+        {prefs, "Kelvora.prefs could not be read: it is a named pipe, not a file. It is left as it was, and the "
+                "preferences of this run are not saved.\n\nFile: " + prefs},
+        {QDir(JsonFolder()).filePath("VATRates.json"), notAFile + QDir(JsonFolder()).filePath("VATRates.json")},
+        {QDir(JsonFolder()).filePath("YearStart.json"), notAFile + QDir(JsonFolder()).filePath("YearStart.json")},
+        {QDir(JsonFolder()).filePath("DBHandling.json"), notAFile + QDir(JsonFolder()).filePath("DBHandling.json")},
+        {QDir(JsonFolder()).filePath("DefaultAccounts.json"),
+         notAFile + QDir(JsonFolder()).filePath("DefaultAccounts.json")},
+        {QDir(JsonFolder()).filePath("AccountChanges.json"),
+         notAFile + QDir(JsonFolder()).filePath("AccountChanges.json")},
+        {QDir(bundle).filePath("Base/VATRates.json"), notAFile + QDir(bundle).filePath("Base/VATRates.json")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QDir(UserFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(JsonFolder()));
+        QFile::remove(c.path);
+        std::optional<PipeWatch> pipe;
+        pipe.emplace(c.path);
+        ASSERT_TRUE(pipe->Made());
+        dialogs.messages.clear();
+        {
+            App app;
+            app.Event_Open();
+            ASSERT_NE(Common::Prefs, nullptr);
+            Common::Prefs->SaveData();
+            EXPECT_TRUE(Common::YearStart.isValid());
+        }
+        if (imDB::db)
+            imDB::db->Close();
+        // A start without books asks to quit; no later test may meet that request.
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        EXPECT_TRUE(dialogs.messages.contains(c.message)) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_FALSE(pipe->Opened());
+        EXPECT_TRUE(pipe->StillAPipe());
+        pipe.reset();
+        QFile::remove(c.path);
+    }
+    // Nothing was copied from the pipe in the seed's place.
+    EXPECT_FALSE(QFileInfo::exists(QDir(JsonFolder()).filePath("VATRates.json")));
 }
 
 TEST_F(AppSetupTest, ReadOnlySeedsBecomeTheUsersOwnWritableCopies)

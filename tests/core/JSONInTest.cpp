@@ -1,8 +1,10 @@
 #include "support/DialogRecorder.h"
+#include "support/PipeWatch.h"
 #include "core/JSONIn.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QTemporaryDir>
 #include <ctime>
 #include <limits>
@@ -187,6 +189,44 @@ TEST_F(JSONInTest, UnreadableFilesAreReportedByNameAndLeaveTheReaderEmpty)
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
         EXPECT_EQ(dialogs.messages[0], QString::fromLatin1(c.message) + "\n\nFile: " + path) << c.name;
     }
+}
+
+// What stands where a control file belongs and is no plain file is named, never opened: a pipe
+// would keep the reader waiting for ever. A link to a plain file is read as the file.
+TEST_F(JSONInTest, WhatIsNoPlainFileIsNamedAndNeverOpened)
+{
+    const QString folder = QDir(dir.path()).filePath("Folder.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipePath = QDir(dir.path()).filePath("Pipe.json");
+    PipeWatch pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString linkToPipe = QDir(dir.path()).filePath("LinkToPipe.json");
+    ASSERT_TRUE(QFile::link(pipePath, linkToPipe));
+    QLocalServer socket;
+    const QString socketPath = QDir(dir.path()).filePath("Socket.json");
+    ASSERT_TRUE(socket.listen(socketPath));
+    const QString linkToFile = QDir(dir.path()).filePath("LinkToFile.json");
+    ASSERT_TRUE(QFile::link(Write(Envelope("Aldric Software").toUtf8()), linkToFile));
+
+    struct Case { QString path; QString what; };
+    const Case cases[] = {
+        {folder, "a folder"}, {pipePath, "a named pipe"}, {linkToPipe, "a named pipe"}, {socketPath, "a socket"},
+        {linkToFile, ""},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        ProbeReader reader;
+        reader.InFile(c.path);
+        EXPECT_EQ(reader.processed, c.what.isEmpty() ? 1 : 0) << c.path.toStdString();
+        EXPECT_EQ(dialogs.messages, c.what.isEmpty() ? QStringList()
+                                                     : QStringList{"Unable to open JSON File. It is " + c.what
+                                                                   + ", not a file.\n\nFile: " + c.path});
+        // Telling of it once reads nothing from it either.
+        JSONIn::ReportOnce(c.path, "said");
+        JSONIn::ReportOnce(c.path, "said");
+    }
+    EXPECT_FALSE(pipe.Opened());
+    EXPECT_TRUE(pipe.StillAPipe());
 }
 
 TEST_F(JSONInTest, NestingIsCountedOutsideStringsOnly)

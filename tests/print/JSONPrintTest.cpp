@@ -132,8 +132,11 @@ TEST_F(JSONPrintTest, RejectedLayoutsPrintNothingAfterOneMessage)
     noKey["FooterFont"].erase("Size");
     Json wrongType = CompleteBody();
     wrongType["MainFont"]["Bold"] = true;
+    const QString folder = QDir(dir.path()).filePath("Folder.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const Case cases[] = {
         {QDir(dir.path()).filePath("PrintLedger.json"), "PrintLedger.json does not exist."},
+        {folder, "Unable to open JSON File. It is a folder, not a file.\n\nFile: " + folder},
         {Write(CompleteBody(), "Copyright \xC2\xA9 Someone Else"), "Invalid Copyright notice for JSON File.\n\nFile: Layout"},
         {Write(Json::value_t::discarded, "Aldric Software", "NoBody.json"), "The print layout NoBody.json is incomplete: Body is missing."},
         {Write(Json::array({1, 2}), "Aldric Software", "List.json"), "The print layout List.json is incomplete: Body is missing."},

@@ -1,7 +1,9 @@
 #include "UpdaterTestEnv.h"
+#include "support/PipeWatch.h"
 #include "updater/UpdateChecker.h"
 
 #include <QFile>
+#include <optional>
 
 using namespace Kvup;
 
@@ -123,22 +125,39 @@ TEST_F(KvupPreferences, AMemberOfTheWrongTypeIsRefusedAndKeptUntilTheUserChooses
     }
 }
 
-TEST_F(KvupPreferences, AFolderWhereTheFileBelongsIsSaidAndLeftAlone)
+TEST_F(KvupPreferences, WhatIsNoFileWhereTheFileBelongsIsSaidAndLeftAlone)
 {
-    // Nothing can be read or written there: the user is told once, and nothing is raised.
-    QDir().mkpath(File());
-    dialogs.messages.clear();
-    for (int run = 0; run < 2; ++run) {
-        EXPECT_NO_THROW({
-            UpdateChecker checker(Folder());
-            checker.IgnoreVersion("1.0.1");
-        });
+    // Nothing can be read or written there: the user is told once, and nothing is raised; a
+    // pipe is never opened.
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        QDir(Folder()).removeRecursively();
+        QDir().mkpath(Folder());
+        std::optional<PipeWatch> watch;
+        if (pipe)
+            watch.emplace(File());
+        else
+            QDir().mkpath(File());
+        dialogs.messages.clear();
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_NO_THROW({
+                UpdateChecker checker(Folder());
+                checker.IgnoreVersion("1.0.1");
+            });
+        }
+        EXPECT_EQ(dialogs.messages, QStringList{"Kvup_Preferences could not be read: it is "
+                                                + QString(pipe ? "a named pipe" : "a folder")
+                                                + ", not a file. It is left as it was, and the preferences of this "
+                                                  "run are not saved.\n\nFile: "
+                                                + File()});
+        if (pipe) {
+            EXPECT_FALSE(watch->Opened());
+            EXPECT_TRUE(watch->StillAPipe());
+        } else {
+            EXPECT_TRUE(QFileInfo(File()).isDir());
+            EXPECT_TRUE(QDir(File()).isEmpty());
+        }
     }
-    EXPECT_EQ(dialogs.messages, QStringList{"Kvup_Preferences could not be read: it is a folder, not a file. It is left "
-                                            "as it was, and the preferences of this run are not saved.\n\nFile: "
-                                            + File()});
-    EXPECT_TRUE(QFileInfo(File()).isDir());
-    EXPECT_TRUE(QDir(File()).isEmpty());
 }
 
 // A settings file that cannot be opened or is no JSON object gives no settings, so nothing is
@@ -151,20 +170,26 @@ TEST_F(KvupPreferences, AnUnreadableSettingsFileIsSaidAndGivesNoSettings)
     QByteArray utf16("\xFF\xFE");
     for (const char c : json)
         utf16 += QByteArray(1, c) + QByteArray(1, '\0');
-    struct Case { const char* name; QByteArray text; bool folder; QString message; };
+    enum Stands { AFile, AFolder, APipe };
+    struct Case { const char* name; QByteArray text; Stands stands; QString message; };
     const Case cases[] = {
-        {"empty", "", false, "Unable to read JSON File.\n\nFile: " + path},
-        {"UTF-16", utf16, false, "Unable to read JSON File.\n\nFile: " + path},
-        {"not JSON", "UpdateURL = http://127.0.0.1:1/", false, "Unable to read JSON File.\n\nFile: " + path},
-        {"a list", "[\"http://127.0.0.1:1/\"]", false, "Unable to read JSON File.\n\nFile: " + path},
-        {"a folder", "", true, "Unable to open JSON File.\n\nFile: " + path},
+        {"empty", "", AFile, "Unable to read JSON File.\n\nFile: " + path},
+        {"UTF-16", utf16, AFile, "Unable to read JSON File.\n\nFile: " + path},
+        {"not JSON", "UpdateURL = http://127.0.0.1:1/", AFile, "Unable to read JSON File.\n\nFile: " + path},
+        {"a list", "[\"http://127.0.0.1:1/\"]", AFile, "Unable to read JSON File.\n\nFile: " + path},
+        {"a folder", "", AFolder, "Unable to open JSON File. It is a folder, not a file.\n\nFile: " + path},
+        {"a named pipe", "", APipe, "Unable to open JSON File. It is a named pipe, not a file.\n\nFile: " + path},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(bundle).removeRecursively();
         QDir().mkpath(QDir(bundle).filePath("Updater"));
-        if (c.folder) {
+        std::optional<PipeWatch> pipe;
+        if (c.stands == AFolder) {
             ASSERT_TRUE(QDir().mkpath(path));
+        } else if (c.stands == APipe) {
+            pipe.emplace(path);
+            ASSERT_TRUE(pipe->Made());
         } else {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -176,7 +201,11 @@ TEST_F(KvupPreferences, AnUnreadableSettingsFileIsSaidAndGivesNoSettings)
         EXPECT_EQ(SettingServerPublicRSAKey(), "");
         mavaFolders::SetResourcesFolder(QString());
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
-        if (!c.folder) {
+        if (pipe) {
+            EXPECT_FALSE(pipe->Opened());
+            EXPECT_TRUE(pipe->StillAPipe());
+        }
+        if (c.stands == AFile) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), c.text);
