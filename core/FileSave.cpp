@@ -1,10 +1,10 @@
 #include "core/FileSave.h"
 
+#include "core/PlainFile.h"
 #include "core/mavaFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,12 +23,24 @@ namespace {
 // A temporary file's name: the file's own and this many random letters and digits after a
 // point, too many to meet a name of anyone else's by chance.
 constexpr int kRandomLength = 12;
+// As many links as the system itself follows in one path.
+constexpr int kMostLinks = 40;
 
 struct Entry
 {
     qint64 pid = 0;   // the program that makes the save
     QString temporary;
 };
+
+QByteArray Encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString RandomSuffix()
 {
@@ -35,8 +51,7 @@ QString RandomSuffix()
     return suffix;
 }
 
-// Whether a name is one this program gives temporary files: a listed name of another shape is
-// never removed, however the list came to hold it.
+// Whether a name ends as this program ends its temporary files' names.
 bool TemporaryShape(const QString& temporary)
 {
     const QString name = QFileInfo(temporary).fileName();
@@ -51,22 +66,157 @@ bool TemporaryShape(const QString& temporary)
     return true;
 }
 
-// The entries of the list; a last line that a kill cut short has no line end and is no entry.
-QList<Entry> ReadList()
+bool TemporaryOf(const QString& temporary, const QString& target)
 {
-    QFile file(FileSave::ListPath());
-    if (!file.open(QIODevice::ReadOnly))
+    return temporary.size() == target.size() + 1 + kRandomLength && temporary.startsWith(target + u'.')
+           && TemporaryShape(temporary);
+}
+
+bool HoldsLineEnd(const QString& path)
+{
+    return path.contains(u'\n') || path.contains(u'\r');
+}
+
+// The folder of an absolute path, as written.
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// A folder as the file system resolves it, no link and no ".." left in it; "" when there is none.
+QString Resolved(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() ? info.canonicalFilePath() : QString();
+}
+
+// Whether a path is written as a save writes its temporary files: from the root, in a folder
+// named as the file system resolves it, so that no "..", point or link leads elsewhere.
+bool ResolvedPath(const QString& path)
+{
+    return path.startsWith(u'/') && QDir::cleanPath(path) == path && Resolved(FolderOf(path)) == FolderOf(path);
+}
+
+// Whether a file can be one a save made: this user's plain file, not a link.
+bool MadeByASave(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(Encoded(path).constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+bool Exists(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(Encoded(path).constData(), &status) == 0;
+}
+
+// The file a save replaces: the path with every link followed to the file it finally names, in
+// its folder as the file system resolves it. None, with the reason, when there is no such file.
+std::optional<QString> FinalTarget(const QString& path, QString& why)
+{
+    QString current = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(Encoded(current).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        QByteArray named(4096, '\0');
+        const ssize_t length = links < kMostLinks ? ::readlink(Encoded(current).constData(), named.data(), named.size())
+                                                  : -1;
+        if (length < 0 || length >= named.size()) {
+            why = SystemReason(links < kMostLinks ? errno : ELOOP);
+            return std::nullopt;
+        }
+        named.truncate(length);
+        const QString next = QFile::decodeName(named);
+        current = next.startsWith(u'/') ? next : FolderOf(current) + u'/' + next;
+    }
+    const QString folder = FolderOf(current);
+    const QString name = current.mid(current.lastIndexOf(u'/') + 1);
+    const QString resolved = Resolved(folder);
+    if (resolved.isEmpty()) {
+        why = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        return std::nullopt;
+    }
+    if (name.isEmpty() || name == u"." || name == u"..") {
+        why = QStringLiteral("%1 names no file.").arg(QDir::toNativeSeparators(current));
+        return std::nullopt;
+    }
+    return (resolved == u"/" ? QString() : resolved) + u'/' + name;
+}
+
+// The list is read and written never through a link, and never waiting on what is no plain file.
+int OpenList(const QString& path, int flags)
+{
+    struct stat before {};
+    if (::lstat(Encoded(path).constData(), &before) == 0 && !S_ISREG(before.st_mode))
+        return -1;
+    const int handle = ::open(Encoded(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+bool WriteAll(int handle, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// One line as a save writes it: the program's number, a blank, the temporary file's path from
+// the root. Anything else in the list was not written by a save, and is never obeyed.
+std::optional<Entry> Parsed(const QByteArray& line)
+{
+    const qsizetype space = line.indexOf(' ');
+    if (space < 1 || space > 10)
+        return std::nullopt;
+    qint64 pid = 0;
+    for (qsizetype i = 0; i < space; ++i) {
+        if (line.at(i) < '0' || line.at(i) > '9')
+            return std::nullopt;
+        pid = pid * 10 + (line.at(i) - '0');
+    }
+    const QString temporary = QString::fromUtf8(line.mid(space + 1));
+    if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !temporary.startsWith(u'/') || HoldsLineEnd(temporary))
+        return std::nullopt;
+    return Entry{pid, temporary};
+}
+
+// The entries of the list; a last line that a kill cut short has no line end and is no entry.
+// wellFormed turns false when a line is none that a save writes.
+QList<Entry> ReadList(bool* wellFormed = nullptr)
+{
+    if (wellFormed)
+        *wellFormed = true;
+    const int handle = OpenList(FileSave::ListPath(), O_RDONLY);
+    if (handle < 0)
         return {};
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return {};
+    }
     const QByteArray text = file.readAll();
     QList<Entry> entries;
     qsizetype start = 0;
     for (qsizetype end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
-        const QByteArray line = text.mid(start, end - start);
-        const qsizetype space = line.indexOf(' ');
-        bool ok = false;
-        const qint64 pid = space > 0 ? line.left(space).toLongLong(&ok) : 0;
-        if (ok && pid > 0)
-            entries.append({pid, QString::fromUtf8(line.mid(space + 1))});
+        if (const auto entry = Parsed(text.mid(start, end - start)))
+            entries.append(*entry);
+        else if (wellFormed)
+            *wellFormed = false;
     }
     return entries;
 }
@@ -76,52 +226,87 @@ QByteArray LineOf(const Entry& entry)
     return QByteArray::number(entry.pid) + ' ' + entry.temporary.toUtf8() + '\n';
 }
 
+// Rewritten whole beside the list and put in its place, so that a kill never leaves half a list.
 void WriteList(const QList<Entry>& entries)
 {
     const QString path = FileSave::ListPath();
     if (entries.isEmpty()) {
-        QFile::remove(path);
+        struct stat status {};
+        if (::lstat(Encoded(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(Encoded(path).constData());
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString staging = path + QStringLiteral(".new");
+    const int handle = OpenList(staging, O_WRONLY | O_CREAT | O_TRUNC);
+    if (handle < 0)
         return;
+    QByteArray text;
     for (const Entry& entry : entries)
-        file.write(LineOf(entry));
+        text += LineOf(entry);
+    const bool written = WriteAll(handle, text);
+    ::close(handle);
+    if (written)
+        std::rename(Encoded(staging).constData(), Encoded(path).constData());
 }
 
 bool Append(const Entry& entry)
 {
-    QFile file(FileSave::ListPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int handle = OpenList(FileSave::ListPath(), O_WRONLY | O_APPEND | O_CREAT);
+    if (handle < 0)
         return false;
-    const QByteArray line = LineOf(entry);
-    return file.write(line) == line.size() && file.flush();
+    const bool written = WriteAll(handle, LineOf(entry));
+    ::close(handle);
+    return written;
 }
 
-void Forget(const QString& temporary)
-{
-    QList<Entry> entries = ReadList();
-    const qsizetype before = entries.size();
-    entries.removeIf([&](const Entry& e) { return e.temporary == temporary; });
-    if (entries.size() != before)
-        WriteList(entries);
-}
-
-// Whether another running program may still be making the save. This program makes one save at
-// a time, so an entry under its own number was left by an earlier program that had it.
+// Whether another running program may still be making the save. This program makes one save of
+// a file at a time, so an entry under its own number was left by an earlier program that had it.
 bool SaveStillUnderWay(qint64 pid)
 {
-    if (pid == QCoreApplication::applicationPid())
+    if (pid == qint64(::getpid()))
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// The file a save replaces: the target of a link, so that the link stays.
-QString FileReplaced(const QString& path)
+// The folders the program saves its own files into, resolved: the per-user application folder
+// (the preferences) and the control-file folder of its data folder with every folder below it
+// (control files, daybook definitions, print layouts). The database beside them is never saved
+// through here.
+class OwnFolders
 {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
+public:
+    OwnFolders()
+        : m_application(Resolved(mavaFolders().folderApplicationData())),
+          m_controlFiles(Resolved(QDir(mavaFolders().folderData()).filePath(QStringLiteral("JSON"))))
+    {
+    }
+
+    bool Hold(const QString& path) const
+    {
+        const QString folder = FolderOf(path);
+        return (!m_application.isEmpty() && folder == m_application)
+               || (!m_controlFiles.isEmpty()
+                   && (folder == m_controlFiles || folder.startsWith(m_controlFiles + u'/')));
+    }
+
+private:
+    QString m_application;
+    QString m_controlFiles;
+};
+
+bool SyncFolder(const QString& folder, QString& why)
+{
+    const int handle = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        why = SystemReason(errno);
+        return false;
+    }
+    // A file system that cannot sync a folder says so with EINVAL; its renames are as safe as it makes them.
+    const bool synced = ::fsync(handle) == 0 || errno == EINVAL;
+    if (!synced)
+        why = SystemReason(errno);
+    ::close(handle);
+    return synced;
 }
 
 } // namespace
@@ -133,47 +318,155 @@ QString FileSave::ListPath()
 
 void FileSave::RemoveLeftovers(const QString& path)
 {
-    const QList<Entry> entries = ReadList();
-    if (entries.isEmpty())
+    bool wellFormed = true;
+    const QList<Entry> entries = ReadList(&wellFormed);
+    if (entries.isEmpty() && wellFormed)
         return;
-    const QString prefix = path.isEmpty() ? QString() : QFileInfo(FileReplaced(path)).absoluteFilePath() + u'.';
+    QString target;
+    if (!path.isEmpty()) {
+        QString why;
+        const auto final = FinalTarget(path, why);
+        if (!final)
+            return;
+        target = *final;
+    }
+    const std::optional<OwnFolders> own = target.isEmpty() ? std::make_optional<OwnFolders>() : std::nullopt;
     QList<Entry> kept;
     for (const Entry& entry : entries) {
-        if (!entry.temporary.startsWith(prefix) || SaveStillUnderWay(entry.pid)) {
+        // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
+        if ((!target.isEmpty() && !TemporaryOf(entry.temporary, target)) || SaveStillUnderWay(entry.pid)) {
             kept.append(entry);
             continue;
         }
-        const QFileInfo leftover(entry.temporary);
-        if (TemporaryShape(entry.temporary) && leftover.isFile() && !leftover.isSymLink())
-            QFile::remove(entry.temporary);
+        const bool named = ResolvedPath(entry.temporary) && TemporaryShape(entry.temporary);
+        if (named && (!own || own->Hold(entry.temporary))) {
+            if (MadeByASave(entry.temporary))
+                ::unlink(Encoded(entry.temporary).constData());
+        } else if (named && Exists(entry.temporary)) {
+            // In a folder the user chose (a workbook's): it goes at the next save of its file.
+            kept.append(entry);
+        }
     }
-    if (kept.size() != entries.size())
+    if (kept.size() != entries.size() || !wellFormed)
         WriteList(kept);
+}
+
+FileSave::FileSave(const QString& path, std::optional<QFileDevice::Permissions> permissions)
+    : mPath(path), mPermissions(permissions)
+{
+}
+
+FileSave::~FileSave()
+{
+    Abandon();
+}
+
+bool FileSave::Begin()
+{
+    mError.clear();
+    // A line end would make more than one line of the list.
+    if (HoldsLineEnd(mPath)) {
+        mError = QStringLiteral("The file name holds a line end.");
+        return false;
+    }
+    const auto target = FinalTarget(mPath, mError);
+    if (!target)
+        return false;
+    mTarget = *target;
+    if (HoldsLineEnd(mTarget)) {
+        mError = QStringLiteral("The file name holds a line end.");
+        return false;
+    }
+    const PlainFile::Kind kind = PlainFile::KindAt(mTarget);
+    if (kind != PlainFile::Kind::Absent && kind != PlainFile::Kind::Plain) {
+        mError = PlainFile::NotAFileSentence(kind).trimmed();
+        return false;
+    }
+    RemoveLeftovers(mTarget);
+    if (!mPermissions && kind == PlainFile::Kind::Plain)
+        mPermissions = QFile::permissions(mTarget);
+
+    // Listed before it is made: a kill at any moment after leaves nothing unlisted. A list that
+    // cannot be written keeps no save from being made.
+    const Entry entry{qint64(::getpid()), mTarget + u'.' + RandomSuffix()};
+    mListed = Append(entry);
+    mTemporary.setFileName(entry.temporary);
+    bool made = mTemporary.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    mMade = made;
+    if (made && mPermissions)
+        made = mTemporary.setPermissions(*mPermissions);
+    if (!made) {
+        mError = mTemporary.errorString();
+        Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool FileSave::Commit()
+{
+    if (!mTemporary.isOpen()) {
+        mError = QStringLiteral("The save was not begun.");
+        return false;
+    }
+    // Synced by the handle held since the file was made, whoever wrote it by name.
+    bool written = mTemporary.flush();
+    if (!written)
+        mError = mTemporary.errorString();
+    else if (::fsync(mTemporary.handle()) != 0) {
+        written = false;
+        mError = SystemReason(errno);
+    }
+    mTemporary.close();
+    if (written && mTemporary.error() != QFileDevice::NoError) {
+        written = false;
+        mError = mTemporary.errorString();
+    }
+    if (written && std::rename(Encoded(Temporary()).constData(), Encoded(mTarget).constData()) != 0) {
+        written = false;
+        mError = SystemReason(errno);
+    }
+    if (!written) {
+        Abandon();
+        return false;
+    }
+    mMade = false;
+    Forget();
+    // The new name is on the disk only once its folder is: before, a power cut may bring the
+    // old file back after the save was reported done.
+    return SyncFolder(FolderOf(mTarget), mError);
+}
+
+void FileSave::Abandon()
+{
+    if (mTemporary.isOpen())
+        mTemporary.close();
+    if (mMade)
+        ::unlink(Encoded(Temporary()).constData());
+    mMade = false;
+    Forget();
+}
+
+void FileSave::Forget()
+{
+    if (!mListed)
+        return;
+    mListed = false;
+    QList<Entry> entries = ReadList();
+    const qsizetype before = entries.size();
+    entries.removeIf([this](const Entry& e) { return e.temporary == Temporary(); });
+    if (entries.size() != before)
+        WriteList(entries);
 }
 
 bool FileSave::Write(const QString& path, const QByteArray& text, std::optional<QFileDevice::Permissions> permissions)
 {
-    const QString target = QFileInfo(FileReplaced(path)).absoluteFilePath();
-    RemoveLeftovers(target);
-    if (!permissions && QFileInfo::exists(target))
-        permissions = QFile::permissions(target);
-
-    // Listed before it is made: a kill at any moment after leaves nothing unlisted. A list that
-    // cannot be written keeps no save from being made.
-    const Entry entry{QCoreApplication::applicationPid(), target + u'.' + RandomSuffix()};
-    const bool listed = Append(entry);
-    QFile file(entry.temporary);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (written && permissions)
-        written = file.setPermissions(*permissions);
-    written = written && file.write(text) == text.size() && file.flush() && ::fsync(file.handle()) == 0;
-    const bool made = file.isOpen();
-    file.close();
-    written = written && file.error() == QFileDevice::NoError
-              && std::rename(QFile::encodeName(entry.temporary).constData(), QFile::encodeName(target).constData()) == 0;
-    if (!written && made)
-        QFile::remove(entry.temporary);
-    if (listed)
-        Forget(entry.temporary);
-    return written;
+    FileSave save(path, permissions);
+    if (!save.Begin())
+        return false;
+    if (save.File().write(text) != text.size()) {
+        save.Abandon();
+        return false;
+    }
+    return save.Commit();
 }

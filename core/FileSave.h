@@ -2,27 +2,67 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileDevice>
+#include <QFile>
 #include <QString>
 #include <optional>
 
-// Writes a file whole or not at all: the text goes to a temporary file beside it, which then
-// takes the file's place in one step. A save killed before that step leaves its temporary
-// file behind; every temporary file is written down in a list of saves under way before it is
-// made, so that such leftovers, and only files this program made, are removed at the next
-// start and at the next save of the same file.
+// The one writer of every file the program saves, whole or not at all: the new content goes to a
+// temporary file beside the file, which then takes the file's place in one step that is synced
+// to the disk, folder and all. A link is followed to the file it finally names, so that the link
+// stays and the file takes the text. Only a plain file, or none, is ever replaced.
+//
+// A save killed before that step leaves its temporary file behind. Each temporary file is written
+// down, with the saving program's number, in a list of saves under way before it is made, and such
+// leftovers go again: at the next save of the same file, and at the next start for the files in
+// the program's own folders. Nothing is removed that is not named as one of those saves would name
+// it, in a folder as the file system resolves it; a name holding a line end is never listed.
+//
+// Usage: Write(path, text); or, for a writer that fills the file itself by name, Begin(),
+// let it write Temporary(), then Commit() (or Abandon()).
 class FileSave
 {
 public:
-    // Writes text over path; false, with the old file as it was, when it cannot. The new file
-    // takes the given permissions, or keeps the old file's.
+    // A save over path. The new file takes the given permissions, or keeps the old file's.
+    explicit FileSave(const QString& path, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    // A save begun and not committed is abandoned.
+    ~FileSave();
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+
+    // Lists and makes the temporary file; false, with Error(), when the save cannot be made.
+    bool Begin();
+    // The temporary file that takes the new content, by name.
+    QString Temporary() const { return mTemporary.fileName(); }
+    // The same file, open for writing.
+    QFile& File() { return mTemporary; }
+    // Puts the temporary file in the file's place and syncs it and its folder to the disk; false,
+    // with Error(), when it cannot, the old file then as it was.
+    bool Commit();
+    // Gives the save up: the temporary file goes, the old file stays as it was.
+    void Abandon();
+    // Why the save could not be made, in words for the user.
+    QString Error() const { return mError; }
+
+    // Writes text over path; false, with the old file as it was, when it cannot.
     static bool Write(const QString& path, const QByteArray& text,
                       std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-    // Removes what killed saves left: every temporary file of the list whose save no running
-    // program still makes; with a path, only those of that file.
+    // Removes what killed saves left whose programs are gone: with a path, those of that file;
+    // without, those in the program's own folders (the per-user application folder, and its
+    // control-file folder and the folders below it).
     static void RemoveLeftovers(const QString& path = QString());
 
     // The list of saves under way: one line a temporary file, in the per-user application folder.
     static QString ListPath();
+
+private:
+    void Forget();
+
+    QString mPath;
+    std::optional<QFileDevice::Permissions> mPermissions;
+    QString mTarget;
+    QFile mTemporary;
+    bool mMade = false;     // the temporary file is ours and still stands
+    bool mListed = false;
+    QString mError;
 };

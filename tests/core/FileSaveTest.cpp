@@ -1,16 +1,21 @@
 // A file saved whole or not at all, and what a save killed midway leaves: removed at the next
 // save of that file or the next start, but never a file this program did not make.
 #include "core/FileSave.h"
+#include "core/PlainFile.h"
 
 #include "support/AppTestEnv.h"
 #include "support/KilledSave.h"
+#include "support/PipeWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 
+#include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +45,17 @@ QStringList Beside(const QString& path)
     QStringList names = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     names.removeAll(QFileInfo(path).fileName());
     return names;
+}
+
+// The number of a program that has ended.
+qint64 EndedProgram()
+{
+    QProcess ended;
+    ended.start("true", {});
+    EXPECT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    EXPECT_TRUE(ended.waitForFinished());
+    return pid;
 }
 
 class FileSaveTest : public AppTestEnv
@@ -129,11 +145,7 @@ TEST_F(FileSaveTest, TheListDecidesWhatGoes)
     QProcess running;
     running.start("sleep", {"30"});
     ASSERT_TRUE(running.waitForStarted());
-    QProcess ended;
-    ended.start("true", {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 gone = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 gone = EndedProgram();
 
     struct Case { QString path; qint64 pid; bool removed; };
     const Case cases[] = {
@@ -169,6 +181,205 @@ TEST_F(FileSaveTest, TheListDecidesWhatGoes)
     running.waitForFinished();
     FileSave::RemoveLeftovers();
     EXPECT_FALSE(QFileInfo::exists(file + ".stillRunning"));
+    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+}
+
+// Lines that no save of this program wrote, each naming a file of the temporary shape that the
+// program never made: no sweep removes one, while the leftover of a killed save still goes.
+TEST_F(FileSaveTest, NoListedLineRemovesAFileTheProgramDidNotMake)
+{
+    const QString victim = QDir(home.path()).filePath("victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    const QString linked = QDir(folder).filePath("linked");
+    ASSERT_TRUE(QFile::link(victim, linked));
+    const QByteArray gone = QByteArray::number(EndedProgram());
+    struct Case { const char* what; QByteArray pid; QString listed; QString victim; };
+    const Case cases[] = {
+        {"another folder", gone, victim + "/notes.txt.abcdefghijkl", victim + "/notes.txt.abcdefghijkl"},
+        {"out by ..", gone, folder + "/../../../../victim/up.txt.abcdefghijkl", victim + "/up.txt.abcdefghijkl"},
+        {"relative", gone, "victim/rel.txt.abcdefghijkl", victim + "/rel.txt.abcdefghijkl"},
+        {"a linked folder", gone, linked + "/VATRates.json.abcdefghijkl", victim + "/VATRates.json.abcdefghijkl"},
+        {"this program's number", QByteArray::number(QCoreApplication::applicationPid()),
+         victim + "/own.txt.abcdefghijkl", victim + "/own.txt.abcdefghijkl"},
+        {"a number beyond any program's", "2147483648", victim + "/big.txt.abcdefghijkl",
+         victim + "/big.txt.abcdefghijkl"},
+    };
+    const QString leftover = KilledSave(file);
+    ASSERT_FALSE(leftover.isEmpty()) << "no temporary file was seen";
+    QByteArray list = Contents(FileSave::ListPath());
+    for (const Case& c : cases) {
+        Make(c.victim, "the user's own");
+        list += c.pid + ' ' + c.listed.toUtf8() + '\n';
+    }
+    Make(FileSave::ListPath(), list);
+    // The same lines, brought in by saves whose paths hold a line end.
+    const QString injected = victim + "/injected.txt.abcdefghijkl";
+    Make(injected, "the user's own");
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        const QString path = file + end + gone + ' ' + injected + end + "1 ";
+        EXPECT_FALSE(FileSave::Write(path, "rates")) << QByteArray(end).toHex().toStdString();
+    }
+    EXPECT_FALSE(Contents(FileSave::ListPath()).contains("injected"));
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    FileSave::RemoveLeftovers();
+    ASSERT_TRUE(FileSave::Write(QDir(victim).filePath("saved.txt"), "a save in that folder"));
+    QDir::setCurrent(cwd);
+
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const Case& c : cases)
+        EXPECT_EQ(Contents(c.victim), "the user's own") << c.what;
+    EXPECT_EQ(Contents(injected), "the user's own");
+    EXPECT_FALSE(Contents(FileSave::ListPath()).contains('\r'));
+}
+
+// The list is the program's own file: a link there is never followed, a pipe never waited on.
+TEST_F(FileSaveTest, TheListIsNeverFollowedNorWaitedOn)
+{
+    const QString diary = QDir(home.path()).filePath("diary.txt");
+    Make(diary, "dear diary");
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to the user's file");
+        QFile::remove(FileSave::ListPath());
+        std::optional<PipeWatch> watch;
+        if (pipe) {
+            watch.emplace(FileSave::ListPath());
+            ASSERT_TRUE(watch->Made());
+        } else {
+            ASSERT_TRUE(QFile::link(diary, FileSave::ListPath()));
+        }
+        EXPECT_TRUE(FileSave::Write(file, "rates"));
+        FileSave::RemoveLeftovers();
+        EXPECT_EQ(Contents(file), "rates");
+        EXPECT_EQ(Contents(diary), "dear diary");
+        if (pipe) {
+            EXPECT_FALSE(watch->Opened());
+            EXPECT_TRUE(watch->StillAPipe());
+        } else {
+            EXPECT_TRUE(QFileInfo(FileSave::ListPath()).isSymLink());
+        }
+    }
+}
+
+// A save through links writes the file that the last of them names, and every link stays.
+TEST_F(FileSaveTest, ASaveThroughLinksWritesTheFileTheyFinallyName)
+{
+    const QString elsewhere = QDir(home.path()).filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString real = QDir(elsewhere).filePath("Rates.json");
+    const QString first = QDir(folder).filePath("VATRates.json");
+    const QString second = QDir(elsewhere).filePath("Second.json");
+    struct Case { const char* what; QString firstNames; QString secondNames; bool realBefore; };
+    const Case cases[] = {
+        {"two links", second, real, true},
+        {"two relative links", "../../../../elsewhere/Second.json", "Rates.json", true},
+        {"two links to no file yet", second, real, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& path : {first, second, real})
+            QFile::remove(path);
+        if (c.realBefore)
+            Make(real, "old rates");
+        ASSERT_TRUE(QFile::link(c.firstNames, first));
+        ASSERT_TRUE(QFile::link(c.secondNames, second));
+
+        ASSERT_TRUE(FileSave::Write(first, "new rates"));
+        EXPECT_EQ(Contents(real), "new rates");
+        EXPECT_TRUE(QFileInfo(first).isSymLink());
+        EXPECT_TRUE(QFileInfo(second).isSymLink());
+        EXPECT_EQ(Contents(first), "new rates");
+        EXPECT_EQ(Beside(first), QStringList());
+        EXPECT_EQ(Beside(real), QStringList{"Second.json"});
+        EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    }
+}
+
+// A folder, a named pipe or a socket where the file belongs is never replaced.
+TEST_F(FileSaveTest, NothingIsSavedOverWhatIsNoPlainFile)
+{
+    QLocalServer socket;
+    const QString socketPath = QDir(folder).filePath("Socket.json");
+    ASSERT_TRUE(socket.listen(socketPath));
+    const QString pipePath = QDir(folder).filePath("Pipe.json");
+    PipeWatch pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString folderPath = QDir(folder).filePath("Folder.json");
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    const QString linkToPipe = QDir(folder).filePath("LinkToPipe.json");
+    ASSERT_TRUE(QFile::link(pipePath, linkToPipe));
+    struct Case { QString path; QString error; };
+    const Case cases[] = {
+        {folderPath, "It is a folder, not a file."},
+        {pipePath, "It is a named pipe, not a file."},
+        {linkToPipe, "It is a named pipe, not a file."},
+        {socketPath, "It is a socket, not a file."},
+    };
+    for (const Case& c : cases) {
+        FileSave save(c.path);
+        EXPECT_FALSE(save.Begin()) << c.path.toStdString();
+        EXPECT_EQ(save.Error(), c.error);
+        EXPECT_FALSE(FileSave::Write(c.path, "text")) << c.path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folderPath).isDir());
+    EXPECT_TRUE(pipe.StillAPipe());
+    EXPECT_FALSE(pipe.Opened());
+    EXPECT_TRUE(QFileInfo(linkToPipe).isSymLink());
+    EXPECT_EQ(PlainFile::KindAt(socketPath), PlainFile::Kind::Socket);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Folder.json", "LinkToPipe.json", "Pipe.json", "Socket.json"}));
+}
+
+// A writer that fills the file by name, as the workbook writer does: the listed temporary file
+// takes its place when committed, and goes with the list's line when abandoned.
+TEST_F(FileSaveTest, AWriterFillsTheListedTemporaryFileByName)
+{
+    const auto fill = [](const QString& name, const char* text) {
+        std::FILE* out = std::fopen(QFile::encodeName(name).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text, out);
+        std::fclose(out);
+    };
+    Make(file, "old rates");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        const QByteArray before = Contents(file);
+        FileSave save(file);
+        ASSERT_TRUE(save.Begin());
+        EXPECT_EQ(QFileInfo(save.Temporary()).dir(), QDir(folder));
+        EXPECT_EQ(Contents(FileSave::ListPath()),
+                  QByteArray::number(QCoreApplication::applicationPid()) + ' ' + save.Temporary().toUtf8() + '\n');
+        fill(save.Temporary(), commit ? "new rates" : "half");
+        if (commit)
+            EXPECT_TRUE(save.Commit()) << save.Error().toStdString();
+        else
+            save.Abandon();
+        EXPECT_EQ(Contents(file), commit ? QByteArray("new rates") : before);
+        EXPECT_FALSE(QFileInfo::exists(save.Temporary()));
+        EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    }
+}
+
+// A killed save in a folder the user chose (a workbook's) leaves a file that only the next save
+// of the same file may take away: a start does not reach into the user's folders.
+TEST_F(FileSaveTest, ALeftoverInAFolderTheUserChoseGoesAtTheNextSaveOfItsFile)
+{
+    const QString chosen = QDir(home.path()).filePath("Exports");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString workbook = QDir(chosen).filePath("Ledger.xlsx");
+    const QString leftover = KilledSave(workbook);
+    ASSERT_FALSE(leftover.isEmpty()) << "no temporary file was seen";
+
+    FileSave::RemoveLeftovers();
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(Contents(FileSave::ListPath()).contains(leftover.toUtf8()));
+    ASSERT_TRUE(FileSave::Write(QDir(chosen).filePath("Other.xlsx"), "another workbook"));
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+
+    ASSERT_TRUE(FileSave::Write(workbook, "the workbook"));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(Contents(workbook), "the workbook");
     EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
 }
 
