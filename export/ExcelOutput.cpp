@@ -1,8 +1,10 @@
 #include "export/ExcelOutput.h"
 
 #include "core/Common.h"
+#include "core/FileSave.h"
 #include "core/KVUtils.h"
 #include "core/OutputRecorder.h"
+#include "core/PlainFile.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
@@ -10,14 +12,7 @@
 #include "export/ExcelDefaults.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -44,16 +39,19 @@ QString DatabaseReason()
 // said so, and an export adds no second message.
 bool QueryUnreadable(const QString& name)
 {
-    QFile file(QDir(Common::folderSQL).filePath(name + QStringLiteral(".sql")));
-    return Common::folderSQL.isEmpty() || !file.open(QIODevice::ReadOnly)
-           || QString::fromUtf8(file.readAll()).trimmed().isEmpty();
+    const std::optional<QByteArray> text = PlainFile::Read(QDir(Common::folderSQL).filePath(name + QStringLiteral(".sql")));
+    return Common::folderSQL.isEmpty() || !text || QString::fromUtf8(*text).trimmed().isEmpty();
 }
 
-// The chosen file, written through a temporary file beside it: the chosen name only
-// ever receives a complete workbook, and a failed export leaves it as it was.
+// The chosen file, saved as every file is: the workbook fills the listed temporary file by
+// name, which takes the chosen name only once it is complete; a failed export leaves the chosen
+// name as it was.
 class ExportFile
 {
 public:
+    // The workbook is dropped before its temporary file: dropping it writes the file by name.
+    ~ExportFile() { book.reset(); }
+
     // Asks for the file; false when the user cancels.
     bool Ask(const QString& suggestedName)
     {
@@ -61,18 +59,14 @@ public:
                                               QStringLiteral("Specify Excel file name"), suggestedName);
         if (m_target.isEmpty())
             return false;
-        const QFileInfo target(m_target);
-        // Said as it is: the writer would call a missing folder a permissions error.
-        if (!target.dir().exists()) {
-            Report(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(target.absolutePath())));
+        m_save.emplace(m_target);
+        if (!m_save->Begin()) {
+            Report(m_save->Error());
             return false;
         }
-        RemoveStaleParts(target);
-        m_temp = target.dir().filePath(QStringLiteral(".%1.%2.part")
-                                           .arg(target.fileName())
-                                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        book = NewExcelDoc(m_temp);
+        book = NewExcelDoc(m_save->Temporary());
         if (!book) {
+            m_save->Abandon();
             Report(QStringLiteral("The workbook could not be made."));
             return false;
         }
@@ -91,15 +85,14 @@ public:
     void Abandon()
     {
         book.reset();
-        QFile::remove(m_temp);
+        m_save->Abandon();
     }
 
     // Begins the workbook again, empty, on the same temporary file.
     bool Restart()
     {
         book.reset();
-        QFile::remove(m_temp);
-        book = NewExcelDoc(m_temp);
+        book = NewExcelDoc(m_save->Temporary());
         if (!book) {
             Fail(QStringLiteral("The workbook could not be made."));
             return false;
@@ -114,36 +107,20 @@ public:
             return;
         }
         book.reset();
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(m_temp);
-            Report(reason);
-        }
+        if (!m_save->Commit())
+            Report(m_save->Error());
     }
 
     std::unique_ptr<ExcelWriterWorkbook> book;
 
 private:
-    // The half files that an export of this name left when it was killed: only this
-    // program writes such names, and only one export runs at a time.
-    static void RemoveStaleParts(const QFileInfo& target)
-    {
-        const QRegularExpression part(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$")
-                                          .arg(QRegularExpression::escape(target.fileName())));
-        const QDir folder = target.dir();
-        for (const QString& name : folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
-            if (part.match(name).hasMatch())
-                QFile::remove(folder.filePath(name));
-        }
-    }
-
     void Report(const QString& reason)
     {
         KVUtils::MsgBox(kFailed, QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(m_target), reason));
     }
 
     QString m_target;
-    QString m_temp;
+    std::optional<FileSave> m_save;
 };
 
 // The formats of the account and daybook exports, in the order they are made.

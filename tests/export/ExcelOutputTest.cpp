@@ -2,9 +2,11 @@
 #include "support/EngineBook.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/KilledSave.h"
 #include "support/XlsxReader.h"
 
 #include "core/Common.h"
+#include "core/FileSave.h"
 #include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
@@ -171,7 +173,7 @@ TEST_P(ExcelOutputTest, CancellingTheSaveDialogWritesNothing)
                            "xlsx|Save Excel File|Specify Excel file name|Balance Sheet, up to 2025-03-31.xlsx",
                            "xlsx|Save Excel File|Specify Excel file name|Profit and Loss - 2024-04-01-2025-03-31.xlsx"}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(QDir(folders.Path()).entryList({QStringLiteral("*.xlsx"), QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(folders.Path()).entryList({QStringLiteral("*.xlsx*"), QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_P(ExcelOutputTest, AMonthThatIsNoCalendarMonthAsksForNoFile)
@@ -480,7 +482,8 @@ TEST_P(ExcelOutputTest, LedgerPutsAMovementStoredWithATimeOfDayInLedgerOrder)
     dialogs.saveAnswers.push_back(out);
     ExcelOutput::ExcelLedger(QStringLiteral("LEDG"), QDate(2024, 3, 1), QDate(2024, 3, 31));
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
-    EXPECT_TRUE(QDir(folders.Path()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(folders.Path()).entryList({QStringLiteral("out.xlsx*"), QStringLiteral(".*part")}, QDir::Files | QDir::Hidden),
+              QStringList{"out.xlsx"});
     const XlsxReader x = Read();
     EXPECT_EQ(x.Text(0, 0), "Ledger Entries for LEDG");
     EXPECT_EQ(x.Text(0, 3), "Account ID");
@@ -619,7 +622,7 @@ TEST_P(ExcelOutputTest, AFailedExportLeavesNoFileAndSaysSoOnce)
         return f.open(QIODevice::ReadOnly) && f.readAll() == "earlier workbook";
     };
     auto noLeftovers = [&] {
-        return QDir(folders.Path()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty();
+        return QDir(folders.Path()).entryList({QStringLiteral("out.xlsx.*"), QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).isEmpty();
     };
 
     // A missing query: its own message, and no second one.
@@ -679,11 +682,13 @@ TEST_P(ExcelOutputTest, HalfFilesOfAKilledExportGoAtTheNextExportOfThatName)
     MarchBook();
     const QDir folder(folders.Path());
     const QString name = QFileInfo(out).fileName();
-    // What kills during earlier exports left, beside files that are not this export's.
-    const QStringList stale = {"." + name + ".0badcafe.part", "." + name + ".00000001.part"};
-    const QStringList others = {".other.xlsx.0badcafe.part", "." + name + ".notmine.part", name + ".0badcafe.part",
-                                "." + name + ".0BADCAFE.part", "keep.part"};
-    for (const QString& file : stale + others) {
+    // A save of the chosen name killed midway, beside files that no save of this program left:
+    // of its temporary files' shape but never listed, of an older shape, another workbook's.
+    const QString leftover = KilledSave(out);
+    ASSERT_FALSE(leftover.isEmpty()) << "no temporary file was seen";
+    const QStringList others = {name + ".AbCdEfGhIjKl", "." + name + ".0badcafe.part", ".other.xlsx.0badcafe.part",
+                                "keep.part"};
+    for (const QString& file : others) {
         QFile f(folder.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("half a workbook");
@@ -691,11 +696,11 @@ TEST_P(ExcelOutputTest, HalfFilesOfAKilledExportGoAtTheNextExportOfThatName)
     dialogs.saveAnswers.push_back(out);
     ExcelOutput::ExcelAccount(QStringLiteral("BANK"), 3, 2024);
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
-    EXPECT_TRUE(QFile::exists(out));
-    for (const QString& file : stale)
-        EXPECT_FALSE(QFile::exists(folder.filePath(file))) << file.toStdString();
+    EXPECT_EQ(Read().Text(0, 0), "Output for BANK");
+    EXPECT_FALSE(QFile::exists(leftover));
     for (const QString& file : others)
         EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
 }
 
 TEST(ExcelDefaultsTest, EachMakerGivesANewFormatAndTheTitleChangesOnlyItsOwn)
