@@ -3,7 +3,6 @@
 #include "core/PlainFile.h"
 #include "core/mavaFolders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
