@@ -1,7 +1,8 @@
 #include "import/StatementText.h"
 
-#include <QFile>
+#include "core/PlainFile.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <array>
 #include <cstring>
@@ -341,6 +342,9 @@ qint64 StatementText::LineOf(QByteArrayView text, qsizetype offset)
 
 std::optional<QString> StatementText::ReadFile(const QString& path, const std::function<void(QByteArray)>& read)
 {
+    // A named pipe or a device chosen in a file's place would keep the import waiting for ever.
+    if (const PlainFile::Kind kind = PlainFile::KindAt(path); kind != PlainFile::Kind::Plain && kind != PlainFile::Kind::Absent)
+        return QStringLiteral("the file cannot be opened: it is %1, not a file").arg(PlainFile::Described(kind));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("the file cannot be opened");

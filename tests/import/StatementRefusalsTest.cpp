@@ -2,9 +2,11 @@
 // the line at fault (counted alike whatever line ends the file has), the reason, and
 // nothing read from it.
 #include "import/ImportRun.h"
+#include "support/PipeWatch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -133,6 +135,26 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     QStringList messages;
     EXPECT_FALSE(ImportRun::ReadStatements({QDir(folder.path()).filePath("missing.qif")}, true, "BANK", lines, messages));
     EXPECT_EQ(messages, QStringList{"missing.qif: the file cannot be opened. Nothing was imported."});
+
+    // What is no plain file is named and never opened: a named pipe would keep the import
+    // waiting for ever.
+    for (const char* name : {"pipe.qif", "pipe.ofx"}) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
+        const PipeWatch pipe(path);
+        ASSERT_TRUE(pipe.Made());
+        QList<DBImpTrans> read;
+        QStringList told;
+        EXPECT_FALSE(ImportRun::ReadStatements({path}, path.endsWith(".qif"), "BANK", read, told));
+        EXPECT_EQ(told, QStringList{QString::fromLatin1(name) + ": the file cannot be opened: it is a named pipe, not a file. "
+                                                                  "Nothing was imported."});
+        EXPECT_FALSE(pipe.Opened());
+    }
+    QList<DBImpTrans> fromFolder;
+    QStringList toldOfFolder;
+    EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
+    EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
+                                        + ": the file cannot be opened: it is a folder, not a file. Nothing was imported."});
 }
 
 } // namespace
