@@ -5,16 +5,39 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
 
 namespace {
 
-constexpr int kPopupArrows = 34;
-constexpr int kCodeChars = 8;      // the characters of a code that always show   // the room the grid's pop-up cells keep for their arrows
+constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
+constexpr int kCodeEnds = 4;       // the characters of each end of a code that always show
+
+// The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart.
+int TellingEnds(const QSet<QString>& codes)
+{
+    for (int chars = kCodeEnds;; ++chars) {
+        QSet<QString> shown;
+        bool cut = false;
+        bool alike = false;
+        for (const QString& code : codes) {
+            const QString ends = SpecialListbox::CodeEnds(code, chars);
+            cut = cut || ends.size() != code.size();
+            if (shown.contains(ends)) {
+                alike = true;
+                break;
+            }
+            shown.insert(ends);
+        }
+        if (!alike || !cut)
+            return chars;
+    }
+}
 
 const QString kFitterName = QStringLiteral("ColumnFitter");
 
@@ -136,14 +159,36 @@ public:
             }
             return false;
         };
+        // Raises each column `which` picks to `target` where the room left allows, those that
+        // lack the least first; a column the room cannot bring there waits for what is over.
+        auto raiseWhereItFits = [&](auto which, const QVector<int>& target) {
+            QVector<int> lacking;
+            for (int c = 0; c < columns; ++c)
+                if (which(c) && target[c] > widths[c])
+                    lacking << c;
+            std::stable_sort(lacking.begin(), lacking.end(),
+                             [&](int a, int b) { return target[a] - widths[a] < target[b] - widths[b]; });
+            for (const int c : std::as_const(lacking)) {
+                if (target[c] - widths[c] <= left) {
+                    left -= target[c] - widths[c];
+                    widths[c] = target[c];
+                }
+            }
+            return true;
+        };
         auto names = [&](int c) { return m_rank[c] == kName; };
         auto codes = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
         auto repeatedCodes = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
         auto texts = [&](int c) { return m_rank[c] == kText; };
         auto every = [](int) { return true; };
-        // Cells first, titles after: no title takes room while a cell is cut.
-        if (raise(names, m_keep) && raise(codes, m_keep) && raise(texts, m_comfort) && raise(repeatedCodes, m_keep)
-            && raise(texts, m_keep) && raise(every, m_need)) {
+        // Most rows whole in every column before any column is whole, codes first (a name or
+        // text that cannot get that far is no reason to leave the others short, and has what
+        // is over); then the codes whole, the names, the other texts, and last a code the same
+        // on every row; cells first, titles after: no title takes room while a cell is cut.
+        if (raise(codes, m_most) && raiseWhereItFits(names, m_most) && raiseWhereItFits(texts, m_most)
+            && raise(names, m_most) && raise(texts, m_most) && raise(codes, m_keep) && raise(names, m_keep)
+            && raise(texts, m_comfort) && raise(texts, m_keep) && raise(repeatedCodes, m_keep)
+            && raise(every, m_need)) {
             const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
             if (taker >= 0)
                 widths[taker] += left;
@@ -165,10 +210,9 @@ public:
         const int start = fits ? -1 : ViewStart(widths, sum, available, bar->value());
         // The view starts at a column's left edge (or in its margin), never halfway through a
         // date: where the columns end too soon for that, the room the view would show of the
-        // column cut off goes to the column in view that lacks the most.
-        if (start >= 0 && start > sum - available) {
-            widths[Gainer(widths, start)] += start - (sum - available);
-        }
+        // column cut off goes to the columns in view whose cells lack it.
+        if (start >= 0 && start > sum - available)
+            Give(widths, start, start - (sum - available));
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
@@ -184,28 +228,31 @@ public:
     }
 
 protected:
-    // Where a list that scrolls sideways starts its view: at a column's edge or in its margin, with its amounts
-    // in view, and its dates too when they fit; what leaves the view is the texts and codes
-    // before them. A view that already shows them from a column's edge stays where it is; -1
-    // for a list without amounts, whose view is the user's.
+    // Where a list that scrolls sideways starts its view: at a column's edge or in its margin,
+    // with its amounts and the pop-ups and boxes the user picks in, and its dates too when they
+    // fit; what leaves the view is the texts and codes before them (and the pop-ups and boxes,
+    // when they and the amounts cannot all show). A view that already shows them from a
+    // column's edge stays where it is; -1 for a list with none, whose view is the user's.
     int ViewStart(const QVector<int>& widths, int sum, int available, int current) const
     {
         bool atEdge = false;
         for (int c = 0, edge = 0; c <= widths.size() && edge <= current; edge += widths.value(c), ++c)
             atEdge = atEdge || (current >= edge && current - edge <= SpecialListbox::kColumnPadding / 2);
-        for (const bool datesToo : {true, false}) {
+        struct Kept { bool dates; bool picks; };
+        const Kept kept[] = {{true, true}, {false, true}, {false, false}};
+        for (const Kept& keep : kept) {
             int first = -1;
             int last = -1;
             int x = 0;
             for (int c = 0; c < widths.size(); ++c) {
-                if (m_amount[c] || (datesToo && m_figure[c])) {
+                if (m_amount[c] || (keep.picks && m_picked[c]) || (keep.dates && m_figure[c])) {
                     if (first < 0)
                         first = x;
                     last = x + widths[c];
                 }
                 x += widths[c];
             }
-            if (last < 0 || (datesToo && last - first > available))
+            if (last < 0 || ((keep.dates || keep.picks) && last - first > available))
                 continue;
             // The user's own scroll stays: one within the columns' own range, from an edge.
             if (atEdge && current <= sum - available && first >= current && last - current <= available)
@@ -221,9 +268,29 @@ protected:
         return -1;
     }
 
-    // The column in view from `start` whose cells lack the most room; the last when none lacks any.
-    int Gainer(const QVector<int>& widths, int start) const
+    // Gives `room` to the columns in view from `start` whose cells lack it: first to those cut
+    // on most of their rows, up to the room that shows most of them whole, the one that lacks
+    // the most room for all its cells first; what is over to the column in view that lacks the
+    // most, or the last.
+    void Give(QVector<int>& widths, int start, int room) const
     {
+        while (room > 0) {
+            int gainer = -1;
+            int lacking = 0;
+            for (int c = 0, x = 0; c < widths.size(); x += widths[c], ++c) {
+                if (x >= start && widths[c] < m_most[c] && m_keep[c] - widths[c] > lacking) {
+                    lacking = m_keep[c] - widths[c];
+                    gainer = c;
+                }
+            }
+            if (gainer < 0)
+                break;
+            const int more = std::min(room, m_most[gainer] - widths[gainer]);
+            widths[gainer] += more;
+            room -= more;
+        }
+        if (room <= 0)
+            return;
         int gainer = widths.size() - 1;
         int lacking = 0;
         for (int c = 0, x = 0; c < widths.size(); x += widths[c], ++c) {
@@ -232,7 +299,7 @@ protected:
                 gainer = c;
             }
         }
-        return gainer;
+        widths[gainer] += room;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -243,8 +310,8 @@ protected:
     }
 
 private:
-    // Who gets the room first: figures always, codes their first characters, then names,
-    // then the codes whole, then the other texts.
+    // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
+    // other texts, which share what is left as the header tells.
     enum Rank { kWhole, kCode, kName, kText };
 
     QPointer<SpecialListbox> m_list;
@@ -256,15 +323,17 @@ private:
     int m_flex = -1;
     QVector<int> m_need;
     QVector<int> m_rank;
-    QVector<int> m_comfort;   // a word and the title
+    QVector<int> m_comfort;   // a word and the title, no more than most rows need
     QVector<int> m_least;     // a letter and an ellipsis, never less than the title's first letter
-    QVector<int> m_codeFloor; // a code's first characters and its whole title
-    QVector<int> m_codeLeast; // a code's first characters and its title's first letter
+    QVector<int> m_codeFloor; // a code's telling ends and its whole title
+    QVector<int> m_codeLeast; // a code's telling ends and its title's first letter
     QVector<bool> m_repeated; // a code column whose rows all hold one value
     QVector<int> m_keep;      // the room a column's cells need, and its title's first letter
+    QVector<int> m_most;      // the room that shows more than half of its rows whole
     QVector<int> m_wholeFloor; // what a column shown whole keeps: its cells, and a figure's title
     QVector<bool> m_amount;   // an amount or other number, last to leave the view
     QVector<bool> m_figure;   // an amount, number or date
+    QVector<bool> m_picked;   // a pop-up or yes/no box the user picks in, kept in view with the amounts
     bool m_hasNames = false;
     bool m_hasCodes = false;
     bool m_emptiedPending = false;
@@ -322,6 +391,19 @@ void ColumnFitter::Measure()
     QVector<int> wholeFloor(columns, 0);
     QVector<bool> amount(columns, false);
     QVector<bool> figures(columns, false);
+    QVector<bool> picked(columns, false);
+    QVector<int> most(columns, 0);
+    // What most rows need and which codes they hold is read from a sample of a long list.
+    const QVector<int> sampled = filled ? list->SampledRows() : QVector<int>();
+    QHash<QString, int> measured;
+    auto cellNeed = [&](const QString& text) {
+        if (text.isEmpty())
+            return 0;
+        auto it = measured.constFind(text);
+        if (it == measured.constEnd())
+            it = measured.insert(text, cellMetrics.horizontalAdvance(text) + SpecialListbox::kColumnPadding);
+        return *it;
+    };
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
@@ -333,6 +415,7 @@ void ColumnFitter::Measure()
         const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";
         amount[c] = type == u"C" || type == u"N" || type == u"I";
         figures[c] = figure;
+        picked[c] = (type == u"L" || type == u"B") && list->ColEdit().value(c).compare(u"Y", Qt::CaseInsensitive) == 0;
         if (figure || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
             || m_wholeTexts.contains(c))
             rank[c] = kWhole;
@@ -348,14 +431,49 @@ void ColumnFitter::Measure()
         wholeFloor[c] = !filled ? need[c] : cells[c] > 0 && figure ? need[c] : keep[c];
         comfort[c] = std::min(keep[c], std::max(wordRoom, titleLeast[c]));
         least[c] = std::min(keep[c], std::max(leastRoom, titleLeast[c]));
+        most[c] = keep[c];
+        codeFloor[c] = std::min(need[c], title[c]);
+        codeLeast[c] = std::min(keep[c], titleLeast[c]);
+        if (rank[c] == kWhole || sampled.isEmpty())
+            continue;
+        // The room that shows more than half of the rows whole: a column wide for a few rows
+        // gives way to one cut on most of them.
+        QVector<int> rowNeeds;
+        rowNeeds.reserve(sampled.size());
+        QSet<QString> codes;
+        bool oneValue = true;
+        const QString firstText = list->Cell(sampled.first(), c);
+        for (const int r : sampled) {
+            const QString text = list->Cell(r, c);
+            rowNeeds << cellNeed(text);
+            oneValue = oneValue && text == firstText;
+            if (rank[c] == kCode && !text.isEmpty())
+                codes.insert(text);
+        }
+        auto middle = rowNeeds.begin() + rowNeeds.size() / 2;
+        std::nth_element(rowNeeds.begin(), middle, rowNeeds.end());
+        most[c] = std::min(keep[c], std::max(*middle, titleLeast[c]));
+        if (rank[c] != kCode) {
+            // A word is no floor for a column whose rows mostly need less.
+            comfort[c] = std::min(comfort[c], most[c]);
+            least[c] = std::min(least[c], most[c]);
+        }
         if (rank[c] == kCode) {
-            // A code cut to a letter tells one line from another no more: its first
-            // characters stay, with its title's first letter, and its whole title given room.
-            const SpecialListbox::CodeMeasure code = list->MeasureCode(c, cellFont, kCodeChars);
-            const int prefix = code.prefix > 0 ? code.prefix + SpecialListbox::kColumnPadding : 0;
-            codeFloor[c] = std::min(need[c], std::max(prefix, title[c]));
-            codeLeast[c] = std::min(keep[c], std::max(prefix, titleLeast[c]));
-            repeated[c] = code.repeated;
+            // A code cut to a letter tells one line from another no more: its ends stay, as
+            // many characters of each as tell its rows apart, with its title's first letter,
+            // and its whole title given room. A code the same on every row tells nothing
+            // apart, and gives way to a letter.
+            repeated[c] = sampled.size() > 1 && oneValue;
+            int ends = 0;
+            if (repeated[c]) {
+                ends = least[c];
+            } else if (!codes.isEmpty()) {
+                const int chars = TellingEnds(codes);
+                for (const QString& code : std::as_const(codes))
+                    ends = std::max(ends, cellNeed(SpecialListbox::CodeEnds(code, chars)));
+            }
+            codeFloor[c] = std::min(need[c], std::max(ends, title[c]));
+            codeLeast[c] = std::min(keep[c], std::max(ends, titleLeast[c]));
         }
     }
     int flex = m_flexWanted;
@@ -376,9 +494,11 @@ void ColumnFitter::Measure()
     m_codeLeast = codeLeast;
     m_repeated = repeated;
     m_keep = keep;
+    m_most = most;
     m_wholeFloor = wholeFloor;
     m_amount = amount;
     m_figure = figures;
+    m_picked = picked;
     m_hasNames = std::find(rank.begin(), rank.end(), int(kName)) != rank.end();
     m_hasCodes = std::find(rank.begin(), rank.end(), int(kCode)) != rank.end();
     m_flex = flex;
@@ -481,6 +601,7 @@ void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexC
         fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
+    list->SetCodeColumns(codeColumns);
     fitter->Measure();
     fitter->Apply();
 }

@@ -8,18 +8,25 @@ class SpecialListbox;
 // The one rule for a list's column widths, the same at every width. Dates and figures take
 // their widest text and their title, never less; pop-ups, yes/no columns, centred or
 // right-aligned columns and texts the caller wants whole take their widest text. Codes (ids,
-// types, originators, references) keep the first 8 characters of their widest value (all of a
-// shorter one); other texts keep a letter and an ellipsis; names keep a word, or in a list with
-// codes, a letter. Every column keeps at least its title's first letter and an ellipsis, and
-// an empty column among filled ones no more (an empty list shows its figures' titles whole).
-// What is left goes to the cells that are cut, never to a title while a cell is cut: first to
-// the names (accounts, payees) until they show whole, then to the codes whole, then to the
-// other texts up to a word each, then to a code column whose rows all hold one value, then to
-// the other texts up to their widest; then the titles show whole, and the flexible column takes
-// what is over. Only when those floors are wider than the list does it scroll sideways, every
-// column at its floor and the view on its amounts (and its dates, when both fit), so that what
-// leaves the view is the texts and codes; the view starts at a column's edge, never showing the
-// end of a column without its start. A cut text shows whole in its tool tip.
+// types, originators, references) keep their ends, as many characters of each (4 at least) as
+// tell their rows apart, and the grid shows a code cut short by its ends ("INV-…0012"); a code
+// column whose rows all hold one value tells nothing apart and keeps a letter. Names keep a
+// word, or in a list with codes, a letter; other texts a word, or beside names a letter (no
+// more than most of their rows need). Every column keeps at least its title's first letter and
+// an ellipsis, and an empty column among filled ones no more (an empty list shows its figures'
+// titles whole). What is left goes to the cells that are cut, where it makes the most of them
+// whole, never to a title while a cell is cut: first each column gets the room that shows more
+// than half of its rows whole (codes, then names, then the other texts), so that a column wide
+// for a few rows gives way to one cut on most of them (a name or text the room cannot bring
+// that far waits for what is over); then the codes show whole, then the names (accounts,
+// payees), then the other texts, then a code column whose rows all hold one value; then the
+// titles show whole, and the flexible column takes what is over. What most rows need is read
+// from every row of a list of up to a thousand, else from the rows in view and a thousand
+// spread over it. Only when the floors are wider than the list does it scroll sideways, every
+// column at its floor and the view on its amounts and the pop-ups and boxes the user picks in
+// (and its dates, when all fit), so that what leaves the view is the texts and codes; the view
+// starts at a column's edge, never showing the end of a column without its start. A cut text
+// shows whole in its tool tip.
 class ColumnFitting
 {
 public:
@@ -27,8 +34,8 @@ public:
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
     // `flexColumn` -1 picks the widest text column. `wholeTexts` are shown whole like figures;
     // `nameColumns` are names, shown whole before the codes and the other texts;
-    // `codeColumns` are codes (ids, types, originators, references), never cut below their
-    // first characters.
+    // `codeColumns` are codes (ids, types, originators, references), never cut below the ends
+    // that tell their rows apart.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                     const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
                     const QVector<int>& codeColumns = {});
@@ -42,7 +49,7 @@ public:
     // fitting.
     static int LeastWidth(const SpecialListbox* list);
     // The least width at which a fitted list shows its figures and names whole, its codes'
-    // first characters and titles, its other texts shortened to a letter, frame and vertical
+    // telling ends and titles, its other texts shortened to a letter, frame and vertical
     // scroll bar included; 0 before its first fitting.
     static int NamesWidth(const SpecialListbox* list);
     // The least width before the list scrolls sideways, every column at its floor, frame and

@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr QChar kEllipsis(0x2026);
-
-} // namespace
-
 TextBound::TextBound(const QFont& font)
     : m_fm(font)
     , m_whole(font)
@@ -41,19 +35,6 @@ int TextBound::Width(QStringView text)
     if (!Units(text, units))
         return Whole(text.toString());
     return int((units + kUnits - 1) / kUnits);
-}
-
-int TextBound::CutWidth(QStringView text, qsizetype chars)
-{
-    if (text.size() <= chars)
-        return Width(text);
-    const QStringView shown = text.first(std::max<qsizetype>(chars, 0));
-    qint64 units = 0;
-    if (!Units(shown, units))
-        return Whole(shown.toString() + kEllipsis);
-    if (m_ellipsis < 0)
-        m_ellipsis = Advance(kEllipsis);
-    return int((units + m_ellipsis + kUnits - 1) / kUnits);
 }
 
 int TextBound::Whole(const QString& text)

@@ -18,9 +18,6 @@ public:
     explicit TextBound(const QFont& font);
 
     int Width(QStringView text);
-    // The width of the text as a cell too narrow for it shows it: its first `chars`
-    // characters and an ellipsis; the whole text when it has no more than `chars`.
-    int CutWidth(QStringView text, qsizetype chars);
 
 private:
     static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included
@@ -35,6 +32,5 @@ private:
     QFontMetricsF m_fm;
     QFontMetrics m_whole;
     std::array<qint32, kTable> m_advance;   // -1: not measured yet
-    qint32 m_ellipsis = -1;
     QHash<QString, int> m_texts;
 };

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
-#include <QSet>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
@@ -28,6 +27,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -874,51 +874,86 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     return widest;
 }
 
-SpecialListbox::CodeMeasure SpecialListbox::MeasureCode(int column, const QFont& font, int chars) const
+QVector<int> SpecialListbox::SampledRows() const
 {
-    CodeMeasure measure;
     const int rows = ListCount();
-    const QFontMetrics fm(font);
-    // A long list is measured as its figures are, by a bound that is never narrower than
-    // the text: measuring each of its codes exactly would cost more than filling it.
-    const bool byShape = qint64(rows) * ColumnCount() > kMeasureEveryCell;
-    if (byShape) {
-        const QString formats = DateFormat + u'|' + IntegerFormat + u'|' + CurrencyFormat;
-        if (!m_measureCache || m_measureCache->key != font.key() + u'|' + formats)
-            m_measureCache = std::make_unique<MeasureCache>(font, formats);
+    QVector<int> sampled;
+    if (rows <= kSampledRows) {
+        sampled.resize(rows);
+        std::iota(sampled.begin(), sampled.end(), 0);
+        return sampled;
     }
-    QSet<QString> seen;
-    QString first;
-    bool one = true;
-    SharedWidths shared;
-    QString formatted;
-    for (int r = 0; r < rows; ++r) {
-        // A text cell is read where it lies; a value is formatted first.
-        const TypedListGridModel::Cell* cell = m_model->CellAt(r, column);
-        const bool asText = cell && (cell->shown || cell->kind == Kind::Text || cell->kind == Kind::Tagged);
-        if (!asText)
-            formatted = TextOf(r, column);
-        const QString& text = asText ? cell->text : formatted;
-        if (r == 0)
-            first = text;
-        else if (one && text != first)
-            one = false;
-        if (byShape) {
-            // A longer text, cut, shows its first characters before an ellipsis.
-            TextBound& bound = m_measureCache->bound;
-            const int w = asText ? shared.Of(text, [&](const QString& t) { return bound.CutWidth(t, chars); })
-                                 : bound.CutWidth(text, chars);
-            measure.prefix = std::max(measure.prefix, w);
-            continue;
+    const int first = std::max(rowAt(0), 0);
+    const int inView = viewport()->height() / std::max(verticalHeader()->defaultSectionSize(), 1) + 1;
+    sampled.reserve(kSampledRows + inView);
+    for (int r = first; r < std::min(rows, first + inView); ++r)
+        sampled << r;
+    for (int i = 0; i < kSampledRows; ++i)
+        sampled << int(qint64(i) * rows / kSampledRows);
+    std::sort(sampled.begin(), sampled.end());
+    sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+    return sampled;
+}
+
+void SpecialListbox::SetCodeColumns(const QVector<int>& columns)
+{
+    if (m_codeColumns == columns)
+        return;
+    m_codeColumns = columns;
+    viewport()->update();
+}
+
+QString SpecialListbox::CodeEnds(const QString& text, int chars)
+{
+    if (chars <= 0 || text.size() <= 2 * qsizetype(chars) + 1)
+        return text;
+    // A character outside the basic plane stays whole at either cut.
+    qsizetype head = chars;
+    if (text.at(head - 1).isHighSurrogate())
+        ++head;
+    qsizetype tail = chars;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        ++tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+QString SpecialListbox::FittedText(const QFontMetrics& metrics, const QString& text, int width, bool code)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    if (code) {
+        // The most characters of each end that fit; each more widens the text.
+        int fitting = 0;
+        for (int low = 1, high = int((text.size() - 2) / 2); low <= high;) {
+            const int middle = (low + high) / 2;
+            if (metrics.horizontalAdvance(CodeEnds(text, middle)) <= width) {
+                fitting = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
         }
-        const QString prefix = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
-        if (seen.contains(prefix))
-            continue;
-        seen.insert(prefix);
-        measure.prefix = std::max(measure.prefix, fm.horizontalAdvance(prefix));
+        if (fitting > 0)
+            return CodeEnds(text, fitting);
     }
-    measure.repeated = rows > 1 && one;
-    return measure;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+int SpecialListbox::TextRoom(int column) const
+{
+    // Left-aligned text stands 6 pixels in, any other 4, and keeps 4 clear of the right edge.
+    const int alignment = ColumnAlignment(column);
+    const bool left = alignment != 2 && alignment != 3 && alignment != 4;
+    return columnWidth(column) - (left ? 10 : 8);
+}
+
+QString SpecialListbox::ShownText(int row, int column) const
+{
+    const QString text = TextOf(row, column);
+    const QFontMetrics metrics(font());
+    if (ColumnType(column) == u"L")
+        return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - 34, 0));
+    return FittedText(metrics, text, TextRoom(column), IsCodeColumn(column));
 }
 
 void SpecialListbox::ResizeCols(bool force)

@@ -103,10 +103,27 @@ public:
     // with no text). Lists of many rows measure figures by their shape, in the font's widest
     // digit, so a figure is never given less than it needs.
     QVector<int> WidestCellTexts(const QFont& font) const;
-    // For a column of codes: the width in `font` of the widest first `chars` characters of
-    // its cells (all of a shorter text), and whether its rows, more than one, all hold one text.
-    struct CodeMeasure { int prefix = 0; bool repeated = false; };
-    CodeMeasure MeasureCode(int column, const QFont& font, int chars) const;
+    // The rows a width decision reads: every row of a list of up to kSampledRows rows, else
+    // the rows in view and kSampledRows rows spread evenly over the list, so that a decision
+    // about a list of 100,000 rows costs what one about a thousand does.
+    static constexpr int kSampledRows = 1000;
+    QVector<int> SampledRows() const;
+
+    // Columns of codes (ids, types, references): a code cut short keeps its start and its end,
+    // where codes alike differ, around an ellipsis ("INV-…0012").
+    void SetCodeColumns(const QVector<int>& columns);
+    bool IsCodeColumn(int column) const { return m_codeColumns.contains(column); }
+    // A code's first and last `chars` characters around an ellipsis; the whole code when that
+    // would be no shorter.
+    static QString CodeEnds(const QString& text, int chars);
+    // The text as a cell `width` pixels wide shows it in `metrics`: whole when it fits, else a
+    // code its ends (as many characters of each as fit), any other text its start, with an
+    // ellipsis.
+    static QString FittedText(const QFontMetrics& metrics, const QString& text, int width, bool code);
+    // The text a cell shows at its column's present width, as it is painted.
+    QString ShownText(int row, int column) const;
+    // The room the painting leaves for a cell's text beside its margins.
+    int TextRoom(int column) const;
     // Selects the row again 50 ms later, after the handler that rebuilt the list returned.
     void ResetRow(int row);
     // Brings the rows added since the last turn of the event loop into the view and lays it
@@ -287,6 +304,7 @@ private:
     mutable quint64 m_measuredGeneration = ~quint64(0);
     mutable QString m_measuredFont;
     mutable QVector<int> m_measured;
+    QVector<int> m_codeColumns;
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;

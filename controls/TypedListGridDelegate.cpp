@@ -74,7 +74,8 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
         HLine(p, left + std::abs(y - 6) + 1, left + 7, top + y, kArrowDark);
 }
 
-void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align)
+void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
+                                        bool code)
 {
     const QFontMetrics fm(p->font());
     const QChar tick = SpecialListbox::SpecialTick().at(0);
@@ -85,7 +86,7 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
         int width = fm.horizontalAdvance(text);
         QString shown = text;
         if (width > rect.width()) {
-            shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+            shown = SpecialListbox::FittedText(fm, text, rect.width(), code);
             width = fm.horizontalAdvance(shown);
         }
         int x = rect.left();
@@ -189,6 +190,6 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setPen(colour);
     // Left-aligned text starts where the heading writes its title (6 pixels in).
     const int leftInset = (align & Qt::AlignLeft) ? 6 : 4;
-    DrawCellText(p, cell.adjusted(leftInset, 0, -4, 0), text, align);
+    DrawCellText(p, cell.adjusted(leftInset, 0, -4, 0), text, align, lb->IsCodeColumn(column));
     p->restore();
 }

@@ -18,9 +18,10 @@ public:
     // The 9 x 13 arrows of a pop-up cell, on the cell's own background colour.
     static void DrawRightArrow(QPainter* painter, const QRect& cell, const QColor& background);
     static void DrawLeftArrow(QPainter* painter, const QRect& cell, const QColor& background);
-    // Cell text in one line within the rectangle, shortened with an ellipsis; the yes/no
-    // glyphs are drawn as small pictures, since the usual fonts lack them.
-    static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align);
+    // Cell text in one line within the rectangle, shortened with an ellipsis (a `code` keeps
+    // its ends); the yes/no glyphs are drawn as small pictures, since the usual fonts lack them.
+    static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align,
+                             bool code = false);
 
 private:
     SpecialListbox* m_list;

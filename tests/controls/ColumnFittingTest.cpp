@@ -7,6 +7,7 @@
 #include "core/Currency.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -153,9 +154,10 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 }
 
 // Names come before the other texts: short of room, a reference gives up its room down to a
-// letter and an ellipsis so that the payee shows whole, then the payee down to a word, and the
-// figures stay in view; only when even that is too wide does the list scroll, each text at its
-// least and the amounts still in view.
+// letter and an ellipsis so that the payee shows whole, then the payee down to a word (the
+// reference keeping what shows most of its rows whole while the payee cannot show most of its
+// own), and the figures stay in view; only when even that is too wide does the list scroll,
+// each text at its least and the amounts still in view.
 TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
 {
     SpecialListbox lb;
@@ -198,18 +200,27 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
         } else if (c.payee == Whole) {
             EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
         }
-        if (c.payee != Scrolling) {
+        if (c.payee == Whole) {
             EXPECT_LT(lb.columnWidth(1), word);
+        } else if (c.payee == Cut) {
+            // The payee cut on most rows whatever it is given: the reference shows most of its
+            // rows whole ("SO 4471" and "1"), and no more.
+            EXPECT_GE(lb.columnWidth(1), Drawn(lb, 1, 1));
+            EXPECT_LT(lb.columnWidth(1), Drawn(lb, 1, 1) + 8);
+        }
+        if (c.payee != Scrolling) {
             EXPECT_GE(lb.columnWidth(1), letter);
             EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
         }
     }
 }
 
-// Codes tell lines apart by their first characters: however short the room, each keeps its
-// first 8 characters and its title's first letter. Room goes to what is cut before any title
-// shows whole: the payee and the codes, a code the same on every line last; then the titles.
-TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesWayFirst)
+// Codes tell lines apart by their ends: however short the room, each keeps as many characters
+// of each end as tell its rows apart (4 at least, all of a reference whose rows differ in its
+// middle) and its title's first letter; a code the same on every line tells nothing apart and
+// gives way to a letter. Room goes to what is cut before any title shows whole: the payee and
+// the codes, a code the same on every line last; then the titles.
+TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFirst)
 {
     SpecialListbox lb;
     lb.InitialValue = QStringLiteral("Account ID\tOriginator\tType\tReference\tPayee\tAmount");
@@ -234,11 +245,12 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
     const int least = ColumnFitting::FloorWidth(&lb);
     const int whole = ColumnFitting::WholeWidth(&lb);
     ASSERT_LT(least, whole);
+    // The room a column needs to show its codes with `chars` characters of each end.
     auto codeNeed = [&](int column, int chars) {
         int widest = 0;
         for (int r = 0; r < lb.ListCount(); ++r) {
             const QString text = lb.Cell(r, column);
-            const QString shown = text.size() > chars ? text.left(chars) + QChar(0x2026) : text;
+            const QString shown = text.size() > 2 * chars + 1 ? text.left(chars) + QChar(0x2026) + text.right(chars) : text;
             widest = std::max(widest, QFontMetrics(lb.font()).horizontalAdvance(shown) + 10);
         }
         return widest;
@@ -248,7 +260,7 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
     int titleSpare = 0;
     for (int column : {0, 1, 2, 3})
         titleSpare += std::max(0, titles.horizontalAdvance(names[column] + u' ') + 12 - codeNeed(column, 99) - 2);
-    const int repeatedSpare = codeNeed(0, 99) - codeNeed(0, 8);
+    const int repeatedSpare = codeNeed(0, 99) - codeNeed(0, 4);
     ASSERT_GT(titleSpare, 20);   // "Originator" over "BNK"
     enum Room { Floor, AllButRepeated, CellsWhole, Whole };
     struct Case { int width; Room room; };
@@ -262,8 +274,27 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
         QTest::qWait(20);
         EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
         EXPECT_LE(lb.columnWidth(5), lb.viewport()->width());
+        for (int column : {1, 2, 3}) {
+            EXPECT_GE(lb.columnWidth(column), codeNeed(column, 4)) << "column " << column;
+            // Each code shows its ends, and no two rows with different codes show the same text.
+            QHash<QString, QString> shown;
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                const QString code = lb.Cell(r, column);
+                const QString text = lb.ShownText(r, column);
+                EXPECT_TRUE(text == code || (text.startsWith(code.left(4)) && text.endsWith(code.right(4))))
+                    << "column " << column << " shows \"" << text.toStdString() << "\" for " << code.toStdString();
+                EXPECT_EQ(shown.value(text, code), code) << "column " << column << " shows \"" << text.toStdString()
+                                                         << "\" for two codes";
+                shown.insert(text, code);
+            }
+        }
+        // The reference's rows differ in its middle only: it shows whole.
+        EXPECT_GE(lb.columnWidth(3), codeNeed(3, 99));
+        // The account the same on every line: at the least, its title's first letter and no more.
+        if (c.room == Floor) {
+            EXPECT_LT(lb.columnWidth(0), codeNeed(0, 4));
+        }
         for (int column : {0, 1, 2, 3}) {
-            EXPECT_GE(lb.columnWidth(column), codeNeed(column, 8)) << "column " << column;
             // A title keeps its first letter before the ellipsis; only with every cell whole, all of it.
             const QString title = c.room == Whole ? names[column] : names[column].left(1) + QChar(0x2026);
             EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(title) + 12) << "column " << column;
@@ -274,8 +305,102 @@ TEST(ColumnFitting, CodesKeepTheirFirstCharactersAndTitlesAndARepeatedCodeGivesW
         }
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
         EXPECT_EQ(payeeWhole, c.room != Floor);
-        EXPECT_EQ(lb.columnWidth(3) >= codeNeed(3, 99), c.room != Floor);
         EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == CellsWhole || c.room == Whole);
+    }
+}
+
+// Room goes where it makes the most cells whole: a column wide for a few rows gives way to one
+// cut on most of them. A daybook whose VAT text is the same on every row and whose "Posted To"
+// is long on 2 rows of 20: the VAT shows whole and the two long rows are cut, at every width
+// where the list does not scroll; no column is cut on most rows while another is wider than
+// most of its rows need.
+TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tPrimary\tAmount\tVAT\tPosted To");
+    const QString wide = QStringLiteral("GARDENSALES, CONSULTING, SALES, BANKINTEREST");
+    for (int i = 0; i < 20; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 12, 1 + i));
+        lb.CellValue(i, 1, i % 2 ? QStringLiteral("Trade Debtors") : QStringLiteral("Debtors of the Northern Region"));
+        lb.CellValue(i, 2, *Currency::FromText(QStringLiteral("123456789.12")));
+        lb.CellValue(i, 3, QStringLiteral("Standard 20%"));
+        lb.CellValue(i, 4, i == 4 || i == 9 ? wide : QStringLiteral("SALES"));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1200, 400);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {1, 4});
+    const int frame = lb.width() - lb.viewport()->width();
+    int fixed = 0;
+    for (int c : {0, 1, 2, 3})
+        fixed += lb.columnWidth(c);
+    const int vat = Drawn(lb, 0, 3);
+    const int primary = Drawn(lb, 0, 1);
+    auto cutRows = [&](int column) {
+        int cut = 0;
+        for (int r = 0; r < lb.ListCount(); ++r)
+            cut += Drawn(lb, r, column) > lb.columnWidth(column);
+        return cut;
+    };
+    const int most = Drawn(lb, 0, 4) + 8;   // "SALES", within the rounding of the margins
+    for (const int missing : {Drawn(lb, 4, 4) / 2, Drawn(lb, 4, 4) - Drawn(lb, 0, 4) - 10}) {
+        const int width = frame + fixed + Drawn(lb, 4, 4) - missing;
+        SCOPED_TRACE(width);
+        lb.resize(width, 400);
+        QTest::qWait(20);
+        ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(lb.columnWidth(3), vat);
+        EXPECT_GE(lb.columnWidth(1), primary);
+        EXPECT_EQ(cutRows(4), 2);
+        EXPECT_GE(lb.columnWidth(4), most - 8);
+    }
+    // Narrower still: the names give way down to what most of their rows need before the
+    // VAT text leaves any of its rows cut.
+    const int narrow = frame + lb.columnWidth(0) + lb.columnWidth(2) + vat + Drawn(lb, 1, 1) + Drawn(lb, 0, 4) + 12;
+    lb.resize(narrow, 400);
+    QTest::qWait(20);
+    ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(lb.columnWidth(3), vat);
+    EXPECT_LE(cutRows(1) * 2, lb.ListCount());
+    EXPECT_LE(lb.columnWidth(4), most);
+}
+
+// At its least a list that scrolls sideways keeps in view, with its amounts, the pop-up where
+// the user picks an account and the box beside it: what leaves the view is the codes and texts.
+TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tAccount ID\tFITID\tType\tPayee\tAmount\tPosting\tFilter");
+    lb.EditableColumns = QStringLiteral("6,7");
+    const QStringList accounts = {QString(), QStringLiteral("Business Current Account No 01"), QStringLiteral("Office Supplies and Stationery")};
+    for (int i = 0; i < 6; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
+        lb.CellValue(i, 1, QStringLiteral("BANK1"));
+        lb.CellValue(i, 2, QStringLiteral("2026120100000000%1").arg(12345678 + i * 7919));
+        lb.CellValue(i, 3, QStringLiteral("DIRECTDEBIT"));
+        lb.CellValue(i, 4, QStringLiteral("Timberline Garden Supplies Wholesale Limited"));
+        lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-123456789.12")));
+        lb.CellValue(i, 6, accounts);
+        lb.CellPopupValue(i, 6, accounts.value(1 + i % 2));
+        lb.CellValue(i, 7, false);
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1400, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+    for (const int width : {ColumnFitting::FloorWidth(&lb) - 40, 600, 520}) {
+        SCOPED_TRACE(width);
+        lb.resize(width, 300);
+        QTest::qWait(20);
+        ASSERT_GT(lb.horizontalScrollBar()->maximum(), 0);
+        for (int c : {5, 6, 7}) {
+            EXPECT_GE(lb.columnViewportPosition(c), 0) << "column " << c;
+            EXPECT_LE(lb.columnViewportPosition(c) + lb.columnWidth(c), lb.viewport()->width()) << "column " << c;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -791,6 +792,69 @@ TEST(SpecialListbox, DatesShowTheirOwnTextInAnyOrderAndFormat)
 
 // Cells are drawn without optional shaping, whatever font the list has; the list still
 // takes its family and size from its window unless it is given a font of its own.
+// A code cut short shows what tells it from its neighbours: its start and its end around an
+// ellipsis, as many characters of each as the cell holds; any other text its start. The cell
+// keeps the whole value, shown whole in its tool tip; the picture is the text shown.
+TEST(SpecialListbox, ACutCodeShowsItsEndsAndKeepsItsWholeValue)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Code\tText");
+    g.lb.TextColor = Qt::black;
+    g.lb.AlternateColor = Qt::white;
+    struct Case { const char* value; bool cut; };
+    const Case cases[] = {{"INV-2026-0012", true},
+                          {"202612010000000012345678", true},
+                          {"DIRECTDEBIT", true},
+                          {"INV", false}};
+    for (int i = 0; i < 4; ++i) {
+        g.lb.AddRow();
+        g.lb.CellValue(i, 0, QString::fromLatin1(cases[i].value));
+        g.lb.CellValue(i, 1, QString::fromLatin1(cases[i].value));
+    }
+    g.lb.SetCodeColumns({0});
+    const QFontMetrics metrics(g.lb.font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("INV-\u20260012")) + 10;
+    g.lb.SetColumnWidths(QStringLiteral("%1,%1").arg(width));
+    g.Show();
+    const QImage shot = g.lb.viewport()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        const QString value = QString::fromLatin1(cases[i].value);
+        SCOPED_TRACE(cases[i].value);
+        const QString code = g.lb.ShownText(i, 0);
+        const QString text = g.lb.ShownText(i, 1);
+        if (!cases[i].cut) {
+            EXPECT_EQ(code, value);
+            EXPECT_EQ(text, value);
+            EXPECT_TRUE(g.lb.model()->index(i, 0).data(Qt::ToolTipRole).toString().isEmpty());
+            continue;
+        }
+        const qsizetype ellipsis = code.indexOf(QChar(0x2026));
+        ASSERT_GT(ellipsis, 0) << code.toStdString();
+        const QString start = code.left(ellipsis);
+        const QString end = code.mid(ellipsis + 1);
+        EXPECT_TRUE(value.startsWith(start) && value.endsWith(end)) << code.toStdString();
+        EXPECT_GE(start.size(), 3) << code.toStdString();
+        EXPECT_EQ(start.size(), end.size()) << code.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(code), width - 10);
+        // One character more of each end would not fit.
+        EXPECT_GT(metrics.horizontalAdvance(value.left(start.size() + 1) + QChar(0x2026) + value.right(end.size() + 1)),
+                  width - 10);
+        EXPECT_TRUE(text.startsWith(value.left(3)) && text.endsWith(QChar(0x2026))) << text.toStdString();
+        EXPECT_EQ(g.lb.Cell(i, 0), value);
+        EXPECT_EQ(g.lb.model()->index(i, 0).data(Qt::ToolTipRole).toString(), value);
+        // The cell's picture: the text shown, drawn where the grid draws a left-aligned text.
+        const QRect cell = g.lb.visualRect(g.lb.model()->index(i, 0));
+        QImage drawn(cell.size(), shot.format());
+        drawn.fill(g.lb.BackgroundColor);
+        QPainter painter(&drawn);
+        painter.setFont(g.lb.font());
+        painter.setPen(Qt::black);
+        painter.drawText(6, metrics.ascent() + (cell.height() - metrics.height()) / 2, code);
+        painter.end();
+        EXPECT_EQ(shot.copy(cell), drawn) << code.toStdString();
+    }
+}
+
 TEST(SpecialListbox, CellFontSkipsOptionalShapingAndFollowsItsWindow)
 {
     QWidget window;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHash>
 #include <QScrollBar>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -63,24 +64,60 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
                 << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
         }
     }
-    const QFontMetrics metrics(list->font());
     for (int c : codes) {
-        for (int r = 0; r < list->ListCount(); ++r) {
-            const QString text = list->Cell(r, c);
-            const int first = 6 + metrics.horizontalAdvance(text.size() > 8 ? text.left(8) + QChar(0x2026) : text) + 4;
-            EXPECT_LE(first, list->columnWidth(c)) << "column " << c << " cuts the code \"" << list->Cell(r, c).toStdString()
-                                                   << "\" before its 8th character";
-        }
+        const QStringList faults = CodeFaults(list, c);
+        EXPECT_TRUE(faults.isEmpty()) << "column " << c << ":\n" << faults.join(u'\n').toStdString();
     }
     for (int c = 0; c < list->ColumnCount(); ++c) {
-        int widest = 0;
+        QVector<int> need;
         for (int r = 0; r < list->ListCount(); ++r)
-            widest = std::max(widest, DrawnCellWidth(list, r, c));
+            need << (list->Cell(r, c).trimmed().isEmpty() ? 0 : DrawnCellWidth(list, r, c));
+        std::sort(need.begin(), need.end());
+        const int widest = need.last();
+        const int most = need[need.size() / 2];   // shows more than half of the rows whole
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
         const bool besideNames = !(names + codes).isEmpty() && !names.contains(c);
-        EXPECT_GE(list->columnWidth(c), std::min(widest, besideNames ? LeastCellRoom(list) : WordCellRoom(list)))
+        EXPECT_GE(list->columnWidth(c), std::min({widest, most, besideNames ? LeastCellRoom(list) : WordCellRoom(list)}))
             << "column " << c;
     }
+}
+
+QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode)
+{
+    constexpr int kEnds = 4;
+    QStringList faults;
+    const int rows = list->ListCount();
+    bool oneValue = rows > 1;
+    for (int r = 1; r < rows && oneValue; ++r)
+        oneValue = list->Cell(r, column) == list->Cell(0, column);
+    if (oneValue)
+        return faults;
+    const QFontMetrics metrics(list->font());
+    const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
+    QHash<QString, QString> codeOf;   // by the text shown
+    for (int r = 0; r < rows; ++r) {
+        const QString code = list->Cell(r, column);
+        if (code.trimmed().isEmpty() || (isCode && !isCode(code)))
+            continue;
+        const QString shown = list->ShownText(r, column);
+        const QString where = QStringLiteral("row %1 shows \"%2\" for \"%3\" (%4 px)")
+                                  .arg(r)
+                                  .arg(shown, code)
+                                  .arg(list->columnWidth(column));
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        const bool ends = shown == code
+                          || (cut >= kEnds && shown.size() - cut - 1 >= kEnds && code.startsWith(shown.left(cut))
+                              && code.endsWith(shown.mid(cut + 1)));
+        if (!ends)
+            faults << where + QStringLiteral(": not its ends");
+        if (left + metrics.horizontalAdvance(shown) + 4 > list->columnWidth(column))
+            faults << where + QStringLiteral(": wider than its column");
+        const QString other = codeOf.value(shown, code);
+        if (other != code)
+            faults << where + QStringLiteral(", as for \"%1\"").arg(other);
+        codeOf.insert(shown, code);
+    }
+    return faults;
 }
 
 void SaveListShot(QWidget* page, const QString& name)

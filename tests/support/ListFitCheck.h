@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ListBoxHeading;
-class QString;
 class QWidget;
 class SpecialListbox;
 
@@ -19,11 +21,18 @@ int WordCellRoom(const SpecialListbox* list);
 // The least a text beside names may be given: a letter and an ellipsis.
 int LeastCellRoom(const SpecialListbox* list);
 
+// What is wrong with the codes a column shows (the cells `isCode` picks; all by default): each
+// shows whole, or at least its first and last 4 characters around an ellipsis, within its
+// column, and no two rows holding different codes show the same text. A column whose rows all
+// hold one value tells nothing apart and may show less.
+QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
+
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
-// minimum: a word, or beside names or codes, a letter and an ellipsis. Every cell of `codes`
-// shows at least its first 8 characters. With `namesWhole` false the names may be cut, down
-// to a word. The list must hold rows and be shown.
+// minimum: a word, or beside names or codes, a letter and an ellipsis, or what shows more than
+// half of its rows whole when that is less. The cells of `codes`
+// show what tells them apart (`CodeFaults`). With `namesWhole` false the names may be cut,
+// down to a word. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
                       const QVector<int>& names = {}, const QVector<int>& codes = {}, bool namesWhole = true);
 

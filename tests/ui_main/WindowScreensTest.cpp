@@ -5,10 +5,11 @@
 // restarted with the preferences the first run stored, at its least size (788 x 564), snapped
 // to half of a 1920 x 1080 screen (960 x 1040), at 1120 x 739 and maximised on a 1366 x 768
 // screen. Each cell's text is measured against its column with the font it is drawn in:
-// figures whole and in view, names of 30 characters or less whole, codes at least their first
-// 8 characters, no column cut while another keeps room its cells do not need, no heading cut
-// to an ellipsis, every sheet on the screen and over the window, text boxes showing the start
-// of their text. The pictures go to a folder outside the sources.
+// figures whole and in view with the pop-ups the user picks from, names of 30 characters or
+// less whole, codes showing what tells them apart, no column cut while another keeps room its
+// cells do not need, nor cut on most of its rows while another is wider than most of its rows
+// need, no heading cut to an ellipsis, every sheet on the screen and over the window, text
+// boxes showing the start of their text. The pictures go to a folder outside the sources.
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
@@ -97,7 +98,6 @@ constexpr QSize kLeastSize(788, 564);
 constexpr int kShortName = 30;   // names this long or shorter are never cut
 constexpr const char* kBasis = "Garden Goods Trade Sales 2026";
 constexpr const char* kSheetPayee = "Riverside Allotment Society 02";   // typed into the sheets
-constexpr int kCodeChars = 8;    // a code shows at least this many of its characters
 constexpr int kSpare = 8;        // room within the measuring's rounding and margins is none to spare
 constexpr const char* kLongDefinition = "Four Way Split of Trade Sales by Division";   // 41 characters
 
@@ -118,6 +118,12 @@ bool HasSpace(const QString& text)
         if (ch.isSpace())
             return true;
     return false;
+}
+
+// A text without spaces that is no name: an id, a type, a reference.
+bool IsCode(const QString& text, const QSet<QString>& names)
+{
+    return !HasSpace(text.trimmed()) && !names.contains(text.trimmed());
 }
 
 // The room `text` takes in a cell of `column` as the grid draws it: 6 pixels in when
@@ -164,6 +170,96 @@ int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int co
     return metrics.horizontalAdvance(text) + 2 * margin;
 }
 
+// The fewest characters of each end, 4 at least, that tell the codes apart.
+int TellingEnds(const QSet<QString>& codes)
+{
+    for (int chars = 4;; ++chars) {
+        QSet<QString> shown;
+        bool cut = false;
+        for (const QString& code : codes) {
+            const QString ends = code.size() > 2 * chars + 1 ? code.left(chars) + QChar(0x2026) + code.right(chars) : code;
+            cut = cut || ends != code;
+            shown.insert(ends);
+        }
+        if (shown.size() == codes.size() || !cut)
+            return chars;
+    }
+}
+
+// How the text columns of a list show their rows: those cut on most of their rows, and those
+// wider than most of their rows need: than more than half of their rows need, their title's
+// first letter, and the least they keep (a word, or the ends that tell their codes apart). A
+// column of one code on every row tells nothing apart: it gives way first, down to a word.
+// A column of codes, different on most rows, is made whole before the names and other texts.
+struct RowsShown
+{
+    QStringList cut;
+    QStringList wide;
+    QVector<int> wideColumns;
+};
+
+RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names)
+{
+    RowsShown shown;
+    const QStringList titles = list->InitialValue.split(u'\t');
+    const int rows = list->ListCount();
+    if (rows == 0)
+        return shown;
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        if (list->isColumnHidden(c) || list->ColumnType(c) != u"S" || list->ColumnAlignment(c) >= 2)
+            continue;
+        QVector<int> need;
+        QSet<QString> codes;
+        bool oneValue = rows > 1;
+        bool allCodes = true;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = list->Cell(r, c);
+            need << (text.trimmed().isEmpty() ? 0 : Drawn(list, c, text));
+            widest = std::max(widest, need.last());
+            oneValue = oneValue && text == list->Cell(0, c);
+            if (text.trimmed().isEmpty())
+                continue;
+            if (IsCode(text, names))
+                codes.insert(text);
+            else
+                allCodes = false;
+        }
+        const int width = list->columnWidth(c);
+        const int cutRows = int(std::count_if(need.begin(), need.end(), [width](int n) { return n > width; }));
+        std::sort(need.begin(), need.end());
+        int most = need[rows / 2];
+        const int titleLeast = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
+        int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), titleLeast);
+        if (oneValue && allCodes && !codes.isEmpty()) {
+            most = least;   // no more than a word
+        } else if (!codes.isEmpty()) {
+            const int chars = TellingEnds(codes);
+            for (const QString& code : std::as_const(codes))
+                least = std::max(least, Drawn(list, c, code.size() > 2 * chars + 1
+                                                           ? code.left(chars) + QChar(0x2026) + code.right(chars)
+                                                           : code));
+        }
+        if (!oneValue && cutRows * 2 > rows) {
+            shown.cut << QStringLiteral("%1 (%2 of %3 rows, %4 px)").arg(titles.value(c)).arg(cutRows).arg(rows).arg(width);
+        } else if (width > std::max(most, least) + kSpare && (!allCodes || oneValue)) {
+            shown.wide << QStringLiteral("%1 (%2 px, most rows need %3)").arg(titles.value(c)).arg(width).arg(std::max(most, least));
+            shown.wideColumns << c;
+        }
+    }
+    return shown;
+}
+
+// No text column is cut on most of its rows while another is wider than most of its rows need.
+void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
+                   const std::string& name)
+{
+    const RowsShown shown = ShownRows(list, heading, names);
+    EXPECT_TRUE(shown.cut.isEmpty() || shown.wide.isEmpty())
+        << name << " cuts " << shown.cut.join(", ").toStdString() << " while " << shown.wide.join(", ").toStdString()
+        << " is wider than most of its rows need";
+}
+
 // No column is cut while another keeps room it does not need: room beyond its widest cell and
 // the start of its title (the whole title of a filled figure column, which always shows).
 void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
@@ -201,10 +297,11 @@ bool IsChooser(const QWidget* list)
 }
 
 // Measures every cell of every list `top` shows against its column, whatever the column's
-// title: figures whole, their headings whole and amounts in view; codes (a text without spaces
-// that is no name) at least their first characters; every name of 30 characters or less whole
-// in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut while
-// another has room to spare. No heading is cut to an ellipsis alone.
+// title: figures whole, their headings whole and amounts and pop-ups in view; codes (a text
+// without spaces that is no name) showing what tells them apart; every name of 30 characters or
+// less whole in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut
+// while another has room to spare, nor cut on most rows while another is wider than most rows
+// need. No heading is cut to an ellipsis alone.
 void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
@@ -219,6 +316,15 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
         const QRect shown = Shown(list->viewport());
         const QStringList titles = list->InitialValue.split(u'\t');
         const ListBoxHeading* heading = headings.value(list);
+        const RowsShown rows = ShownRows(list, heading, names);
+        QVector<bool> namesGiveWay(list->ColumnCount(), false);
+        for (int c = 0; c < list->ColumnCount(); ++c) {
+            int cutNames = 0;
+            for (int r = 0; r < list->ListCount(); ++r)
+                cutNames += Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c);
+            namesGiveWay[c] = cutNames * 2 < list->ListCount()
+                              && std::all_of(rows.wideColumns.begin(), rows.wideColumns.end(), [c](int w) { return w == c; });
+        }
         for (int c = 0; c < list->ColumnCount(); ++c) {
             if (list->isColumnHidden(c))
                 continue;
@@ -234,15 +340,14 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 if (IsFigure(type)) {
                     EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
                                                            << "\" in column " << c;
-                } else if (!HasSpace(text) && !isName) {
-                    const QString first = text.size() > kCodeChars ? text.left(kCodeChars) + QChar(0x2026) : text;
-                    EXPECT_LE(Drawn(list, c, first), width)
-                        << name << " cuts the code \"" << text.toStdString() << "\" in column " << c << " ("
-                        << width << " px)";
                 }
-                if (isName && text.size() <= kShortName && (roomy || IsChooser(list))) {
+                // Above the least, a name may be cut only where its column shows most of its rows
+                // whole and no other column keeps room beyond what most of its rows need: the room
+                // went where it makes more of the list's cells whole.
+                if (isName && text.size() <= kShortName && (IsChooser(list) || (roomy && !namesGiveWay[c]))) {
                     EXPECT_LE(Drawn(list, c, text), width)
-                        << name << " cuts \"" << text.toStdString() << "\" in column " << c << " (" << width << " px)";
+                        << name << " cuts \"" << text.toStdString() << "\" in column " << c << " (" << width << " px)"
+                        << (rows.wide.isEmpty() ? "" : " while " + rows.wide.join(", ").toStdString() + " is wider than most of its rows need");
                 }
             }
             const QString title = titles.value(c);
@@ -255,12 +360,18 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
+            if (!IsFigure(type) && type != u"L" && type != u"B") {
+                const QStringList faults = CodeFaults(list, c, [&](const QString& text) { return IsCode(text, names); });
+                EXPECT_TRUE(faults.isEmpty()) << name << " column " << c << " codes:\n" << faults.join(u'\n').toStdString();
+            }
             // A list scrolled sideways shows a column from its start, or not at all: never the
             // end of a date or a name without its beginning.
             const int start = list->columnViewportPosition(c);
             EXPECT_TRUE(start + width <= 0 || start >= -SpecialListbox::kColumnPadding / 2)
                 << name << " shows column " << c << " from " << -start << " px into it (" << width << " px)";
-            if (IsAmount(type)) {
+            // The amounts stay in view, and the pop-ups and boxes the user picks in (a statement
+            // line's account and its filter box).
+            if (IsAmount(type) || type == u"L" || (type == u"B" && list->ColEdit().value(c) == u"Y")) {
                 const int left = list->columnViewportPosition(c);
                 EXPECT_GE(left, shown.left()) << name << " column " << c << " lies left of the view";
                 EXPECT_LE(left + width, shown.right() + 1)
@@ -268,6 +379,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
             }
         }
         CheckFreeRoom(list, heading, name);
+        CheckMostRows(list, heading, names, name);
     }
     // The plain lists of account names.
     for (QTableWidget* list : top->findChildren<QTableWidget*>()) {
@@ -466,6 +578,11 @@ protected:
         }
         Post("SDB", "SALES", QDate(2026, 12, 3), payees[2], "INV-2026-0100",
              {{"DEBTORS", "-1200.00"}, {"CONSULTING", "1000.00"}, {"VAT", "200.00"}});
+        // Two sales shared over four accounts: their daybook rows say where in a long text.
+        for (int day : {4, 9})
+            Post("SDB", "SALES", QDate(2026, 12, day), payees[0], QStringLiteral("INV-2026-01%1").arg(day, 2, 10, QLatin1Char('0')),
+                 {{"DEBTORS", "4800.00"}, {"GARDENSALES", "-1000.00"}, {"CONSULTING", "-1000.00"},
+                  {"SALES", "-1000.00"}, {"BANKINTEREST", "-1000.00"}, {"VAT", "-800.00"}});
         // A year's trade: some 370 entries more from April on, a few a day.
         for (int i = 0; i < 370; ++i) {
             const QDate day = QDate(2026, 4, 1).addDays(i * 256 / 370);
@@ -568,29 +685,36 @@ protected:
         }
     }
 
-    // The accounts that have movements.
-    static QSet<QString> Moved()
+    // The accounts that have movements, by their number.
+    static QHash<QString, int> Movements()
     {
-        QSet<QString> moved;
-        const RecordSetPtr rs = imDB::db->SQLSelect("SELECT DISTINCT AcctID FROM AcMov");
+        QHash<QString, int> movements;
+        const RecordSetPtr rs = imDB::db->SQLSelect("SELECT AcctID, COUNT(*) AS n FROM AcMov GROUP BY AcctID");
         for (; rs && !rs->AtEnd(); rs->MoveNext())
-            moved.insert(rs->Field("AcctID").StringValue());
-        return moved;
+            movements.insert(rs->Field("AcctID").StringValue(), int(rs->Field("n").IntegerValue()));
+        return movements;
     }
 
-    // Picks, in each list of accounts that chooses what a page shows, an account with
-    // movements, as the user does, and sees its month filled.
+    static QSet<QString> Moved()
+    {
+        const QHash<QString, int> movements = Movements();
+        return QSet<QString>(movements.keyBegin(), movements.keyEnd());
+    }
+
+    // Picks, in each list of accounts that chooses what a page shows, the account with the
+    // most movements, as the user does to see a busy month, and sees its month filled.
     void ChooseAccounts(QWidget* page)
     {
-        const QSet<QString> moved = Moved();
+        const QHash<QString, int> moved = Movements();
         for (AccountLedger* ledger : page->findChildren<AccountLedger*>()) {
             if (!ledger->isVisible())
                 continue;
             QTableWidget* list = ledger->findChild<QTableWidget*>();
             ASSERT_NE(list, nullptr);
             int picked = -1;
-            for (int r = 0; r < list->rowCount() && picked < 0; ++r)
-                if (moved.contains(list->item(r, 0)->data(Qt::UserRole).toString()))
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (moved.value(list->item(r, 0)->data(Qt::UserRole).toString())
+                    > (picked < 0 ? 0 : moved.value(list->item(picked, 0)->data(Qt::UserRole).toString())))
                     picked = r;
             ASSERT_GE(picked, 0) << "no account with movements in " << NameOf(ledger).toStdString();
             list->setCurrentCell(picked, 0);
@@ -601,8 +725,9 @@ protected:
         if (auto* assets = page->findChild<ccLedgerAssets*>(); assets && assets->isVisible()) {
             SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
             int picked = -1;
-            for (int r = 0; r < chooser->ListCount() && picked < 0; ++r)
-                if (moved.contains(chooser->RowTag(r).toString()))
+            for (int r = 0; r < chooser->ListCount(); ++r)
+                if (moved.value(chooser->RowTag(r).toString())
+                    > (picked < 0 ? 0 : moved.value(chooser->RowTag(picked).toString())))
                     picked = r;
             ASSERT_GE(picked, 0) << "no account with movements in the ledger's chooser";
             chooser->SetListIndex(picked);
