@@ -1287,7 +1287,7 @@ QColor SpecialListbox::ShownColour(const QColor& colour, bool selected, bool inv
             if (kvExtendsGraphics::Contrast(opposite, HighlightColor) >= kvExtendsGraphics::Contrast(colour, HighlightColor))
                 base = opposite;
         }
-        shown = kvExtendsGraphics::Readable(base, {HighlightColor});
+        shown = kvExtendsGraphics::Readable(base, {HighlightColor}, kvExtendsGraphics::kSelectionContrast);
     }
     m_shown.insert(key, shown.rgb());
     return shown;

@@ -70,9 +70,10 @@ public:
     int GridLinesVertical = 0;
     // Every text and figure is drawn in its colour's hue at a lightness that reads at 4.5:1
     // on every row it can stand on: the list's even and odd rows (or both ends of its gradient)
-    // and, in the selected row, the highlight, where a text first takes whichever of its colour
-    // and that colour's opposite reads better. Off: the colours exactly as set, the selected
-    // row's texts in their opposite.
+    // and, in the selected row, the highlight (chosen there for the selection's contrast, so
+    // that it reads as painted), where a text first takes whichever of its colour and that
+    // colour's opposite reads better. Off: the colours exactly as set, the selected row's
+    // texts in their opposite.
     bool ReadableText = true;
 
     // Typed setters. The row must exist; a column past the last one is added.

@@ -45,23 +45,31 @@ QColor Readable(const QColor& color, std::initializer_list<QColor> backgrounds, 
         return color;
     const QColor hsl = color.toHsl();
     const int lightness = hsl.lightness();
+    QColor nearest = color;
+    double best = LeastContrast(color, backgrounds);
     for (int step = 1; step <= 255; ++step) {
         for (const int l : {lightness - step, lightness + step}) {
             if (l < 0 || l > 255)
                 continue;
             const QColor tried = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), l).toRgb();
-            if (LeastContrast(tried, backgrounds) >= ratio)
+            const double contrast = LeastContrast(tried, backgrounds);
+            if (contrast >= ratio)
                 return tried;
+            if (contrast > best) {
+                best = contrast;
+                nearest = tried;
+            }
         }
     }
-    return lightness < 128 ? QColor(Qt::black) : QColor(Qt::white);
+    return nearest;
 }
 
 QPalette ReadableSelection(QPalette palette)
 {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = palette.color(group, QPalette::HighlightedText);
-        palette.setColor(group, QPalette::Highlight, Readable(palette.color(group, QPalette::Highlight), {text}));
+        palette.setColor(group, QPalette::Highlight,
+                         Readable(palette.color(group, QPalette::Highlight), {text}, kSelectionContrast));
     }
     return palette;
 }

@@ -723,9 +723,10 @@ TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
     EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
 }
 
-// Readable by default: the selected row's texts and figures read at 4.5:1 on the highlight
-// (a white text turns to its opposite, a red figure stays red but darker), and the other rows'
-// on their own backgrounds (the red figure lighter on the dark rows).
+// Readable by default: the selected row's texts and figures read on the highlight at the
+// selection's contrast, 7:1, so that they are above 4.5:1 as painted (a white text turns to its
+// opposite, a red figure stays red but darker), and the other rows' at 4.5:1 on their own
+// backgrounds (the red figure lighter on the dark rows).
 TEST(SpecialListbox, ReadableTextKeepsHuesAndReadsOnEveryRow)
 {
     Grid g;
@@ -755,10 +756,10 @@ TEST(SpecialListbox, ReadableTextKeepsHuesAndReadsOnEveryRow)
         return found;
     };
     const QColor highlight = g.lb.HighlightColor;
-    const QColor figure = kvExtendsGraphics::Readable(QColor(255, 0, 0), {highlight});
+    const QColor figure = kvExtendsGraphics::Readable(QColor(255, 0, 0), {highlight}, kvExtendsGraphics::kSelectionContrast);
     EXPECT_NE(figure, QColor(255, 0, 0));
     EXPECT_EQ(figure.toHsl().hslHue(), 0);
-    EXPECT_GE(kvExtendsGraphics::Contrast(figure, highlight), 4.5);
+    EXPECT_GE(kvExtendsGraphics::Contrast(figure, highlight), kvExtendsGraphics::kSelectionContrast);
     EXPECT_GT(count(1, 0, figure), 0);
     EXPECT_EQ(count(1, 0, QColor(255, 0, 0)), 0);
     const QColor onDark = kvExtendsGraphics::Readable(QColor(255, 0, 0), {g.lb.BackgroundColor});

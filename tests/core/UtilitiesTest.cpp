@@ -108,7 +108,28 @@ TEST(kvExtendsGraphics, ContrastOfKnownPairs)
     }
 }
 
-// A plain list's selection keeps its hue and reads at 4.5:1 under its selected text.
+// A colour keeps its hue and moves in lightness as little as it must; where no lightness reaches
+// the contrast asked for, the one that comes nearest: a dark blue on the daybook definitions'
+// purple highlight turns white (6.25:1), not black (3.36:1).
+TEST(kvExtendsGraphics, ReadableKeepsTheHueOrComesNearest)
+{
+    struct Case { QRgb colour, background; double ratio; QRgb expected; };
+    const Case cases[] = {
+        {0x0000FF, 0xFFFFFF, 4.5, 0x0000FF},   // reads already
+        {0xFFFFFF, 0x8000FF, 7.0, 0xFFFFFF},   // nearest: white, already the lightest
+        {0x000080, 0x8000FF, 7.0, 0xFFFFFF},   // nearest: the lightest of its hue
+    };
+    for (const Case& c : cases) {
+        const QColor shown = kvExtendsGraphics::Readable(QColor(c.colour), {QColor(c.background)}, c.ratio);
+        EXPECT_EQ(shown, QColor(c.expected)) << std::hex << c.colour << " on " << c.background;
+    }
+    const QColor red = kvExtendsGraphics::Readable(QColor(0xFF0000), {QColor(0xFFCC66)}, 7.0);
+    EXPECT_EQ(red.toHsl().hslHue(), 0);
+    EXPECT_GE(kvExtendsGraphics::Contrast(red, QColor(0xFFCC66)), 7.0);
+}
+
+// A plain list's selection keeps its hue and reads under its selected text at the selection's
+// contrast, so that the text reads at 4.5:1 as painted.
 TEST(kvExtendsGraphics, ReadableSelectionDarkensThePlatformsHighlight)
 {
     QPalette palette;
@@ -118,7 +139,7 @@ TEST(kvExtendsGraphics, ReadableSelectionDarkensThePlatformsHighlight)
     const QPalette readable = kvExtendsGraphics::ReadableSelection(palette);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor highlight = readable.color(group, QPalette::Highlight);
-        EXPECT_GE(kvExtendsGraphics::Contrast(highlight, Qt::white), 4.5);
+        EXPECT_GE(kvExtendsGraphics::Contrast(highlight, Qt::white), kvExtendsGraphics::kSelectionContrast);
         EXPECT_EQ(highlight.toHsl().hslHue(), QColor(0x308CC6).toHsl().hslHue());
         EXPECT_LT(highlight.lightness(), QColor(0x308CC6).lightness());
     }

@@ -3,6 +3,8 @@
 // it, every cell in view measured against the background drawn behind it.
 #include "UiMainTestEnv.h"
 
+#include "support/PaintedContrast.h"
+
 #include "app/CommonStartup.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
@@ -43,44 +45,6 @@
 namespace {
 
 constexpr double kReadable = 4.5;
-
-// The commonest colour of the pixels in the area that `take` keeps.
-QColor Commonest(const QImage& image, const QRect& area, const std::function<bool(int x, int y)>& take)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (take(x, y))
-                ++counts[image.pixel(x, y) & 0xFFFFFF];
-    QRgb commonest = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            commonest = it.key();
-        }
-    return QColor(commonest);
-}
-
-// The colour a text is drawn in: its pixel furthest in contrast from the background behind it,
-// which is the text's own colour where a stroke covers a pixel whole (its edges are blended).
-QColor TextColour(const QImage& image, const QRect& area, const std::function<QColor(int y)>& backgroundAt)
-{
-    QColor text;
-    double furthest = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QColor background = backgroundAt(y);
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel(image.pixel(x, y));
-            const double contrast = kvExtendsGraphics::Contrast(pixel, background);
-            if (contrast > furthest) {
-                furthest = contrast;
-                text = pixel;
-            }
-        }
-    }
-    return text;
-}
 
 // What the measuring met: kinds of cells, by list.
 struct Met
@@ -202,20 +166,13 @@ protected:
         for (int r = 0; r < list->model()->rowCount(); ++r) {
             for (int c = 0; c < list->model()->columnCount(); ++c) {
                 const QModelIndex index = list->model()->index(r, c);
-                const QString text = index.data(Qt::DisplayRole).toString().trimmed();
-                QRect cell = list->visualRect(index).intersected(shot.rect());
-                if (text.isEmpty() || cell.width() < 8 || cell.height() < 8)
+                const std::optional<PaintedText> painted = MeasurePainted(shot, list, index);
+                if (!painted)
                     continue;
                 const QString type = grid ? grid->ColumnType(c) : QString();
-                if (type == u"B")
-                    continue;   // a yes/no cell's glyph is a picture, its word measured elsewhere
-                if (type == u"L")
-                    cell.adjust(17, 0, -17, 0);   // the pop-up arrows stand at both ends
-                const QColor background = Commonest(shot, cell, [](int, int) { return true; });
-                const QColor drawn = TextColour(shot, cell, [&](int) { return background; });
-                EXPECT_GE(kvExtendsGraphics::Contrast(drawn, background), kReadable)
-                    << Where(name, r, c, text) << ": " << drawn.name().toStdString() << " on "
-                    << background.name().toStdString();
+                EXPECT_GE(painted->contrast, kReadable)
+                    << Where(name, r, c, index.data(Qt::DisplayRole).toString().trimmed()) << ": "
+                    << painted->text.name().toStdString() << " on " << painted->background.name().toStdString();
                 ++measured;
                 const bool selected = r == row;
                 met.selected += selected;

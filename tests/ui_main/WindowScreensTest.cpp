@@ -8,11 +8,13 @@
 // figures whole and in view with the pop-ups the user picks from, names of 30 characters or
 // less whole, codes showing what tells them apart, no column cut while another keeps room its
 // cells do not need, nor cut on most of its rows while another is wider than most of its rows
-// need, no heading cut to an ellipsis, every sheet on the screen and over the window, text
-// boxes showing the start of their text. The pictures go to a folder outside the sources.
+// need, no heading cut to an ellipsis, every selected row reading at 4.5:1 as painted, every
+// sheet on the screen and over the window, text boxes showing the start of their text. The
+// pictures go to a folder outside the sources.
 #include "UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
+#include "support/PaintedContrast.h"
 #include "support/SeededControlFiles.h"
 #include "support/WidgetPlacing.h"
 
@@ -683,6 +685,35 @@ protected:
             WidgetPlacing::CollectPlacing(top, overlaps, false);
             EXPECT_TRUE(overlaps.isEmpty()) << view.toStdString() << ":\n" << overlaps.join("\n").toStdString();
         }
+        CheckSelections(top, view);
+    }
+
+    // The selected row of every list shown reads at 4.5:1 as painted: the account picked in a
+    // chooser, and in a list with none selected its first row, picked.
+    static void CheckSelections(QWidget* top, const QString& view)
+    {
+        QStringList faults;
+        for (QAbstractItemView* list : top->findChildren<QAbstractItemView*>()) {
+            if (!list->isVisible() || Shown(list).isEmpty() || list->model()->rowCount() == 0
+                || (!qobject_cast<SpecialListbox*>(list) && !qobject_cast<QTableWidget*>(list)))
+                continue;
+            if (!list->selectionModel()->hasSelection()) {
+                list->selectionModel()->select(list->model()->index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QApplication::processEvents();
+            }
+            // The row picked is the one the user sees, in the window the user works in, the
+            // list taking the keys as after a click.
+            list->scrollTo(list->selectionModel()->selectedRows().value(0));
+            list->window()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
+            list->setFocus();
+            QApplication::processEvents();
+            int measured = 0;
+            faults << SelectedRowFaults(list, NameOf(list), &measured);
+            EXPECT_GT(measured, 0) << view.toStdString() << ": " << NameOf(list).toStdString() << " shows no selected text";
+        }
+        EXPECT_TRUE(faults.isEmpty()) << view.toStdString() << ":\n" << faults.join("\n").toStdString();
     }
 
     // The accounts that have movements, by their number.
