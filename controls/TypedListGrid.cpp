@@ -858,7 +858,11 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
             if (cell.kind == Kind::Empty && !cell.shown)
                 continue;   // never given a value: nothing to measure
             int w = 0;
-            if (cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty)
+            if (cell.kind == Kind::Boolean)   // its glyph is drawn as a square picture
+                w = shared[size_t(c)].Of(cell.text, [&](const QString& text) {
+                    return TypedListGridDelegate::GlyphTextWidth(fm, text, fm.height());
+                });
+            else if (cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty)
                 w = shared[size_t(c)].Of(cell.text, textWidth);
             else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency || cell.kind == Kind::Date))
                 w = figureWidth(cell);

@@ -98,9 +98,7 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
         return;
     }
     const int glyph = std::min(fm.height(), rect.height());
-    int width = 0;
-    for (QChar c : text)
-        width += (c == tick || c == cross) ? glyph : fm.horizontalAdvance(c);
+    const int width = GlyphTextWidth(fm, text, glyph);
     int x = rect.left();
     if (align & Qt::AlignHCenter)
         x += (rect.width() - width) / 2;
@@ -128,6 +126,16 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     }
     flush();
     p->restore();
+}
+
+int TypedListGridDelegate::GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph)
+{
+    const QChar tick = SpecialListbox::SpecialTick().at(0);
+    const QChar cross = SpecialListbox::SpecialCross().at(0);
+    int width = 0;
+    for (QChar c : text)
+        width += (c == tick || c == cross) ? glyph : metrics.horizontalAdvance(c);
+    return width;
 }
 
 void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

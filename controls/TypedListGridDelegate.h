@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 class SpecialListbox;
@@ -22,6 +23,9 @@ public:
     // its ends); the yes/no glyphs are drawn as small pictures, since the usual fonts lack them.
     static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align,
                              bool code = false);
+    // The width DrawCellText takes for a text holding yes/no glyphs, each a square `glyph`
+    // pixels wide.
+    static int GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph);
 
 private:
     SpecialListbox* m_list;

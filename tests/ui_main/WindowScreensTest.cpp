@@ -137,6 +137,19 @@ int Drawn(const SpecialListbox* list, int column, const QString& text)
     return left + QFontMetrics(list->font()).horizontalAdvance(text) + 4 + arrows;
 }
 
+// The room a yes/no cell takes as the grid draws it: its glyph a square as high as the font,
+// its word beside it, 4 pixels clear of either edge.
+int DrawnBox(const SpecialListbox* list, const QString& text)
+{
+    const QFontMetrics metrics(list->font());
+    int width = 8;
+    for (const QChar ch : text)
+        width += ch == SpecialListbox::SpecialTick().at(0) || ch == SpecialListbox::SpecialCross().at(0)
+                     ? metrics.height()
+                     : metrics.horizontalAdvance(ch);
+    return width;
+}
+
 // The part of a widget the window shows, in the widget's own coordinates.
 QRect Shown(const QWidget* widget)
 {
@@ -275,7 +288,8 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         int widest = 0;
         for (int r = 0; r < list->ListCount(); ++r)
             if (!list->Cell(r, c).trimmed().isEmpty() || list->ColumnType(c) == u"L")   // an empty pop-up keeps its arrows
-                widest = std::max(widest, Drawn(list, c, list->Cell(r, c)));
+                widest = std::max(widest, list->ColumnType(c) == u"B" ? DrawnBox(list, list->Cell(r, c))
+                                                                       : Drawn(list, c, list->Cell(r, c)));
         const int width = list->columnWidth(c);
         const QString title = titles.value(c);
         int keep = widest;
@@ -341,6 +355,10 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 const bool isName = names.contains(text.trimmed());
                 if (IsFigure(type)) {
                     EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
+                                                           << "\" in column " << c;
+                }
+                if (type == u"B") {
+                    EXPECT_LE(DrawnBox(list, text), width) << name << " cuts the box \"" << text.toStdString()
                                                            << "\" in column " << c;
                 }
                 // Above the least, a name may be cut only where its column shows most of its rows
