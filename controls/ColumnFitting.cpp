@@ -1,16 +1,17 @@
 #include "controls/ColumnFitting.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/TextBound.h"
 #include "controls/TypedListGrid.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -18,24 +19,38 @@ namespace {
 constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
 constexpr int kCodeEnds = 4;       // the characters of each end of a code that always show
 
-// The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart.
-int TellingEnds(const QSet<QString>& codes)
+// The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart (all
+// different), and the room the widest of them takes so shown: `whole` measures a code shown
+// whole, `cut` one cut to its start and end.
+template <typename Whole, typename Cut>
+int TellingEndsNeed(const QVector<QStringView>& codes, Whole whole, Cut cut)
 {
+    qsizetype longest = 0;
+    for (const QStringView code : codes)
+        longest = std::max(longest, code.size());
+    QSet<size_t> shown;
     for (int chars = kCodeEnds;; ++chars) {
-        QSet<QString> shown;
-        bool cut = false;
+        shown.clear();
         bool alike = false;
-        for (const QString& code : codes) {
-            const QString ends = SpecialListbox::CodeEnds(code, chars);
-            cut = cut || ends.size() != code.size();
-            if (shown.contains(ends)) {
-                alike = true;
-                break;
+        int widest = 0;
+        for (const QStringView code : codes) {
+            qsizetype head = 0;
+            qsizetype tail = 0;
+            // Told apart by their ends' hashes (a cut code's odd, a whole one's even): two ends
+            // alike in hash but not in text cost a character more of each end, no more.
+            size_t key = 0;
+            if (SpecialListbox::CodeEndsCut(code, chars, head, tail)) {
+                key = (qHash(code.first(head)) * 0x9E3779B97F4A7C15ULL ^ qHash(code.last(tail))) | 1;
+                widest = std::max(widest, cut(code.first(head), code.last(tail)));
+            } else {
+                key = qHash(code) << 1;
+                widest = std::max(widest, whole(code));
             }
-            shown.insert(ends);
+            alike = alike || shown.contains(key);
+            shown.insert(key);
         }
-        if (!alike || !cut)
-            return chars;
+        if (!alike || 2 * qsizetype(chars) + 1 >= longest)
+            return widest;
     }
 }
 
@@ -310,6 +325,18 @@ protected:
     }
 
 private:
+    // What the rows a width decision reads tell of a text column: the room that shows more
+    // than half of them whole, whether they all hold one value (more than one row), and for a
+    // column of codes the room of the ends that tell them apart.
+    struct RowsRead
+    {
+        int most = 0;
+        bool oneValue = false;
+        int ends = 0;
+    };
+    // Read again only when the list's contents, its font or the kinds of its columns change.
+    const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
+
     // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
     // other texts, which share what is left as the header tells.
     enum Rank { kWhole, kCode, kName, kText };
@@ -337,7 +364,79 @@ private:
     bool m_hasNames = false;
     bool m_hasCodes = false;
     bool m_emptiedPending = false;
+    QVector<RowsRead> m_read;
+    quint64 m_readGeneration = ~quint64(0);
+    QString m_readFont;
+    QVector<int> m_readRank;
+    std::unique_ptr<TextBound> m_bound;
+    QString m_boundFont;
 };
+
+const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>& rank, const QFont& font)
+{
+    SpecialListbox* list = m_list;
+    if (m_readGeneration == list->ContentsGeneration() && m_readFont == font.key() && m_readRank == rank)
+        return m_read;
+    m_readGeneration = list->ContentsGeneration();
+    m_readFont = font.key();
+    m_readRank = rank;
+    m_read = QVector<RowsRead>(rank.size());
+    // A long list is read from a sample, each text measured by the sum of its characters'
+    // advances (the cells are drawn without kerning), so that a list of many distinct
+    // references is not shaped text by text.
+    const QVector<int> sampled = list->SampledRows();
+    if (sampled.isEmpty())
+        return m_read;
+    // The advances learnt stay for the next reading in the same font.
+    if (!m_bound || m_boundFont != font.key()) {
+        m_bound = std::make_unique<TextBound>(font);
+        m_boundFont = font.key();
+    }
+    TextBound& bound = *m_bound;
+    auto need = [&](QStringView text) {
+        return text.isEmpty() ? 0 : bound.Width(text) + SpecialListbox::kColumnPadding;
+    };
+    // A code's ends are measured apart from their ellipsis, which lies beyond the advances
+    // kept at hand.
+    const int ellipsis = QFontMetrics(font).horizontalAdvance(QChar(0x2026));
+    auto endsNeed = [&](QStringView head, QStringView tail) {
+        return bound.Width(head) + ellipsis + bound.Width(tail) + SpecialListbox::kColumnPadding;
+    };
+    QVector<QString> texts(sampled.size());
+    QVector<int> rowNeeds(sampled.size());
+    for (int c = 0; c < rank.size(); ++c) {
+        if (rank[c] == kWhole)
+            continue;
+        bool oneValue = true;
+        const QChar* lastData = nullptr;
+        int lastNeed = 0;
+        for (qsizetype i = 0; i < sampled.size(); ++i) {
+            texts[i] = list->Cell(sampled[i], c);
+            // Rows that repeat a text share it: measured once.
+            if (texts[i].constData() != lastData || i == 0) {
+                lastData = texts[i].constData();
+                lastNeed = need(texts[i]);
+            }
+            rowNeeds[i] = lastNeed;
+            oneValue = oneValue && texts[i] == texts[0];
+        }
+        auto middle = rowNeeds.begin() + rowNeeds.size() / 2;
+        std::nth_element(rowNeeds.begin(), middle, rowNeeds.end());
+        m_read[c].most = *middle;
+        m_read[c].oneValue = sampled.size() > 1 && oneValue;
+        if (rank[c] != kCode || m_read[c].oneValue)
+            continue;
+        QSet<QStringView> distinct;
+        QVector<QStringView> codes;
+        for (const QString& text : std::as_const(texts))
+            if (!text.isEmpty() && !distinct.contains(text)) {
+                distinct.insert(text);
+                codes << text;
+            }
+        m_read[c].ends = TellingEndsNeed(codes, need, endsNeed);
+    }
+    return m_read;
+}
 
 void ColumnFitter::Measure()
 {
@@ -393,17 +492,6 @@ void ColumnFitter::Measure()
     QVector<bool> figures(columns, false);
     QVector<bool> picked(columns, false);
     QVector<int> most(columns, 0);
-    // What most rows need and which codes they hold is read from a sample of a long list.
-    const QVector<int> sampled = filled ? list->SampledRows() : QVector<int>();
-    QHash<QString, int> measured;
-    auto cellNeed = [&](const QString& text) {
-        if (text.isEmpty())
-            return 0;
-        auto it = measured.constFind(text);
-        if (it == measured.constEnd())
-            it = measured.insert(text, cellMetrics.horizontalAdvance(text) + SpecialListbox::kColumnPadding);
-        return *it;
-    };
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
@@ -434,25 +522,14 @@ void ColumnFitter::Measure()
         most[c] = keep[c];
         codeFloor[c] = std::min(need[c], title[c]);
         codeLeast[c] = std::min(keep[c], titleLeast[c]);
-        if (rank[c] == kWhole || sampled.isEmpty())
+    }
+    const QVector<RowsRead>& read = ReadRows(rank, cellFont);
+    for (int c = 0; c < columns && filled; ++c) {
+        if (rank[c] == kWhole)
             continue;
         // The room that shows more than half of the rows whole: a column wide for a few rows
         // gives way to one cut on most of them.
-        QVector<int> rowNeeds;
-        rowNeeds.reserve(sampled.size());
-        QSet<QString> codes;
-        bool oneValue = true;
-        const QString firstText = list->Cell(sampled.first(), c);
-        for (const int r : sampled) {
-            const QString text = list->Cell(r, c);
-            rowNeeds << cellNeed(text);
-            oneValue = oneValue && text == firstText;
-            if (rank[c] == kCode && !text.isEmpty())
-                codes.insert(text);
-        }
-        auto middle = rowNeeds.begin() + rowNeeds.size() / 2;
-        std::nth_element(rowNeeds.begin(), middle, rowNeeds.end());
-        most[c] = std::min(keep[c], std::max(*middle, titleLeast[c]));
+        most[c] = std::min(keep[c], std::max(read[c].most, titleLeast[c]));
         if (rank[c] != kCode) {
             // A word is no floor for a column whose rows mostly need less.
             comfort[c] = std::min(comfort[c], most[c]);
@@ -463,15 +540,8 @@ void ColumnFitter::Measure()
             // many characters of each as tell its rows apart, with its title's first letter,
             // and its whole title given room. A code the same on every row tells nothing
             // apart, and gives way to a letter.
-            repeated[c] = sampled.size() > 1 && oneValue;
-            int ends = 0;
-            if (repeated[c]) {
-                ends = least[c];
-            } else if (!codes.isEmpty()) {
-                const int chars = TellingEnds(codes);
-                for (const QString& code : std::as_const(codes))
-                    ends = std::max(ends, cellNeed(SpecialListbox::CodeEnds(code, chars)));
-            }
+            repeated[c] = read[c].oneValue;
+            const int ends = repeated[c] ? least[c] : read[c].ends;
             codeFloor[c] = std::min(need[c], std::max(ends, title[c]));
             codeLeast[c] = std::min(keep[c], std::max(ends, titleLeast[c]));
         }

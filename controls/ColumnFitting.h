@@ -21,12 +21,12 @@ class SpecialListbox;
 // that far waits for what is over); then the codes show whole, then the names (accounts,
 // payees), then the other texts, then a code column whose rows all hold one value; then the
 // titles show whole, and the flexible column takes what is over. What most rows need is read
-// from every row of a list of up to a thousand, else from the rows in view and a thousand
-// spread over it. Only when the floors are wider than the list does it scroll sideways, every
-// column at its floor and the view on its amounts and the pop-ups and boxes the user picks in
-// (and its dates, when all fit), so that what leaves the view is the texts and codes; the view
-// starts at a column's edge, never showing the end of a column without its start. A cut text
-// shows whole in its tool tip.
+// from every row of a list of up to 256, else from the rows in view and 256 rows spread over
+// it. Only when the floors are wider than the list does it scroll sideways, every column at its
+// floor and the view on its amounts and the pop-ups and boxes the user picks in (and its dates,
+// when all fit), so that what leaves the view is the texts and codes; the view starts at a
+// column's edge, never showing the end of a column without its start. A cut text shows whole in
+// its tool tip.
 class ColumnFitting
 {
 public:

@@ -899,6 +899,11 @@ QVector<int> SpecialListbox::SampledRows() const
     return sampled;
 }
 
+quint64 SpecialListbox::ContentsGeneration() const
+{
+    return m_model->Generation();
+}
+
 void SpecialListbox::SetCodeColumns(const QVector<int>& columns)
 {
     if (m_codeColumns == columns)
@@ -907,17 +912,26 @@ void SpecialListbox::SetCodeColumns(const QVector<int>& columns)
     viewport()->update();
 }
 
-QString SpecialListbox::CodeEnds(const QString& text, int chars)
+bool SpecialListbox::CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail)
 {
     if (chars <= 0 || text.size() <= 2 * qsizetype(chars) + 1)
-        return text;
+        return false;
     // A character outside the basic plane stays whole at either cut.
-    qsizetype head = chars;
+    head = chars;
     if (text.at(head - 1).isHighSurrogate())
         ++head;
-    qsizetype tail = chars;
+    tail = chars;
     if (text.at(text.size() - tail).isLowSurrogate())
         ++tail;
+    return true;
+}
+
+QString SpecialListbox::CodeEnds(const QString& text, int chars)
+{
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    if (!CodeEndsCut(text, chars, head, tail))
+        return text;
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 

@@ -106,9 +106,11 @@ public:
     QVector<int> WidestCellTexts(const QFont& font) const;
     // The rows a width decision reads: every row of a list of up to kSampledRows rows, else
     // the rows in view and kSampledRows rows spread evenly over the list, so that a decision
-    // about a list of 100,000 rows costs what one about a thousand does.
-    static constexpr int kSampledRows = 1000;
+    // about a list of 100,000 rows costs what one about a few hundred does.
+    static constexpr int kSampledRows = 256;
     QVector<int> SampledRows() const;
+    // Counts every change of the list's contents: what was read of them stands until it moves.
+    quint64 ContentsGeneration() const;
 
     // Columns of codes (ids, types, references): a code cut short keeps its start and its end,
     // where codes alike differ, around an ellipsis ("INV-…0012").
@@ -117,6 +119,8 @@ public:
     // A code's first and last `chars` characters around an ellipsis; the whole code when that
     // would be no shorter.
     static QString CodeEnds(const QString& text, int chars);
+    // The lengths of the start and the end CodeEnds keeps; false when it keeps the whole code.
+    static bool CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail);
     // The text as a cell `width` pixels wide shows it in `metrics`: whole when it fits, else a
     // code its ends (as many characters of each as fit), any other text its start, with an
     // ellipsis.

@@ -404,6 +404,45 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
     }
 }
 
+// A list of many rows is read from the rows in view and a spread of the others, not row by
+// row: a ledger of 20,000 lines whose lines in view have references alike at both ends
+// ("INV-0000012-BATCH") shows them told apart, whatever the lines further down hold, at the
+// least width.
+TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tReference\tPayee\tAmount");
+    constexpr int kRows = 20000;
+    {
+        SpecialListbox::Filler fill(lb, QStringLiteral("DSSC"));
+        fill.Reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            fill.AddRow();
+            fill.Date(0, QDate(2026, 1, 1).addDays(i % 365));
+            fill.Text(1, i < 40 ? QStringLiteral("INV-%1-BATCH").arg(i, 7, 10, QLatin1Char('0')) : QStringLiteral("P%1").arg(i));
+            fill.Text(2, QStringLiteral("Timberline Garden Supplies"));
+            fill.Amount(3, *Currency::FromText(QStringLiteral("1234.56")));
+        }
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(900, 400);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 2, {}, {2}, {1});
+    lb.resize(ColumnFitting::FloorWidth(&lb), 400);
+    QTest::qWait(20);
+    const int inView = lb.rowAt(lb.viewport()->height() - 1);
+    ASSERT_GT(inView, 5);
+    QHash<QString, QString> codeOf;
+    for (int r = 0; r <= inView; ++r) {
+        const QString shown = lb.ShownText(r, 1);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("INV-")) && shown.endsWith(QStringLiteral("-BATCH")))
+            << shown.toStdString();
+        EXPECT_EQ(codeOf.value(shown, lb.Cell(r, 1)), lb.Cell(r, 1)) << shown.toStdString() << " for two references";
+        codeOf.insert(shown, lb.Cell(r, 1));
+    }
+}
+
 // Emptied, a list shows all its titles where they fit, not the widths of the rows it held.
 TEST(ColumnFitting, AnEmptiedListShowsItsTitlesAgain)
 {
