@@ -202,10 +202,10 @@ int TellingEnds(const QSet<QString>& codes)
 }
 
 // How the text columns of a list show their rows: those cut on most of their rows, and those
-// wider than most of their rows need: than more than half of their rows need, their title's
-// first letter, and the least they keep (a word, or the ends that tell their codes apart). A
-// column of one code on every row tells nothing apart: it gives way first, down to a word.
-// A column of codes, different on most rows, is made whole before the names and other texts.
+// wider than most of their rows need, beyond what shows more than half of them whole, their
+// title's first letter and the least a column keeps (a word, or the ends that tell its codes
+// apart). A column of one code on every row tells nothing apart: it gives way first, down to
+// a word. A column of codes that differ is made whole before the names and other texts.
 struct RowsShown
 {
     QStringList cut;
