@@ -20,7 +20,7 @@
 //                ours, either way round.
 //   PlannedEach  once read a long run of rows: planned for its values at every run, never prepared.
 // The cache as a whole is serving, or ToBeForgotten: the server may still hold statements the
-// cache has let go, which "DEALLOCATE ALL" removes once the transaction allows it. Until then
+// cache has let go, which are let go by name once the transaction allows it. Until then
 // every text runs unprepared and no state moves.
 //
 // Each event and its move:
@@ -35,7 +35,7 @@
 //   ForgetAll       a schema change, or a kept statement whose plan went stale or which the
 //                   server no longer holds: SeenOnce and Prepared -> Unknown; the cache
 //                   ToBeForgotten. PlannedEach stays: what a text reads does not change with it.
-//   AllForgotten    "DEALLOCATE ALL" reached the server: the cache serves again.
+//   AllForgotten    the server holds none of the cache's names: the cache serves again.
 //   Reset           the connection closed or was lost: every text Unknown, the cache serving.
 class PreparedStatements
 {
@@ -91,6 +91,8 @@ public:
     }
     // A name never given before on this connection, nor one a user would choose.
     QByteArray NewName();
+    // What every name the cache gives starts with.
+    const QByteArray& NamePrefix() const { return m_namePrefix; }
     void Prepared(const QByteArray& text, const QByteArray& name);
     // A run of the text read this many rows. The name of a server copy to let go, or empty.
     QByteArray RowsRead(const QByteArray& text, int rows);

@@ -294,11 +294,25 @@ void imDB_PostgreSQLDatabase::ForgetPrepared()
 void imDB_PostgreSQLDatabase::TidyForgotten()
 {
     // A failed transaction refuses every statement but its end: the server's copies go later.
-    // "DEALLOCATE ALL" is not undone by a rollback.
-    if (m_cache.ToBeForgotten() && myDB && CanTidy()) {
-        PQclear(PQexec(myDB, "DEALLOCATE ALL"));
+    // Only the cache's own go, found by the prefix of its names: a statement the user prepared
+    // on the connection stays, and one the server has already let go is not asked for. A
+    // statement let go is not brought back by a rollback.
+    if (!m_cache.ToBeForgotten() || !myDB || !CanTidy())
+        return;
+    const QByteArray prefix = m_cache.NamePrefix();
+    const char* const values[] = {prefix.constData()};
+    PGresult* names = PQexecParams(myDB, "SELECT name FROM pg_prepared_statements WHERE left(name, length($1)) = $1",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(names) == PGRES_TUPLES_OK) {
+        for (int row = 0; row < PQntuples(names); ++row) {
+            char* name = PQescapeIdentifier(myDB, PQgetvalue(names, row, 0), size_t(PQgetlength(names, row, 0)));
+            if (name)
+                PQclear(PQexec(myDB, QByteArray("DEALLOCATE ") + name));
+            PQfreemem(name);
+        }
         m_cache.AllForgotten();
     }
+    PQclear(names);
 }
 
 void imDB_PostgreSQLDatabase::LetGo(const QByteArray& name)

@@ -46,7 +46,7 @@ private:
     bool TakeResult(pg_result* result);   // true when the result is not a failure
     // Forgets every prepared statement, on the server too as soon as it can be reached.
     void ForgetPrepared();
-    // Sends "DEALLOCATE ALL" for a cache that is to be forgotten, when the server takes it.
+    // Lets go of the server's copies of a cache that is to be forgotten, when the server takes it.
     void TidyForgotten();
     // Lets go of a statement's server copy; when that cannot be sent now, of all of them later.
     void LetGo(const QByteArray& name);

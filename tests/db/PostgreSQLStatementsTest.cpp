@@ -882,6 +882,56 @@ TEST_P(PostgreSQLStatementsInLanguageTest, StatementsPreparedByHandMeetNoneOfThe
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 
+TEST_F(PostgreSQLStatementsTest, LettingGoOfItsStatementsTheCacheLeavesTheUsersOwn)
+{
+    const qint64 bank = AddAccount("BANK1", Money("1"));
+    const qint64 sales = AddAccount("SALES", Money("0"));
+    // What makes the cache let go of all it keeps: a change of the tables, made outside a
+    // transaction, inside one that goes on, and inside one that has failed (let go after it).
+    struct Case
+    {
+        const char* name;
+        bool inTransaction;
+        bool failed;
+    };
+    const Case cases[] = {{"outside a transaction", false, false},
+                          {"inside a transaction", true, false},
+                          {"inside a failed transaction", true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString mine = QStringLiteral("mine_%1").arg(n);
+        imDB::db->SQLExecute(QStringLiteral("PREPARE %1 AS SELECT %2 AS n").arg(mine).arg(n));
+        imDB::db->SQLExecute(QStringLiteral("PREPARE kelvora_%1 AS SELECT %1 AS n").arg(100 + n));
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Post(i % 2 ? bank : sales, Money("2"))) << imDB::db->ErrorMessage().toStdString();
+        const QString ours = PreparedName("insert into AcMov(");
+        ASSERT_FALSE(ours.isEmpty());
+
+        if (c.inTransaction)
+            imDB::db->SQLExecute("BEGIN");
+        if (c.failed) {
+            imDB::db->SQLExecute("insert into DBInfo(mKey, GNumber) values (1, 0)");
+            ASSERT_TRUE(imDB::db->Error());
+        }
+        imDB::db->SQLExecute(QStringLiteral("CREATE TABLE scratch_%1 (a int)").arg(n));
+        if (c.inTransaction)
+            imDB::db->SQLExecute(c.failed ? "ROLLBACK" : "COMMIT");
+        ASSERT_TRUE(Post(bank, Money("2"))) << imDB::db->ErrorMessage().toStdString();
+
+        // Ours are let go (and prepared afresh); the user's answer as the user prepared them.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM pg_prepared_statements WHERE name = ?", {ours}), 0);
+        EXPECT_LE(PreparedOnServer("insert into AcMov("), 1);
+        EXPECT_EQ(Count(QStringLiteral("EXECUTE %1").arg(mine)), n);
+        EXPECT_EQ(Count(QStringLiteral("EXECUTE kelvora_%1").arg(100 + n)), 100 + n);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'mine%'"), n);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 12);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
 TEST_P(PostgreSQLStatementsInLanguageTest, ACommitOfAFailedTransactionIsReportedWhateverCommentsItCarries)
 {
     const char* commits[] = {"COMMIT", "/* done */ COMMIT", "COMMIT -- done", "commit /* c */ ;", "END",
