@@ -140,16 +140,16 @@ public:
         }
     }
 
-    // The widths in `available` pixels, by the rule told in the header.
-    QVector<int> Share(int available) const
+    // What a column keeps when the floors are wider than the list: a name or other text gives
+    // way to a letter (a name cut in view still tells its rows apart, one scrolled out of view
+    // does not) before the list scrolls.
+    int LowestOf(int c) const { return m_rank[c] == kName || m_rank[c] == kText ? m_least[c] : FloorOf(c); }
+
+    // Gives `left` pixels to the columns from `first` on, by the rule told in the header, over
+    // what each has; true when every one of them has all it needs, and `left` is what is over.
+    bool Spread(QVector<int>& widths, int& left, int first) const
     {
-        const int columns = m_need.size();
-        QVector<int> widths(columns, 0);
-        for (int c = 0; c < columns; ++c)
-            widths[c] = FloorOf(c);
-        int left = available - std::accumulate(widths.begin(), widths.end(), 0);
-        if (left <= 0)
-            return widths;   // the list scrolls, every column at its floor
+        const int columns = widths.size();
         // Raises the columns `which` picks towards `target`: all the way when the room allows,
         // else each by its share of what is left, in proportion to what it still lacks.
         auto raise = [&](auto which, const QVector<int>& target) {
@@ -175,7 +175,8 @@ public:
             return false;
         };
         // Raises each column `which` picks to `target` where the room left allows, those that
-        // lack the least first; a column the room cannot bring there waits for what is over.
+        // lack the least first (the most columns reach it); one the room cannot bring there
+        // waits for what is over.
         auto raiseWhereItFits = [&](auto which, const QVector<int>& target) {
             QVector<int> lacking;
             for (int c = 0; c < columns; ++c)
@@ -189,21 +190,56 @@ public:
                     widths[c] = target[c];
                 }
             }
-            return true;
         };
-        auto names = [&](int c) { return m_rank[c] == kName; };
-        auto codes = [&](int c) { return m_rank[c] == kCode && !m_repeated[c]; };
-        auto repeatedCodes = [&](int c) { return m_rank[c] == kCode && m_repeated[c]; };
-        auto texts = [&](int c) { return m_rank[c] == kText; };
-        auto every = [](int) { return true; };
-        // Most rows whole in every column before any column is whole, codes first (a name or
-        // text that cannot get that far is no reason to leave the others short, and has what
-        // is over); then the codes whole, the names, the other texts, and last a code the same
-        // on every row; cells first, titles after: no title takes room while a cell is cut.
-        if (raise(codes, m_most) && raiseWhereItFits(names, m_most) && raiseWhereItFits(texts, m_most)
-            && raise(names, m_most) && raise(texts, m_most) && raise(codes, m_keep) && raise(names, m_keep)
-            && raise(texts, m_comfort) && raise(texts, m_keep) && raise(repeatedCodes, m_keep)
-            && raise(every, m_need)) {
+        // The ranks room goes to when short, in order: codes that differ, names, other texts; a
+        // code the same on every row tells nothing apart and comes last.
+        const auto every = [first](int c) { return c >= first; };
+        const auto ofRank = [&](int rank) {
+            return [this, first, rank](int c) { return c >= first && m_rank[c] == rank && !m_repeated[c]; };
+        };
+        const int ranks[] = {kCode, kName, kText};
+        // First most rows whole in every column, rank by rank: a column wide for a few rows
+        // gives way to one cut on most of them.
+        for (const int rank : ranks)
+            raiseWhereItFits(ofRank(rank), m_most);
+        // Then rank by rank: the columns that show most of their rows whole show them all where
+        // the room allows; a column the room could not bring that far stays cut on most of its
+        // rows whatever it is given, and gets the rank's room after them (an other text a word
+        // first), then the rank shares what is left. Last a code the same on every row; cells
+        // first, titles after: no title takes room while a cell is cut.
+        QVector<bool> mostWhole(columns, false);
+        for (int c = 0; c < columns; ++c)
+            mostWhole[c] = widths[c] >= m_most[c];
+        bool over = true;
+        for (const int rank : ranks) {
+            const auto inRank = ofRank(rank);
+            raiseWhereItFits([&](int c) { return inRank(c) && mostWhole[c]; }, m_keep);
+            over = (rank == kCode || raise(inRank, m_comfort)) && raise(inRank, m_most) && raise(inRank, m_keep);
+            if (!over)
+                break;
+        }
+        return over && raise([&](int c) { return every(c) && m_repeated[c]; }, m_keep) && raise(every, m_need);
+    }
+
+    // The widths in `available` pixels, by the rule told in the header.
+    QVector<int> Share(int available) const
+    {
+        const int columns = m_need.size();
+        QVector<int> widths(columns, 0);
+        for (int c = 0; c < columns; ++c)
+            widths[c] = FloorOf(c);
+        int left = available - std::accumulate(widths.begin(), widths.end(), 0);
+        if (left < 0) {
+            QVector<int> lowest(columns, 0);
+            for (int c = 0; c < columns; ++c)
+                lowest[c] = LowestOf(c);
+            const int lowestLeft = available - std::accumulate(lowest.begin(), lowest.end(), 0);
+            if (lowestLeft < 0)
+                return widths;   // the list scrolls, every column at its floor
+            widths = lowest;
+            left = lowestLeft;
+        }
+        if (Spread(widths, left, 0)) {
             const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
             if (taker >= 0)
                 widths[taker] += left;
@@ -283,27 +319,14 @@ protected:
         return -1;
     }
 
-    // Gives `room` to the columns in view from `start` whose cells lack it: first to those cut
-    // on most of their rows, up to the room that shows most of them whole, the one that lacks
-    // the most room for all its cells first; what is over to the column in view that lacks the
-    // most, or the last.
+    // Gives `room` to the columns in view from `start` whose cells lack it, by the same rule
+    // as the list's width; what is over to the column in view that lacks the most, or the last.
     void Give(QVector<int>& widths, int start, int room) const
     {
-        while (room > 0) {
-            int gainer = -1;
-            int lacking = 0;
-            for (int c = 0, x = 0; c < widths.size(); x += widths[c], ++c) {
-                if (x >= start && widths[c] < m_most[c] && m_keep[c] - widths[c] > lacking) {
-                    lacking = m_keep[c] - widths[c];
-                    gainer = c;
-                }
-            }
-            if (gainer < 0)
-                break;
-            const int more = std::min(room, m_most[gainer] - widths[gainer]);
-            widths[gainer] += more;
-            room -= more;
-        }
+        int first = 0;
+        for (int x = 0; first < widths.size() && x < start; ++first)
+            x += widths[first];
+        Spread(widths, room, first);
         if (room <= 0)
             return;
         int gainer = widths.size() - 1;

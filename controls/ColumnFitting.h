@@ -16,17 +16,20 @@ class SpecialListbox;
 // an ellipsis, and an empty column among filled ones no more (an empty list shows its figures'
 // titles whole). What is left goes to the cells that are cut, where it makes the most of them
 // whole, never to a title while a cell is cut: first each column gets the room that shows more
-// than half of its rows whole (codes, then names, then the other texts), so that a column wide
-// for a few rows gives way to one cut on most of them (a name or text the room cannot bring
-// that far waits for what is over); then the codes show whole, then the names (accounts,
-// payees), then the other texts, then a code column whose rows all hold one value; then the
-// titles show whole, and the flexible column takes what is over. What most rows need is read
-// from every row of a list of up to 256, else from the rows in view and 256 rows spread over
-// it. Only when the floors are wider than the list does it scroll sideways, every column at its
-// floor and the view on its amounts and the pop-ups and boxes the user picks in (and its dates,
-// when all fit), so that what leaves the view is the texts and codes; the view starts at a
-// column's edge, never showing the end of a column without its start. A cut text shows whole in
-// its tool tip.
+// than half of its rows whole where the room allows (codes, then names, then the other texts),
+// so that a column wide for a few rows gives way to one cut on most of them; then rank by rank
+// (codes, names such as accounts and payees, other texts) the columns that show most of their
+// rows show them all where the room allows, before the columns of the rank that stay cut on
+// most rows whatever they are given (a description, a long payee) share what is left: these
+// give way first. Then a code column whose rows all hold one value; then the titles show whole,
+// and the flexible column takes what is over. What most rows need is read from every row of a
+// list of up to 256, else from the rows in view and 256 rows spread over it. When the floors
+// are wider than the list, its names and other texts give way to a letter, so that the names
+// that tell its rows apart stay in view; only when even that is too wide does it scroll
+// sideways, every column at its floor and the view on its amounts and the pop-ups and boxes the
+// user picks in (and its dates, when all fit), so that what leaves the view is the texts and
+// codes, the room in view going by the same rule; the view starts at a column's edge, never
+// showing the end of a column without its start. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
@@ -52,8 +55,9 @@ public:
     // telling ends and titles, its other texts shortened to a letter, frame and vertical
     // scroll bar included; 0 before its first fitting.
     static int NamesWidth(const SpecialListbox* list);
-    // The least width before the list scrolls sideways, every column at its floor, frame and
-    // vertical scroll bar included; 0 before its first fitting.
+    // The least width at which every column keeps its floor (below it the names and other
+    // texts give way to a letter before the list scrolls sideways), frame and vertical scroll
+    // bar included; 0 before its first fitting.
     static int FloorWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
     // their need; the others their need when all fit, else a share in proportion to it, at

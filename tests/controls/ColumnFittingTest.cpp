@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 int Drawn(const SpecialListbox& lb, int row, int column)
@@ -188,9 +190,10 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
         EXPECT_GE(amountLeft, 0);
         EXPECT_LE(amountLeft + lb.columnWidth(3), lb.viewport()->width());
         if (c.payee == Scrolling) {
-            // Scrolling, the payee keeps a word and the reference a letter, no more.
+            // Scrolling, the payee keeps a word and the reference a letter, no more; the room
+            // the view shows beyond them goes to the name, less than the date out of view.
             EXPECT_GE(lb.columnWidth(2), word);
-            EXPECT_LT(lb.columnWidth(2), word + 20);
+            EXPECT_LT(lb.columnWidth(2), word + 20 + lb.columnWidth(0));
             EXPECT_GE(lb.columnWidth(1), letter);
             EXPECT_LT(lb.columnWidth(1), word);
         } else if (c.payee == Cut) {
@@ -365,6 +368,112 @@ TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
     EXPECT_GE(lb.columnWidth(3), vat);
     EXPECT_LE(cutRows(1) * 2, lb.ListCount());
     EXPECT_LE(lb.columnWidth(4), most);
+}
+
+// Room goes by rank where it makes cells whole, and a column that stays cut on most of its
+// rows whatever it is given gives way first: the names of an account list show whole while
+// its descriptions, cut on every row anyway, keep what is over; a ledger's type shows whole
+// while its payees, cut on most rows anyway, keep what is over; and where the floors do not
+// fit, the names give way to a letter, in view, before the list scrolls them out of it.
+TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
+{
+    const QString accountsTitles = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent\tCredit Limit");
+    auto accounts = [](SpecialListbox& lb) {
+        const char* names[] = {"Bank Charges", "Office Supplies and Stationery", "Purchases", "Accrued Profit and Loss",
+                               "Long Term Loan from the Bank 2", "VAT Control Account"};
+        for (int i = 0; i < 6; ++i) {
+            lb.AddRow();
+            lb.CellValue(i, 0, QString::fromLatin1(names[i]));
+            lb.CellValue(i, 1, QString::fromLatin1(names[i]) + QStringLiteral(" - as the accountant keeps it"));
+            lb.CellValue(i, 2, QStringLiteral("ACCOUNT%1").arg(i));
+            lb.CellValue(i, 3, QStringLiteral("Liability"));
+            lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-999999999.99")));
+            lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-99999999.99")));
+        }
+        ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 0, {2, 3}, {0});
+    };
+    auto ledger = [](SpecialListbox& lb) {
+        for (int i = 0; i < 7; ++i) {
+            lb.AddRow();
+            lb.CellValue(i, 0, QDate(2026, 12, 1 + i));
+            lb.CellValue(i, 1, i % 3 == 0 ? QStringLiteral("DIRECTDEBIT") : QStringLiteral("DEBIT"));
+            lb.CellValue(i, 2, QStringLiteral("INV-2026-%1").arg(i, 4, 10, QLatin1Char('0')));
+            lb.CellValue(i, 3, i % 2 ? QStringLiteral("Allotment Holders") : QStringLiteral("Timberline Garden Supplies Wholesale Limited"));
+            lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("123456789.12")));
+        }
+        ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 3, {}, {3}, {1, 2});
+    };
+    // The room every column but `except` takes as fitted in a list wide enough for all.
+    auto others = [](const SpecialListbox& lb, std::initializer_list<int> except) {
+        int sum = lb.width() - lb.viewport()->width();
+        for (int c = 0; c < lb.ColumnCount(); ++c)
+            if (std::find(except.begin(), except.end(), c) == except.end())
+                sum += lb.columnWidth(c);
+        return sum;
+    };
+    auto widest = [](const SpecialListbox& lb, int column) {
+        int most = 0;
+        for (int r = 0; r < lb.ListCount(); ++r)
+            most = std::max(most, Drawn(lb, r, column));
+        return most;
+    };
+    auto cutRows = [](const SpecialListbox& lb, int column) {
+        int cut = 0;
+        for (int r = 0; r < lb.ListCount(); ++r)
+            cut += Drawn(lb, r, column) > lb.columnWidth(column);
+        return cut;
+    };
+    const int letter = QFontMetrics(QFont()).horizontalAdvance(QStringLiteral("W\u2026")) + 10;
+    struct Case
+    {
+        const char* what;
+        QString titles;
+        std::function<void(SpecialListbox&)> fill;
+        std::function<int(const SpecialListbox&)> width;   // from the list fitted at 1600 pixels
+        std::function<void(const SpecialListbox&)> expect;
+    };
+    const Case cases[] = {
+        {"names whole, the description cut anyway", accountsTitles, accounts,
+         [&](const SpecialListbox& lb) { return others(lb, {0, 1}) + widest(lb, 0) + 60; },
+         [&](const SpecialListbox& lb) {
+             EXPECT_EQ(cutRows(lb, 0), 0) << lb.columnWidth(0) << " px";
+             EXPECT_EQ(cutRows(lb, 1), lb.ListCount());
+             EXPECT_GE(lb.columnWidth(1), letter);
+         }},
+        {"the type whole, the payee cut on most rows anyway", QStringLiteral("Date\tType\tReference\tPayee\tTransaction"), ledger,
+         [&](const SpecialListbox& lb) { return others(lb, {3}) + Drawn(lb, 1, 3) + 30; },
+         [&](const SpecialListbox& lb) {
+             EXPECT_EQ(cutRows(lb, 1), 0) << lb.columnWidth(1) << " px";
+             EXPECT_EQ(cutRows(lb, 2), 0) << lb.columnWidth(2) << " px";
+             EXPECT_GT(cutRows(lb, 3) * 2, lb.ListCount());
+             EXPECT_GE(lb.columnWidth(3), Drawn(lb, 1, 3));
+         }},
+        {"the names in view when the floors do not fit", accountsTitles, accounts,
+         [&](const SpecialListbox& lb) { return ColumnFitting::FloorWidth(&lb) - 20; },
+         [&](const SpecialListbox& lb) {
+             EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+             EXPECT_EQ(lb.columnViewportPosition(0), 0);
+             EXPECT_GE(lb.columnWidth(0), letter);
+             EXPECT_GE(lb.columnWidth(0), lb.columnWidth(1)) << "the name gives way after the description";
+             for (int c : {2, 3, 4, 5})
+                 EXPECT_GE(lb.columnWidth(c), widest(lb, c)) << "column " << c;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialListbox lb;
+        lb.InitialValue = c.titles;
+        new ListBoxHeading(&lb);
+        lb.resize(1600, 300);
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+        c.fill(lb);
+        QTest::qWait(20);
+        ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+        lb.resize(c.width(lb), 300);
+        QTest::qWait(20);
+        c.expect(lb);
+    }
 }
 
 // At its least a list that scrolls sideways keeps in view, with its amounts, the pop-up where

@@ -50,6 +50,24 @@ void ExpectTitlesWhole(const char* name, const SpecialListbox* list, const ListB
     }
 }
 
+namespace {
+
+// The room a column's title takes shortened to its first letter and an ellipsis, within the
+// margins its heading keeps by the column's alignment.
+int ShortTitleRoom(const SpecialListbox* list, int column)
+{
+    const ListBoxHeading* heading = list->findChild<ListBoxHeading*>();
+    const QString title = list->InitialValue.split(u'\t').value(column);
+    if (!heading || title.isEmpty())
+        return 0;
+    const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const int alignment = list->ColumnAlignment(column);
+    const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
+    return metrics.horizontalAdvance(title.left(1) + QChar(0x2026)) + 2 * margin;
+}
+
+} // namespace
+
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
                       const QVector<int>& names, const QVector<int>& codes, bool namesWhole)
 {
@@ -68,6 +86,11 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         const QStringList faults = CodeFaults(list, c);
         EXPECT_TRUE(faults.isEmpty()) << "column " << c << ":\n" << faults.join(u'\n').toStdString();
     }
+    // Each column's least: a word, or beside names or codes a letter and an ellipsis, or what
+    // shows more than half of its rows whole when that is less; the figures, codes and types
+    // their width.
+    QVector<int> least(list->ColumnCount(), 0);
+    int leastSum = 0;
     for (int c = 0; c < list->ColumnCount(); ++c) {
         QVector<int> need;
         for (int r = 0; r < list->ListCount(); ++r)
@@ -77,8 +100,19 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         const int most = need[need.size() / 2];   // shows more than half of the rows whole
         EXPECT_FALSE(list->isColumnHidden(c)) << "column " << c;
         const bool besideNames = !(names + codes).isEmpty() && !names.contains(c);
-        EXPECT_GE(list->columnWidth(c), std::min({widest, most, besideNames ? LeastCellRoom(list) : WordCellRoom(list)}))
-            << "column " << c;
+        least[c] = std::min({widest, most, besideNames ? LeastCellRoom(list) : WordCellRoom(list)});
+        // The grid keeps 2 pixels of a text's room beyond what it draws, for rounding.
+        leastSum += wholeColumns.contains(c) || codes.contains(c)
+                        ? list->columnWidth(c)
+                        : std::max(least[c] + SpecialListbox::kColumnPadding - 10, ShortTitleRoom(list, c));
+    }
+    // Where those do not fit, the names and other texts give way to a letter rather than
+    // scroll out of view; only a list that scrolls all the same keeps them.
+    const bool givesWay = leastSum > list->viewport()->width() && list->horizontalScrollBar()->maximum() == 0;
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        const bool text = !wholeColumns.contains(c) && !codes.contains(c);
+        EXPECT_GE(list->columnWidth(c), givesWay && text ? std::min(least[c], LeastCellRoom(list)) : least[c])
+            << "column " << c << " (the least of every column " << leastSum << " px in " << list->viewport()->width() << ")";
     }
 }
 

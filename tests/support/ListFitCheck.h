@@ -30,7 +30,8 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
 // minimum: a word, or beside names or codes, a letter and an ellipsis, or what shows more than
-// half of its rows whole when that is less. The cells of `codes`
+// half of its rows whole when that is less; a name or other text a letter where those do not
+// fit and it gives way rather than scroll out of view. The cells of `codes`
 // show what tells them apart (`CodeFaults`). With `namesWhole` false the names may be cut,
 // down to a word. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,

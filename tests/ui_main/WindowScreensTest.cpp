@@ -7,8 +7,10 @@
 // screen. Each cell's text is measured against its column with the font it is drawn in:
 // figures whole and in view with the pop-ups the user picks from, names of 30 characters or
 // less whole, codes showing what tells them apart, no column cut while another keeps room its
-// cells do not need, nor cut on most of its rows while another is wider than most of its rows
-// need, no heading cut to an ellipsis, every selected row reading at 4.5:1 as painted, every
+// cells do not need, nor cut on most of its rows while others are wider than most of their
+// rows need by the room that would show most of its own, no code or name cut short by room
+// that a column cut on most of its rows anyway keeps, the names of a list in view, no heading
+// cut to an ellipsis, every selected row reading at 4.5:1 as painted, every
 // sheet on the screen and over the window, text boxes showing the start of their text. The
 // pictures go to a folder outside the sources.
 #include "UiMainTestEnv.h"
@@ -211,6 +213,8 @@ struct RowsShown
     QStringList cut;
     QStringList wide;
     QVector<int> wideColumns;
+    QVector<int> cutLack;   // the room each column cut on most rows lacks to show most of them whole
+    int wideSpare = 0;      // the room the wide columns keep beyond what most of their rows need
 };
 
 RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names)
@@ -257,20 +261,24 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
         }
         if (!oneValue && cutRows * 2 > rows) {
             shown.cut << QStringLiteral("%1 (%2 of %3 rows, %4 px)").arg(titles.value(c)).arg(cutRows).arg(rows).arg(width);
+            shown.cutLack << need[rows / 2] - width;
         } else if (width > std::max(most, least) + kSpare && (!allCodes || oneValue)) {
             shown.wide << QStringLiteral("%1 (%2 px, most rows need %3)").arg(titles.value(c)).arg(width).arg(std::max(most, least));
             shown.wideColumns << c;
+            shown.wideSpare += width - std::max(most, least);
         }
     }
     return shown;
 }
 
-// No text column is cut on most of its rows while another is wider than most of its rows need.
+// No text column is cut on most of its rows while others are wider than most of their rows
+// need by the room that would show most of its rows whole: a column that stays cut on most
+// rows whatever it is given is no reason to cut the others.
 void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
                    const std::string& name)
 {
     const RowsShown shown = ShownRows(list, heading, names);
-    EXPECT_TRUE(shown.cut.isEmpty() || shown.wide.isEmpty())
+    EXPECT_TRUE(std::all_of(shown.cutLack.begin(), shown.cutLack.end(), [&](int lack) { return lack > shown.wideSpare; }))
         << name << " cuts " << shown.cut.join(", ").toStdString() << " while " << shown.wide.join(", ").toStdString()
         << " is wider than most of its rows need";
 }
@@ -305,6 +313,91 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         << " keeps room it does not need";
 }
 
+// What a text column holds, in the order room goes to it when short: codes that differ, names,
+// other texts; -1 for a column that is no text, empty, or the same on every row.
+int TextRank(const SpecialListbox* list, int column, const QSet<QString>& names)
+{
+    if (list->ColumnType(column) != u"S" || list->ListCount() < 2)
+        return -1;
+    bool allCodes = true;
+    bool anyName = false;
+    bool oneValue = true;
+    bool filled = false;
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString text = list->Cell(r, column);
+        oneValue = oneValue && text == list->Cell(0, column);
+        if (text.trimmed().isEmpty())
+            continue;
+        filled = true;
+        allCodes = allCodes && IsCode(text, names);
+        anyName = anyName || names.contains(text.trimmed());
+    }
+    if (!filled || oneValue)
+        return -1;
+    return allCodes ? 0 : anyName ? 1 : 2;
+}
+
+// Room goes where it makes cells whole, by rank: no code, and no name of 30 characters or
+// less, is cut short by room that a column of a lower rank keeps beyond its least while it is
+// cut on most of its rows whatever it is given (a description, a payee of 44 characters). A
+// list scrolled sideways gives the room in view to the columns in view.
+void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
+                        const std::string& name)
+{
+    const QStringList titles = list->InitialValue.split(u'\t');
+    const int rows = list->ListCount();
+    QVector<int> rank(list->ColumnCount(), -1);
+    QVector<int> spare(list->ColumnCount(), -1);   // room beyond its least, of a column cut on most rows
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        rank[c] = TextRank(list, c, names);
+        int cutRows = 0;
+        for (int r = 0; r < rows; ++r)
+            cutRows += Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c);
+        if (rank[c] > 0 && cutRows * 2 > rows) {
+            const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
+            spare[c] = list->columnWidth(c) - std::max(LeastCellRoom(list), title);
+        }
+    }
+    QStringList faults;
+    const QRect shown = Shown(list->viewport());
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        if (rank[c] < 0 || rank[c] > 1 || list->columnViewportPosition(c) + list->columnWidth(c) <= shown.left())
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = list->Cell(r, c);
+            const bool counted = rank[c] == 0 ? IsCode(text, names) : names.contains(text.trimmed()) && text.size() <= kShortName;
+            const int lack = Drawn(list, c, text) - list->columnWidth(c);
+            if (!counted || lack <= 0)
+                continue;
+            for (int d = 0; d < list->ColumnCount(); ++d) {
+                if (rank[d] > rank[c] && spare[d] >= lack) {
+                    faults << QStringLiteral("\"%1\" (%2 px short) while %3, cut on most of its rows, keeps %4 px beyond its least")
+                                  .arg(text).arg(lack).arg(titles.value(d)).arg(spare[d]);
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << name << " cuts " << faults.join(u'\n').toStdString();
+}
+
+// A list whose floors do not fit keeps in view, with its amounts, the start of the names that
+// tell its rows apart: the account's name, not only its description.
+void CheckNamesInView(const SpecialListbox* list, const QSet<QString>& names, const std::string& name)
+{
+    const QRect shown = Shown(list->viewport());
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        if (list->isColumnHidden(c) || TextRank(list, c, names) != 1)
+            continue;
+        const int left = list->columnViewportPosition(c);
+        EXPECT_TRUE(left >= shown.left() - SpecialListbox::kColumnPadding / 2 && left + LeastCellRoom(list) <= shown.right() + 1)
+            << name << " leaves the names of column " << c << " out of view (from " << left << " px, "
+            << list->columnWidth(c) << " px wide, the view " << shown.left() << " to " << shown.right() << ")";
+    }
+}
+
 // A list from which the user picks the account a page shows.
 bool IsChooser(const QWidget* list)
 {
@@ -316,8 +409,9 @@ bool IsChooser(const QWidget* list)
 // title: figures whole, their headings whole and amounts and pop-ups in view; codes (a text
 // without spaces that is no name) showing what tells them apart; every name of 30 characters or
 // less whole in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut
-// while another has room to spare, nor cut on most rows while another is wider than most rows
-// need. No heading is cut to an ellipsis alone.
+// while another has room to spare, nor cut on most rows while others keep the room that would
+// show most of them; room going by rank, and the names in view. No heading is cut to an
+// ellipsis alone.
 void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
@@ -400,6 +494,8 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
         }
         CheckFreeRoom(list, heading, name);
         CheckMostRows(list, heading, names, name);
+        CheckGivesWayFirst(list, heading, names, name);
+        CheckNamesInView(list, names, name);
     }
     // The plain lists of account names.
     for (QTableWidget* list : top->findChildren<QTableWidget*>()) {
