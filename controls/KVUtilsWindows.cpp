@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -183,7 +184,10 @@ void BringTitleOnScreen(QWidget* window, const QMargins&)
 }
 
 // A window placed before the window manager framed it is placed again, once, when its frame
-// is known: only then does it show how tall the title bar is, and where it stands.
+// is known: only then does it show how tall the title bar is, and where it stands. That is
+// once it shows, and once the program has read all the window system has told it so far: on a
+// busy start the window shows before the program reads a word of it, and a move or resize the
+// user makes then is kept.
 class PlaceWhenFramed final : public QObject
 {
 public:
@@ -191,31 +195,42 @@ public:
 
     PlaceWhenFramed(QWidget* window, Placing place)
         : QObject(window)
+        , window(window)
         , place(place)
     {
         window->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         // The frame is known by the time the window is first painted or activated, whichever is first.
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::WindowActivate)
             return false;
-        auto* window = static_cast<QWidget*>(watched);
-        const QMargins frame = FrameMargins(window);
-        if (frame.isNull())
+        if (FrameMargins(window).isNull() || !window->windowHandle()->isExposed())
             return false;
         window->removeEventFilter(this);
-        deleteLater();
-        if (!Maximised(window))
-            place(window, frame);
+        shown = window->geometry();
+        // Not from within the event: reading the window system runs the event loop.
+        QMetaObject::invokeMethod(this, &PlaceWhenFramed::Place, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    void Place()
+    {
+        deleteLater();
+        const QPointer<PlaceWhenFramed> alive(this);
+        QGuiApplication::sync();
+        if (!alive || window->geometry() != shown || Maximised(window))
+            return;
+        place(window, FrameMargins(window));
+    }
+
+    QWidget* window;
     Placing place;
+    QRect shown;   // where the window stood as it first showed, framed
 };
 
 // Places the window now with the frame known so far, and again once it is framed where its

@@ -154,13 +154,26 @@ void Xdotool(const QStringList& arguments)
 void MoveThroughWindowManager(QWidget* window, const QPoint& by)
 {
     const QPoint target = window->geometry().topLeft() + by;
-    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", QString::number(window->winId()), QString::number(target.x()),
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", "--sync", QString::number(window->winId()), QString::number(target.x()),
                                      QString::number(target.y())}));
     ASSERT_TRUE(WaitFor([&] { return window->geometry().topLeft() == target; },
                         QStringLiteral("the window manager left the window at %1, not at %2,%3")
                             .arg(Text(window->geometry()))
                             .arg(target.x())
                             .arg(target.y())));
+}
+
+// Resizes the window as the user does, through the window manager. Waits until the program has
+// learnt of it.
+void ResizeThroughWindowManager(QWidget* window, const QSize& size)
+{
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowsize", "--sync", QString::number(window->winId()), QString::number(size.width()),
+                                     QString::number(size.height())}));
+    ASSERT_TRUE(WaitFor([&] { return window->size() == size; },
+                        QStringLiteral("the window manager left the window at %1, not %2 x %3")
+                            .arg(Text(window->geometry()))
+                            .arg(size.width())
+                            .arg(size.height())));
 }
 
 // The wizard filled as the user does, and at its second step: its lines built and the sheet
@@ -282,16 +295,15 @@ protected:
             break;
         case Desktop::Centred:
         case Desktop::RightHalf: {
-            window->resize(desktop.window);
-            ASSERT_TRUE(WaitFor([&] { return window->size() == desktop.window && Framed(window); },
-                                QStringLiteral("the window was not resized")));
+            // Through the window manager, as the user does: a move asked of Qt goes out with the
+            // size Qt last heard of, and a late report of an earlier size can make that the old
+            // one, undoing a resize the window manager has not yet reported.
+            ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, desktop.window));
             const QSize frame = Frame(window).size();
             const QPoint place = desktop.placing == Desktop::RightHalf
                                      ? QPoint(area.right() + 1 - frame.width(), area.top())
                                      : area.topLeft() + QPoint(area.width() - frame.width(), area.height() - frame.height()) / 2;
-            window->move(place);
-            ASSERT_TRUE(WaitFor([&] { return Frame(window).topLeft() == place; },
-                                QStringLiteral("the window stands at %1").arg(Text(Frame(window)))));
+            ASSERT_NO_FATAL_FAILURE(MoveThroughWindowManager(window, place - Frame(window).topLeft()));
             break;
         }
         }
@@ -419,5 +431,39 @@ TEST_F(SheetsOnTheDesktopTest, TheMainWindowOpensWithItsTitleBarOnTheScreen)
             EXPECT_EQ(frame.top(), area.top());
             EXPECT_EQ(window->geometry().left(), restart.left);
         }
+    }
+}
+
+// On a busy start the window manager shows the main window before the program has read a word
+// of it, and the user moves or resizes it then; once the program learns of its frame, it keeps
+// what the user did. The user's second change goes through the window manager after whatever
+// the program asked of it, as the window manager does each request in turn.
+TEST_F(SheetsOnTheDesktopTest, AMoveOrResizeTheUserMakesAsTheMainWindowFirstShowsIsKept)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint put = area.topLeft() + QPoint(40, 60);
+    const QSize size(900, 600);
+    struct Order
+    {
+        const char* name;
+        bool movedFirst;
+    };
+    for (const Order& order : {Order{"moved as it shows, then resized", true}, Order{"resized as it shows, then moved", false}}) {
+        SCOPED_TRACE(order.name);
+        delete Main::Existing();
+        QApplication::processEvents();
+        window = Main::Instance();
+        window->show();
+        const QString id = QString::number(window->winId());
+        const QStringList move = {"windowmove", "--sync", id, QString::number(put.x()), QString::number(put.y())};
+        const QStringList resize = {"windowsize", "--sync", id, QString::number(size.width()), QString::number(size.height())};
+        // The program reads nothing while the tool runs.
+        ASSERT_NO_FATAL_FAILURE(Xdotool(order.movedFirst ? move : resize));
+        ASSERT_TRUE(WaitFramed(window));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(order.movedFirst ? resize : move));
+        ASSERT_TRUE(WaitFor([&] { return order.movedFirst ? window->size() == size : window->geometry().topLeft() == put; },
+                            QStringLiteral("the window manager's change never reached the program: %1")
+                                .arg(Text(window->geometry()))));
+        EXPECT_EQ(Text(window->geometry()).toStdString(), Text(QRect(put, size)).toStdString());
     }
 }
