@@ -105,13 +105,14 @@ public:
     }
 };
 
-// The window manager's frame around the window: none before the window is framed. Asked of
-// the window itself: the widget keeps what it was told at its last move, which may be of a
-// frame not yet finished.
+// The window manager's frame around the window: none before the window manager has framed and
+// shown it. While it frames the window, the window stands for a moment in a frame not yet
+// finished, and margins read then are not the frame's. Asked of the window itself: the widget
+// keeps what it was told at its last move, which may be of a frame not yet finished.
 QMargins FrameMargins(const QWidget* window)
 {
     const QWindow* handle = window->isWindow() ? window->windowHandle() : nullptr;
-    if (!handle)
+    if (!handle || !handle->isExposed())
         return {};
     const QMargins frame = handle->frameMargins();
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
@@ -205,10 +206,10 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        // The frame is known by the time the window is first painted or activated, whichever is first.
+        // The frame is known once the window shows: by the time it is first painted or activated.
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::WindowActivate)
             return false;
-        if (FrameMargins(window).isNull() || !window->windowHandle()->isExposed())
+        if (FrameMargins(window).isNull())
             return false;
         window->removeEventFilter(this);
         shown = window->geometry();
