@@ -247,7 +247,7 @@ void PlaceNowAndWhenFramed(QWidget* window, PlaceWhenFramed::Placing place)
 // Keeps a sheet placed whenever it is shown or resized: over its window when it first shows,
 // and on the screen and over its window after, until the user moves it: then only on the
 // screen. A sheet shown before the window manager framed it is placed with the frame its
-// window has, and placed again once framed when its own frame turns out otherwise.
+// window has, and placed again once framed, with its own frame, from where it was put.
 class SheetPlacer final : public QObject
 {
 public:
@@ -273,8 +273,9 @@ protected:
             // The program's own moves reach the sheet at once; the window manager's come later, and
             // one to a place the program never asked for, of a sheet on the screen, is the user's.
             if (!event->spontaneous()) {
-                if (!asked.contains(sheet->geometry().topLeft()))
-                    asked.append(sheet->geometry().topLeft());
+                put = sheet->geometry().topLeft();
+                if (!asked.contains(put))
+                    asked.append(put);
             } else if (sheet->windowHandle() && sheet->windowHandle()->isExposed()
                        && !asked.contains(sheet->geometry().topLeft())) {
                 stage = Stage::MovedByUser;
@@ -283,11 +284,8 @@ protected:
         default:
             break;
         }
-        if (stage == Stage::FrameGuessed && !FrameMargins(sheet).isNull()) {
-            stage = Stage::Placed;
-            if (FrameMargins(sheet) != assumed)
-                Place(sheet, false);
-        }
+        if (stage == Stage::Unframed && !FrameMargins(sheet).isNull())
+            Place(sheet, false);
         return false;
     }
 
@@ -295,7 +293,7 @@ private:
     // Each event moves the sheet on through these, never back.
     enum class Stage {
         Unshown,
-        FrameGuessed,   // placed with the frame of another window, before its own was known
+        Unframed,       // placed before the window manager framed it, with another window's frame or none
         Placed,         // placed with its own frame
         MovedByUser,    // where the user put it: kept but for the screen's edges
     };
@@ -308,22 +306,28 @@ private:
         const QScreen* screen = over ? over->screen() : sheet->screen();
         if (!screen || !sheet->isVisible() || Maximised(sheet))
             return;
+        // Until it is framed the sheet stands where the program put it: a place the window system
+        // tells of it meanwhile can be of the window manager's frame still being built, at the
+        // screen's corner, and is never the user's.
+        const QRect from = stage == Stage::Unframed ? QRect(put, sheet->size()) : sheet->geometry();
         assumed = ExpectedFrame(sheet, over);
         if (stage != Stage::MovedByUser)
-            stage = FrameMargins(sheet).isNull() && !assumed.isNull() ? Stage::FrameGuessed : Stage::Placed;
-        QRect frame = sheet->geometry().marginsAdded(assumed);
+            stage = FrameMargins(sheet).isNull() ? Stage::Unframed : Stage::Placed;
+        QRect frame = from.marginsAdded(assumed);
         const QRect overFrame = over ? FrameOf(over) : frame;
         if (opening && over)
             frame.moveCenter(overFrame.center());
         const QRect placed = KVUtilsWindows::SheetPlacement(frame, stage == Stage::MovedByUser ? frame : overFrame,
                                                             screen->availableGeometry(), sheet->minimumSize().grownBy(assumed));
         const QRect client = placed.marginsRemoved(assumed);
+        put = client.topLeft();
         if (client != sheet->geometry())
             sheet->setGeometry(client);
     }
 
     Stage stage = Stage::Unshown;
     QList<QPoint> asked;   // where the program put the sheet's client area
+    QPoint put;            // the last of them
     QMargins assumed;      // the frame the sheet was last placed with
 };
 

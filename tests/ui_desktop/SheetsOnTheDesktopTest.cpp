@@ -29,6 +29,7 @@
 #include "ui/reports/wDoPandL.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <functional>
@@ -147,6 +149,23 @@ void Xdotool(const QStringList& arguments)
     tool.start(QStringLiteral("xdotool"), arguments);
     ASSERT_TRUE(tool.waitForFinished(kWait)) << "xdotool " << arguments.join(u' ').toStdString();
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// Waits, reading nothing of the window system, until the window manager has shown the window:
+// the user can move or resize it only then, and the program learns of it later, as on a busy start.
+void WaitShownReadingNothing(const QWidget* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {"-id", QString::number(window->winId())});
+        ASSERT_TRUE(info.waitForFinished(kWait));
+        if (info.readAllStandardOutput().contains("IsViewable"))
+            return;
+        ASSERT_LT(waited.elapsed(), kWait) << "the window manager never showed the window";
+        QThread::msleep(20);
+    }
 }
 
 // Moves the window as the user's tools do, through the window manager: the program learns of
@@ -458,6 +477,7 @@ TEST_F(SheetsOnTheDesktopTest, AMoveOrResizeTheUserMakesAsTheMainWindowFirstShow
         const QStringList move = {"windowmove", "--sync", id, QString::number(put.x()), QString::number(put.y())};
         const QStringList resize = {"windowsize", "--sync", id, QString::number(size.width()), QString::number(size.height())};
         // The program reads nothing while the tool runs.
+        ASSERT_NO_FATAL_FAILURE(WaitShownReadingNothing(window));
         ASSERT_NO_FATAL_FAILURE(Xdotool(order.movedFirst ? move : resize));
         ASSERT_TRUE(WaitFramed(window));
         ASSERT_NO_FATAL_FAILURE(Xdotool(order.movedFirst ? resize : move));
