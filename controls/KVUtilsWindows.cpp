@@ -163,20 +163,30 @@ void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
         window->setGeometry(placed);
 }
 
-// Brings the whole title bar of a framed window onto the free area of the screen that holds
-// most of it, moving the window as little as it can.
-void BringTitleOnScreen(QWidget* window, const QMargins&)
+// The screen whose free area holds most of the area given; none where no screen holds any.
+const QScreen* ScreenHoldingMost(const QRect& area)
 {
-    const QRect strip = TitleStrip(window);
     const QScreen* holding = nullptr;
-    int most = 0;
+    qint64 most = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shown = screen->availableGeometry().intersected(strip);
-        if (shown.width() * shown.height() > most) {
-            most = shown.width() * shown.height();
+        const QRect shown = screen->availableGeometry().intersected(area);
+        if (qint64(shown.width()) * shown.height() > most) {
+            most = qint64(shown.width()) * shown.height();
             holding = screen;
         }
     }
+    return holding;
+}
+
+// Brings the whole title bar of a framed window onto the free area of the screen that holds
+// most of it (or, with the bar off every screen, most of the window), moving the window as
+// little as it can.
+void BringTitleOnScreen(QWidget* window, const QMargins&)
+{
+    const QRect strip = TitleStrip(window);
+    const QScreen* holding = ScreenHoldingMost(strip);
+    if (!holding)
+        holding = ScreenHoldingMost(FrameOf(window));
     if (!holding)
         return;
     const QRect placed = KVUtilsWindows::SheetPlacement(strip, strip, holding->availableGeometry(), QSize());
@@ -188,7 +198,7 @@ void BringTitleOnScreen(QWidget* window, const QMargins&)
 // is known: only then does it show how tall the title bar is, and where it stands. That is
 // once it shows, and once the program has read all the window system has told it so far: on a
 // busy start the window shows before the program reads a word of it, and a move or resize the
-// user makes then is kept.
+// user makes then is kept, as far as the title bar stays on the screen.
 class PlaceWhenFramed final : public QObject
 {
 public:
@@ -224,9 +234,11 @@ private:
         deleteLater();
         const QPointer<PlaceWhenFramed> alive(this);
         QGuiApplication::sync();
-        if (!alive || window->geometry() != shown || Maximised(window))
+        if (!alive || Maximised(window))
             return;
-        place(window, FrameMargins(window));
+        // Moved or resized since it showed: by the user, or the first report of where it stood
+        // was of a frame still being built. Either way it stays, its title bar on the screen.
+        (window->geometry() != shown ? &BringTitleOnScreen : place)(window, FrameMargins(window));
     }
 
     QWidget* window;

@@ -24,7 +24,8 @@ public:
     // nothing stored the window is centred on the main screen; a stored place off every
     // screen is brought back there, and one that leaves part of the title bar off the screen
     // is moved, once the window is framed, until the whole title bar is on it. Once framed, a
-    // window the user has already moved or resized is left where the user put it.
+    // window the user has already moved or resized is left where the user put it, its title bar
+    // on the screen.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Where a window whose client area is `size` first stands on a screen whose free area is
     // `available`, the window manager's frame around it `frame`: the frame, title bar included,

@@ -487,3 +487,25 @@ TEST_F(SheetsOnTheDesktopTest, AMoveOrResizeTheUserMakesAsTheMainWindowFirstShow
         EXPECT_EQ(Text(window->geometry()).toStdString(), Text(QRect(put, size)).toStdString());
     }
 }
+
+// A move made as the main window first shows, whoever made it, is kept only as far as the title
+// bar stays on the screen: the program cannot tell a move of the user's from a first report of a
+// frame still being built, and a window whose title bar is off the screen cannot be dragged.
+TEST_F(SheetsOnTheDesktopTest, AMoveAsTheMainWindowFirstShowsLeavesItsTitleBarOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    delete Main::Existing();
+    QApplication::processEvents();
+    window = Main::Instance();
+    window->show();
+    const QPoint put(area.left() + 40, area.top() - 10);
+    ASSERT_NO_FATAL_FAILURE(WaitShownReadingNothing(window));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", "--sync", QString::number(window->winId()), QString::number(put.x()),
+                                     QString::number(put.y())}));
+    ASSERT_TRUE(WaitFramed(window));
+    EXPECT_TRUE(WaitFor([&] { return Frame(window).top() >= area.top(); },
+                        QStringLiteral("the title bar stands above the screen: %1").arg(Text(Frame(window)))));
+    // Brought down as little as it can be, not placed afresh.
+    EXPECT_LT(Frame(window).left(), put.x() + 10) << Text(Frame(window)).toStdString();
+    EXPECT_LT(Frame(window).top(), area.top() + 10) << Text(Frame(window)).toStdString();
+}
