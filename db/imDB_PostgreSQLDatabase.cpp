@@ -301,7 +301,9 @@ void imDB_PostgreSQLDatabase::TidyForgotten()
         return;
     const QByteArray prefix = m_cache.NamePrefix();
     const char* const values[] = {prefix.constData()};
-    PGresult* names = PQexecParams(myDB, "SELECT name FROM pg_prepared_statements WHERE left(name, length($1)) = $1",
+    PGresult* names = PQexecParams(myDB,
+                                   "SELECT name FROM pg_catalog.pg_prepared_statements "
+                                   "WHERE left(name, length($1)) = $1",
                                    1, nullptr, values, nullptr, nullptr, 0);
     if (PQresultStatus(names) == PGRES_TUPLES_OK) {
         for (int row = 0; row < PQntuples(names); ++row) {
