@@ -306,12 +306,9 @@ void imDB_PostgreSQLDatabase::TidyForgotten()
                                    "WHERE left(name, length($1)) = $1",
                                    1, nullptr, values, nullptr, nullptr, 0);
     if (PQresultStatus(names) == PGRES_TUPLES_OK) {
-        for (int row = 0; row < PQntuples(names); ++row) {
-            char* name = PQescapeIdentifier(myDB, PQgetvalue(names, row, 0), size_t(PQgetlength(names, row, 0)));
-            if (name)
-                PQclear(PQexec(myDB, QByteArray("DEALLOCATE ") + name));
-            PQfreemem(name);
-        }
+        // Each name is one the cache gave: letters, digits and "_".
+        for (int row = 0; row < PQntuples(names); ++row)
+            PQclear(PQexec(myDB, "DEALLOCATE " + QByteArray(PQgetvalue(names, row, 0))));
         m_cache.AllForgotten();
     }
     PQclear(names);

@@ -25,8 +25,8 @@
 // after an "!Account" block belongs to a statement only when a "!Type:" line stands
 // between them, else the file is refused. Amounts are read whole. Of the fields it reads
 // the date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
-// from every line. QIF carries no identifier, so every record gets a key made from its date, amount
-// and payee.
+// from every line. QIF carries no identifier, so every record gets a key made from its
+// date, amount and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
 // ErrorMessage, and ErrorLine where one line is at fault) and holds no records.
 //

@@ -208,16 +208,16 @@ TEST_F(JSONInTest, WhatIsNoPlainFileIsNamedAndNeverOpened)
     const QString linkToFile = QDir(dir.path()).filePath("LinkToFile.json");
     ASSERT_TRUE(QFile::link(Write(Envelope("Aldric Software").toUtf8()), linkToFile));
 
-    struct Case { QString path; QString what; };
+    struct Case { QString path; QString what; int processed; };
     const Case cases[] = {
-        {folder, "a folder"}, {pipePath, "a named pipe"}, {linkToPipe, "a named pipe"}, {socketPath, "a socket"},
-        {linkToFile, ""},
+        {folder, "a folder", 0}, {pipePath, "a named pipe", 0}, {linkToPipe, "a named pipe", 0},
+        {socketPath, "a socket", 0}, {linkToFile, "", 1},
     };
     for (const Case& c : cases) {
         dialogs.messages.clear();
         ProbeReader reader;
         reader.InFile(c.path);
-        EXPECT_EQ(reader.processed, c.what.isEmpty() ? 1 : 0) << c.path.toStdString();
+        EXPECT_EQ(reader.processed, c.processed) << c.path.toStdString();
         EXPECT_EQ(dialogs.messages, c.what.isEmpty() ? QStringList()
                                                      : QStringList{"Unable to open JSON File. It is " + c.what
                                                                    + ", not a file.\n\nFile: " + c.path});

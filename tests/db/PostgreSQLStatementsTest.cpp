@@ -493,16 +493,17 @@ TEST_F(PostgreSQLStatementsTest, AQueryAfterAWithListIsKeptOnlyWhenItNamesItsCol
     struct Case
     {
         const char* sql;
-        bool kept;   // it names its columns: a table changed under it gives the same ones
+        bool kept;      // it names its columns: a table changed under it gives the same ones
+        int prepared;   // statements of its text the server holds after three runs
     };
     const Case cases[] = {
-        {"WITH k1 AS (SELECT CAST(? AS text) AS id) TABLE Accounts", false},
+        {"WITH k1 AS (SELECT CAST(? AS text) AS id) TABLE Accounts", false, 0},
         {"WITH RECURSIVE k2(id) AS MATERIALIZED (SELECT CAST(? AS text) UNION SELECT id FROM k2 /* ) */) "
          "CYCLE id SET seen USING path TABLE Accounts",
-         false},
+         false, 0},
         {"WITH k3 AS (SELECT CAST(? AS text) AS id) "
          "SELECT MIN(acctID) AS acctID, SUM(opBal) * 100 AS c FROM Accounts JOIN k3 ON k3.id = Accounts.acctID",
-         true},
+         true, 1},
     };
     OtherConnection other(pg, scratch->Name());
     ASSERT_TRUE(other.IsOpen());
@@ -515,7 +516,7 @@ TEST_F(PostgreSQLStatementsTest, AQueryAfterAWithListIsKeptOnlyWhenItNamesItsCol
             ASSERT_TRUE(rs && !rs->AtEnd()) << imDB::db->ErrorMessage().toStdString();
             EXPECT_EQ(rs->Field("acctID").StringValue(), "BANK1");
         }
-        EXPECT_EQ(PreparedOnServer(sql.left(17)), c.kept ? 1 : 0);
+        EXPECT_EQ(PreparedOnServer(sql.left(17)), c.prepared);
 
         // Another connection adds a column in the middle of a transaction of ours: the run
         // reads the table as it now is, and the transaction stores what it wrote.
