@@ -322,7 +322,7 @@ private:
         // tells of it meanwhile can be of the window manager's frame still being built, at the
         // screen's corner, and is never the user's.
         const QRect from = stage == Stage::Unframed ? QRect(put, sheet->size()) : sheet->geometry();
-        assumed = ExpectedFrame(sheet, over);
+        const QMargins assumed = ExpectedFrame(sheet, over);
         if (stage != Stage::MovedByUser)
             stage = FrameMargins(sheet).isNull() ? Stage::Unframed : Stage::Placed;
         QRect frame = from.marginsAdded(assumed);
@@ -340,7 +340,6 @@ private:
     Stage stage = Stage::Unshown;
     QList<QPoint> asked;   // where the program put the sheet's client area
     QPoint put;            // the last of them
-    QMargins assumed;      // the frame the sheet was last placed with
 };
 
 } // namespace
@@ -392,13 +391,7 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
         frame.setHeight(static_cast<int>(height));
     window->setGeometry(frame);
     // A place stored on a screen since unplugged would leave the window out of reach.
-    bool reachable = false;
-    for (const QScreen* screen : QGuiApplication::screens())
-        reachable = reachable || screen->availableGeometry().intersects(TitleStrip(window));
-    if (!reachable)
-        PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
-    else
-        PlaceNowAndWhenFramed(window, &BringTitleOnScreen);
+    PlaceNowAndWhenFramed(window, ScreenHoldingMost(TitleStrip(window)) ? &BringTitleOnScreen : &PlaceOnMainScreen);
 }
 
 QRect KVUtilsWindows::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)

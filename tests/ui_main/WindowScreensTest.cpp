@@ -271,6 +271,10 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
     return shown;
 }
 
+// How often the checks of room met a column cut on most of its rows: without one, they
+// checked nothing.
+int g_cutOnMostRowsMet = 0;
+
 // No text column is cut on most of its rows while others are wider than most of their rows
 // need by the room that would show most of its rows whole: a column that stays cut on most
 // rows whatever it is given is no reason to cut the others.
@@ -278,6 +282,7 @@ void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, co
                    const std::string& name)
 {
     const RowsShown shown = ShownRows(list, heading, names);
+    g_cutOnMostRowsMet += !shown.cut.isEmpty();
     EXPECT_TRUE(std::all_of(shown.cutLack.begin(), shown.cutLack.end(), [&](int lack) { return lack > shown.wideSpare; }))
         << name << " cuts " << shown.cut.join(", ").toStdString() << " while " << shown.wide.join(", ").toStdString()
         << " is wider than most of its rows need";
@@ -358,6 +363,7 @@ void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* headin
         if (rank[c] > 0 && cutRows * 2 > rows) {
             const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
             spare[c] = list->columnWidth(c) - std::max(LeastCellRoom(list), title);
+            ++g_cutOnMostRowsMet;
         }
     }
     QStringList faults;
@@ -981,8 +987,14 @@ void FillEntry(Sheet* sheet)
 TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNothingOverlaps)
 {
     const char* areas[] = {"sales", "expenses", "banking", "ledger", "reports", "maintenance"};
+    g_cutOnMostRowsMet = 0;
     for (int area = 0; area < 6; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    // Below the maximised window the long descriptions and payees are cut on most rows; the
+    // maximised window shows most rows of every column whole.
+    if (QByteArrayView(GetParam().name) != "maximised") {
+        EXPECT_GT(g_cutOnMostRowsMet, 0);
+    }
 
     LookAtSheet("account", [this] { wAddAccount::Instance()->ShowWindow(window, QStringLiteral("A"), QString()); });
     LookAtSheet("transfer", [this] { wTransfer::ShowWindow(window, QStringLiteral("BANK1")); });
