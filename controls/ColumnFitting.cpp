@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr int kPopupArrows = 34;   // the room the grid's pop-up cells keep for their arrows
-constexpr int kCodeEnds = 4;       // the characters of each end of a code that always show
+constexpr int kCodeEnds = 4;   // the characters of each end of a code that always show
 
 // The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart (all
 // different), and the room the widest of them takes so shown: `whole` measures a code shown
@@ -520,7 +519,7 @@ void ColumnFitter::Measure()
         // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
         // there to be picked from.
         if (type == u"L" && filled)
-            cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + kPopupArrows;
+            cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + SpecialListbox::kPopupArrows;
         need[c] = std::max(title[c], cells[c]);
         const int alignment = list->ColumnAlignment(c);
         const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";

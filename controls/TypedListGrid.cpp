@@ -393,8 +393,8 @@ QString SpecialListbox::TextOf(int row, int column) const
 QString SpecialListbox::CutText(int row, int column) const
 {
     const QString text = TextOf(row, column);
-    // The cell draws its text 6 pixels in from the left and 4 from the right at most.
-    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + 10 <= columnWidth(column))
+    // Measured against the widest margins a cell keeps, whatever its alignment.
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + kTextIndent + kTextInset <= columnWidth(column))
         return QString();
     return text;
 }
@@ -957,12 +957,17 @@ QString SpecialListbox::FittedText(const QFontMetrics& metrics, const QString& t
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
-int SpecialListbox::TextRoom(int column) const
+QMargins SpecialListbox::TextMargins(int column) const
 {
-    // Left-aligned text stands 6 pixels in, any other 4, and keeps 4 clear of the right edge.
     const int alignment = ColumnAlignment(column);
     const bool left = alignment != 2 && alignment != 3 && alignment != 4;
-    return columnWidth(column) - (left ? 10 : 8);
+    return QMargins(left ? kTextIndent : kTextInset, 0, kTextInset, 0);
+}
+
+int SpecialListbox::TextRoom(int column) const
+{
+    const QMargins margins = TextMargins(column);
+    return columnWidth(column) - margins.left() - margins.right();
 }
 
 QString SpecialListbox::ShownText(int row, int column) const
@@ -970,7 +975,7 @@ QString SpecialListbox::ShownText(int row, int column) const
     const QString text = TextOf(row, column);
     const QFontMetrics metrics(font());
     if (ColumnType(column) == u"L")
-        return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - 34, 0));
+        return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - kPopupArrows, 0));
     return FittedText(metrics, text, TextRoom(column), IsCodeColumn(column));
 }
 

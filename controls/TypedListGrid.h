@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <QMargins>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableView>
@@ -33,6 +34,12 @@ class SpecialListbox : public QTableView
 public:
     // Text is drawn inside a margin on both sides, in the heading and in the cells.
     static constexpr int kColumnPadding = 12;
+    // A cell's text stands kTextIndent pixels in when left-aligned, where the heading writes
+    // its title, kTextInset when not, and keeps kTextInset clear of the right edge.
+    static constexpr int kTextIndent = 6;
+    static constexpr int kTextInset = 4;
+    // The room a pop-up cell keeps beside its text for the arrows on both sides.
+    static constexpr int kPopupArrows = 34;
 
     explicit SpecialListbox(QWidget* parent = nullptr);
     ~SpecialListbox() override;
@@ -127,6 +134,8 @@ public:
     static QString FittedText(const QFontMetrics& metrics, const QString& text, int width, bool code);
     // The text a cell shows at its column's present width, as it is painted.
     QString ShownText(int row, int column) const;
+    // The margins a cell of the column keeps around its text, as it is painted.
+    QMargins TextMargins(int column) const;
     // The room the painting leaves for a cell's text beside its margins.
     int TextRoom(int column) const;
     // Selects the row again 50 ms later, after the handler that rebuilt the list returned.

@@ -163,12 +163,12 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         const int y = fm.ascent() + (h - fm.height()) / 2;
         int offset = 0;
         if (lb->PopupListAlign == 1)
-            offset = w - 34 - textWidth;
+            offset = w - SpecialListbox::kPopupArrows - textWidth;
         else if (lb->PopupListAlign == 2)
             offset = (w - 32 - textWidth) / 2;
         p->setPen(lb->ShownColour(lb->ListColor, selected, true));
         p->drawText(cell.left() + offset + 16, cell.top() + y,
-                    fm.elidedText(text, Qt::ElideRight, std::max(w - 34, 0)));
+                    fm.elidedText(text, Qt::ElideRight, std::max(w - SpecialListbox::kPopupArrows, 0)));
         p->restore();
         return;
     }
@@ -196,8 +196,6 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     default: break;
     }
     p->setPen(colour);
-    // Left-aligned text starts where the heading writes its title (6 pixels in).
-    const int leftInset = (align & Qt::AlignLeft) ? 6 : 4;
-    DrawCellText(p, cell.adjusted(leftInset, 0, -4, 0), text, align, lb->IsCodeColumn(column));
+    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column));
     p->restore();
 }
