@@ -1,6 +1,7 @@
 #include "controls/ColumnFitting.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/SharedWidths.h"
 #include "controls/TextBound.h"
 #include "controls/TypedListGrid.h"
 
@@ -11,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
 namespace {
@@ -390,8 +390,6 @@ private:
     quint64 m_readGeneration = ~quint64(0);
     QString m_readFont;
     QVector<int> m_readRank;
-    std::unique_ptr<TextBound> m_bound;
-    QString m_boundFont;
 };
 
 const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>& rank, const QFont& font)
@@ -409,12 +407,8 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
     const QVector<int> sampled = list->SampledRows();
     if (sampled.isEmpty())
         return m_read;
-    // The advances learnt stay for the next reading in the same font.
-    if (!m_bound || m_boundFont != font.key()) {
-        m_bound = std::make_unique<TextBound>(font);
-        m_boundFont = font.key();
-    }
-    TextBound& bound = *m_bound;
+    // The advances learnt stay with the list for the next reading in the same font.
+    TextBound& bound = list->MeasuringBound(font);
     auto need = [&](QStringView text) {
         return text.isEmpty() ? 0 : bound.Width(text) + SpecialListbox::kColumnPadding;
     };
@@ -430,16 +424,11 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         if (rank[c] == kWhole)
             continue;
         bool oneValue = true;
-        const QChar* lastData = nullptr;
-        int lastNeed = 0;
+        // Rows that repeat a text share it: measured once.
+        SharedWidths shared;
         for (qsizetype i = 0; i < sampled.size(); ++i) {
             texts[i] = list->Cell(sampled[i], c);
-            // Rows that repeat a text share it: measured once.
-            if (texts[i].constData() != lastData || i == 0) {
-                lastData = texts[i].constData();
-                lastNeed = need(texts[i]);
-            }
-            rowNeeds[i] = lastNeed;
+            rowNeeds[i] = shared.Of(texts[i], need);
             oneValue = oneValue && texts[i] == texts[0];
         }
         auto middle = rowNeeds.begin() + rowNeeds.size() / 2;

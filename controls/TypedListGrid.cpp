@@ -13,6 +13,7 @@
 #include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGridResetRow.h"
 #include "controls/TextBound.h"
+#include "controls/SharedWidths.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -714,31 +715,6 @@ int DigitsOf(quint64 value)
 // Up to this many cells a list measures every shown text as it is.
 constexpr qint64 kMeasureEveryCell = 2000;
 
-// The widths of a column's texts that rows share (a fill gives every row that repeats an
-// account, a type or a payee the same text): such a text is measured once, found again
-// by where its characters lie. Valid for one pass over unchanged rows.
-class SharedWidths
-{
-public:
-    template <typename Measure>
-    int Of(const QString& text, Measure measure)
-    {
-        Slot& slot = m_slots[(quintptr(text.constData()) >> 4) % m_slots.size()];
-        if (slot.data != text.constData() || slot.size != text.size())
-            slot = Slot{text.constData(), text.size(), measure(text)};
-        return slot.width;
-    }
-
-private:
-    struct Slot
-    {
-        const QChar* data = nullptr;
-        qsizetype size = -1;
-        int width = 0;
-    };
-    std::array<Slot, 64> m_slots;
-};
-
 } // namespace
 
 // What measuring learnt of a font and the list's formats, kept between fills: the same
@@ -755,6 +731,14 @@ struct SpecialListbox::MeasureCache
 
 SpecialListbox::~SpecialListbox() = default;
 
+TextBound& SpecialListbox::MeasuringBound(const QFont& font) const
+{
+    const QString formats = DateFormat + u'|' + IntegerFormat + u'|' + CurrencyFormat;
+    if (!m_measureCache || m_measureCache->key != font.key() + u'|' + formats)
+        m_measureCache = std::make_unique<MeasureCache>(font, formats);
+    return m_measureCache->bound;
+}
+
 QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
 {
     const QString fontKey = font.key();
@@ -767,10 +751,7 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     QVector<int> widest(columns, 0);
     const bool byShape = qint64(rows) * columns > kMeasureEveryCell;
     QHash<QString, int> texts;
-    const QString formats = DateFormat + u'|' + IntegerFormat + u'|' + CurrencyFormat;
-    if (!m_measureCache || m_measureCache->key != fontKey + u'|' + formats)
-        m_measureCache = std::make_unique<MeasureCache>(font, formats);
-    TextBound& bound = m_measureCache->bound;
+    TextBound& bound = MeasuringBound(font);
     FigureMeasure& figures = m_measureCache->figures;
     QHash<qint64, int>& shapes = m_measureCache->shapes;
     auto textWidth = [&](const QString& text) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QMenu;
+class TextBound;
 class SpecialListboxResetRow;
 class TypedListGridModel;
 
@@ -111,6 +112,9 @@ public:
     // with no text). Lists of many rows measure figures by their shape, in the font's widest
     // digit, so a figure is never given less than it needs.
     QVector<int> WidestCellTexts(const QFont& font) const;
+    // The sums of characters' advances a list of many rows is measured by, in the given font,
+    // with what they learnt kept until the font or the list's formats change.
+    TextBound& MeasuringBound(const QFont& font) const;
     // The rows a width decision reads: every row of a list of up to kSampledRows rows, else
     // the rows in view and kSampledRows rows spread evenly over the list, so that a decision
     // about a list of 100,000 rows costs what one about a few hundred does.
