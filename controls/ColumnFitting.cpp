@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
+#include <utility>
 
 #include <algorithm>
 #include <numeric>
@@ -27,7 +28,9 @@ int TellingEndsNeed(const QVector<QStringView>& codes, Whole whole, Cut cut)
     qsizetype longest = 0;
     for (const QStringView code : codes)
         longest = std::max(longest, code.size());
-    QSet<size_t> shown;
+    // A cut code shows as its start and its end, a whole one as itself (with no end apart:
+    // a cut one's end is never empty).
+    QSet<std::pair<QStringView, QStringView>> shown;
     for (int chars = kCodeEnds;; ++chars) {
         shown.clear();
         bool alike = false;
@@ -35,14 +38,12 @@ int TellingEndsNeed(const QVector<QStringView>& codes, Whole whole, Cut cut)
         for (const QStringView code : codes) {
             qsizetype head = 0;
             qsizetype tail = 0;
-            // Told apart by their ends' hashes (a cut code's odd, a whole one's even): two ends
-            // alike in hash but not in text cost a character more of each end, no more.
-            size_t key = 0;
+            std::pair<QStringView, QStringView> key;
             if (SpecialListbox::CodeEndsCut(code, chars, head, tail)) {
-                key = (qHash(code.first(head)) * 0x9E3779B97F4A7C15ULL ^ qHash(code.last(tail))) | 1;
-                widest = std::max(widest, cut(code.first(head), code.last(tail)));
+                key = {code.first(head), code.last(tail)};
+                widest = std::max(widest, cut(key.first, key.second));
             } else {
-                key = qHash(code) << 1;
+                key = {code, QStringView()};
                 widest = std::max(widest, whole(code));
             }
             alike = alike || shown.contains(key);
