@@ -61,10 +61,11 @@ const QString kFitterName = QStringLiteral("ColumnFitter");
 class ColumnFitter : public QObject
 {
 public:
+    // The list's code columns are its own (SetCodeColumns), read as it is measured.
     ColumnFitter(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
-                 const QVector<int>& names, const QVector<int>& codes)
+                 const QVector<int>& names)
         : QObject(list), m_list(list), m_heading(heading), m_flexWanted(flexColumn), m_wholeTexts(wholeTexts),
-          m_names(names), m_codes(codes)
+          m_names(names)
     {
         setObjectName(kFitterName);
         list->viewport()->installEventFilter(this);
@@ -87,14 +88,12 @@ public:
         connect(list->model(), &QAbstractItemModel::rowsRemoved, this, emptied);
     }
 
-    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names,
-                const QVector<int>& codes)
+    void Choose(ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts, const QVector<int>& names)
     {
         m_heading = heading;
         m_flexWanted = flexColumn;
         m_wholeTexts = wholeTexts;
         m_names = names;
-        m_codes = codes;
     }
 
     void Measure();
@@ -369,7 +368,6 @@ private:
     int m_flexWanted;
     QVector<int> m_wholeTexts;
     QVector<int> m_names;
-    QVector<int> m_codes;
     int m_flex = -1;
     QVector<int> m_need;
     QVector<int> m_rank;
@@ -519,7 +517,7 @@ void ColumnFitter::Measure()
         if (figure || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
             || m_wholeTexts.contains(c))
             rank[c] = kWhole;
-        else if (m_codes.contains(c))
+        else if (list->IsCodeColumn(c))
             rank[c] = kCode;
         else if (m_names.contains(c))
             rank[c] = kName;
@@ -678,9 +676,9 @@ void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexC
         return;
     ColumnFitter* fitter = FitterOf(list);
     if (fitter)
-        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns, codeColumns);
+        fitter->Choose(heading, flexColumn, wholeTexts, nameColumns);
     else
-        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
+        fitter = new ColumnFitter(list, heading, flexColumn, wholeTexts, nameColumns);
     // What does not fit scrolls sideways rather than being cut.
     list->SetScrollBarHorizontal(true);
     list->SetCodeColumns(codeColumns);
