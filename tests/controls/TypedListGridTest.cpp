@@ -791,8 +791,6 @@ TEST(SpecialListbox, DatesShowTheirOwnTextInAnyOrderAndFormat)
     }
 }
 
-// Cells are drawn without optional shaping, whatever font the list has; the list still
-// takes its family and size from its window unless it is given a font of its own.
 // A code cut short shows what tells it from its neighbours: its start and its end around an
 // ellipsis, as many characters of each as the cell holds; any other text its start. The cell
 // keeps the whole value, shown whole in its tool tip; the picture is the text shown.
@@ -856,6 +854,8 @@ TEST(SpecialListbox, ACutCodeShowsItsEndsAndKeepsItsWholeValue)
     }
 }
 
+// Cells are drawn without optional shaping, whatever font the list has; the list still
+// takes its family and size from its window unless it is given a font of its own.
 TEST(SpecialListbox, CellFontSkipsOptionalShapingAndFollowsItsWindow)
 {
     QWidget window;

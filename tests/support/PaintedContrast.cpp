@@ -11,8 +11,7 @@ namespace {
 
 constexpr double kReadable = 4.5;
 
-} // namespace
-
+// The commonest colour of the pixels in the area that `take` keeps.
 QColor Commonest(const QImage& image, const QRect& area, const std::function<bool(int x, int y)>& take)
 {
     QHash<QRgb, int> counts;
@@ -29,6 +28,9 @@ QColor Commonest(const QImage& image, const QRect& area, const std::function<boo
         }
     return QColor(commonest);
 }
+
+} // namespace
+
 
 QColor TextColour(const QImage& image, const QRect& area, const std::function<QColor(int y)>& backgroundAt)
 {

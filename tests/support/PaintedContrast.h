@@ -13,9 +13,6 @@ class QAbstractItemView;
 
 // Contrast measured on the pixels a list paints, its text antialiased as on the screen.
 
-// The commonest colour of the pixels in the area that `take` keeps.
-QColor Commonest(const QImage& image, const QRect& area, const std::function<bool(int x, int y)>& take);
-
 // The colour a text is drawn in: its pixel furthest in contrast from the background behind it,
 // which is the text's own colour where a stroke covers a pixel whole (its edges are blended).
 QColor TextColour(const QImage& image, const QRect& area, const std::function<QColor(int y)>& backgroundAt);

@@ -9,6 +9,7 @@
 #include "posting/DayBookFolder.h"
 #include "core/JSONIn.h"
 #include "posting/DayBookInOut.h"
+#include "posting/TypedPercentage.h"
 #include "ui/daybooks/wAddExpensesTransaction.h"
 #include "ui/daybooks/wAddSalesTransaction.h"
 #include "ui/maintenance/ccJSONTab.h"
@@ -531,7 +532,8 @@ TEST_F(Editor, SharesAreKeptToSixDecimalsAsTyped)
         if (c.refused) {
             // Every refused share keeps the share held before it (0 for a new row); the sum then fails.
             ASSERT_FALSE(dialogs->messages.isEmpty());
-            EXPECT_EQ(dialogs->messages.front(), wDaybook::TooFineMessage(QString::fromUtf8(c.refused)));
+            EXPECT_EQ(dialogs->messages.front(),
+                      TypedPercentage::TooFineMessage("share", QString::fromUtf8(c.refused)));
             EXPECT_EQ(dialogs->messages.back(), wDaybook::kNotBalanced);
             EXPECT_FALSE(QFile::exists(Expenses("Split.json")));
         } else {
@@ -548,11 +550,14 @@ TEST_F(Editor, AShareTypedBeyondTenThousandPercentIsAnsweredWithTheRange)
 {
     struct Case { std::vector<const char*> typed; QStringList messages; std::vector<double> saved; };
     const Case cases[] = {
-        {{"20000", "-9900"}, {wDaybook::OutOfRangeMessage("20000"), wDaybook::kNotBalanced}, {}},
+        {{"20000", "-9900"}, {TypedPercentage::OutOfRangeMessage("share", "20000"), wDaybook::kNotBalanced}, {}},
         {{"(10,000.000001)", "10,100"},
-         {wDaybook::OutOfRangeMessage("(10,000.000001)"), wDaybook::OutOfRangeMessage("10,100"), wDaybook::kNotBalanced},
+         {TypedPercentage::OutOfRangeMessage("share", "(10,000.000001)"),
+          TypedPercentage::OutOfRangeMessage("share", "10,100"), wDaybook::kNotBalanced},
          {}},
-        {{"100000000000000000000", "100"}, {wDaybook::OutOfRangeMessage("100000000000000000000")}, {0, 100}},
+        {{"100000000000000000000", "100"},
+         {TypedPercentage::OutOfRangeMessage("share", "100000000000000000000")},
+         {0, 100}},
         {{"10,000", "(9,900)"}, {}, {10000, -9900}},
     };
     for (const Case& c : cases) {
@@ -658,7 +663,7 @@ TEST_F(Editor, AShareTypedInTheListWithSevenDecimalsIsRefused)
             QTest::qWait(5);
     };
     type("99.9999999");
-    EXPECT_EQ(dialogs->messages, QStringList{wDaybook::TooFineMessage("99.9999999")});
+    EXPECT_EQ(dialogs->messages, QStringList{TypedPercentage::TooFineMessage("share", "99.9999999")});
     EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 100.0);
     EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), "100.00 ");
     type("100.000000");

@@ -35,16 +35,6 @@ constexpr int kButtonSize = 20;
 const QString kShare = QStringLiteral("share");
 }
 
-QString wDaybook::TooFineMessage(const QString& share)
-{
-    return TypedPercentage::TooFineMessage(kShare, share);
-}
-
-QString wDaybook::OutOfRangeMessage(const QString& share)
-{
-    return TypedPercentage::OutOfRangeMessage(kShare, share);
-}
-
 wDaybook* wDaybook::Instance()
 {
     if (!instance)

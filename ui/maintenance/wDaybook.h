@@ -30,10 +30,6 @@ public:
 
     static const QString kNoFileName;    // "No file name entered"
     static const QString kNotBalanced;   // "Values do not balance."
-    // "The share 50.0000004 has more than six decimals; shares are kept to six."
-    static QString TooFineMessage(const QString& share);
-    // "The share 20000 is not from -10,000 to 10,000; shares are kept within that range."
-    static QString OutOfRangeMessage(const QString& share);
 
     std::unique_ptr<DayBookInOut> intDB;
 
