@@ -217,6 +217,8 @@ TEST_F(FileSaveTest, NoListedLineRemovesAFileTheProgramDidNotMake)
     Make(injected, "the user's own");
     for (const char* end : {"\n", "\r\n", "\r"}) {
         const QString path = file + end + gone + ' ' + injected + end + "1 ";
+        // Its folder stands, so that only the line end keeps the save from the list.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         EXPECT_FALSE(FileSave::Write(path, "rates")) << QByteArray(end).toHex().toStdString();
     }
     EXPECT_FALSE(Contents(FileSave::ListPath()).contains("injected"));
