@@ -308,27 +308,14 @@ bool SyncFolder(const QString& folder, QString& why)
     return synced;
 }
 
-} // namespace
-
-QString FileSave::ListPath()
-{
-    return QDir(mavaFolders().folderApplicationData()).filePath(QStringLiteral(".SavesUnderWay"));
-}
-
-void FileSave::RemoveLeftovers(const QString& path)
+// Removes what killed saves left whose programs are gone: with a target, already resolved as a
+// save resolves it, those of that file; without, those in the program's own folders.
+void Sweep(const QString& target)
 {
     bool wellFormed = true;
     const QList<Entry> entries = ReadList(&wellFormed);
     if (entries.isEmpty() && wellFormed)
         return;
-    QString target;
-    if (!path.isEmpty()) {
-        QString why;
-        const auto final = FinalTarget(path, why);
-        if (!final)
-            return;
-        target = *final;
-    }
     const std::optional<OwnFolders> own = target.isEmpty() ? std::make_optional<OwnFolders>() : std::nullopt;
     QList<Entry> kept;
     for (const Entry& entry : entries) {
@@ -350,6 +337,18 @@ void FileSave::RemoveLeftovers(const QString& path)
         WriteList(kept);
 }
 
+} // namespace
+
+QString FileSave::ListPath()
+{
+    return QDir(mavaFolders().folderApplicationData()).filePath(QStringLiteral(".SavesUnderWay"));
+}
+
+void FileSave::RemoveLeftovers()
+{
+    Sweep(QString());
+}
+
 FileSave::FileSave(const QString& path, std::optional<QFileDevice::Permissions> permissions)
     : mPath(path), mPermissions(permissions)
 {
@@ -363,15 +362,11 @@ FileSave::~FileSave()
 bool FileSave::Begin()
 {
     mError.clear();
-    // A line end would make more than one line of the list.
-    if (HoldsLineEnd(mPath)) {
-        mError = QStringLiteral("The file name holds a line end.");
-        return false;
-    }
     const auto target = FinalTarget(mPath, mError);
     if (!target)
         return false;
     mTarget = *target;
+    // A line end would make more than one line of the list, which names the file a link leads to.
     if (HoldsLineEnd(mTarget)) {
         mError = QStringLiteral("The file name holds a line end.");
         return false;
@@ -381,7 +376,7 @@ bool FileSave::Begin()
         mError = PlainFile::NotAFileSentence(kind).trimmed();
         return false;
     }
-    RemoveLeftovers(mTarget);
+    Sweep(mTarget);
     if (!mPermissions && kind == PlainFile::Kind::Plain)
         mPermissions = QFile::permissions(mTarget);
 

@@ -47,10 +47,10 @@ public:
     static bool Write(const QString& path, const QByteArray& text,
                       std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-    // Removes what killed saves left whose programs are gone: with a path, those of that file;
-    // without, those in the program's own folders (the per-user application folder, and its
-    // control-file folder and the folders below it).
-    static void RemoveLeftovers(const QString& path = QString());
+    // Removes what killed saves left whose programs are gone in the program's own folders (the
+    // per-user application folder, and its control-file folder and the folders below it); those
+    // elsewhere go at the next save of their file.
+    static void RemoveLeftovers();
 
     // The list of saves under way: one line a temporary file, in the per-user application folder.
     static QString ListPath();
