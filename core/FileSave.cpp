@@ -144,37 +144,6 @@ std::optional<QString> FinalTarget(const QString& path, QString& why)
     return (resolved == u"/" ? QString() : resolved) + u'/' + name;
 }
 
-// The list is read and written never through a link, and never waiting on what is no plain file.
-int OpenList(const QString& path, int flags)
-{
-    struct stat before {};
-    if (::lstat(Encoded(path).constData(), &before) == 0 && !S_ISREG(before.st_mode))
-        return -1;
-    const int handle = ::open(Encoded(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (handle < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(handle);
-        return -1;
-    }
-    return handle;
-}
-
-bool WriteAll(int handle, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // One line as a save writes it: the program's number, a blank, the temporary file's path from
 // the root. Anything else in the list was not written by a save, and is never obeyed.
 std::optional<Entry> Parsed(const QByteArray& line)
@@ -200,14 +169,9 @@ QList<Entry> ReadList(bool* wellFormed = nullptr)
 {
     if (wellFormed)
         *wellFormed = true;
-    const int handle = OpenList(FileSave::ListPath(), O_RDONLY);
-    if (handle < 0)
-        return {};
     QFile file;
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
+    if (!PlainFile::Open(file, FileSave::ListPath(), O_RDONLY | O_NOFOLLOW))
         return {};
-    }
     const QByteArray text = file.readAll();
     QList<Entry> entries;
     qsizetype start = 0;
@@ -225,6 +189,14 @@ QByteArray LineOf(const Entry& entry)
     return QByteArray::number(entry.pid) + ' ' + entry.temporary.toUtf8() + '\n';
 }
 
+// The list is written, as it is read, never through a link and never waiting on what is no
+// plain file.
+bool WriteToList(const QString& path, int flags, const QByteArray& bytes)
+{
+    QFile file;
+    return PlainFile::Open(file, path, O_WRONLY | O_NOFOLLOW | flags) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 // Rewritten whole beside the list and put in its place, so that a kill never leaves half a list.
 void WriteList(const QList<Entry>& entries)
 {
@@ -236,26 +208,16 @@ void WriteList(const QList<Entry>& entries)
         return;
     }
     const QString staging = path + QStringLiteral(".new");
-    const int handle = OpenList(staging, O_WRONLY | O_CREAT | O_TRUNC);
-    if (handle < 0)
-        return;
     QByteArray text;
     for (const Entry& entry : entries)
         text += LineOf(entry);
-    const bool written = WriteAll(handle, text);
-    ::close(handle);
-    if (written)
+    if (WriteToList(staging, O_CREAT | O_TRUNC, text))
         std::rename(Encoded(staging).constData(), Encoded(path).constData());
 }
 
 bool Append(const Entry& entry)
 {
-    const int handle = OpenList(FileSave::ListPath(), O_WRONLY | O_APPEND | O_CREAT);
-    if (handle < 0)
-        return false;
-    const bool written = WriteAll(handle, LineOf(entry));
-    ::close(handle);
-    return written;
+    return WriteToList(FileSave::ListPath(), O_APPEND | O_CREAT, LineOf(entry));
 }
 
 // Whether another running program may still be making the save. This program makes one save of

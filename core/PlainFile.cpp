@@ -52,30 +52,47 @@ QString PlainFile::NotAFileSentence(Kind kind)
     return QStringLiteral(" It is ") + Described(kind) + QStringLiteral(", not a file.");
 }
 
-std::optional<QByteArray> PlainFile::Read(const QString& path, Kind* found)
+bool PlainFile::Open(QFile& file, const QString& path, int flags, Kind* found)
 {
-    Kind kind = KindAt(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    const bool stands = (flags & O_NOFOLLOW) ? ::lstat(name.constData(), &status) == 0 : ::stat(name.constData(), &status) == 0;
+    const Kind kind = path.isEmpty() || !stands ? Kind::Absent : KindOf(status.st_mode);
     if (found)
         *found = kind;
-    if (kind != Kind::Plain)
-        return std::nullopt;
+    if (kind != Kind::Plain && !(kind == Kind::Absent && (flags & O_CREAT)))
+        return false;
     // Opened without waiting, and looked at again once open: a pipe put in the file's place
     // after the look above is still never read.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int handle = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
     if (handle < 0)
-        return std::nullopt;
-    struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    struct stat opened {};
+    if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         if (found)
-            *found = KindOf(status.st_mode);
+            *found = KindOf(opened.st_mode);
         ::close(handle);
-        return std::nullopt;
+        return false;
     }
+    if (found)
+        *found = Kind::Plain;
+    QIODevice::OpenMode mode = (flags & O_ACCMODE) == O_RDONLY   ? QIODevice::ReadOnly
+                               : (flags & O_ACCMODE) == O_WRONLY ? QIODevice::WriteOnly
+                                                                 : QIODevice::ReadWrite;
+    if (flags & O_APPEND)
+        mode |= QIODevice::Append;
+    if (!file.open(handle, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> PlainFile::Read(const QString& path, Kind* found)
+{
     QFile file;
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
+    if (!Open(file, path, O_RDONLY, found))
         return std::nullopt;
-    }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
