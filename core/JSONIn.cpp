@@ -10,7 +10,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -439,21 +438,16 @@ std::string JSONIn::Dump(const nlohmann::ordered_json& document, const QByteArra
         return text;
     Json marked = document;
     std::vector<std::string> digits;
-    const std::function<void(Json&, const std::string&)> markAll = [&](Json& value, const std::string& pointer) {
+    for (const auto& [pointer, written] : places.written) {
+        const Json::json_pointer at(pointer);
+        if (!marked.contains(at))
+            continue;
+        Json& value = marked[at];
         if (value.is_number_float() && !std::isfinite(value.get<double>())) {
-            if (const auto it = places.written.find(pointer); it != places.written.end()) {
-                value = std::string("\x01") + "beyond a double " + std::to_string(digits.size());
-                digits.push_back(it->second);
-            }
-        } else if (value.is_object()) {
-            for (auto& [key, child] : value.items())
-                markAll(child, pointer + '/' + JSONWalk::PointerStep(key));
-        } else if (value.is_array()) {
-            for (std::size_t i = 0; i < value.size(); ++i)
-                markAll(value[i], pointer + '/' + std::to_string(i));
+            value = std::string("\x01") + "beyond a double " + std::to_string(digits.size());
+            digits.push_back(written);
         }
-    };
-    markAll(marked, std::string());
+    }
     std::string out = dump(marked);
     for (std::size_t i = 0; i < digits.size(); ++i) {
         const std::string quoted = '"' + mark + std::to_string(i) + '"';

@@ -1,5 +1,18 @@
 #include "core/JSONWalk.h"
 
+namespace {
+
+// A member's name as a step of a JSON pointer: "~" and "/" escaped, so that no two places meet.
+std::string PointerStep(const std::string& key)
+{
+    std::string step;
+    for (const char c : key)
+        step += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return step;
+}
+
+} // namespace
+
 bool JSONWalk::null()
 {
     return Value(Kind::Other, 0, std::string());
@@ -83,14 +96,6 @@ std::string JSONWalk::Pointer() const
         pointer += frame.list ? std::to_string(frame.index) : PointerStep(frame.key);
     }
     return pointer;
-}
-
-std::string JSONWalk::PointerStep(const std::string& key)
-{
-    std::string step;
-    for (const char c : key)
-        step += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
-    return step;
 }
 
 bool JSONWalk::Value(Kind kind, double number, const std::string& text)

@@ -30,9 +30,6 @@ public:
     bool end_array() final;
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) final;
 
-    // A member's name as a step of a JSON pointer: "~" and "/" escaped, so that no two places meet.
-    static std::string PointerStep(const std::string& key);
-
 protected:
     // Every value as its reading starts: a number's value and digits (one no double holds as an
     // infinity of its sign), a text's content. False stops the read.
