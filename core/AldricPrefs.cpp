@@ -47,16 +47,19 @@ AldricPrefs::AldricPrefs()
     if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
-    if (QFileInfo(intFile).isFile())
-        GetData();
-    else
-        mKeepFile = SomethingElseStandsThere(intFile);
+    GetData();
 }
 
 void AldricPrefs::GetData()
 {
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    const std::optional<QByteArray> text = PlainFile::Read(intFile, &kind);
+    if (kind != PlainFile::Kind::Plain) {
+        mKeepFile = SomethingElseStandsThere(intFile, kind);
+        return;
+    }
     nlohmann::ordered_json parsed(nlohmann::ordered_json::value_t::discarded);
-    if (const std::optional<QByteArray> text = PlainFile::Read(intFile)) {
+    if (text) {
         mReadText = *text;
         parsed = JSONIn::Parse(mReadText);
     }
@@ -96,9 +99,8 @@ bool AldricPrefs::KeepAside(const QString& path)
     return false;
 }
 
-bool AldricPrefs::SomethingElseStandsThere(const QString& path)
+bool AldricPrefs::SomethingElseStandsThere(const QString& path, PlainFile::Kind kind)
 {
-    const PlainFile::Kind kind = PlainFile::KindAt(path);
     if (kind == PlainFile::Kind::Plain || kind == PlainFile::Kind::Absent)
         return false;
     const QFileInfo info(path);

@@ -1,6 +1,8 @@
 // Widget-free: needs no window and no database.
 #pragma once
 
+#include "core/PlainFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -42,9 +44,10 @@ public:
     // Renames a preferences file that cannot be read to KeptAsideName and says where it went;
     // false, after saying so, when it cannot be moved (it must then not be written over).
     static bool KeepAside(const QString& path);
-    // True when something other than a file (a folder, a named pipe) stands where the preferences
-    // file belongs: said once, and it is left alone, so nothing is read from it or written over it.
-    static bool SomethingElseStandsThere(const QString& path);
+    // True when what was found at path, where the preferences file belongs, is something other
+    // than a file (a folder, a named pipe): said once, and it is left alone, so nothing is read
+    // from it or written over it.
+    static bool SomethingElseStandsThere(const QString& path, PlainFile::Kind kind);
 
 private:
     void Refused(const QString& header, const QString& item, const nlohmann::ordered_json& value,

@@ -45,13 +45,14 @@ void UpdateChecker::LoadPrefs()
 {
     // Only a file is read or kept aside; anything else in its place is left alone, never opened,
     // said, and never saved over.
-    if (PlainFile::KindAt(PrefFile) != PlainFile::Kind::Plain) {
-        mPrefFileStuck = AldricPrefs::SomethingElseStandsThere(PrefFile);
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    const std::optional<QByteArray> text = PlainFile::Read(PrefFile, &kind);
+    if (kind != PlainFile::Kind::Plain) {
+        mPrefFileStuck = AldricPrefs::SomethingElseStandsThere(PrefFile, kind);
         return;
     }
     // A file that cannot be read is kept aside and one with a member of the wrong type is kept
     // as it is, each with a message: the updater never stops start-up, nor loses what it stored.
-    const std::optional<QByteArray> text = PlainFile::Read(PrefFile);
     const auto json = text ? JSONIn::Parse(*text) : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     if (json.is_discarded() || !json.is_object()) {
         mPrefFileStuck = !AldricPrefs::KeepAside(PrefFile);
