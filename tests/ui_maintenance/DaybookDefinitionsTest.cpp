@@ -651,22 +651,11 @@ TEST_F(Editor, AShareTypedInTheListWithSevenDecimalsIsRefused)
     sheet->lbA_CellPopUpChanged(0, 0, "RENT", "UNTITLED");
     sheet->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    const auto type = [sheet](const QString& text) {
-        QTest::mouseClick(sheet->lbA->viewport(), Qt::LeftButton, {},
-                          sheet->lbA->visualRect(sheet->lbA->model()->index(0, 1)).center());
-        QLineEdit* editor = sheet->lbA->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        for (int i = 0; i < 200 && sheet->lbA->viewport()->findChild<QLineEdit*>(); ++i)
-            QTest::qWait(5);
-    };
-    type("99.9999999");
+    TypeInCell(*sheet->lbA, 0, 1, "99.9999999");
     EXPECT_EQ(dialogs->messages, QStringList{TypedPercentage::TooFineMessage("share", "99.9999999")});
     EXPECT_EQ(sheet->intDB->Posting.at(0).percentage, 100.0);
     EXPECT_EQ(sheet->lbA->CellValueAsString(0, 1), "100.00 ");
-    type("100.000000");
+    TypeInCell(*sheet->lbA, 0, 1, "100.000000");
     EXPECT_EQ(dialogs->messages.size(), 1);
     sheet->hide();
     sheet->btnOKCancel_OKClick();

@@ -1,5 +1,6 @@
 #include "MaintBook.h"
 
+#include "controls/TypedListGrid.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
 
 void MaintBook::SetUp()
 {
@@ -87,4 +90,16 @@ QByteArray MaintBook::FileBytes(const QString& name)
 QJsonObject MaintBook::Body(const QString& name)
 {
     return QJsonDocument::fromJson(FileBytes(name)).object().value("Body").toObject();
+}
+
+void TypeInCell(SpecialListbox& list, int row, int column, const QString& text)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(row, column)).center());
+    QLineEdit* editor = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 200 && list.viewport()->findChild<QLineEdit*>(); ++i)
+        QTest::qWait(5);
 }

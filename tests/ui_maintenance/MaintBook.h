@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class SpecialListbox;
+
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -45,3 +47,7 @@ protected:
     QTemporaryDir jsonFolder;
     EngineBook book;
 };
+
+// Types text over the cell as the user does: a click opens its editor, Return closes it; back
+// once the editor has gone.
+void TypeInCell(SpecialListbox& list, int row, int column, const QString& text);

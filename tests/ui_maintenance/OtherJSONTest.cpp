@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -213,17 +212,6 @@ TEST_F(VATEditor, ARateTypedIsKeptToSixDecimalsWithinTenThousandPercent)
     page.Update();
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    const auto type = [&page](const QString& text) {
-        QTest::mouseClick(page.lbVR->viewport(), Qt::LeftButton, {},
-                          page.lbVR->visualRect(page.lbVR->model()->index(0, 2)).center());
-        QLineEdit* editor = page.lbVR->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        for (int i = 0; i < 200 && page.lbVR->viewport()->findChild<QLineEdit*>(); ++i)
-            QTest::qWait(5);
-    };
     const QByteArray before = FileBytes("VATRates.json");
     struct Case { const char* typed; QString message; };
     const Case cases[] = {
@@ -235,13 +223,13 @@ TEST_F(VATEditor, ARateTypedIsKeptToSixDecimalsWithinTenThousandPercent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         dialogs->messages.clear();
-        type(QString::fromLatin1(c.typed));
+        TypeInCell(*page.lbVR, 0, 2, QString::fromLatin1(c.typed));
         EXPECT_EQ(dialogs->messages, QStringList{c.message});
         EXPECT_EQ(FileBytes("VATRates.json"), before);
         EXPECT_EQ(page.lbVR->CellValueAsString(0, 2), "20.0 ");
     }
     dialogs->messages.clear();
-    type("17.555555");
+    TypeInCell(*page.lbVR, 0, 2, "17.555555");
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
     EXPECT_TRUE(FileBytes("VATRates.json").contains("\"Percentage\": 17.555555\n"));
     EXPECT_EQ(Rates().at(0).toObject().value("Percentage").toDouble(), 17.555555);
