@@ -57,8 +57,10 @@ App* App::Current()
 void App::Event_Open()
 {
     QApplication::setQuitOnLastWindowClosed(true);
-    // What saves killed in an earlier run left behind goes before anything is read or saved.
-    FileSave::RemoveLeftovers();
+    // What saves killed in an earlier run left behind goes before anything is read or saved: of
+    // the control files, and of the two preferences files (the main window checks for updates
+    // as "Kelvora").
+    FileSave::RemoveLeftovers({AldricPrefs::DefaultFilePath(), Kvup::PreferencesFile(QStringLiteral("Kelvora"))});
     mPrefs = std::make_unique<AldricPrefs>();
     Common::Prefs = mPrefs.get();
     Common::AppVersion = QStringLiteral("Version %1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);

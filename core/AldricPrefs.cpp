@@ -41,13 +41,19 @@ AldricPrefs::AldricPrefs()
 {
     intStruct[Key(AppName)] = nlohmann::ordered_json::object();
 
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                               .filePath(AppName);
+    intFile = DefaultFilePath();
+    const QString folder = QFileInfo(intFile).path();
     // The folder is the owner's alone (the preferences may hold a database password).
     if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    intFile = QDir(folder).filePath(AppName + QStringLiteral(".prefs"));
     GetData();
+}
+
+QString AldricPrefs::DefaultFilePath()
+{
+    const QString appName = AppNameFrom(QCoreApplication::applicationName());
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(appName + u'/' + appName + QStringLiteral(".prefs"));
 }
 
 void AldricPrefs::GetData()

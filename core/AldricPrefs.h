@@ -36,6 +36,8 @@ public:
     void GetData();
 
     QString FilePath() const { return intFile; }
+    // Where this program's preferences file stands: "<AppName>.prefs" in its per-user folder.
+    static QString DefaultFilePath();
 
     // The application's display name less a last "."-part "exe", "app" or "debug".
     static QString AppNameFrom(const QString& displayName);

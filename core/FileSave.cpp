@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +25,17 @@ namespace {
 constexpr int kRandomLength = 12;
 // As many links as the system itself follows in one path.
 constexpr int kMostLinks = 40;
+// A list longer than this was not left by saves: each running program lists one or two saves at
+// a time, and a killed save in a folder the user chose stays listed only until its file is saved
+// again. Such a list is junk, replaced unread, so that a start never spends its time on it.
+constexpr int kMostListLines = 1024;
+constexpr qint64 kMostListBytes = qint64(kMostListLines) * (PATH_MAX + 32);
 
 struct Entry
 {
-    qint64 pid = 0;   // the program that makes the save
-    QString temporary;
+    qint64 pid = 0;          // the program that makes the save
+    QByteArray temporary;    // the file's name as the system takes it, from the root
+    QString name;            // the same name as text: judged, and removed by the bytes above
 };
 
 QByteArray Encoded(const QString& path)
@@ -71,9 +78,12 @@ bool TemporaryOf(const QString& temporary, const QString& target)
            && TemporaryShape(temporary);
 }
 
-bool HoldsLineEnd(const QString& path)
+// A name that cannot stand in the list as one line of its own: a line end would make two lines
+// of it, and the system ends a name at a NUL, so that it would remove another file than the
+// one the line names.
+bool Unlistable(const QString& path)
 {
-    return path.contains(u'\n') || path.contains(u'\r');
+    return path.contains(u'\n') || path.contains(u'\r') || path.contains(QChar(0));
 }
 
 // The folder of an absolute path, as written.
@@ -90,24 +100,50 @@ QString Resolved(const QString& folder)
     return info.isDir() ? info.canonicalFilePath() : QString();
 }
 
-// Whether a path is written as a save writes its temporary files: from the root, in a folder
-// named as the file system resolves it, so that no "..", point or link leads elsewhere.
-bool ResolvedPath(const QString& path)
+// Whether a path is written as a save writes its temporary files: from the root, with no "..",
+// point or doubled slash that could lead elsewhere than it reads.
+bool CleanPath(const QString& path)
 {
-    return path.startsWith(u'/') && QDir::cleanPath(path) == path && Resolved(FolderOf(path)) == FolderOf(path);
-}
-
-// Whether a file can be one a save made: this user's plain file, not a link.
-bool MadeByASave(const QString& path)
-{
-    struct stat status {};
-    return ::lstat(Encoded(path).constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+    return path.startsWith(u'/') && QDir::cleanPath(path) == path;
 }
 
 bool Exists(const QString& path)
 {
     struct stat status {};
     return ::lstat(Encoded(path).constData(), &status) == 0;
+}
+
+// Test seam: run once a leftover has been looked at, before it goes.
+std::function<void(const QString&)> g_beforeRemoval;
+
+// Removes a temporary file that a save made: a plain file of this user with no other name. Its
+// folder is opened from the root one folder at a time, never through a link, and the file is
+// looked at and removed in that very folder, so that a folder swapped for a link meanwhile
+// leads nowhere else.
+void RemoveTemporary(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return;
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& step : path.left(slash).split('/')) {
+        if (folder < 0 || step.isEmpty())
+            continue;
+        const int next = ::openat(folder, step.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    if (folder < 0)
+        return;
+    const QByteArray name = path.mid(slash + 1);
+    struct stat status {};
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+        && status.st_uid == ::geteuid() && status.st_nlink == 1) {
+        if (g_beforeRemoval)
+            g_beforeRemoval(QFile::decodeName(path));
+        ::unlinkat(folder, name.constData(), 0);
+    }
+    ::close(folder);
 }
 
 // The file a save replaces: the path with every link followed to the file it finally names, in
@@ -145,7 +181,8 @@ std::optional<QString> FinalTarget(const QString& path, QString& why)
 }
 
 // One line as a save writes it: the program's number, a blank, the temporary file's path from
-// the root. Anything else in the list was not written by a save, and is never obeyed.
+// the root. Anything else in the list was not written by a save, and is never obeyed; nor is a
+// name whose bytes are not the very bytes of its text, so that what is judged is what goes.
 std::optional<Entry> Parsed(const QByteArray& line)
 {
     const qsizetype space = line.indexOf(' ');
@@ -157,14 +194,16 @@ std::optional<Entry> Parsed(const QByteArray& line)
             return std::nullopt;
         pid = pid * 10 + (line.at(i) - '0');
     }
-    const QString temporary = QString::fromUtf8(line.mid(space + 1));
-    if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !temporary.startsWith(u'/') || HoldsLineEnd(temporary))
+    const QByteArray temporary = line.mid(space + 1);
+    const QString name = QFile::decodeName(temporary);
+    if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !name.startsWith(u'/') || Unlistable(name)
+        || Encoded(name) != temporary)
         return std::nullopt;
-    return Entry{pid, temporary};
+    return Entry{pid, temporary, name};
 }
 
 // The entries of the list; a last line that a kill cut short has no line end and is no entry.
-// wellFormed turns false when a line is none that a save writes.
+// wellFormed turns false when a line is none that a save writes, or the list is junk.
 QList<Entry> ReadList(bool* wellFormed = nullptr)
 {
     if (wellFormed)
@@ -172,7 +211,12 @@ QList<Entry> ReadList(bool* wellFormed = nullptr)
     QFile file;
     if (!PlainFile::Open(file, FileSave::ListPath(), O_RDONLY | O_NOFOLLOW))
         return {};
-    const QByteArray text = file.readAll();
+    const QByteArray text = file.size() <= kMostListBytes ? file.read(kMostListBytes + 1) : QByteArray();
+    if (text.isEmpty() || text.size() > kMostListBytes || text.count('\n') > kMostListLines) {
+        if (wellFormed)
+            *wellFormed = text.isEmpty() && file.size() == 0;
+        return {};
+    }
     QList<Entry> entries;
     qsizetype start = 0;
     for (qsizetype end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
@@ -186,38 +230,62 @@ QList<Entry> ReadList(bool* wellFormed = nullptr)
 
 QByteArray LineOf(const Entry& entry)
 {
-    return QByteArray::number(entry.pid) + ' ' + entry.temporary.toUtf8() + '\n';
+    return QByteArray::number(entry.pid) + ' ' + entry.temporary + '\n';
 }
 
-// The list is written, as it is read, never through a link and never waiting on what is no
-// plain file.
-bool WriteToList(const QString& path, int flags, const QByteArray& bytes)
+// Whether a list opened is the program's own: this user's, and no other file's name as well, so
+// that what is written to it reaches no file of the user's.
+bool OwnList(const QFile& file)
 {
-    QFile file;
-    return PlainFile::Open(file, path, O_WRONLY | O_NOFOLLOW | flags) && file.write(bytes) == bytes.size() && file.flush();
+    struct stat status {};
+    return ::fstat(file.handle(), &status) == 0 && status.st_uid == ::geteuid() && status.st_nlink == 1;
 }
 
-// Rewritten whole beside the list and put in its place, so that a kill never leaves half a list.
-void WriteList(const QList<Entry>& entries)
+// Rewritten whole under a fresh name of its own beside the list and put in its place, so that a
+// kill never leaves half a list and nothing that stands beside it is ever written through.
+bool WriteList(const QList<Entry>& entries)
 {
     const QString path = FileSave::ListPath();
     if (entries.isEmpty()) {
         struct stat status {};
-        if (::lstat(Encoded(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
-            ::unlink(Encoded(path).constData());
-        return;
+        return ::lstat(Encoded(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
+               || ::unlink(Encoded(path).constData()) == 0;
     }
-    const QString staging = path + QStringLiteral(".new");
     QByteArray text;
     for (const Entry& entry : entries)
         text += LineOf(entry);
-    if (WriteToList(staging, O_CREAT | O_TRUNC, text))
-        std::rename(Encoded(staging).constData(), Encoded(path).constData());
+    // A name that stands already, planted or not, is never opened: another is drawn.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString staging = path + u'.' + RandomSuffix();
+        QFile file;
+        if (!PlainFile::Open(file, staging, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW))
+            continue;
+        bool written = file.write(text) == text.size() && file.flush();
+        file.close();
+        written = written && std::rename(Encoded(staging).constData(), Encoded(path).constData()) == 0;
+        if (!written)
+            ::unlink(Encoded(staging).constData());
+        return written;
+    }
+    return false;
 }
 
+// Added at the end of the list; after a last line that a kill cut short, on a line of its own.
+// A list that is not the program's own alone is replaced, never written through.
 bool Append(const Entry& entry)
 {
-    return WriteToList(FileSave::ListPath(), O_APPEND | O_CREAT, LineOf(entry));
+    QFile file;
+    if (!PlainFile::Open(file, FileSave::ListPath(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW))
+        return false;
+    if (!OwnList(file)) {
+        file.close();
+        return WriteList(ReadList() << entry);
+    }
+    QByteArray line = LineOf(entry);
+    char last = '\n';
+    if (file.size() > 0 && ::pread(file.handle(), &last, 1, file.size() - 1) == 1 && last != '\n')
+        line.prepend('\n');
+    return file.write(line) == line.size() && file.flush();
 }
 
 // Whether another running program may still be making the save. This program makes one save of
@@ -229,29 +297,39 @@ bool SaveStillUnderWay(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// The folders the program saves its own files into, resolved: the per-user application folder
-// (the preferences) and the control-file folder of its data folder with every folder below it
-// (control files, daybook definitions, print layouts). The database beside them is never saved
-// through here.
-class OwnFolders
+// The files the program saves in its own folders, whose leftovers a start removes: those named
+// (its preferences files, by name in their folders as the file system resolves them) and the
+// control files ("*.json") of the control-file folder of its data folder and every folder below
+// it (control files, daybook definitions, print layouts). Nothing else there is the program's:
+// neither what the user keeps in those folders nor the books beside them.
+class OwnFiles
 {
 public:
-    OwnFolders()
-        : m_application(Resolved(mavaFolders().folderApplicationData())),
-          m_controlFiles(Resolved(QDir(mavaFolders().folderData()).filePath(QStringLiteral("JSON"))))
+    explicit OwnFiles(const QStringList& named)
+        : m_controlFiles(Resolved(QDir(mavaFolders().folderData()).filePath(QStringLiteral("JSON"))))
     {
+        for (const QString& path : named) {
+            const QString folder = Resolved(QFileInfo(path).absolutePath());
+            if (!folder.isEmpty())
+                m_named.append((folder == u"/" ? QString() : folder) + u'/' + QFileInfo(path).fileName());
+        }
     }
 
-    bool Hold(const QString& path) const
+    // Whether a temporary file, of the shape a save gives and cleanly named, is one of a file
+    // of the program's.
+    bool HoldTemporaryOf(const QString& temporary) const
     {
-        const QString folder = FolderOf(path);
-        return (!m_application.isEmpty() && folder == m_application)
-               || (!m_controlFiles.isEmpty()
-                   && (folder == m_controlFiles || folder.startsWith(m_controlFiles + u'/')));
+        const QString target = temporary.chopped(kRandomLength + 1);
+        if (m_named.contains(target))
+            return true;
+        const QString folder = FolderOf(target);
+        const QString name = target.mid(folder.size() + 1);
+        return !m_controlFiles.isEmpty() && (folder == m_controlFiles || folder.startsWith(m_controlFiles + u'/'))
+               && name.size() > 5 && name.endsWith(QLatin1String(".json"));
     }
 
 private:
-    QString m_application;
+    QStringList m_named;
     QString m_controlFiles;
 };
 
@@ -271,27 +349,26 @@ bool SyncFolder(const QString& folder, QString& why)
 }
 
 // Removes what killed saves left whose programs are gone: with a target, already resolved as a
-// save resolves it, those of that file; without, those in the program's own folders.
-void Sweep(const QString& target)
+// save resolves it, those of that file; without, those of the program's own files.
+void Sweep(const QString& target, const QStringList& ownFiles = {})
 {
     bool wellFormed = true;
     const QList<Entry> entries = ReadList(&wellFormed);
     if (entries.isEmpty() && wellFormed)
         return;
-    const std::optional<OwnFolders> own = target.isEmpty() ? std::make_optional<OwnFolders>() : std::nullopt;
+    const std::optional<OwnFiles> own = target.isEmpty() ? std::make_optional<OwnFiles>(ownFiles) : std::nullopt;
     QList<Entry> kept;
     for (const Entry& entry : entries) {
         // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
-        if ((!target.isEmpty() && !TemporaryOf(entry.temporary, target)) || SaveStillUnderWay(entry.pid)) {
+        if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || SaveStillUnderWay(entry.pid)) {
             kept.append(entry);
             continue;
         }
-        const bool named = ResolvedPath(entry.temporary) && TemporaryShape(entry.temporary);
-        if (named && (!own || own->Hold(entry.temporary))) {
-            if (MadeByASave(entry.temporary))
-                ::unlink(Encoded(entry.temporary).constData());
-        } else if (named && Exists(entry.temporary)) {
-            // In a folder the user chose (a workbook's): it goes at the next save of its file.
+        const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
+        if (named && (!own || own->HoldTemporaryOf(entry.name))) {
+            RemoveTemporary(entry.temporary);
+        } else if (named && Exists(entry.name)) {
+            // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
             kept.append(entry);
         }
     }
@@ -306,9 +383,14 @@ QString FileSave::ListPath()
     return QDir(mavaFolders().folderApplicationData()).filePath(QStringLiteral(".SavesUnderWay"));
 }
 
-void FileSave::RemoveLeftovers()
+void FileSave::RemoveLeftovers(const QStringList& ownFiles)
 {
-    Sweep(QString());
+    Sweep(QString(), ownFiles);
+}
+
+void FileSave::SetBeforeRemoval(std::function<void(const QString& temporary)> hook)
+{
+    g_beforeRemoval = std::move(hook);
 }
 
 FileSave::FileSave(const QString& path, std::optional<QFileDevice::Permissions> permissions)
@@ -329,8 +411,8 @@ bool FileSave::Begin()
         return false;
     mTarget = *target;
     // A line end would make more than one line of the list, which names the file a link leads to.
-    if (HoldsLineEnd(mTarget)) {
-        mError = QStringLiteral("The file name holds a line end.");
+    if (Unlistable(mTarget)) {
+        mError = QStringLiteral("The file name holds a line end or a NUL.");
         return false;
     }
     const PlainFile::Kind kind = PlainFile::KindAt(mTarget);
@@ -344,9 +426,10 @@ bool FileSave::Begin()
 
     // Listed before it is made: a kill at any moment after leaves nothing unlisted. A list that
     // cannot be written keeps no save from being made.
-    const Entry entry{qint64(::getpid()), mTarget + u'.' + RandomSuffix()};
+    const QString temporary = mTarget + u'.' + RandomSuffix();
+    const Entry entry{qint64(::getpid()), Encoded(temporary), temporary};
     mListed = Append(entry);
-    mTemporary.setFileName(entry.temporary);
+    mTemporary.setFileName(temporary);
     bool made = mTemporary.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     mMade = made;
     if (made && mPermissions)
@@ -410,7 +493,7 @@ void FileSave::Forget()
     mListed = false;
     QList<Entry> entries = ReadList();
     const qsizetype before = entries.size();
-    entries.removeIf([this](const Entry& e) { return e.temporary == Temporary(); });
+    entries.removeIf([this](const Entry& e) { return e.name == Temporary(); });
     if (entries.size() != before)
         WriteList(entries);
 }

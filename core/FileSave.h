@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // The one writer of every file the program saves, whole or not at all: the new content goes to a
@@ -13,9 +15,10 @@
 //
 // A save killed before that step leaves its temporary file behind. Each temporary file is written
 // down, with the saving program's number, in a list of saves under way before it is made, and such
-// leftovers go again: at the next save of the same file, and at the next start for the files in
-// the program's own folders. Nothing is removed that is not named as one of those saves would name
-// it, in a folder as the file system resolves it; a name holding a line end is never listed.
+// leftovers go again: at the next save of the same file, and at the next start for the program's
+// own files. Nothing is removed that is not named, byte for byte, as one of those saves would name
+// it, in a folder reached without a link, and that is not a plain file of this user with no other
+// name; a name holding a line end or a NUL is never listed.
 //
 // Usage: Write(path, text); or, for a writer that fills the file itself by name, Begin(),
 // let it write Temporary(), then Commit() (or Abandon()).
@@ -47,10 +50,12 @@ public:
     static bool Write(const QString& path, const QByteArray& text,
                       std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-    // Removes what killed saves left whose programs are gone in the program's own folders (the
-    // per-user application folder, and its control-file folder and the folders below it); those
-    // elsewhere go at the next save of their file.
-    static void RemoveLeftovers();
+    // Removes what killed saves left, whose programs are gone, of the program's own files: those
+    // named in ownFiles (its preferences files) and the control files of its control-file folder
+    // and the folders below it. Those of other files go at the next save of their file.
+    static void RemoveLeftovers(const QStringList& ownFiles = {});
+    // Test seam: called with a leftover's name once it has been looked at, before it goes.
+    static void SetBeforeRemoval(std::function<void(const QString& temporary)> hook);
 
     // The list of saves under way: one line a temporary file, in the per-user application folder.
     static QString ListPath();

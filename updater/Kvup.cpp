@@ -125,6 +125,12 @@ KvupProperty TextListProperty(const QString& name, QStringList& field, bool isPu
             }};
 }
 
+QString PreferencesFile(const QString& name)
+{
+    return UpdateChecker::PrefFileIn(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(name));
+}
+
 void KvupCheck(const QString& name)
 {
     if (CheckObserver)
@@ -133,8 +139,7 @@ void KvupCheck(const QString& name)
         const QString url = SettingUpdateURL();
         if (url.trimmed().isEmpty())
             return;   // no update server configured: nothing to fetch, nothing to show
-        const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                                   .filePath(name);
+        const QString folder = QFileInfo(PreferencesFile(name)).path();
         QDir().mkpath(folder);
         auto checker = std::make_shared<UpdateChecker>(folder);
         checker->ServerPublicRSAKey = SettingServerPublicRSAKey();

@@ -28,6 +28,8 @@ inline std::function<void(const QString& name)> CheckObserver;
 
 // The start-up check. Never raises and never stops start-up: failures are logged.
 void KvupCheck(const QString& name);
+// The preferences file that the check under name keeps, in that program's per-user folder.
+QString PreferencesFile(const QString& name);
 
 // Where the offers of a check go: by default the update window, which takes the checker
 // and the offers and is returned to be kept above the main window. A handler set here

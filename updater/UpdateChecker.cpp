@@ -21,9 +21,14 @@
 namespace Kvup {
 
 UpdateChecker::UpdateChecker(const QString& prefFolder)
-    : PrefFile(QDir(prefFolder).filePath(QStringLiteral("Kvup_Preferences")))
+    : PrefFile(PrefFileIn(prefFolder))
 {
     LoadPrefs();
+}
+
+QString UpdateChecker::PrefFileIn(const QString& prefFolder)
+{
+    return QDir(prefFolder).filePath(QStringLiteral("Kvup_Preferences"));
 }
 
 UpdateChecker::~UpdateChecker()

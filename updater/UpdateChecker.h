@@ -39,6 +39,8 @@ public:
 
     // Keeps its preferences file in prefFolder and loads it; an unreadable file counts as absent.
     explicit UpdateChecker(const QString& prefFolder);
+    // The preferences file it keeps in prefFolder.
+    static QString PrefFileIn(const QString& prefFolder);
     // Writes the preferences file; a failure is logged.
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;

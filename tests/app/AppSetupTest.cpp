@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTimer>
 
 #include <optional>
@@ -131,7 +132,8 @@ TEST_F(AppSetupTest, PrintLayoutsAreCopiedOneByOneWithoutReplacingTheUsers)
 }
 
 // A save killed midway in an earlier run: its temporary file is gone once the program has
-// started again, and a file of the same shape that the program did not make is still there.
+// started again, of a control file and of both preferences files alike, and a file of the same
+// shape that the program did not make is still there, listed or not.
 TEST_F(AppSetupTest, AKilledSavesLeftoverIsGoneAfterTheNextStart)
 {
     Common::AppSetup();
@@ -140,17 +142,36 @@ TEST_F(AppSetupTest, AKilledSavesLeftoverIsGoneAfterTheNextStart)
     const QString foreign = rates + ".Xy12Zw34Ab56";
     WriteFile(foreign, "not ours");
     WriteFile(rates + ".MUZvem", "not ours either");
-    const QString leftover = KilledSave(rates);
-    ASSERT_FALSE(leftover.isEmpty()) << "no temporary file was seen";
-    ASSERT_TRUE(QFileInfo::exists(leftover));
+    QStringList leftovers;
+    for (const QString& saved : {rates, QDir(UserFolder()).filePath("Kelvora.prefs"),
+                                 QDir(UserFolder()).filePath("Kvup_Preferences")}) {
+        leftovers << KilledSave(saved);
+        ASSERT_FALSE(leftovers.constLast().isEmpty()) << "no temporary file was seen";
+        ASSERT_TRUE(QFileInfo::exists(leftovers.constLast()));
+    }
+    // A user's file beside the preferences, listed as though a save had left it.
+    const QString backup = QDir(UserFolder()).filePath("Backup2024.tar.abcdefghijkl");
+    WriteFile(backup, "the user's backup");
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QByteArray line = QByteArray::number(ended.processId()) + ' ' + QFile::encodeName(backup) + '\n';
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile list(FileSave::ListPath());
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(line);
+    list.close();
 
     App app;
     app.Event_Open();
-    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
     EXPECT_EQ(Contents(foreign), "not ours");
     EXPECT_EQ(Contents(rates + ".MUZvem"), "not ours either");
+    EXPECT_EQ(Contents(backup), "the user's backup");
     EXPECT_EQ(Contents(rates), seeded);
-    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    // Only the line of the file the program never saves stays, for a save of its own file.
+    EXPECT_EQ(Contents(FileSave::ListPath()), line);
 }
 
 // A named pipe where a file of the start belongs: the start never opens it, says what stands

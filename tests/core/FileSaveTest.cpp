@@ -15,7 +15,9 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +74,23 @@ protected:
     QString folder;
     QString file;
 };
+
+// The preferences files a start is told of, in the per-user application folder.
+QStringList PreferencesFiles(const QString& userFolder)
+{
+    return {QDir(userFolder).filePath("Kelvora.prefs"), QDir(userFolder).filePath("Kvup_Preferences")};
+}
+
+QByteArray Listed(qint64 pid, const QByteArray& path)
+{
+    return QByteArray::number(pid) + ' ' + path + '\n';
+}
+
+nlink_t Links(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
 
 TEST_F(FileSaveTest, WritesWholeKeepsPermissionsAndLinksAndLeavesNothingBeside)
 {
@@ -383,6 +402,167 @@ TEST_F(FileSaveTest, ALeftoverInAFolderTheUserChoseGoesAtTheNextSaveOfItsFile)
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_EQ(Contents(workbook), "the workbook");
     EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+}
+
+} // namespace
+
+namespace {
+
+// Lines that name a user's file otherwise than a save names its temporary file: each leaves the
+// file it reaches for, at a save of the file it seems to belong to and at a start, while what a
+// killed save left of each of the program's own files still goes.
+TEST_F(FileSaveTest, HostileListingsLeaveTheUsersFiles)
+{
+    const QString app = QDir(DataHome()).filePath("Kelvora");
+    const QString daybooks = QDir(folder).filePath("SalesDayBook");
+    ASSERT_TRUE(QDir().mkpath(daybooks));
+    const QString diary = QDir(home.path()).filePath("diary.txt");
+    Make(diary, "dear diary");
+    const QByteArray gone = QByteArray::number(EndedProgram());
+    // What a killed save leaves, of each kind of file the program saves in its own folders.
+    const QString ownFiles[] = {file, QDir(daybooks).filePath("Shop.json"), QDir(app).filePath("Kelvora.prefs"),
+                                QDir(app).filePath("Kvup_Preferences")};
+    QStringList leftovers;
+    for (const QString& own : ownFiles) {
+        Make(own, "the user's own");
+        leftovers << KilledSave(own);
+        ASSERT_FALSE(leftovers.constLast().isEmpty()) << "no temporary file was seen";
+    }
+
+    const QString hardLink = file + ".hardLinked01";
+    ASSERT_EQ(::link(QFile::encodeName(diary).constData(), QFile::encodeName(hardLink).constData()), 0);
+    struct Case { const char* what; QByteArray listed; QString victim; };
+    const Case cases[] = {
+        {"a NUL after a control file", QFile::encodeName(file) + QByteArray("\0.abcdefghijkl", 14), file},
+        {"a NUL after a daybook definition",
+         QFile::encodeName(QDir(daybooks).filePath("Shop.json")) + QByteArray("\0.abcdefghijkl", 14),
+         QDir(daybooks).filePath("Shop.json")},
+        {"a NUL after the preferences", QFile::encodeName(QDir(app).filePath("Kelvora.prefs")) + QByteArray("\0.abcdefghijkl", 14),
+         QDir(app).filePath("Kelvora.prefs")},
+        {"a NUL after a folder", QFile::encodeName(daybooks) + QByteArray("\0/Shop.json.abcdefghijkl", 24),
+         QDir(daybooks).filePath("Shop.json.abcdefghijkl")},
+        {"a file the program never saves", QFile::encodeName(QDir(app).filePath("Backup2024.tar.abcdefghijkl")),
+         QDir(app).filePath("Backup2024.tar.abcdefghijkl")},
+        {"no control file", QFile::encodeName(QDir(folder).filePath("notes.txt.Abcdefghijkl")),
+         QDir(folder).filePath("notes.txt.Abcdefghijkl")},
+        {"a hard link to the user's file", QFile::encodeName(hardLink), hardLink},
+        {"bytes that are no text", QFile::encodeName(folder) + "/\xffVATRates.json.abcdefghijkl",
+         QDir(folder).filePath(QString(QChar(0xFFFD)) + "VATRates.json.abcdefghijkl")},
+    };
+    QByteArray list = Contents(FileSave::ListPath());
+    for (const Case& c : cases) {
+        if (!QFileInfo::exists(c.victim))
+            Make(c.victim, "the user's own");
+        list += gone + ' ' + c.listed + '\n';
+    }
+    Make(FileSave::ListPath(), list);
+    // A file under the very bytes that are no text, which no name of Qt's reaches.
+    const QByteArray noText = QFile::encodeName(folder) + "/\xffVATRates.json.abcdefghijkl";
+    const int made = ::open(noText.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(made, 0);
+    ::close(made);
+
+    ASSERT_TRUE(FileSave::Write(file, "the user's own"));
+    EXPECT_FALSE(QFileInfo::exists(leftovers.constFirst()));
+    FileSave::RemoveLeftovers(PreferencesFiles(app));
+    for (const Case& c : cases)
+        EXPECT_EQ(Contents(c.victim), c.victim == hardLink ? "dear diary" : "the user's own") << c.what;
+    EXPECT_EQ(Links(diary), 2u);
+    EXPECT_EQ(::access(noText.constData(), F_OK), 0);
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+}
+
+// The list is rewritten only through a name made for it there and then, and never written
+// through a name the user's file also has; a line appended after one a kill cut short starts a
+// line of its own, so that the save it lists is swept all the same.
+TEST_F(FileSaveTest, TheListIsWrittenThroughNoNameOfTheUsers)
+{
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const qint64 gone = EndedProgram();
+    const QByteArray stillRunning = Listed(running.processId(), QFile::encodeName(file + ".stillRunning"));
+    Make(file + ".stillRunning", "made");
+
+    // The list's own name as a second name of an empty file of the user's, which reads as an
+    // empty list; and the name a list was once staged under, as a second name of the diary.
+    // The running program's save stays listed where the list was the program's own.
+    struct Case { const char* what; QString victim; QByteArray text; QString planted; nlink_t links; QByteArray list; };
+    const Case cases[] = {
+        {"a hard link at the list", QDir(home.path()).filePath("empty.txt"), "", FileSave::ListPath(), 1, "<missing>"},
+        {"a hard link beside the list", QDir(home.path()).filePath("diary.txt"), "dear diary",
+         FileSave::ListPath() + ".new", 2, stillRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.victim, c.text);
+        Make(FileSave::ListPath(), stillRunning + Listed(gone, QFile::encodeName(file + ".endedLong001")));
+        QFile::remove(c.planted);
+        ASSERT_EQ(::link(QFile::encodeName(c.victim).constData(), QFile::encodeName(c.planted).constData()), 0);
+
+        ASSERT_TRUE(FileSave::Write(file, "rates"));
+        FileSave::RemoveLeftovers();
+        EXPECT_EQ(Contents(c.victim), c.text);
+        EXPECT_EQ(Links(c.victim), c.links);
+        EXPECT_EQ(Contents(FileSave::ListPath()), c.list);
+        QFile::remove(c.planted);
+    }
+
+    Make(FileSave::ListPath(), stillRunning + QByteArray::number(gone) + ' ' + QFile::encodeName(file + ".cut"));
+    const QString killed = KilledSave(file);
+    ASSERT_FALSE(killed.isEmpty()) << "no temporary file was seen";
+    EXPECT_TRUE(Contents(FileSave::ListPath()).endsWith(QFile::encodeName(killed) + '\n'));
+    FileSave::RemoveLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_EQ(Contents(FileSave::ListPath()), stillRunning);
+    EXPECT_EQ(Beside(FileSave::ListPath()).filter(".SavesUnderWay"), QStringList());
+    running.kill();
+    running.waitForFinished();
+}
+
+// A list far longer than saves leave was not written by them: it is replaced unread.
+TEST_F(FileSaveTest, AListLongerThanSavesLeaveIsReplaced)
+{
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    QByteArray list;
+    for (int i = 0; i < 5000; ++i)
+        list += Listed(running.processId(), QFile::encodeName(file) + '.' + QByteArray::number(100000000000 + i));
+    Make(FileSave::ListPath(), list);
+    FileSave::RemoveLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    running.kill();
+    running.waitForFinished();
+}
+
+// A folder swapped for a link to the user's folder between the look at a leftover and its
+// removal: the leftover goes from the folder that was looked at, and the user's file of the
+// same name behind the link stays.
+TEST_F(FileSaveTest, AFolderSwappedForALinkLeadsTheSweepNowhereElse)
+{
+    const QString layouts = QDir(folder).filePath("PrintControl");
+    ASSERT_TRUE(QDir().mkpath(layouts));
+    const QString victim = QDir(home.path()).filePath("victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    Make(QDir(victim).filePath("PrintLedger.json.abcdefghijkl"), "the user's own");
+    const QString leftover = QDir(layouts).filePath("PrintLedger.json.abcdefghijkl");
+    Make(leftover, "half a layout");
+    Make(FileSave::ListPath(), Listed(EndedProgram(), QFile::encodeName(leftover)));
+
+    int swaps = 0;
+    FileSave::SetBeforeRemoval([&](const QString& temporary) {
+        EXPECT_EQ(temporary, leftover);
+        ++swaps;
+        ASSERT_TRUE(QDir(folder).rename("PrintControl", "PrintControl.moved"));
+        ASSERT_TRUE(QFile::link(victim, layouts));
+    });
+    FileSave::RemoveLeftovers();
+    FileSave::SetBeforeRemoval(nullptr);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(Contents(QDir(victim).filePath("PrintLedger.json.abcdefghijkl")), "the user's own");
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("PrintControl.moved/PrintLedger.json.abcdefghijkl")));
 }
 
 } // namespace
