@@ -1,6 +1,7 @@
-// Times start-up to the painted main window on an empty book and on a book of 1,000,000
-// movements. Each sample is a fresh process (this program started again with "--start"
-// and a home), the two books in alternation; goal: start-up flat in the size of the book.
+// Times start-up to the painted main window on an empty book, on a book of 1,000,000
+// movements, and on the empty book past a list of saves under way of 1,000,000 junk lines. Each
+// sample is a fresh process (this program started again with "--start" and a home), the two
+// books in alternation; goal: start-up flat in the size of the book and of the list.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/App.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEvent>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kMovements = 1000000;
 constexpr int kSamples = 9;
 constexpr double kGoal = 1.1;
+constexpr int kJunkLines = 1000000;
 
 // Notes the first paint of the main window; once the event loop is idle again, the whole
 // window has been painted.
@@ -180,5 +183,30 @@ int main(int argc, char** argv)
                 emptyMs, bigMs, kSamples);
     BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, 1,000,000 movements"), bigMs, emptyMs, kGoal,
                        QStringLiteral("empty book"));
+
+    // A list of saves under way of a million lines that no save left: replaced unread, so the
+    // start takes no longer than with an empty book.
+    const QString junkList = QDir(empty).filePath(QStringLiteral("data/Kelvora/.SavesUnderWay"));
+    QByteArray junk;
+    for (int line = 0; line < kJunkLines; ++line)
+        junk += "1 " + QFile::encodeName(QDir(empty).filePath(QStringLiteral("data/Kelvora/Data/JSON/VATRates.json.")))
+                + QByteArray::number(100000000000LL + line) + '\n';
+    std::vector<double> junkTimes;
+    for (int round = 0; round < kSamples; ++round) {
+        QFile list(junkList);
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(junk) != junk.size()) {
+            std::fprintf(stderr, "the junk list could not be written at %s\n", qPrintable(junkList));
+            return 1;
+        }
+        list.close();
+        const double ms = Sample(empty);
+        if (ms < 0)
+            return 1;
+        junkTimes.push_back(ms);
+    }
+    const double junkMs = BenchTiming::Median(junkTimes);
+    std::printf("Start-up past a list of %d junk lines: %.1f ms (median of %d)\n", kJunkLines, junkMs, kSamples);
+    BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, a junk list of saves under way"), junkMs,
+                       emptyMs, kGoal, QStringLiteral("empty book"));
     return 0;
 }
