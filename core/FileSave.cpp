@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
@@ -241,6 +242,13 @@ bool OwnList(const QFile& file)
     return ::fstat(file.handle(), &status) == 0 && status.st_uid == ::geteuid() && status.st_nlink == 1;
 }
 
+// The name a rewrite of the list is staged under: the list's, the program's number and random
+// letters, so that a start knows a rewrite that a kill left from one still under way.
+QString StagingName()
+{
+    return FileSave::ListPath() + u'.' + QString::number(::getpid()) + u'.' + RandomSuffix();
+}
+
 // Rewritten whole under a fresh name of its own beside the list and put in its place, so that a
 // kill never leaves half a list and nothing that stands beside it is ever written through.
 bool WriteList(const QList<Entry>& entries)
@@ -256,7 +264,7 @@ bool WriteList(const QList<Entry>& entries)
         text += LineOf(entry);
     // A name that stands already, planted or not, is never opened: another is drawn.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString staging = path + u'.' + RandomSuffix();
+        const QString staging = StagingName();
         QFile file;
         if (!PlainFile::Open(file, staging, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW))
             continue;
@@ -333,6 +341,26 @@ private:
     QString m_controlFiles;
 };
 
+// Removes the rewrites of the list that kills left, those of programs that are gone.
+void RemoveStagedLists()
+{
+    const QString folder = Resolved(mavaFolders().folderApplicationData());
+    if (folder.isEmpty())
+        return;
+    const QString list = QFileInfo(FileSave::ListPath()).fileName();
+    static const QRegularExpression staged(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.([0-9]{1,10})\\.[A-Za-z0-9]{%1}").arg(kRandomLength)));
+    const QStringList names = QDir(folder).entryList({list + QStringLiteral(".*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match =
+            name.startsWith(list) ? staged.match(QStringView(name).mid(list.size())) : QRegularExpressionMatch();
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (pid >= 1 && pid <= std::numeric_limits<pid_t>::max() && !SaveStillUnderWay(pid))
+            RemoveTemporary(Encoded((folder == u"/" ? QString() : folder) + u'/' + name));
+    }
+}
+
 bool SyncFolder(const QString& folder, QString& why)
 {
     const int handle = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -386,6 +414,7 @@ QString FileSave::ListPath()
 void FileSave::RemoveLeftovers(const QStringList& ownFiles)
 {
     Sweep(QString(), ownFiles);
+    RemoveStagedLists();
 }
 
 void FileSave::SetBeforeRemoval(std::function<void(const QString& temporary)> hook)

@@ -52,7 +52,8 @@ public:
 
     // Removes what killed saves left, whose programs are gone, of the program's own files: those
     // named in ownFiles (its preferences files) and the control files of its control-file folder
-    // and the folders below it. Those of other files go at the next save of their file.
+    // and the folders below it, and the list's own rewrites that kills cut short. Those of other
+    // files go at the next save of their file.
     static void RemoveLeftovers(const QStringList& ownFiles = {});
     // Test seam: called with a leftover's name once it has been looked at, before it goes.
     static void SetBeforeRemoval(std::function<void(const QString& temporary)> hook);

@@ -521,6 +521,33 @@ TEST_F(FileSaveTest, TheListIsWrittenThroughNoNameOfTheUsers)
     running.waitForFinished();
 }
 
+// A rewrite of the list that a kill cut short leaves its staged copy beside the list: it goes at
+// the next start, unless its program still runs or the name is a second name of a user's file.
+TEST_F(FileSaveTest, AListRewriteAKillCutShortGoesAtTheNextStart)
+{
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString gone = QString::number(EndedProgram());
+    const QString diary = QDir(home.path()).filePath("diary.txt");
+    Make(diary, "dear diary");
+    const QString staged = FileSave::ListPath() + '.' + gone + ".abcdefghijkl";
+    const QString stillRunning = FileSave::ListPath() + '.' + QString::number(running.processId()) + ".abcdefghijkl";
+    const QString linked = FileSave::ListPath() + '.' + gone + ".ABCDEFGHIJKL";
+    Make(staged, "half a list");
+    Make(stillRunning, "half a list");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_EQ(::link(QFile::encodeName(diary).constData(), QFile::encodeName(linked).constData()), 0);
+
+    FileSave::RemoveLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_TRUE(QFileInfo::exists(stillRunning));
+    EXPECT_EQ(Contents(linked), "dear diary");
+    EXPECT_EQ(Links(diary), 2u);
+    running.kill();
+    running.waitForFinished();
+}
+
 // A list far longer than saves leave was not written by them: it is replaced unread.
 TEST_F(FileSaveTest, AListLongerThanSavesLeaveIsReplaced)
 {
