@@ -1,6 +1,6 @@
 #include "posting/JSONFields.h"
 
-#include "core/FileSave.h"
+#include "core/SaveFailure.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
@@ -67,9 +67,14 @@ JSONFields::Node JSONFields::NumberNode(double value)
 bool JSONFields::WriteFile(const QString& path, const Node& root)
 {
     const QByteArray text = QByteArray::fromStdString(root.dump(2)) + '\n';
-    if (FileSave::Write(path, text))
+    const std::optional<QString> failed = SaveFailure::Write(path, text);
+    if (!failed)
         return true;
-    KVUtils::MsgBox(QStringLiteral("Unable to write JSON File.\n\nFile: ") + QFileInfo(path).absoluteFilePath());
+    QString reason = failed->trimmed();
+    if (!reason.isEmpty() && !reason.endsWith(u'.'))
+        reason += u'.';
+    KVUtils::MsgBox(QStringLiteral("Unable to write JSON File. ") + reason + QStringLiteral("\n\nFile: ")
+                    + QFileInfo(path).absoluteFilePath());
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
+#include "support/PipeWatch.h"
 #include "core/AldricPrefs.h"
 
 #include <functional>
@@ -335,4 +336,48 @@ TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
                                              "beside the new preferences, which start empty.\n\nFile: " + PrefsFile() + ".unreadable",
                                              "Kelvora.prefs: Main.Huge 10000000000000000000 is not a whole number.",
                                              "Kelvora.prefs: Main.Float 1e19 is not a whole number."}));
+}
+
+// A save whose file became a folder or a named pipe is said, naming the file and what stands
+// there, once for the close however many times it saves; the pipe is never opened, and a later
+// save that can be made is made.
+TEST_F(AldricPrefsTest, ASaveThatFailsIsToldOnce)
+{
+    DialogRecorder dialogs;
+    AldricPrefs prefs;
+    prefs.SetStringValue("Database", "LastDB", "Books");
+    prefs.SaveData();
+    ASSERT_TRUE(dialogs.messages.isEmpty());
+
+    QFile::remove(PrefsFile());
+    ASSERT_TRUE(QDir().mkpath(PrefsFile()));
+    prefs.SaveData();
+    prefs.SaveData();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Kelvora.prefs could not be saved: it is a folder, not a file.\n\nFile: " + PrefsFile()});
+    EXPECT_TRUE(QFileInfo(PrefsFile()).isDir());
+    ASSERT_TRUE(QDir(PrefsFile()).removeRecursively());
+
+    dialogs.messages.clear();
+    {
+        PipeWatch pipe(PrefsFile());
+        ASSERT_TRUE(pipe.Made());
+        prefs.SaveData();
+        EXPECT_FALSE(pipe.Opened());
+        EXPECT_TRUE(pipe.StillAPipe());
+    }
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Kelvora.prefs could not be saved: it is a named pipe, not a file.\n\nFile: " + PrefsFile()});
+    QFile::remove(PrefsFile());
+
+    // Saved again once it can be; a later failure is said again.
+    dialogs.messages.clear();
+    prefs.SaveData();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(FileText().contains("Books"));
+    QFile::remove(PrefsFile());
+    ASSERT_TRUE(QDir().mkpath(PrefsFile()));
+    prefs.SaveData();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    QDir(PrefsFile()).removeRecursively();
 }
