@@ -32,10 +32,10 @@ std::optional<double> JSONFields::NumberValue(const Node& node)
     if (node.is_number()) {
         value = node.get<double>();
     } else if (node.is_string()) {
-        bool ok = false;
-        value = QString::fromStdString(node.get<std::string>()).trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<double> written = JSONIn::NumberText(QString::fromStdString(node.get<std::string>()));
+        if (!written)
             return std::nullopt;
+        value = *written;
     } else {
         return std::nullopt;
     }

@@ -257,6 +257,9 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
          "Kelvora.prefs: Splitters.Ledger " + QString(59, u'4') + QChar(0x2026) + " is not a whole number."},
         {[&] { EXPECT_EQ(prefs.IntegerValue("Splitters", "List", 7), 7); },
          "Kelvora.prefs: Splitters.List [1e400,\"x\"] is not a whole number."},
+        // Too small for a double: judged on its text, never read as 0.
+        {[&] { EXPECT_EQ(prefs.DoubleValue("Main", "Height", 9.0), 9.0); },
+         "Kelvora.prefs: Main.Height 1e-400 is not a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -264,8 +267,6 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
         c.read();
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
     }
-    // One too small for a double is 0, as it always was.
-    EXPECT_EQ(prefs.DoubleValue("Main", "Height", 9.0), 0.0);
     EXPECT_EQ(prefs.IntegerValue("Main", "Left", 0), 5);
 
     // Saved with another value: each stays in the file as written, and reads as before.
@@ -274,7 +275,8 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
     EXPECT_FALSE(QFile::exists(PrefsFile() + ".unreadable"));
     const QByteArray saved = FileText();
     for (const QByteArray& written : {QByteArray("\"Top\": 1e400"), QByteArray("\"Zoom\": -1E+400"),
-                                      QByteArray("\"UpdateURL\": 2e400"), "\"Ledger\": " + digits, QByteArray("1e400,")})
+                                      QByteArray("\"UpdateURL\": 2e400"), "\"Ledger\": " + digits, QByteArray("1e400,"),
+                                      QByteArray("\"Height\": 1e-400")})
         EXPECT_TRUE(saved.contains(written)) << written.left(30).toStdString() << "\n" << saved.left(400).toStdString();
     dialogs.messages.clear();
     AldricPrefs again;
