@@ -48,9 +48,12 @@ void OpenTheDatabase()
         engine = 2;
     }
     if (engine == 0) {
-        KVUtils::MsgBox(QStringLiteral("No database could be opened. Kelvora will quit."),
-                        QStringLiteral("The settings in \"DBHandling.json\" name no engine that Kelvora knows "
-                                       "(sqlite, postgres or cubesql)."));
+        // The reason the file gives, when it is the file and not the engine's name that fails.
+        QString reason = reader.NoLoginReason();
+        if (reason.isEmpty())
+            reason = QStringLiteral("The settings in \"DBHandling.json\" name no engine that Kelvora knows "
+                                    "(sqlite, postgres or cubesql).");
+        KVUtils::MsgBox(QStringLiteral("No database could be opened. Kelvora will quit."), reason);
         QuitWhenRunning();
         return;
     }

@@ -15,7 +15,8 @@
 // the file until a right value is set over it. A file that cannot be read is renamed
 // "<file>.unreadable" (or "-2", "-3" …) with a message, and the preferences start empty;
 // a folder, named pipe or anything else that is no plain file in its place is left alone, never
-// opened, with a message, and nothing is saved over it.
+// opened, with a message, and nothing is saved over it. A save that fails says so, naming the file
+// and the reason.
 class AldricPrefs
 {
 public:
@@ -63,4 +64,5 @@ private:
     QString intFile;
     QByteArray mReadText;     // the file as read: a number no double holds is saved back as written
     bool mKeepFile = false;   // an unreadable file that could not be moved aside is never written over
+    QString mToldFailure;     // the failed save last said, until a save succeeds
 };

@@ -35,14 +35,16 @@ using Json = nlohmann::ordered_json;
 class WrittenNumber final : public JSONWalk
 {
 public:
-    WrittenNumber(std::string key, double value) : m_key(std::move(key)), m_value(value) {}
+    // skip: how many earlier numbers of the same value and member to pass by, for a list that
+    // holds several (1e400 and a 400-digit number read alike).
+    WrittenNumber(std::string key, double value, int skip = 0) : m_key(std::move(key)), m_value(value), m_skip(skip) {}
 
     std::optional<std::string> found;
 
 protected:
     bool Reached(Kind kind, double number, const std::string& text) override
     {
-        if (kind == Kind::Fraction && number == m_value && !Member().empty() && Member() == m_key)
+        if (kind == Kind::Fraction && number == m_value && !Member().empty() && Member() == m_key && m_skip-- == 0)
             found = text;
         return !found;   // found: the rest need not be read
     }
@@ -50,6 +52,7 @@ protected:
 private:
     std::string m_key;
     double m_value;
+    int m_skip;
 };
 
 // Where each number that no double holds lies in a text, and how it is written there.
@@ -103,8 +106,9 @@ bool NumberPart(char c)
     return Digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// A number written by the JSON grammar whose value is too large for a double, either way: the
-// parser refuses it outright. One too small for a double reads as 0 and is no such number.
+// A number written by the JSON grammar whose value no double holds: too large either way, which
+// the parser refuses outright, or too small, a number with a digit that is not 0 that would read
+// as 0 or as a subnormal, losing what was written. 0.0, 0e5 and -0 are no such numbers.
 bool BeyondADouble(std::string_view token)
 {
     std::size_t i = 0;
@@ -119,46 +123,48 @@ bool BeyondADouble(std::string_view token)
     else
         while (i < n && Digit(token[i]))
             ++i;
-    const std::size_t whole = i - first;
-    std::size_t fraction = 0;
     if (i < n && token[i] == '.') {
         ++i;
+        std::size_t fraction = 0;
         while (i + fraction < n && Digit(token[i + fraction]))
             ++fraction;
         if (fraction == 0)
             return false;
         i += fraction;
     }
-    long long exponent = 0;
+    const std::string_view mantissa = token.substr(first, i - first);
     if (i < n && (token[i] == 'e' || token[i] == 'E')) {
         ++i;
-        const bool negative = i < n && token[i] == '-';
         if (i < n && (token[i] == '-' || token[i] == '+'))
             ++i;
         if (i == n || !Digit(token[i]))
             return false;
-        for (; i < n && Digit(token[i]); ++i) {
-            // Held short of overflow: any exponent this large is beyond a double either way.
-            if (exponent < 100000000)
-                exponent = exponent * 10 + (token[i] - '0');
-        }
-        if (negative)
-            exponent = -exponent;
+        while (i < n && Digit(token[i]))
+            ++i;
     }
     if (i != n)
         return false;
-    double value = 0;
-    if (std::from_chars(token.data(), token.data() + n, value).ec != std::errc::result_out_of_range)
+    if (mantissa.find_first_of("123456789") == std::string_view::npos)
         return false;
-    // Out of range either way: the place of the first digit that is not 0 tells too large from too small.
-    long long zeros = 0;
-    for (const char c : token.substr(first)) {
-        if (c == '0')
-            ++zeros;
-        else if (c != '.')
-            break;
+    double value = 0;
+    if (std::from_chars(token.data(), token.data() + n, value).ec == std::errc::result_out_of_range)
+        return true;
+    return std::fabs(value) < std::numeric_limits<double>::min();
+}
+
+// True when the document holds a fraction that reads as 0 or as a subnormal: it may have been
+// written as a number too small for a double.
+bool HoldsTiny(const Json& value)
+{
+    if (value.is_number_float())
+        return std::fabs(value.get<double>()) < std::numeric_limits<double>::min();
+    if (value.is_structured()) {
+        for (const Json& child : value) {
+            if (HoldsTiny(child))
+                return true;
+        }
     }
-    return exponent + static_cast<long long>(whole) - 1 - zeros > 0;
+    return false;
 }
 
 // A text with every number that no double holds written as 0, so that the parser reads past
@@ -275,10 +281,10 @@ std::string Dumped(const Json& value)
 
 // A value as JSON text, with its fractions and the numbers no double holds as the text writes
 // them under the member named `member`.
-std::string Shown(const QByteArray& text, const std::string& member, const Json& value)
+std::string Shown(const QByteArray& text, const std::string& member, const Json& value, int occurrence = 0)
 {
     if (value.is_number_float()) {
-        WrittenNumber written(member, value.get<double>());
+        WrittenNumber written(member, value.get<double>(), occurrence);
         JSONIn::SaxParse(text, &written);
         return written.found ? *written.found : Dumped(value);
     }
@@ -291,8 +297,12 @@ std::string Shown(const QByteArray& text, const std::string& member, const Json&
             shown += (shown.empty() ? "" : ",") + Dumped(Json(key)) + ':' + Shown(text, key, child);
         return '{' + shown + '}';
     }
-    for (const Json& child : value)
-        shown += (shown.empty() ? "" : ",") + Shown(text, member, child);
+    // The elements stand in the text in their order: the n-th of a value is its n-th there.
+    std::map<double, int> occurrences;
+    for (const Json& child : value) {
+        const int occurrence = child.is_number_float() ? occurrences[child.get<double>()]++ : 0;
+        shown += (shown.empty() ? "" : ",") + Shown(text, member, child, occurrence);
+    }
     return '[' + shown + ']';
 }
 
@@ -392,9 +402,10 @@ nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
     if (NestsTooDeep(text))
         return Json(Json::value_t::discarded);
     Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (!parsed.is_discarded())
+    if (!parsed.is_discarded() && !HoldsTiny(parsed))
         return parsed;
-    // The parser stops at a number no double holds; read past it, that number is an infinity.
+    // The parser stops at a number too large for a double and reads one too small as 0; read
+    // past each, that number is an infinity of its sign.
     const BeyondNumbers numbers(text);
     if (numbers.written.empty())
         return parsed;
@@ -410,6 +421,17 @@ nlohmann::ordered_json JSONIn::Parse(const QByteArray& text)
             return true;
         },
         false);
+}
+
+std::optional<double> JSONIn::NumberText(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // Qt refuses a number too large or one that reads as 0 from digits that are not all 0;
+    // a subnormal it takes, and it has lost all but a few of the digits written.
+    if (!ok || !std::isfinite(value) || (value != 0 && std::fabs(value) < std::numeric_limits<double>::min()))
+        return std::nullopt;
+    return value;
 }
 
 bool JSONIn::SaxParse(const QByteArray& text, nlohmann::json_sax<nlohmann::ordered_json>* reader)

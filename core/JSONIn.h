@@ -51,9 +51,14 @@ public:
     // The text read as JSON; a discarded value when it is not JSON or nests too deep.
     // Every JSON reader of the program reads through here. A number that no double holds
     // (1e400, a whole number of 400 digits), which the parser alone refuses with the whole
-    // text, reads as an infinity of its sign: every reader refuses it as it refuses a number
-    // out of its range, and WrongValueMessage shows it as written.
+    // text, and one too small for a double (1e-400), which it alone reads as 0, read as an
+    // infinity of their sign: every reader refuses them as it refuses a number out of its
+    // range, and WrongValueMessage shows them as written.
     static nlohmann::ordered_json Parse(const QByteArray& text);
+    // A number written as text in a control file ("5432", " 1.5 "), judged on its digits as a JSON
+    // number is: none when it is no number, or no double holds it (too large, or too small, which
+    // would read as 0 or a subnormal).
+    static std::optional<double> NumberText(const QString& text);
     // Runs a SAX reader over the text as Parse reads it: a number no double holds reaches
     // number_float as an infinity, with its digits as written. False when the text is no JSON,
     // is empty or nests too deep, or the reader stopped.

@@ -5,6 +5,8 @@
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -41,15 +43,20 @@ std::optional<qint64> Port(const nlohmann::ordered_json& node)
 void DBHandling::Event_Process(const nlohmann::ordered_json* body)
 {
     dbStruct.clear();
+    damagedKeys.clear();
+    typeDamage.clear();
+    bodyRead = true;
     // A file without a body, or with a body that is not an object, holds no logins.
     if (!body || !body->is_object())
         return;
-    // A value of the wrong type or range leaves the file without logins: no connection is
-    // made from a guess at it.
-    QString damage;
+    // A value of the wrong type or range makes its own login unusable, never a connection made
+    // from a guess at it; the other logins stand. Every such value is told, in one message.
+    QStringList told;
+    QString damage;   // the first wrong key of what is being read
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
+        told << WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
         if (damage.isEmpty())
-            damage = WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+            damage = QLatin1String(key);
     };
     const auto text = [&](const nlohmann::ordered_json& object, const char* key, int width) {
         const auto it = object.find(key);
@@ -63,12 +70,14 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
         return width > 0 ? FixedText(value, width) : value;
     };
     DBType = text(*body, "DBType", 0);
+    typeDamage = damage;
     const auto logins = body->find("Logins");
     if (logins != body->end() && !logins->is_array())
         damaged("Logins", *logins, "a list");
     if (logins != body->end() && logins->is_array()) {
         for (const auto& login : *logins) {
             struct_db entry;
+            damage.clear();
             if (login.is_object()) {
                 entry.dbType = text(login, "Type", 20);
                 entry.dbName = text(login, "DBName", 60);
@@ -83,21 +92,50 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
                 entry.dbPassword = text(login, "Password", 60);
             }
             dbStruct.append(entry);
+            damagedKeys.append(damage);
         }
     }
-    if (!damage.isEmpty()) {
-        dbStruct.clear();
-        // Said at every reading: each one is a database that does not open.
-        KVUtils::MsgBox(damage);
-    }
+    // Said at every reading: each one is a login that does not connect.
+    if (!told.isEmpty())
+        KVUtils::MsgBox(told.join(QLatin1Char('\n')));
+}
+
+qsizetype DBHandling::Chosen() const
+{
+    for (qsizetype i = 0; i < dbStruct.size(); ++i)
+        if (dbStruct[i].dbType.compare(DBType, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 DBHandling::struct_db DBHandling::Handler() const
 {
-    for (const struct_db& entry : dbStruct)
-        if (entry.dbType.compare(DBType, Qt::CaseInsensitive) == 0)
-            return entry;
-    return struct_db();
+    const qsizetype chosen = Chosen();
+    if (!typeDamage.isEmpty() || chosen < 0 || !damagedKeys[chosen].isEmpty())
+        return struct_db();
+    return dbStruct[chosen];
+}
+
+QString DBHandling::NoLoginReason() const
+{
+    const QString file = QLatin1Char('"') + QFileInfo(InFile()).fileName() + QLatin1Char('"');
+    if (!bodyRead)
+        return file + QStringLiteral(" could not be read, so no engine was chosen.");
+    if (!typeDamage.isEmpty())
+        return QStringLiteral("The \"DBType\" in %1 is not a text, so no engine was chosen.").arg(file);
+    const qsizetype chosen = Chosen();
+    if (chosen < 0) {
+        if (DBType.isEmpty())
+            return file + QStringLiteral(" names no engine in \"DBType\".");
+        return QStringLiteral("%1 holds no login whose \"Type\" is \"%2\".").arg(file, DBType);
+    }
+    if (!damagedKeys[chosen].isEmpty())
+        return QStringLiteral("The %1 login in %2 (number %3 in \"Logins\") holds a wrong \"%4\"; no other login is "
+                              "used in its place.")
+            .arg(DBType, file)
+            .arg(chosen + 1)
+            .arg(damagedKeys[chosen]);
+    return QString();
 }
 
 DBHandling::struct_db DBHandling::LocalCubeSQLLogin()

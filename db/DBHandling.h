@@ -3,6 +3,7 @@
 #include "core/JSONIn.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Reader of "DBHandling.json": the engine to use ("DBType") and the logins ("Logins").
@@ -24,8 +25,12 @@ public:
     DBHandling() = default;
 
     // The first login whose type equals "DBType" (letter case ignored, nothing trimmed);
-    // an all-empty login when none does.
+    // an all-empty login when none does, or when that login holds a wrong value.
     struct_db Handler() const;
+    // Why Handler gives no login of a known engine, for the message that start-up then shows:
+    // the file was not read, "DBType" is wrong or names no engine, no login has its type, or
+    // the chosen login holds a wrong value (which login, which key). Empty when the login is sound.
+    QString NoLoginReason() const;
 
     // The login of the local cubeSQL server that start-up and the database chooser switch
     // with: preferences "Database"/"CubeSQLHost", "CubeSQLPort", "CubeSQLUserName",
@@ -36,6 +41,14 @@ protected:
     void Event_Process(const nlohmann::ordered_json* body) override;
 
 private:
+    // The place of the first login whose type equals "DBType"; -1 when none does.
+    qsizetype Chosen() const;
+
     QString DBType;
     QVector<struct_db> dbStruct;
+    // By login: the first key whose value is wrong, empty for a sound login. A damaged login
+    // keeps its place, so that a later login of the same type never stands in for it.
+    QStringList damagedKeys;
+    bool bodyRead = false;          // the file passed the envelope
+    QString typeDamage;             // "DBType" when it holds no text
 };

@@ -2,6 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/JSONIn.h"
+#include "core/PlainFile.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
 #include "posting/WrittenPercentages.h"
@@ -173,9 +174,25 @@ QString DayBookFolder::UnknownNameMessage(const QString& name)
     return QStringLiteral("There is no daybook definition named ") + name + QStringLiteral(".");
 }
 
-QString DayBookFolder::RefusalMessage(const QString& name)
+QString DayBookFolder::RefusalMessage(const QString& folder, const QString& name)
 {
-    return !ValidName(name) || Reserved(name) ? InvalidNameMessage(name) : UnknownNameMessage(name);
+    if (!ValidName(name) || Reserved(name))
+        return InvalidNameMessage(name);
+    // Only plain files are definitions: a folder or a named pipe under the name is named for what
+    // it is, as every control file names it, never taken for a name the folder lacks.
+    if (!folder.isEmpty()) {
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                           | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& entry : entries) {
+            if (!Listed(entry) || entry.left(entry.size() - kSuffix.size()) != name)
+                continue;
+            const QString path = Joined(folder, entry);
+            const PlainFile::Kind kind = PlainFile::KindAt(path);
+            if (kind != PlainFile::Kind::Plain && kind != PlainFile::Kind::Absent)
+                return JSONIn::CannotOpenMessage(path, kind);
+        }
+    }
+    return UnknownNameMessage(name);
 }
 
 QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, const QByteArray& fileText,

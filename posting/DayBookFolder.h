@@ -42,8 +42,9 @@ public:
     static QString InvalidNameMessage(const QString& name);
     // "There is no daybook definition …" for a good name the folder does not list.
     static QString UnknownNameMessage(const QString& name);
-    // Why FilePath refused the name: one of the two messages above.
-    static QString RefusalMessage(const QString& name);
+    // Why FilePath refused the name: one of the two messages above, or, when what stands under
+    // the name in the folder is no plain file (a folder, a named pipe), the message that names it.
+    static QString RefusalMessage(const QString& folder, const QString& name);
 
     // A value of a definition with the wrong type: the share's row (-1 for the definition's own
     // members), its key and the message that names the file, the key and the value.

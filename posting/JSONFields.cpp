@@ -1,6 +1,6 @@
 #include "posting/JSONFields.h"
 
-#include "core/FileSave.h"
+#include "core/SaveFailure.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
@@ -32,10 +32,10 @@ std::optional<double> JSONFields::NumberValue(const Node& node)
     if (node.is_number()) {
         value = node.get<double>();
     } else if (node.is_string()) {
-        bool ok = false;
-        value = QString::fromStdString(node.get<std::string>()).trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<double> written = JSONIn::NumberText(QString::fromStdString(node.get<std::string>()));
+        if (!written)
             return std::nullopt;
+        value = *written;
     } else {
         return std::nullopt;
     }
@@ -67,9 +67,14 @@ JSONFields::Node JSONFields::NumberNode(double value)
 bool JSONFields::WriteFile(const QString& path, const Node& root)
 {
     const QByteArray text = QByteArray::fromStdString(root.dump(2)) + '\n';
-    if (FileSave::Write(path, text))
+    const std::optional<QString> failed = SaveFailure::Write(path, text);
+    if (!failed)
         return true;
-    KVUtils::MsgBox(QStringLiteral("Unable to write JSON File.\n\nFile: ") + QFileInfo(path).absoluteFilePath());
+    QString reason = failed->trimmed();
+    if (!reason.isEmpty() && !reason.endsWith(u'.'))
+        reason += u'.';
+    KVUtils::MsgBox(QStringLiteral("Unable to write JSON File. ") + reason + QStringLiteral("\n\nFile: ")
+                    + QFileInfo(path).absoluteFilePath());
     return false;
 }
 

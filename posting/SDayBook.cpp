@@ -19,7 +19,7 @@ bool SDayBook::Load(const QString& folder, const QString& definition)
 {
     const QString path = DayBookFolder::FilePath(folder, definition);
     if (path.isEmpty()) {
-        KVUtils::MsgBox(DayBookFolder::RefusalMessage(definition));
+        KVUtils::MsgBox(DayBookFolder::RefusalMessage(folder, definition));
         return false;
     }
     InFile(path);

@@ -76,9 +76,8 @@ bool PercentagesInRange(const QString& columns)
     if (columns.isEmpty())
         return true;
     for (const QString& piece : columns.split(QLatin1Char(','))) {
-        bool ok = false;
-        const double value = piece.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value < 0 || value > 100)
+        const std::optional<double> value = JSONIn::NumberText(piece);
+        if (!value || *value < 0 || *value > 100)
             return false;
     }
     return true;

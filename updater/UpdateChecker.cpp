@@ -1,7 +1,7 @@
 #include "updater/UpdateChecker.h"
 
 #include "core/AldricPrefs.h"
-#include "core/FileSave.h"
+#include "core/SaveFailure.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
@@ -91,8 +91,11 @@ void UpdateChecker::SavePrefs()
         if (property.name.endsWith(QLatin1String("Pref")) && property.read)
             json[property.name.toStdString()] = property.read();
     }
-    if (!FileSave::Write(PrefFile, QByteArray::fromStdString(json.dump(2))))
-        qCWarning(lcKvup) << "cannot write" << PrefFile;
+    // Saved once, as the check ends: a failure is said then, with its reason.
+    if (const std::optional<QString> failed = SaveFailure::Write(PrefFile, QByteArray::fromStdString(json.dump(2)))) {
+        qCWarning(lcKvup) << "cannot write" << PrefFile << *failed;
+        KVUtils::MsgBox(SaveFailure::Message(PrefFile, *failed));
+    }
 }
 
 void UpdateChecker::IgnoreVersion(const QString& version)

@@ -334,3 +334,19 @@ TEST_F(AppSetupTest, StartsShowsItsWindowAndQuitsCleanly)
     EXPECT_EQ(reread.StringValue("Database", "LastDB", ""), "Books");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
+
+// A seed that cannot be copied (its name is a link into a folder that is gone) is said, naming
+// the file and the reason; the start goes on.
+TEST_F(AppSetupTest, ASeedCopyThatFailsIsSaid)
+{
+    ASSERT_TRUE(QDir().mkpath(JsonFolder()));
+    const QString target = QDir(JsonFolder()).filePath("VATRates.json");
+    ASSERT_TRUE(QFile::link(QDir(home.path()).filePath("gone/VATRates.json"), target));
+    Common::AppSetup();
+    const QString said = "VATRates.json could not be saved: ";
+    const QStringList found = dialogs.messages.filter(said);
+    ASSERT_EQ(found.size(), 1) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(found.first().startsWith(said)) << found.first().toStdString();
+    EXPECT_TRUE(found.first().endsWith("\n\nFile: " + target)) << found.first().toStdString();
+    EXPECT_TRUE(imDB::IsOpen());
+}

@@ -232,6 +232,34 @@ TEST_F(BooksAtStart, ADamagedPageThatHoldsTheLevelStopsTheStart)
     EXPECT_EQ(Contents(Book()), before);
 }
 
+// The seeded settings with a postgres login damaged by hand: the SQLite books that the file
+// chooses open, with that one value told.
+TEST_F(BooksAtStart, ADamagedLoginOfAnEngineNotChosenLeavesTheBooksOpen)
+{
+    const QString seed = QDir(bundle).filePath("Base/DBHandling.json");
+    QByteArray text = Contents(seed);
+    ASSERT_TRUE(text.contains("\"DBType\": \"sqlite\"") && text.contains("\"Port\": 5432"));
+    for (const char* port : {"70000", "-1", "1e400"}) {
+        SCOPED_TRACE(port);
+        QFile::remove(QDir(UserFolder()).filePath("Data/JSON/DBHandling.json"));
+        {
+            QFile out(seed);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(QByteArray(text).replace("\"Port\": 5432", QByteArray("\"Port\": ") + port));
+        }
+        if (imDB::db)
+            imDB::db->Close();
+        imDB::db.reset();
+        dialogs.messages.clear();
+        EXPECT_TRUE(Start());
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("DBHandling.json: Port %1 is not a port number from 0 to 65535.").arg(port)});
+        ASSERT_NE(imDB::db, nullptr);
+        EXPECT_EQ(imDB::db->GetTypeName(), "S");
+        EXPECT_EQ(Level(), QString::number(imDB::kSchemaLevel));
+    }
+}
+
 // The real program, killed while it makes its first book: whatever moment the kill
 // landed, the next start has whole books or says why it has none.
 TEST_F(BooksAtStart, AFirstStartKilledDuringCreation)

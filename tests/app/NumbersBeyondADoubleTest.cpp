@@ -1,5 +1,5 @@
 // Every control file of the program, each through its own reader: a number that no double holds
-// (1e400, a whole number of 400 digits) is valid JSON, and is told in the one message by its key
+// (1e400, a whole number of 400 digits, 1e-400) is valid JSON, and is told in the one message by its key
 // and as written, never as a file that cannot be read; nothing is taken from it and the file
 // stays as it was.
 #include "support/AppTestEnv.h"
@@ -74,6 +74,7 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
         QString message;       // %1 the value as written
         std::function<bool()> read;   // reads the file; true when nothing was taken from the number
         QString shown = "%1";         // the value the message names, %1 the number
+        QString tinyMessage = {};     // for a number too small for a double, when the reader judges its digits otherwise
     };
     const QString base = QDir(Bundle()).filePath("Base");
     const QString files = Files();
@@ -85,7 +86,8 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
              V_Rates rates;
              rates.InFile(at("VATRates.json"));
              return rates.DamagedRates == QVector<qsizetype>{0} && !rates.SaveData();
-         }},
+         },
+         "%1", "VATRates.json: Percentage %1 is not a number of six decimals at most."},
         {"year start", at("YearStart.json"), base + "/YearStart.json", R"("StartMonth": 4)", R"("StartMonth": %1)",
          "YearStart.json: StartMonth %1 is not a month from 1 to 12.",
          [&] {
@@ -129,7 +131,8 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
          [&] {
              SDayBook definition;
              return !definition.Load(files, "Shop") && definition.Posting.isEmpty();
-         }},
+         },
+         "%1", "Shop.json: Percentage %1 is not a number of six decimals at most."},
         {"print layout", at("PrintLedger.json"), base + "/PrintControl/PrintLedger.json", R"("Top": 10)",
          R"("Top": %1)", "PrintLedger.json: DocInfo.Top %1 is not a whole number of millimetres from 0 to 210.",
          [&] { return JSONPrint().ReadLayout(at("PrintLedger.json")) == nullptr; }},
@@ -148,11 +151,14 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
     };
     const QString digits = "1" + QString(400, u'0');
     const QStringList numbers{"1e400", "-1E+400", "2.5e999999", digits, "-" + digits, digits + ".5e-3"};
+    // Too small for a double: read alone, each would be 0.
+    const QStringList tiny{"1e-400", "0." + QString(399, u'0') + "1", "-4e-324"};
 
     for (const Case& c : cases) {
         const QByteArray seed = c.seed.isEmpty() ? QByteArray() : Bytes(c.seed);
         ASSERT_TRUE(c.seed.isEmpty() || seed.contains(c.seeded)) << c.name;
-        for (const QString& number : numbers) {
+        for (const QString& number : numbers + tiny) {
+            const QString message = tiny.contains(number) && !c.tinyMessage.isEmpty() ? c.tinyMessage : c.message;
             SCOPED_TRACE(std::string(c.name) + " " + number.left(12).toStdString());
             const QByteArray text = QString::fromUtf8(c.text).arg(number).toUtf8();
             const QByteArray written = c.seed.isEmpty() ? text : QByteArray(seed).replace(c.seeded, text);
@@ -164,7 +170,7 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
             dialogs.messages.clear();
             EXPECT_TRUE(c.read());
             ASSERT_FALSE(dialogs.messages.isEmpty());
-            EXPECT_EQ(dialogs.messages.front(), c.message.arg(Shown(c.shown.arg(number))));
+            EXPECT_EQ(dialogs.messages.front(), message.arg(Shown(c.shown.arg(number))));
             EXPECT_EQ(Bytes(c.path), written);
         }
     }

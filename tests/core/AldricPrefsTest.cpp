@@ -1,5 +1,6 @@
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
+#include "support/PipeWatch.h"
 #include "core/AldricPrefs.h"
 
 #include <functional>
@@ -256,6 +257,9 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
          "Kelvora.prefs: Splitters.Ledger " + QString(59, u'4') + QChar(0x2026) + " is not a whole number."},
         {[&] { EXPECT_EQ(prefs.IntegerValue("Splitters", "List", 7), 7); },
          "Kelvora.prefs: Splitters.List [1e400,\"x\"] is not a whole number."},
+        // Too small for a double: judged on its text, never read as 0.
+        {[&] { EXPECT_EQ(prefs.DoubleValue("Main", "Height", 9.0), 9.0); },
+         "Kelvora.prefs: Main.Height 1e-400 is not a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -263,8 +267,6 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
         c.read();
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
     }
-    // One too small for a double is 0, as it always was.
-    EXPECT_EQ(prefs.DoubleValue("Main", "Height", 9.0), 0.0);
     EXPECT_EQ(prefs.IntegerValue("Main", "Left", 0), 5);
 
     // Saved with another value: each stays in the file as written, and reads as before.
@@ -273,7 +275,8 @@ TEST_F(AldricPrefsTest, NumbersNoDoubleHoldsAreRefusedByNameAndStayAsWritten)
     EXPECT_FALSE(QFile::exists(PrefsFile() + ".unreadable"));
     const QByteArray saved = FileText();
     for (const QByteArray& written : {QByteArray("\"Top\": 1e400"), QByteArray("\"Zoom\": -1E+400"),
-                                      QByteArray("\"UpdateURL\": 2e400"), "\"Ledger\": " + digits, QByteArray("1e400,")})
+                                      QByteArray("\"UpdateURL\": 2e400"), "\"Ledger\": " + digits, QByteArray("1e400,"),
+                                      QByteArray("\"Height\": 1e-400")})
         EXPECT_TRUE(saved.contains(written)) << written.left(30).toStdString() << "\n" << saved.left(400).toStdString();
     dialogs.messages.clear();
     AldricPrefs again;
@@ -335,4 +338,48 @@ TEST_F(AldricPrefsTest, DeepOrOutOfRangeContentCountsAsDamaged)
                                              "beside the new preferences, which start empty.\n\nFile: " + PrefsFile() + ".unreadable",
                                              "Kelvora.prefs: Main.Huge 10000000000000000000 is not a whole number.",
                                              "Kelvora.prefs: Main.Float 1e19 is not a whole number."}));
+}
+
+// A save whose file became a folder or a named pipe is said, naming the file and what stands
+// there, once for the close however many times it saves; the pipe is never opened, and a later
+// save that can be made is made.
+TEST_F(AldricPrefsTest, ASaveThatFailsIsToldOnce)
+{
+    DialogRecorder dialogs;
+    AldricPrefs prefs;
+    prefs.SetStringValue("Database", "LastDB", "Books");
+    prefs.SaveData();
+    ASSERT_TRUE(dialogs.messages.isEmpty());
+
+    QFile::remove(PrefsFile());
+    ASSERT_TRUE(QDir().mkpath(PrefsFile()));
+    prefs.SaveData();
+    prefs.SaveData();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Kelvora.prefs could not be saved: it is a folder, not a file.\n\nFile: " + PrefsFile()});
+    EXPECT_TRUE(QFileInfo(PrefsFile()).isDir());
+    ASSERT_TRUE(QDir(PrefsFile()).removeRecursively());
+
+    dialogs.messages.clear();
+    {
+        PipeWatch pipe(PrefsFile());
+        ASSERT_TRUE(pipe.Made());
+        prefs.SaveData();
+        EXPECT_FALSE(pipe.Opened());
+        EXPECT_TRUE(pipe.StillAPipe());
+    }
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Kelvora.prefs could not be saved: it is a named pipe, not a file.\n\nFile: " + PrefsFile()});
+    QFile::remove(PrefsFile());
+
+    // Saved again once it can be; a later failure is said again.
+    dialogs.messages.clear();
+    prefs.SaveData();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(FileText().contains("Books"));
+    QFile::remove(PrefsFile());
+    ASSERT_TRUE(QDir().mkpath(PrefsFile()));
+    prefs.SaveData();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    QDir(PrefsFile()).removeRecursively();
 }

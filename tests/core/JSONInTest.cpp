@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST_F(JSONInTest, NumbersNoDoubleHoldsAreReadAsInfinitiesAndShownAsWritten)
     const nlohmann::ordered_json& body = reader.seen;
     EXPECT_EQ(body["a"].get<double>(), infinity);
     EXPECT_EQ(body["b"][0].get<double>(), -infinity);
-    EXPECT_EQ(body["b"][1].get<double>(), 0.0);
+    EXPECT_EQ(body["b"][1].get<double>(), infinity);   // too small for a double: judged on its text alike
     EXPECT_EQ(body["b"][2].get<double>(), infinity);
     EXPECT_EQ(body["c"]["d"].get<double>(), -infinity);
     EXPECT_EQ(body["s"], "1e400");
@@ -286,10 +287,44 @@ TEST_F(JSONInTest, NumbersNoDoubleHoldsAreReadAsInfinitiesAndShownAsWritten)
     const QByteArray read = file.readAll();
     const nlohmann::ordered_json root = JSONIn::Parse(read);
     EXPECT_EQ(JSONIn::Dump(root, read, -1),
-              R"({"FileInfo":{"FileName":1e400,"Copyright":"Aldric Software"},"Body":{"a":1e400,"b":[-1E+400,0.0,)"
+              R"({"FileInfo":{"FileName":1e400,"Copyright":"Aldric Software"},"Body":{"a":1e400,"b":[-1E+400,1e-400,)"
                   + digits.toStdString() + R"(],"c":{"d":-2.5e999999},"s":"1e400","e":1e+308}})");
 
     for (const QByteArray& broken : {QByteArray("[1e400"), QByteArray("[01e400]"), QByteArray("[1e400true]"),
                                      QByteArray("{\"a\":1e400,}"), QByteArray("[1.e400]"), QByteArray("[-]")})
         EXPECT_TRUE(JSONIn::Parse(broken).is_discarded()) << broken.toStdString();
+}
+
+// A number too small for a double, which the parser alone reads as 0 (or as a subnormal), is read
+// as one too large is: an infinity of its sign, shown and written back as the file writes it. A
+// zero written as such, and the smallest normal double, are read as they are.
+TEST_F(JSONInTest, NumbersTooSmallForADoubleAreJudgedOnTheirText)
+{
+    const QString tiny = "0." + QString(399, u'0') + "1";
+    struct Case { QString written; double read; };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"1e-400", infinity}, {"-1E-400", -infinity}, {tiny, infinity}, {"-" + tiny + "e+3", -infinity},
+        {"1e-310", infinity}, {"4.9e-324", infinity}, {"2.5e-999999", infinity},
+        {"0.0", 0.0}, {"0e5", 0.0}, {"-0", 0.0}, {"-0.0e-400", 0.0}, {"0.000", 0.0},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308}, {"1e-5", 1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.left(20).toStdString());
+        const QByteArray text = R"({"FileInfo":{"Copyright":"Aldric Software"},"Body":{"StartMonth":)" + c.written.toUtf8()
+                                + R"(,"k":"x"}})";
+        const QString path = Write(text);
+        ProbeReader reader;
+        reader.InFile(path);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+        ASSERT_EQ(reader.processed, 1);
+        EXPECT_EQ(reader.seen["StartMonth"].get<double>(), c.read);
+        EXPECT_EQ(reader.seen["k"], "x");
+        if (!std::isfinite(c.read)) {
+            EXPECT_EQ(JSONIn::WrongValueMessage(path, "StartMonth", reader.seen["StartMonth"], "a month from 1 to 12"),
+                      "control.json: StartMonth " + (c.written.size() > 60 ? c.written.left(59) + QChar(0x2026) : c.written)
+                          + " is not a month from 1 to 12.");
+            EXPECT_EQ(JSONIn::Dump(JSONIn::Parse(text), text, -1), text.toStdString());
+        }
+    }
 }

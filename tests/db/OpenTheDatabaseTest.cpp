@@ -1,6 +1,7 @@
 // The connection settings file and the choice of database at start-up.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/PipeWatch.h"
 
 #include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
@@ -11,6 +12,8 @@
 #include "db/imDB_CubeSQL.h"
 
 #include <QDir>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -65,15 +68,18 @@ protected:
         Common::UseCubeSQL = false;
     }
 
-    void WriteSettings(const json& body)
+    // The settings file; a text value "@" in the body stands for `written` as it is, unquoted
+    // (a number no JSON value holds, such as 1e400).
+    void WriteSettings(const json& body, const QByteArray& written = {})
     {
         json file;
         file["FileInfo"] = {{"FileName", "DBHandling"}, {"Copyright", JSONIn::CopyrightNotice(2025).toStdString()}};
         file["Body"] = body;
-        QFile out(QDir(Common::folderJSON).filePath("DBHandling.json"));
+        QFile out(SettingsPath());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QByteArray::fromStdString(file.dump(2)));
+        out.write(QByteArray::fromStdString(file.dump(2)).replace("\"@\"", written));
     }
+    QString SettingsPath() const { return QDir(Common::folderJSON).filePath("DBHandling.json"); }
 
     DBHandling::struct_db Read()
     {
@@ -176,6 +182,141 @@ TEST_F(OpenTheDatabaseTest, NoMatchingEngineLeavesNoDatabaseAndSaysSo)
     EXPECT_FALSE(Common::DatabaseIsOpen());
     EXPECT_EQ(imDB::db, nullptr);
     EXPECT_EQ(dialogs.messages, QStringList{"No database could be opened. Kelvora will quit."});
+}
+
+// A wrong value in the login of an engine that is not chosen is told and leaves that login
+// alone unusable: the chosen engine opens with its own sound login.
+TEST_F(OpenTheDatabaseTest, ADamagedLoginOfAnotherEngineLeavesTheChosenOne)
+{
+    std::optional<PgSettings> pg = TestPgSettings();
+    std::optional<PgScratchDatabase> scratch;
+    if (pg) {
+        scratch.emplace(*pg);
+        ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
+    }
+    struct Engine { const char* type; const char* typeName; };
+    const Engine engines[] = {{"sqlite", "S"}, {"postgres", "P"}};
+    struct Damage { const char* type; const char* written; const char* shown; };
+    const Damage damages[] = {{"postgres", "70000", "70000"}, {"postgres", "-1", "-1"}, {"postgres", "1e400", "1e400"},
+                              {"cubesql", "70000", "70000"}, {"cubesql", "-1", "-1"}, {"cubesql", "1e400", "1e400"},
+                              {"sqlite", "1e400", "1e400"}};
+    for (const Engine& engine : engines) {
+        // Without a test server (a run outside the test script) PostgreSQL is not tried.
+        if (std::string(engine.type) == "postgres" && !pg)
+            continue;
+        for (const Damage& damage : damages) {
+            if (std::string(damage.type) == engine.type)
+                continue;
+            SCOPED_TRACE(std::string(engine.type) + " chosen, " + damage.type + " Port " + damage.written);
+            imDB::db.reset();
+            dialogs.messages.clear();
+            dialogs.explanations.clear();
+            json chosen = Login("sqlite", "MyBooks");
+            if (std::string(engine.type) == "postgres") {
+                chosen = {{"Type", "postgres"}, {"DBName", scratch->Name().toStdString()},
+                          {"Host", pg->host.toStdString()}, {"Port", pg->port}, {"UserName", pg->user.toStdString()},
+                          {"Password", pg->password.toStdString()}};
+            }
+            json broken = Login(damage.type, "Elsewhere");
+            broken["Port"] = "@";
+            // The damaged login stands before the chosen one, and is also told when it stands after.
+            WriteSettings({{"DBType", engine.type}, {"Logins", {broken, chosen, Login("cubesql", "Cube")}}},
+                          damage.written);
+            Common::OpenTheDatabase();
+            EXPECT_TRUE(Common::DatabaseIsOpen());
+            ASSERT_NE(imDB::db, nullptr);
+            EXPECT_EQ(imDB::db->GetTypeName(), engine.typeName);
+            EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: Port %1 is not a port number from 0 to 65535.")
+                                                        .arg(damage.shown)});
+            if (imDB::db)
+                imDB::db->Close();
+        }
+    }
+    imDB::db.reset();
+}
+
+// The chosen login itself damaged: start-up says which login and which key, and takes no
+// other login in its place; a file that cannot be read is named for what stands there.
+TEST_F(OpenTheDatabaseTest, NoLoginOfTheChosenEngineIsToldWithItsReason)
+{
+    const QString quit = "No database could be opened. Kelvora will quit.";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        QStringList messages;   // the last is the message that the program quits
+        QString reason;
+    };
+    const QString path = SettingsPath();
+    const auto damagedPort = [this](const char* written) {
+        json broken = Login("postgres", "Books");
+        broken["Port"] = "@";
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), broken, Login("postgres", "Other")}}},
+                      written);
+    };
+    const Case cases[] = {
+        {"a port of 70000", [&] { damagedPort("70000"); },
+         {"DBHandling.json: Port 70000 is not a port number from 0 to 65535.", quit},
+         "The postgres login in \"DBHandling.json\" (number 2 in \"Logins\") holds a wrong \"Port\"; no other login "
+         "is used in its place."},
+        {"a port of 1e400", [&] { damagedPort("1e400"); },
+         {"DBHandling.json: Port 1e400 is not a port number from 0 to 65535.", quit},
+         "The postgres login in \"DBHandling.json\" (number 2 in \"Logins\") holds a wrong \"Port\"; no other login "
+         "is used in its place."},
+        {"a host that is no text",
+         [&] {
+             json broken = Login("cubesql", "Books");
+             broken["Host"] = 12;
+             WriteSettings({{"DBType", "CubeSQL"}, {"Logins", {broken}}});
+         },
+         {"DBHandling.json: Host 12 is not a text.", quit},
+         "The CubeSQL login in \"DBHandling.json\" (number 1 in \"Logins\") holds a wrong \"Host\"; no other login "
+         "is used in its place."},
+        {"a DBType that is no text",
+         [&] { WriteSettings({{"DBType", 5}, {"Logins", {Login("", "Books")}}}); },
+         {"DBHandling.json: DBType 5 is not a text.", quit},
+         "The \"DBType\" in \"DBHandling.json\" is not a text, so no engine was chosen."},
+        {"no login of the type", [&] { WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A")}}}); },
+         {quit}, "\"DBHandling.json\" holds no login whose \"Type\" is \"postgres\"."},
+        {"a folder",
+         [&] { ASSERT_TRUE(QDir().mkpath(path)); },
+         {"Unable to open JSON File. It is a folder, not a file.\n\nFile: " + path, quit},
+         "\"DBHandling.json\" could not be read, so no engine was chosen."},
+        {"a device",
+         [&] { ASSERT_TRUE(QFile::link("/dev/null", path)); },
+         {"Unable to open JSON File. It is a device, not a file.\n\nFile: " + path, quit},
+         "\"DBHandling.json\" could not be read, so no engine was chosen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        c.prepare();
+        Common::OpenTheDatabase();
+        EXPECT_FALSE(Common::DatabaseIsOpen());
+        EXPECT_EQ(imDB::db, nullptr);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_EQ(dialogs.explanations.value(c.messages.size() - 1), c.reason);
+    }
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+
+    // A named pipe is never opened, and named as such.
+    dialogs.messages.clear();
+    dialogs.explanations.clear();
+    {
+        PipeWatch pipe(path);
+        ASSERT_TRUE(pipe.Made());
+        Common::OpenTheDatabase();
+        EXPECT_FALSE(pipe.Opened());
+    }
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Unable to open JSON File. It is a named pipe, not a file.\n\nFile: " + path, quit}));
+    EXPECT_EQ(dialogs.explanations.value(1), "\"DBHandling.json\" could not be read, so no engine was chosen.");
+    EXPECT_EQ(imDB::db, nullptr);
 }
 
 TEST_F(OpenTheDatabaseTest, CubeSQLSwitchesToTheDatabaseChosenLast)

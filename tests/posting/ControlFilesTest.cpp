@@ -1,5 +1,6 @@
 #include "ControlFileSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/PipeWatch.h"
 
 #include "core/kvExtendsDate.h"
 #include "posting/ChangedAccounts.h"
@@ -10,7 +11,10 @@
 #include "posting/V_Rates.h"
 #include "posting/YearInfo.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -393,4 +397,33 @@ TEST_F(ControlFiles, DaybookNameLists)
     EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "Standard"), QFileInfo(folder.filePath("Standard.json")).absoluteFilePath());
     EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "B"), QFileInfo(folder.filePath("B.JSON")).absoluteFilePath());
     EXPECT_EQ(DayBookFolder::FilePath(dir.path(), "a.json"), QFileInfo(folder.filePath("a.json.json")).absoluteFilePath());
+}
+
+// A control file that became a folder or a named pipe after it was read is not saved over, and
+// the message says why; the pipe is never opened.
+TEST_F(ControlFiles, ASaveOverSomethingElseSaysWhatStandsThere)
+{
+    const QString path = QFileInfo(Path("YearStart.json")).absoluteFilePath();
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "pipe");
+        YearInfo info;
+        info.InFile(WriteControlFile(path, {{"StartMonth", 4}, {"StartDay", 6}}));
+        ASSERT_TRUE(QFile::remove(path));
+        std::optional<PipeWatch> pipe;
+        if (folder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            pipe.emplace(path);
+        dialogs.messages.clear();
+        EXPECT_FALSE(info.SaveData());
+        EXPECT_EQ(dialogs.messages, QStringList{QString("Unable to write JSON File. It is %1, not a file.\n\nFile: %2")
+                                                    .arg(folder ? "a folder" : "a named pipe", path)});
+        if (pipe) {
+            EXPECT_FALSE(pipe->Opened());
+            EXPECT_TRUE(pipe->StillAPipe());
+            pipe.reset();
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
 }

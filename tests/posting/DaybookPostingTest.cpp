@@ -2,7 +2,9 @@
 
 #include "posting/DBModulePosting.h"
 #include "db/DBTransactions.h"
+#include "support/PipeWatch.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -279,6 +281,43 @@ TEST_P(PostingDB, OnlyNamesTheFolderListsArePosted)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(DBModule::SalesPostTo("myskel"), "SALES1");
     EXPECT_EQ(Count("Transactions"), 2);
+}
+
+// A folder, a named pipe or a device under a definition's name is named for what it is, as every
+// control file names it, and nothing is posted; the pipe is never opened.
+TEST_P(PostingDB, ADefinitionThatIsNoPlainFileIsNamed)
+{
+    for (const bool sales : {true, false}) {
+        const QString folder = sales ? Common::folderSalesDayBook : Common::folderExpensesDayBook;
+        const QString shop = QDir(folder).absoluteFilePath("Shop.json");
+        const QString pipePath = QDir(folder).absoluteFilePath("Pipe.JSON");
+        const QString device = QDir(folder).absoluteFilePath("Device.json");
+        ASSERT_TRUE(QDir().mkpath(shop));
+        ASSERT_TRUE(QFile::link("/dev/null", device));
+        PipeWatch pipe(pipePath);
+        ASSERT_TRUE(pipe.Made());
+        struct Case { const char* name; QString message; };
+        const Case cases[] = {
+            {"Shop", "Unable to open JSON File. It is a folder, not a file.\n\nFile: " + shop},
+            {"Pipe", "Unable to open JSON File. It is a named pipe, not a file.\n\nFile: " + pipePath},
+            {"Device", "Unable to open JSON File. It is a device, not a file.\n\nFile: " + device},
+            {"Other", "There is no daybook definition named Other."},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sales ? " sales" : " expenses"));
+            dialogs.messages.clear();
+            const bool posted = sales ? DBModule::PostSalesDaybook(c.name, "BANK", Money("10.00"), kDay, "P", "R")
+                                      : DBModule::PostExpensesDaybook(c.name, "BANK", Money("10.00"), kDay, "P", "R");
+            EXPECT_FALSE(posted);
+            EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        }
+        EXPECT_FALSE(pipe.Opened());
+        EXPECT_TRUE(pipe.StillAPipe());
+        QDir(shop).removeRecursively();
+        QFile::remove(device);
+    }
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("AcMov"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostingDB, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {

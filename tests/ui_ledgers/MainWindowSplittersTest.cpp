@@ -9,6 +9,9 @@
 #include "ui/main/ccSalesTab.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -57,4 +60,22 @@ TEST_F(MainWindowSplittersTest, QuittingFromTheMenuWritesTheDividerPositionToo)
     ShowSalesLedger()->Event_Close();
     AldricPrefs reread;
     EXPECT_EQ(reread.IntegerValue("Splitters", "Sales", 0), 222);
+}
+
+TEST_F(MainWindowSplittersTest, AClosingWhoseSaveFailsSaysSoOnce)
+{
+    Main* window = ShowSalesLedger();
+    // The preferences file became a folder while the window was open.
+    const QString file = Common::Prefs->FilePath();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    dialogs->messages.clear();
+    window->close();
+    QApplication::processEvents();
+    // A quit after the close saves nothing more, and says nothing more.
+    window->Event_Close();
+    EXPECT_EQ(dialogs->messages,
+              QStringList{"Kelvora.prefs could not be saved: it is a folder, not a file.\n\nFile: " + file});
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    QDir(file).removeRecursively();
 }

@@ -233,3 +233,35 @@ TEST_F(KvupPreferences, ASettingOfTheWrongTypeIsRefusedAndNotUsed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), text);
 }
+
+// The file that became a folder or a named pipe while the check ran: the save at its end says so,
+// naming the file and what stands there, and leaves it as it is.
+TEST_F(KvupPreferences, ASaveThatFailsIsTold)
+{
+    Write(R"({"IgnoreVersionsPref": ["1.0"]})");
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "pipe");
+        dialogs.messages.clear();
+        std::optional<PipeWatch> pipe;
+        {
+            UpdateChecker checker(Folder());
+            checker.IgnoreVersion("2.0");
+            ASSERT_TRUE(QFile::remove(File()));
+            if (folder)
+                ASSERT_TRUE(QDir().mkpath(File()));
+            else
+                pipe.emplace(File());
+        }
+        EXPECT_EQ(dialogs.messages, QStringList{QString("Kvup_Preferences could not be saved: it is %1, not a file.\n\nFile: ")
+                                                    .arg(folder ? "a folder" : "a named pipe")
+                                                + File()});
+        if (pipe) {
+            EXPECT_FALSE(pipe->Opened());
+            EXPECT_TRUE(pipe->StillAPipe());
+            pipe.reset();
+        }
+        QDir(File()).removeRecursively();
+        QFile::remove(File());
+        Write(R"({"IgnoreVersionsPref": ["1.0"]})");
+    }
+}
