@@ -527,14 +527,19 @@ void FileSave::Forget()
         WriteList(entries);
 }
 
-bool FileSave::Write(const QString& path, const QByteArray& text, std::optional<QFileDevice::Permissions> permissions)
+bool FileSave::Write(const QString& path, const QByteArray& text, std::optional<QFileDevice::Permissions> permissions,
+                     QString* error)
 {
     FileSave save(path, permissions);
-    if (!save.Begin())
-        return false;
-    if (save.File().write(text) != text.size()) {
+    bool saved = save.Begin();
+    if (saved && save.File().write(text) != text.size()) {
+        save.mError = save.File().errorString();
         save.Abandon();
-        return false;
+        saved = false;
+    } else if (saved) {
+        saved = save.Commit();
     }
-    return save.Commit();
+    if (!saved && error)
+        *error = save.Error();
+    return saved;
 }

@@ -46,9 +46,10 @@ public:
     // Why the save could not be made, in words for the user.
     QString Error() const { return mError; }
 
-    // Writes text over path; false, with the old file as it was, when it cannot.
+    // Writes text over path; false, with the old file as it was and the reason in error, when it
+    // cannot.
     static bool Write(const QString& path, const QByteArray& text,
-                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt, QString* error = nullptr);
 
     // Removes what killed saves left, whose programs are gone, of the program's own files: those
     // named in ownFiles (its preferences files) and the control files of its control-file folder

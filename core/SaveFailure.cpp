@@ -7,17 +7,10 @@
 std::optional<QString> SaveFailure::Write(const QString& path, const QByteArray& text,
                                           std::optional<QFileDevice::Permissions> permissions)
 {
-    FileSave save(path, permissions);
-    if (!save.Begin())
-        return save.Error();
-    if (save.File().write(text) != text.size()) {
-        const QString reason = save.File().errorString();
-        save.Abandon();
-        return reason;
-    }
-    if (!save.Commit())
-        return save.Error();
-    return std::nullopt;
+    QString reason;
+    if (FileSave::Write(path, text, permissions, &reason))
+        return std::nullopt;
+    return reason;
 }
 
 QString SaveFailure::Message(const QString& path, const QString& reason)
