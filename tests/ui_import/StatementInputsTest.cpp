@@ -267,6 +267,59 @@ TEST_P(StatementInputs, AMisspeltTypeMapEntryIsToldAndPostsNothing)
     }
 }
 
+// The first entry of a type decides, also when it is refused: the lines of its type wait on
+// the Unknown list, and a later entry of that type posts none of them to an account the user
+// did not mean. Every refused entry is told, in one message, at each import.
+TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
+{
+    AddAccount("HIDDEN", "E");
+    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    struct Case
+    {
+        const char* file;
+        const char* transfers;
+        QStringList told;
+        QStringList parked;   // payee|amount|date of the lines left waiting
+        QStringList posted;   // FITID account amount of the movements written
+    };
+    const Case cases[] = {
+        {"line_without_type.ofx",
+         R"([{"TranType": "FEE", "toAccount": "CHARGES"}, {"TranType": 5, "ToAccount": "RENT"},
+             {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "RENT"}])",
+         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"CHARGES"})"), "TransTypes.json: TranType 5 is not a text."},
+         {"MONTHLY FEE|-3.00|2024-01-16"},
+         {"T1 BANK -23.40", "T1 RENT 23.40"}},
+        // Every QIF line has no type.
+        {"no_type_line.qif",
+         R"([{"TranType": "", "ToAccount": ["CHARGES"]}, {"TranType": "", "ToAccount": "HIDDEN"},
+             {"ToAccount": "HIDDEN"}, {"TranType": "FEE", "ToAcount": "HIDDEN"}])",
+         {"TransTypes.json: ToAccount [\"CHARGES\"] is not a text.",
+          notAnEntry.arg(R"({"TranType":"FEE","ToAcount":"HIDDEN"})")},
+         {"Zeta|-9.99|2024-02-01"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Empty();
+        QFile map(QDir(Common::folderJSON).filePath("TransTypes.json"));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        map.write(QByteArray(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                                 "Body": {"Transfers": )") + c.transfers + "}}");
+        map.close();
+        for (int time = 0; time < 2; ++time) {
+            dialogs->messages.clear();
+            ccImportOFX page;
+            Import(page, Fixture(QString::fromLatin1(c.file)));
+            EXPECT_EQ(dialogs->messages, QStringList{c.told.join('\n')});
+            EXPECT_EQ(Parked(), c.parked);
+            EXPECT_EQ(Posted(), c.posted);
+            EXPECT_EQ(page.lbI1->ListCount(), c.parked.size());
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'HIDDEN'"), 0);
+        ExpectSoundBooks();
+    }
+}
+
 TEST_P(StatementInputs, FITIDsAreComparedExactlyAndAccountIdsWithoutLetterCase)
 {
     ccImportOFX page;
