@@ -114,6 +114,8 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
     const QString refused = QStringLiteral(". Nothing was imported.");
     const QString oneAccount = QStringLiteral(
         "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString noBankAccount = QStringLiteral(
+        "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
     const Case cases[] = {
         // A payee inside CDATA, as written.
         {"cdata_payee.ofx", "", {"EFTPOS WDL HANDYWAY ALDI STORE|-23.40|2024-01-15"}, {}, {}},
@@ -186,9 +188,13 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"account_extra_caret.qif", "", {"EXTRA CARET|-5.00|2024-01-05"}, {}, {}},
         {"account_blank_caret.qif", "", {"BLANK LINE|-5.00|2024-01-05"}, {}, {}},
         // Files of lists and of several accounts are told as what they are.
+        // A file of investments alone holds no account to export alone.
         {"account_and_price_lists.qif",
-         "account_and_price_lists.qif, line 6: the file holds an account list of several accounts (from line 1) and a "
-         "list of prices, not a bank, cash or card statement; " + oneAccount + refused, {}, {}, {}},
+         "account_and_price_lists.qif, line 6: the file holds a list of prices and 2 investment accounts, not a bank, "
+         "cash or card statement; " + noBankAccount + refused, {}, {}, {}},
+        {"price_export.qif",
+         "price_export.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash or "
+         "card statement; " + noBankAccount + refused, {}, {}, {}},
         {"whole_book.qif",
          "whole_book.qif, line 1: the file holds a whole book of several accounts (lists of classes and categories, and "
          "the statements of 3 accounts), not one account's statement; " + oneAccount + refused, {}, {}, {}},
