@@ -25,6 +25,18 @@ constexpr Oid kFloat8Oid = 701;
 
 void IgnoreNotice(void*, const char*) {}
 
+// A name written as a quoted identifier, so that it is read exactly as given; empty when
+// libpq cannot write it (no memory), and then nothing is sent.
+QByteArray Identifier(PGconn* conn, const QByteArray& name)
+{
+    char* quoted = PQescapeIdentifier(conn, name.constData(), size_t(name.size()));
+    if (!quoted)
+        return QByteArray();
+    const QByteArray text(quoted);
+    PQfreemem(quoted);
+    return text;
+}
+
 // True when the server reads a backslash in a plain literal as an escape.
 bool BackslashEscapes(const PGconn* conn)
 {
@@ -299,25 +311,65 @@ void imDB_PostgreSQLDatabase::TidyForgotten()
     // statement let go is not brought back by a rollback.
     if (!m_cache.ToBeForgotten() || !myDB || !CanTidy())
         return;
+    if (LetGoAllOnServer() || LetGoAllByName())
+        m_cache.AllForgotten();
+}
+
+bool imDB_PostgreSQLDatabase::LetGoAllOnServer()
+{
+    // The server walks its own list and lets ours go, in one round trip however many it
+    // holds. The prefix is the cache's own (letters, digits and "_"), written as a literal;
+    // each name is quoted as an identifier.
+    const QByteArray prefix = m_cache.NamePrefix();
+    char* escaped = PQescapeLiteral(myDB, prefix.constData(), size_t(prefix.size()));
+    if (!escaped)
+        return false;
+    const QByteArray literal(escaped);
+    PQfreemem(escaped);
+    Q_ASSERT(!literal.contains('$'));
+    const QByteArray letGo = "DO $kelvora$ DECLARE n text; BEGIN FOREACH n IN ARRAY ARRAY("
+                             "SELECT name FROM pg_catalog.pg_prepared_statements "
+                             "WHERE pg_catalog.left(name, pg_catalog.length(" + literal + ")) = " + literal
+                             + ") LOOP EXECUTE pg_catalog.format('DEALLOCATE %I', n); END LOOP; END $kelvora$";
+    // Inside a transaction it stands in a savepoint of its own: should the server refuse it
+    // (no PL/pgSQL there), the transaction goes on as it was.
+    const bool inTransaction = PQtransactionStatus(myDB) == PQTRANS_INTRANS;
+    const QByteArray savepoint = Identifier(myDB, prefix + "tidy");
+    if (savepoint.isEmpty())
+        return false;
+    PGresult* result = PQexec(myDB, inTransaction ? "SAVEPOINT " + savepoint + "; " + letGo + "; RELEASE SAVEPOINT "
+                                                        + savepoint
+                                                  : letGo);
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (!done && inTransaction && PQtransactionStatus(myDB) == PQTRANS_INERROR)
+        PQclear(PQexec(myDB, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint));
+    return done;
+}
+
+bool imDB_PostgreSQLDatabase::LetGoAllByName()
+{
     const QByteArray prefix = m_cache.NamePrefix();
     const char* const values[] = {prefix.constData()};
     PGresult* names = PQexecParams(myDB,
                                    "SELECT name FROM pg_catalog.pg_prepared_statements "
                                    "WHERE left(name, length($1)) = $1",
                                    1, nullptr, values, nullptr, nullptr, 0);
-    if (PQresultStatus(names) == PGRES_TUPLES_OK) {
-        // Each name is one the cache gave: letters, digits and "_".
-        for (int row = 0; row < PQntuples(names); ++row)
-            PQclear(PQexec(myDB, "DEALLOCATE " + QByteArray(PQgetvalue(names, row, 0))));
-        m_cache.AllForgotten();
+    const bool listed = PQresultStatus(names) == PGRES_TUPLES_OK;
+    if (listed) {
+        for (int row = 0; row < PQntuples(names); ++row) {
+            if (const QByteArray name = Identifier(myDB, QByteArray(PQgetvalue(names, row, 0))); !name.isEmpty())
+                PQclear(PQexec(myDB, "DEALLOCATE " + name));
+        }
     }
     PQclear(names);
+    return listed;
 }
 
 void imDB_PostgreSQLDatabase::LetGo(const QByteArray& name)
 {
-    if (CanTidy())
-        PQclear(PQexec(myDB, "DEALLOCATE " + name));
+    if (const QByteArray quoted = Identifier(myDB, name); CanTidy() && !quoted.isEmpty())
+        PQclear(PQexec(myDB, "DEALLOCATE " + quoted));
     else
         ForgetPrepared();   // no copy is left behind on the server
 }

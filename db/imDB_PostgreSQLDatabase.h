@@ -48,6 +48,11 @@ private:
     void ForgetPrepared();
     // Lets go of the server's copies of a cache that is to be forgotten, when the server takes it.
     void TidyForgotten();
+    // Lets go of every server copy the cache made, in one round trip; false when the server
+    // would not run it, and nothing changed.
+    bool LetGoAllOnServer();
+    // The same a statement at a time: the way left when the server would not.
+    bool LetGoAllByName();
     // Lets go of a statement's server copy; when that cannot be sent now, of all of them later.
     void LetGo(const QByteArray& name);
     // True when the server may be sent a statement outside a failed transaction's rules.

@@ -3,6 +3,9 @@
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 #include <algorithm>
 #include <iterator>
 
@@ -27,15 +30,34 @@ bool HoldsOtherKeys(const nlohmann::ordered_json& entry)
     return false;
 }
 
+// The types a refused element names: the text of each key that spells "TranType" in any
+// letter case. Its lines are held back by it, as by the entry it was meant to be.
+QStringList TypesNamed(const nlohmann::ordered_json& element)
+{
+    QStringList types;
+    if (!element.is_object())
+        return types;
+    for (const auto& [key, value] : element.items()) {
+        if (value.is_string() && QString::fromStdString(key).compare(QLatin1String(kKeys[0]), Qt::CaseInsensitive) == 0)
+            types << FixedText(QString::fromStdString(value.get<std::string>()), 100);
+    }
+    return types;
+}
+
+// Refused entries shown in one message at most; the rest are counted.
+constexpr qsizetype kRefusalsShown = 20;
+
 } // namespace
 
 void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
     Transfers.clear();
-    QString damage;
+    // One line for each element refused, its first fault.
+    QStringList refusals;
+    QString refusal;
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
-        if (damage.isEmpty())
-            damage = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+        if (refusal.isEmpty())
+            refusal = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
     };
     // A file without a body, or a body without "Transfers", gives an empty map.
     const nlohmann::ordered_json* list = nullptr;
@@ -43,20 +65,19 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
         if (const auto it = body->find("Transfers"); it != body->end())
             list = &*it;
     }
-    if (list && !list->is_array())
+    if (list && !list->is_array()) {
         damaged("Transfers", *list, "a list");
+        refusals << refusal;
+    }
     if (list && list->is_array()) {
         for (const auto& element : *list) {
-            struct_TranFilt entry;
-            // An entry with a value of the wrong type maps nothing: its lines wait to be assigned.
-            bool usable = true;
+            refusal.clear();
             const auto text = [&](const char* key) {
                 const auto it = element.find(key);
                 if (it == element.end() || it->is_null())
                     return QString();
                 if (!it->is_string()) {
                     damaged(key, *it, "a text");
-                    usable = false;
                     return QString();
                 }
                 return QString::fromStdString(it->get<std::string>());
@@ -69,17 +90,32 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
             if (!element.is_object() || (!(Holds(element, "TranType") && Holds(element, "ToAccount"))
                                          && HoldsOtherKeys(element))) {
                 damaged("Transfers", element, "an entry of a TranType and a ToAccount");
-                continue;
+            } else {
+                struct_TranFilt entry;
+                entry.TranType = FixedText(text("TranType"), 100);
+                entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
+                if (refusal.isEmpty()) {
+                    Transfers.append(entry);
+                    continue;
+                }
             }
-            entry.TranType = FixedText(text("TranType"), 100);
-            entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
-            if (usable)
-                Transfers.append(entry);
+            refusals << refusal;
+            // A refused entry maps nothing, yet the first entry of a type decides: the types
+            // it names stay with it, their lines waiting to be assigned, and no later entry
+            // posts them to an account the user did not mean.
+            for (const QString& type : TypesNamed(element))
+                Transfers.append({type, QString()});
         }
     }
-    // Said at every import: each one leaves the entry's lines unassigned.
-    if (!damage.isEmpty())
-        KVUtils::MsgBox(damage);
+    // Said at every import, every refused entry in one message: each leaves its lines unassigned.
+    if (refusals.isEmpty())
+        return;
+    QStringList shown = refusals.first(std::min(refusals.size(), kRefusalsShown));
+    if (refusals.size() > kRefusalsShown)
+        shown << QStringLiteral("%1: %2 more entries are refused.")
+                     .arg(QFileInfo(InFile()).fileName())
+                     .arg(refusals.size() - kRefusalsShown);
+    KVUtils::MsgBox(shown.join(QLatin1Char('\n')));
 }
 
 QString OFXFilters::GetPostAccount(const QString& type) const

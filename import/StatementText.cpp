@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
 
 namespace {
@@ -342,12 +343,16 @@ qint64 StatementText::LineOf(QByteArrayView text, qsizetype offset)
 
 std::optional<QString> StatementText::ReadFile(const QString& path, const std::function<void(QByteArray)>& read)
 {
-    // A named pipe or a device chosen in a file's place would keep the import waiting for ever.
-    if (const PlainFile::Kind kind = PlainFile::KindAt(path); kind != PlainFile::Kind::Plain && kind != PlainFile::Kind::Absent)
-        return QStringLiteral("the file cannot be opened: it is %1, not a file").arg(PlainFile::Described(kind));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A named pipe or a device chosen in a file's place would keep the import waiting for ever:
+    // the file is opened without waiting and judged by what was opened, so that a pipe put in
+    // its place after the user chose it is named too, never read.
+    QFile file;
+    PlainFile::Kind kind = PlainFile::Kind::Absent;
+    if (!PlainFile::Open(file, path, O_RDONLY, &kind)) {
+        if (kind != PlainFile::Kind::Plain && kind != PlainFile::Kind::Absent)
+            return QStringLiteral("the file cannot be opened: it is %1, not a file").arg(PlainFile::Described(kind));
         return QStringLiteral("the file cannot be opened");
+    }
     // A mapped file is read where it lies, without a copy.
     const qint64 size = file.size();
     if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {

@@ -7,6 +7,7 @@
 #include "import/StatementText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,16 @@ bool IsAccountsStatement(const QString& type)
     return IsBankLike(type) || type.compare(u"Invst", Qt::CaseInsensitive) == 0;
 }
 
+// The kinds of investment account, as QIF writers name an account's type.
+bool IsInvestment(const QString& type)
+{
+    for (const char* name : {"Invst", "Port", "401(k)/403(b)"}) {
+        if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // What a list section holds, as the user is told it; empty for a section that is no list.
 QString ListOf(const QString& type)
 {
@@ -187,24 +198,83 @@ struct Contents
 {
     QStringList lists;   // what each list section holds, each once, in file order
     int statements = 0;  // of accounts of any kind
+    int bankStatements = 0;
+    // The accounts that "!Account" blocks describe, by their type.
+    int bankAccounts = 0;
+    QSet<QString> investmentAccounts;   // by name, without regard to letter case
+    int otherAccounts = 0;              // of another type, or none: perhaps a bank account
     // Lists and the statements of several accounts: a whole book exported at once.
     bool WholeBook() const { return statements > 1 && !lists.isEmpty(); }
+    // Lists (of prices, as a price export holds) and investment accounts, and no account of a
+    // kind the import takes: no account's statement in it can be imported.
+    bool InvestmentsOnly() const
+    {
+        return !lists.isEmpty() && Investments() > 0 && bankStatements == 0 && bankAccounts == 0 && otherAccounts == 0;
+    }
+    // The investment accounts described, or else the investment statements.
+    int Investments() const
+    {
+        return investmentAccounts.isEmpty() ? statements - bankStatements : int(investmentAccounts.size());
+    }
 };
 Contents ContentsOf(QByteArrayView text, StatementText::Codec codec)
 {
     Contents contents;
+    // From an "!Account" line to the next section, each account's lines end at its "^": the
+    // reader takes what follows an account's block as more accounts, or refuses it.
+    bool inBlock = false;
+    bool described = false;
+    QString name;
+    QString type;
+    const auto endAccount = [&]() {
+        if (described) {
+            if (IsBankLike(type))
+                ++contents.bankAccounts;
+            else if (IsInvestment(type))
+                contents.investmentAccounts.insert(name.isEmpty() ? QString::number(contents.investmentAccounts.size())
+                                                                  : QLatin1Char('N') + name.toCaseFolded());
+            else
+                ++contents.otherAccounts;
+        }
+        described = false;
+        name.clear();
+        type.clear();
+    };
     EachLineAsRead(text, codec, [&](auto line) {
-        if (line.isEmpty() || Unit(line[0]) != u'!')
+        if (line.isEmpty())
             return true;
-        const Header h = HeaderOf(ToText(line.sliced(1)));
+        const QString written = ToText(line);
+        const QChar code = written.front().toUpper();
+        if (code != u'!') {
+            if (!inBlock)
+                return true;
+            if (code == u'^') {
+                endAccount();
+                return true;
+            }
+            described = true;
+            if (code == u'N')
+                name = written.sliced(1).trimmed();
+            else if (code == u'T')
+                type = written.sliced(1).simplified();
+            return true;
+        }
+        // Any header ends an account's lines; only a section ends the accounts.
+        endAccount();
+        const Header h = HeaderOf(written.sliced(1));
+        inBlock = h.account || (inBlock && !h.typed);
         if (!h.typed)
             return true;
-        if (IsAccountsStatement(h.name))
+        if (IsAccountsStatement(h.name)) {
             ++contents.statements;
-        else if (const QString list = ListOf(h.name); !list.isEmpty() && !contents.lists.contains(list))
+            contents.bankStatements += IsBankLike(h.name) ? 1 : 0;
+        } else if (const QString list = ListOf(h.name); !list.isEmpty() && !contents.lists.contains(list)) {
             contents.lists << list;
+        }
         return true;
     });
+    if (inBlock)
+        endAccount();
     return contents;
 }
 
@@ -220,6 +290,9 @@ QString ListsPhrase(const QStringList& lists)
 // What to do with a file that is more than one account's statement.
 const QString kOneAccountOnly = QStringLiteral(
     "only one bank, cash or card account's transactions can be imported: export that account alone");
+// What to do with a file that holds no such account at all.
+const QString kNoBankAccount = QStringLiteral(
+    "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
 
 // What a section that is no bank-like statement holds, as the user is told it.
 QString SectionKind(const QString& type)
@@ -408,7 +481,15 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     // book is told as one, wherever it is found out.
     auto refuseOneAccount = [&](const QString& reason, qint64 line) {
         const Contents& c = contentsOf();
-        if (c.WholeBook())
+        // A file of investments alone, such as an export of prices, holds no account to export alone.
+        if (c.InvestmentsOnly())
+            Fail(QStringLiteral("the file holds %1 and %2, not a bank, cash or card statement; ")
+                         .arg(ListsPhrase(c.lists),
+                              c.Investments() == 1 ? QStringLiteral("an investment account")
+                                                   : QStringLiteral("%1 investment accounts").arg(c.Investments()))
+                     + kNoBankAccount,
+                 line);
+        else if (c.WholeBook())
             Fail(QStringLiteral("the file holds a whole book of several accounts (%1, and the statements of %2 accounts), "
                                 "not one account's statement; ").arg(ListsPhrase(c.lists)).arg(c.statements)
                      + kOneAccountOnly,

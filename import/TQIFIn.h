@@ -19,7 +19,8 @@
 // makes no record. Only the statement of one bank account is read: a file with a section
 // of another kind ("!Type:Invst", "!Type:Cat", …), with two statements or with a list of
 // several accounts without "!Option:AutoSwitch" is refused whole, and told as a whole book
-// when it holds lists and several accounts' statements. An "!Account" block (a list of
+// when it holds lists and several accounts' statements, as investments when it holds lists
+// and investment accounts and no other account (an export of prices). An "!Account" block (a list of
 // accounts under "!Option:AutoSwitch") and option lines are read as no record, but a date,
 // an amount, a payee or a memo in the block is a record's and refuses the file; a record
 // after an "!Account" block belongs to a statement only when a "!Type:" line stands

@@ -112,8 +112,9 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
              changes.InFile(at("AccountChanges.json"));
              return changes.AddList.isEmpty();
          }},
+        // The seed maps two types to BANKCHARGES: each entry refused is told, in one message.
         {"transaction types", at("TransTypes.json"), base + "/TransTypes.json", R"("ToAccount": "BANKCHARGES")",
-         R"("ToAccount": %1)", "TransTypes.json: ToAccount %1 is not a text.",
+         R"("ToAccount": %1)", "TransTypes.json: ToAccount %1 is not a text.\nTransTypes.json: ToAccount %1 is not a text.",
          [&] {
              OFXFilters filters;
              filters.InFile(at("TransTypes.json"));

@@ -3,6 +3,7 @@
 #include "support/TestMoney.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/PgRoundTrips.h"
 
 #include "core/Common.h"
 #include "db/DBAccounts.h"
@@ -930,6 +931,112 @@ TEST_F(PostgreSQLStatementsTest, LettingGoOfItsStatementsTheCacheLeavesTheUsersO
         EXPECT_EQ(Count("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'mine%'"), n);
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 12);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+// Letting go of all it keeps costs the cache one wait for the server however many it keeps:
+// on a remote server each wait is a trip over the network, and a thousand of them hold up the
+// statement that made it let go. Only its own go, inside a transaction too, and one that the
+// server lost before fails nothing.
+TEST_F(PostgreSQLStatementsTest, LettingGoOfAllItKeepsTakesTheCacheOneRoundTrip)
+{
+    PgRoundTrips wire(pg.host, quint16(pg.port));
+    ASSERT_TRUE(wire.IsListening());
+    imDB::db->Close();
+    ASSERT_TRUE(imDB::OpenDatabase(2, scratch->Name(), QStringLiteral("127.0.0.1"), wire.Port(), pg.user, pg.password))
+        << imDB::db->ErrorMessage().toStdString();
+    engine = dynamic_cast<imDB_PostgreSQLDatabase*>(imDB::db.get());
+    ASSERT_NE(engine, nullptr);
+    constexpr int kTexts = 40;
+    struct Case
+    {
+        const char* name;
+        bool inTransaction;
+        bool lostOne;   // the server let one of ours go first: the user's DEALLOCATE is what lets go
+        bool clerk;     // a user whom the server lets run no PL/pgSQL: ours go one by one
+    };
+    const Case cases[] = {{"outside a transaction", false, false, false},
+                          {"inside a transaction", true, false, false},
+                          {"one already lost, inside a transaction", true, true, false},
+                          {"one already lost, outside a transaction", false, true, false},
+                          {"no PL/pgSQL, inside a transaction", true, false, true},
+                          {"no PL/pgSQL, outside a transaction", false, false, true}};
+    // The clerk may read and write the books and make tables, as the owner lets it.
+    const QString clerk = scratch->Name() + QStringLiteral("_clerk");
+    OtherConnection admin(pg, scratch->Name());
+    ASSERT_TRUE(admin.IsOpen());
+    struct DropRole
+    {
+        OtherConnection& admin;
+        QString role;
+        ~DropRole()
+        {
+            if (imDB::db)
+                imDB::db->Close();
+            admin.Exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+            admin.Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        }
+    } dropRole{admin, clerk};
+    for (const QString& grant : {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk'"),
+                                 QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+                                 QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"),
+                                 QStringLiteral("GRANT CREATE ON SCHEMA public TO %1"),
+                                 QStringLiteral("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC")})
+        ASSERT_EQ(admin.Exec(grant.arg(clerk)).toStdString(), "");
+    int n = 0;
+    int mine = 0;   // the user's own statements on the connection
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        ++mine;
+        if (c.clerk && imDB::UserName != clerk) {
+            mine = 1;
+            imDB::db->Close();
+            ASSERT_TRUE(imDB::OpenDatabase(2, scratch->Name(), QStringLiteral("127.0.0.1"), wire.Port(), clerk,
+                                           QStringLiteral("clerk")))
+                << imDB::db->ErrorMessage().toStdString();
+            engine = dynamic_cast<imDB_PostgreSQLDatabase*>(imDB::db.get());
+            ASSERT_NE(engine, nullptr);
+            ASSERT_EQ(imDB::db->SQLSelect("DO $$ BEGIN END $$"), nullptr);
+        }
+        imDB::db->SQLExecute(QStringLiteral("PREPARE mine_%1 AS SELECT %1 AS n").arg(n));
+        imDB::db->SQLExecute(QStringLiteral("PREPARE kelvora_%1 AS SELECT %1 AS n").arg(100 + n));
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < kTexts; ++k)
+                ASSERT_EQ(Count(QStringLiteral("SELECT ? + %1 AS v").arg(k), {qint64(n)}), n + k);
+        }
+        ASSERT_EQ(PreparedOnServer("SELECT $1 + "), kTexts);
+        ASSERT_GE(engine->PreparedCount(), kTexts);
+
+        if (c.inTransaction)
+            imDB::db->SQLExecute("BEGIN");
+        AddAccount(QStringLiteral("KEPT%1").arg(n), Money("1"));
+        const QString letsGo = c.lostOne
+                                   ? QStringLiteral("DEALLOCATE \"%1\"").arg(PreparedName("SELECT $1 + 7 AS"))
+                                   : QStringLiteral("CREATE TABLE scratch_%1 (a int)").arg(n);
+        const qint64 before = wire.Count();
+        imDB::db->SQLExecute(letsGo);
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        // The statement itself, and the letting go.
+        if (!c.clerk)
+            EXPECT_EQ(wire.Count() - before, 2);
+        EXPECT_EQ(engine->PreparedCount(), 0);
+        if (c.inTransaction) {
+            imDB::db->SQLExecute("COMMIT");
+            ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        }
+
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = ?", {QStringLiteral("KEPT%1").arg(n)}), 1);
+        EXPECT_EQ(PreparedOnServer("SELECT $1 + "), 0);
+        EXPECT_EQ(Count(QStringLiteral("EXECUTE mine_%1").arg(n)), n);
+        EXPECT_EQ(Count(QStringLiteral("EXECUTE kelvora_%1").arg(100 + n)), 100 + n);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'mine%'"), mine);
+        // And the texts are kept afresh.
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(Count("SELECT ? + 3 AS v", {qint64(n)}), n + 3);
+        EXPECT_EQ(PreparedOnServer("SELECT $1 + 3 AS"), 1);
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
 

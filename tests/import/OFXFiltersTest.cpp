@@ -90,16 +90,18 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
     const Case cases[] = {
         {R"({"Transfers": [{"TranType": 5, "ToAccount": "FEES"}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
          "TransTypes.json: TranType 5 is not a text.", 1},
+        // A refused entry that names its type keeps it (below), mapped to nothing.
         {R"({"Transfers": [{"TranType": "FEE", "ToAccount": ["FEES"]}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
-         "TransTypes.json: ToAccount [\"FEES\"] is not a text.", 1},
-        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})", "TransTypes.json: ToAccount true is not a text.", 0},
+         "TransTypes.json: ToAccount [\"FEES\"] is not a text.", 2},
+        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})", "TransTypes.json: ToAccount true is not a text.", 1},
         {R"({"Transfers": {"TranType": "FEE", "ToAccount": "FEES"}})",
          "TransTypes.json: Transfers {\"TranType\":\"FEE\",\"ToAccount\":\"FEES\"} is not a list.", 0},
         // An element that is no entry maps nothing, and hides none after it.
         {R"({"Transfers": ["FEE", {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
          "TransTypes.json: Transfers \"FEE\" is not an entry of a TranType and a ToAccount.", 1},
         {R"({"Transfers": [null, {"TranType": "DEBIT", "ToAccount": "BANK"}, ["FEE", "FEES"]]})",
-         "TransTypes.json: Transfers null is not an entry of a TranType and a ToAccount.", 1},
+         "TransTypes.json: Transfers null is not an entry of a TranType and a ToAccount.\n"
+         "TransTypes.json: Transfers [\"FEE\",\"FEES\"] is not an entry of a TranType and a ToAccount.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -115,7 +117,7 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
         EXPECT_EQ(dialogs.messages, QStringList({c.message, c.message})) << "said at every reading";
         EXPECT_EQ(map.Transfers.size(), c.entries);
         EXPECT_EQ(map.GetPostAccount("FEE"), "");
-        EXPECT_EQ(map.GetPostAccount("DEBIT"), c.entries == 1 ? "BANK" : "");
+        EXPECT_EQ(map.GetPostAccount("DEBIT"), c.body.find("BANK") != std::string::npos ? "BANK" : "");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
@@ -165,6 +167,70 @@ TEST(OFXFilters, AnEntryWithAMisspeltKeyMapsNothing)
         EXPECT_EQ(map.GetPostAccount("POS"), c.pos);
         EXPECT_EQ(map.GetPostAccount("fee"), "CHARGES");   // the entries after it still map
     }
+}
+
+// The first entry of a type decides, also when it is refused: its type's lines wait to be
+// assigned, and no later entry of that type posts them to an account the user did not mean.
+// Every refused entry is told, in one message.
+TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    struct Case
+    {
+        std::string entries;   // before {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "HIDDEN"}
+        QStringList told;
+        const char* fee;       // what a FEE line is posted to
+        const char* untyped;   // and a line without a type
+    };
+    const Case cases[] = {
+        {R"({"TranType": "FEE", "toAccount": "BANKCHARGES"})",
+         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
+        {R"({"TranType": "fee", "ToAccount": 5})", {"TransTypes.json: ToAccount 5 is not a text."}, "", "HIDDEN"},
+        {R"({"Trantype": "FEE", "ToAccount": "BANKCHARGES"})",
+         {notAnEntry.arg(R"({"Trantype":"FEE","ToAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
+        // The type of every QIF line, held the same way.
+        {R"({"TranType": "", "toAccount": "BANKCHARGES"})", {notAnEntry.arg(R"({"TranType":"","toAccount":"BANKCHARGES"})")},
+         "HIDDEN", ""},
+        // Several refused: each told, in file order, in one message; each holds its type.
+        {R"({"TranType": 7, "ToAccount": "X"}, {"TranType": "FEE", "ToAccount": ["BANKCHARGES"]}, "FEE",)"
+         R"( {"TranType": "", "Account": "X"})",
+         {"TransTypes.json: TranType 7 is not a text.", "TransTypes.json: ToAccount [\"BANKCHARGES\"] is not a text.",
+          notAnEntry.arg("\"FEE\""), notAnEntry.arg(R"({"TranType":"","Account":"X"})")},
+         "", ""},
+        // An element that names no type in text holds none.
+        {R"({"TranType": ["FEE"], "ToAccount": "X"}, {"ToAccount": "X", "Note": "fee"})",
+         {"TransTypes.json: TranType [\"FEE\"] is not a text.", notAnEntry.arg(R"({"ToAccount":"X","Note":"fee"})")},
+         "HIDDEN", "HIDDEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(WriteMap(dir, R"({"Transfers": [)" + c.entries
+                                      + R"(, {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "HIDDEN"}]})"));
+        EXPECT_EQ(dialogs.messages, QStringList{c.told.join('\n')});
+        EXPECT_EQ(map.GetPostAccount("FEE"), c.fee);
+        EXPECT_EQ(map.GetPostAccount("Fee"), c.fee);
+        EXPECT_EQ(map.GetPostAccount(""), c.untyped);
+        EXPECT_EQ(map.GetPostAccount("DEBIT"), "");
+    }
+
+    // A map of many refused entries says the first twenty and counts the rest.
+    std::string many;
+    for (int i = 0; i < 25; ++i)
+        many += "{\"TranType\": \"T" + std::to_string(i) + "\", \"ToAccount\": " + std::to_string(i) + "}, ";
+    dialogs.messages.clear();
+    OFXFilters map;
+    map.InFile(WriteMap(dir, R"({"Transfers": [)" + many + R"({"TranType": "T24", "ToAccount": "HIDDEN"}]})"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QStringList lines = dialogs.messages.first().split('\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.first(), "TransTypes.json: ToAccount 0 is not a text.");
+    EXPECT_EQ(lines.at(19), "TransTypes.json: ToAccount 19 is not a text.");
+    EXPECT_EQ(lines.last(), "TransTypes.json: 5 more entries are refused.");
+    EXPECT_EQ(map.GetPostAccount("T24"), "");
 }
 
 } // namespace

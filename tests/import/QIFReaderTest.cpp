@@ -354,6 +354,10 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
         {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n!Type:Bank\n" + bank, "", {}, accountList.arg(1).arg(""), 5},
         {"!Account\nNOne\nTBank\n^\nNTwo\nTCCard\n^\n", "", {}, accountList.arg(1).arg(notStatement), 5},
         {"!Account\nNBroker\nTInvst\n^\nDPension fund\nNPension\nTInvst\n^\n!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n",
+         "", {}, QStringLiteral("the file holds a list of prices and 2 investment accounts, not a bank, cash or card "
+                                "statement; only a bank, cash or card account's transactions can be imported: export "
+                                "such an account's statement instead"), 5},
+        {"!Account\nNBroker\nTInvst\n^\nDCurrent\nNOne\nTBank\n^\n!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n",
          "", {}, accountList.arg(1).arg(" and a list of prices" + notStatement), 5},
         {"!Type:Bank\n" + bank + "!Account\nNTwo\n^\nNThree\n^\n", "", {}, accountList.arg(6).arg(""), 9},
         // Lists and the statements of several accounts: a whole book, wherever it is found out.
@@ -381,6 +385,55 @@ TEST(QIFReader, SectionsOfOneBankAccountOnly)
 
 // Text that bears no mark of QIF (no line opening a section, none closing a record) is no
 // QIF statement, whatever its lines begin with; a QIF file without a type line is read.
+// A file of investments alone (an export of prices with the investment accounts they are
+// for) holds no bank, cash or card account: it is told what it holds, never to export one
+// account of it alone. Beside a bank, cash or card account, or an account of no known type,
+// a file keeps the message of its shape.
+TEST(QIFReader, AFileOfInvestmentsAloneIsToldWhatItHolds)
+{
+    const QString investments = QStringLiteral("the file holds %1 and %2, not a bank, cash or card statement; only a bank, "
+                                               "cash or card account's transactions can be imported: export such an "
+                                               "account's statement instead");
+    const QString alone = QStringLiteral(
+        "; only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QByteArray prices = "!Type:Prices\n\"HAL\",12.5,\" 1/ 2/24\"\n^\n\"ACME\",3.25,\" 1/ 2/24\"\n^\n";
+    const QByteArray invst = "!Type:Invst\nD01/02/2024\nNBuy\nYHAL\nQ100\nT1,250.00\n^\n";
+    struct Case
+    {
+        QByteArray text;
+        QString error;
+        qint64 line;
+    };
+    const Case cases[] = {
+        // An account list, a list of prices and the investment account's statement.
+        {"!Option:AutoSwitch\n!Account\nNBrokerage\nTInvst\n^\n!Clear:AutoSwitch\n" + prices
+             + "!Account\nNBrokerage\nTInvst\n^\n" + invst,
+         investments.arg("a list of prices", "an investment account"), 7},
+        {"!Account\nNBroker\nTInvst\n^\nDPension fund\nNPension\nTPort\n^\n" + prices,
+         investments.arg("a list of prices", "2 investment accounts"), 5},
+        {prices + invst, investments.arg("a list of prices", "an investment account"), 1},
+        {invst + prices, investments.arg("a list of prices", "an investment account"), 1},
+        {"!Account\nNPension\nT401(k)/403(b)\n^\n!Type:Cat\nNFood\n^\n" + prices,
+         investments.arg("lists of categories and prices", "an investment account"), 5},
+        // Shapes told as before.
+        {prices, "a section of type \"Prices\" is a list of prices, not a bank, cash or card statement" + alone, 1},
+        {invst, "a section of type \"Invst\" holds an investment account, not a bank, cash or card statement" + alone, 1},
+        {prices + "!Type:Bank\nD01/02/2024\nT1\n^\n",
+         "a section of type \"Prices\" is a list of prices, not a bank, cash or card statement" + alone, 1},
+        {"!Account\nNBroker\nTInvst\n^\n!Account\nNCurrent\nTBank\n^\n" + prices,
+         "a section of type \"Prices\" is a list of prices, not a bank, cash or card statement" + alone, 9},
+        {"!Account\nNBroker\nTInvst\n^\n!Account\nNUnknown\n^\n" + prices,
+         "a section of type \"Prices\" is a list of prices, not a bank, cash or card statement" + alone, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TQIFIn r = Read(c.text);
+        EXPECT_EQ(r.ErrorMessage(), c.error);
+        EXPECT_EQ(r.ErrorLine(), c.line);
+        EXPECT_TRUE(r.FinancialTrans.isEmpty());
+    }
+}
+
 TEST(QIFReader, TextThatIsNoQIFStatement)
 {
     const QString notQIF = QStringLiteral("it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")");

@@ -7,8 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +160,65 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
     EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
                                         + ": the file cannot be opened: it is a folder, not a file. Nothing was imported."});
+}
+
+// The file is judged by what was opened, never by a look at its name before: a named pipe put
+// where the chosen statement stood, at any moment before it is opened, is named as a pipe and
+// never waited on, and the statement itself is read whole whenever it is the one opened.
+TEST(StatementRefusals, APipeSwappedInBeforeTheOpenIsNamedAndNeverWaitedOn)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString plain = dir.filePath("plain.qif");
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((QIF().join('\n') + '\n').toUtf8());
+    file.close();
+    // A reader left waiting on the pipe is let go by the watch, and reads it as empty.
+    const QString pipePath = dir.filePath("pipe.qif");
+    const PipeWatch pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString chosen = dir.filePath("chosen.qif");
+    ASSERT_EQ(::link(QFile::encodeName(plain).constData(), QFile::encodeName(chosen).constData()), 0);
+
+    // The statement and the pipe take the chosen name in turn, each whole at once.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray step = QFile::encodeName(dir.filePath("step"));
+        const QByteArray to = QFile::encodeName(chosen);
+        const QByteArray from[] = {QFile::encodeName(pipePath), QFile::encodeName(plain)};
+        for (int i = 0; !stop; ++i) {
+            ::unlink(step.constData());
+            if (::link(from[i % 2].constData(), step.constData()) == 0)
+                ::rename(step.constData(), to.constData());
+        }
+    });
+    const QStringList namedAPipe{"chosen.qif: the file cannot be opened: it is a named pipe, not a file. "
+                                 "Nothing was imported."};
+    int read = 0;
+    int named = 0;
+    QStringList otherwise;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3000 && clock.elapsed() < 10000; ++i) {
+        QList<DBImpTrans> lines;
+        QStringList told;
+        if (ImportRun::ReadStatements({chosen}, true, "BANK", lines, told)) {
+            ++read;
+            if (lines.size() != 2)
+                otherwise << QStringLiteral("%1 lines read").arg(lines.size());
+        } else if (told == namedAPipe) {
+            ++named;
+        } else {
+            otherwise << told;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(otherwise.isEmpty()) << otherwise.size() << " reads, the first: " << otherwise.value(0).toStdString();
+    EXPECT_GT(read, 0);
+    EXPECT_GT(named, 0);
+    EXPECT_TRUE(pipe.StillAPipe());
 }
 
 } // namespace

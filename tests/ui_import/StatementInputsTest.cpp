@@ -114,6 +114,8 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
     const QString refused = QStringLiteral(". Nothing was imported.");
     const QString oneAccount = QStringLiteral(
         "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString noBankAccount = QStringLiteral(
+        "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
     const Case cases[] = {
         // A payee inside CDATA, as written.
         {"cdata_payee.ofx", "", {"EFTPOS WDL HANDYWAY ALDI STORE|-23.40|2024-01-15"}, {}, {}},
@@ -186,9 +188,13 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"account_extra_caret.qif", "", {"EXTRA CARET|-5.00|2024-01-05"}, {}, {}},
         {"account_blank_caret.qif", "", {"BLANK LINE|-5.00|2024-01-05"}, {}, {}},
         // Files of lists and of several accounts are told as what they are.
+        // A file of investments alone holds no account to export alone.
         {"account_and_price_lists.qif",
-         "account_and_price_lists.qif, line 6: the file holds an account list of several accounts (from line 1) and a "
-         "list of prices, not a bank, cash or card statement; " + oneAccount + refused, {}, {}, {}},
+         "account_and_price_lists.qif, line 6: the file holds a list of prices and 2 investment accounts, not a bank, "
+         "cash or card statement; " + noBankAccount + refused, {}, {}, {}},
+        {"price_export.qif",
+         "price_export.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash or "
+         "card statement; " + noBankAccount + refused, {}, {}, {}},
         {"whole_book.qif",
          "whole_book.qif, line 1: the file holds a whole book of several accounts (lists of classes and categories, and "
          "the statements of 3 accounts), not one account's statement; " + oneAccount + refused, {}, {}, {}},
@@ -263,6 +269,59 @@ TEST_P(StatementInputs, AMisspeltTypeMapEntryIsToldAndPostsNothing)
             EXPECT_EQ(Posted(), c.posted);
             EXPECT_EQ(page.lbI1->ListCount(), c.parked.size());
         }
+        ExpectSoundBooks();
+    }
+}
+
+// The first entry of a type decides, also when it is refused: the lines of its type wait on
+// the Unknown list, and a later entry of that type posts none of them to an account the user
+// did not mean. Every refused entry is told, in one message, at each import.
+TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
+{
+    AddAccount("HIDDEN", "E");
+    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    struct Case
+    {
+        const char* file;
+        const char* transfers;
+        QStringList told;
+        QStringList parked;   // payee|amount|date of the lines left waiting
+        QStringList posted;   // FITID account amount of the movements written
+    };
+    const Case cases[] = {
+        {"line_without_type.ofx",
+         R"([{"TranType": "FEE", "toAccount": "CHARGES"}, {"TranType": 5, "ToAccount": "RENT"},
+             {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "RENT"}])",
+         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"CHARGES"})"), "TransTypes.json: TranType 5 is not a text."},
+         {"MONTHLY FEE|-3.00|2024-01-16"},
+         {"T1 BANK -23.40", "T1 RENT 23.40"}},
+        // Every QIF line has no type.
+        {"no_type_line.qif",
+         R"([{"TranType": "", "ToAccount": ["CHARGES"]}, {"TranType": "", "ToAccount": "HIDDEN"},
+             {"ToAccount": "HIDDEN"}, {"TranType": "FEE", "ToAcount": "HIDDEN"}])",
+         {"TransTypes.json: ToAccount [\"CHARGES\"] is not a text.",
+          notAnEntry.arg(R"({"TranType":"FEE","ToAcount":"HIDDEN"})")},
+         {"Zeta|-9.99|2024-02-01"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Empty();
+        QFile map(QDir(Common::folderJSON).filePath("TransTypes.json"));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        map.write(QByteArray(R"({"FileInfo": {"FileName": "TransTypes", "Copyright": "Copyright © Aldric Software 2025"},
+                                 "Body": {"Transfers": )") + c.transfers + "}}");
+        map.close();
+        for (int time = 0; time < 2; ++time) {
+            dialogs->messages.clear();
+            ccImportOFX page;
+            Import(page, Fixture(QString::fromLatin1(c.file)));
+            EXPECT_EQ(dialogs->messages, QStringList{c.told.join('\n')});
+            EXPECT_EQ(Parked(), c.parked);
+            EXPECT_EQ(Posted(), c.posted);
+            EXPECT_EQ(page.lbI1->ListCount(), c.parked.size());
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE AcctID = 'HIDDEN'"), 0);
         ExpectSoundBooks();
     }
 }

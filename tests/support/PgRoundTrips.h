@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <thread>
+
+// A relay on 127.0.0.1 between a client and a PostgreSQL server that counts the round trips the
+// client starts: each simple query ("Q") and each sync that closes a run of the extended protocol
+// ("S") is one wait for the server. Everything else passes as it is; a request for encryption is
+// answered "no" by the relay itself, so that the client speaks plainly and can be read.
+// Connections are relayed one after the other, each until either side closes it.
+class PgRoundTrips
+{
+public:
+    PgRoundTrips(const QString& serverHost, quint16 serverPort);
+    ~PgRoundTrips();
+    PgRoundTrips(const PgRoundTrips&) = delete;
+    PgRoundTrips& operator=(const PgRoundTrips&) = delete;
+
+    bool IsListening() const { return m_listen >= 0; }
+    quint16 Port() const { return m_port; }
+    qint64 Count() const { return m_count; }
+
+private:
+    void Serve();
+    void Relay(int client);
+    // Reads the client's bytes as messages, counting; false when the client is to be answered
+    // "no encryption" instead of forwarding what it sent (written to `answer`).
+    void Read(const char* data, qsizetype size, QByteArray& forward, QByteArray& answer);
+
+    QByteArray m_host;
+    quint16 m_serverPort = 0;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<qint64> m_count{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    // The client's stream of the connection relayed now.
+    QByteArray m_pending;
+    bool m_started = false;   // the startup message has passed: messages carry a type byte
+};
