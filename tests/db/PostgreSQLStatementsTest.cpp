@@ -1019,8 +1019,9 @@ TEST_F(PostgreSQLStatementsTest, LettingGoOfAllItKeepsTakesTheCacheOneRoundTrip)
         imDB::db->SQLExecute(letsGo);
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
         // The statement itself, and the letting go.
-        if (!c.clerk)
+        if (!c.clerk) {
             EXPECT_EQ(wire.Count() - before, 2);
+        }
         EXPECT_EQ(engine->PreparedCount(), 0);
         if (c.inTransaction) {
             imDB::db->SQLExecute("COMMIT");
