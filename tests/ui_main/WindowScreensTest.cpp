@@ -1116,18 +1116,28 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNoth
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("ledger-0.png")));
 }
 
-// The ledgers as the user left them: an account with movements picked in each, the window
-// closed, and started again with the preferences it stored. What the program chose for a
-// long payee is no width of the user's: the names come back whole.
+// The ledgers as the user left them: an account with movements picked in each, the choosers
+// dragged wide, the window closed, and started again with the preferences it stored. What
+// the program chose for a long payee is no width of the user's: the names come back whole.
 TEST_P(WindowScreensTest, AfterARestartWithTheStoredPreferencesTheLedgersShowTheirNamesWhole)
 {
     const char* areas[] = {"sales", "expenses", "banking", "ledger"};
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    // The user drags each chooser wide, over most of the page, and that place is stored: it
+    // brings back neither a month scrolled sideways nor a payee cut short of its first
+    // characters.
+    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
+        if (qobject_cast<AccountLedger*>(splitter->parentWidget()) || qobject_cast<ccLedgerAssets*>(splitter->parentWidget()))
+            splitter->SetPosition(std::max(splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height(), 1) * 4 / 5);
     ASSERT_NO_FATAL_FAILURE(Restart());
     run = QStringLiteral("restart-");
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    int kept = 0;
+    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
+        kept += splitter->KeptPosition() > 0;
+    EXPECT_GT(kept, 0) << "no place the user gave came back";
     // An empty month does not keep the list narrow either.
     PagePanelHeader* header = ShowArea(0);
     ASSERT_NE(header, nullptr);
