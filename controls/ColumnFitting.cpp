@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kCodeEnds = 4;   // the characters of each end of a code that always show
+constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
+constexpr int kRoomyWindow = 960;    // half a 1920-pixel screen
 
 // The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart (all
 // different), and the room the widest of them takes so shown: `whole` measures a code shown
@@ -98,151 +100,47 @@ public:
 
     void Measure();
 
-    int TotalNeed() const { return std::accumulate(m_need.begin(), m_need.end(), 0); }
+    bool Measured() const { return !m_need.isEmpty(); }
 
-    // Figures, codes and names whole, other texts a word wide.
-    int LeastNeed() const
-    {
-        int least = 0;
-        for (int c = 0; c < m_need.size(); ++c)
-            least += m_rank[c] == kText ? m_comfort[c] : m_need[c];
-        return least;
-    }
+    static int Sum(const QVector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
 
-    // Figures and names whole, codes at their floor, other texts a letter wide.
+    int TotalNeed() const { return Sum(m_need); }
+    int ReadableNeed() const { return Sum(m_readable); }
+    int FloorNeed() const { return Sum(m_floor); }
+
+    // The names whole, every other column at its readable least.
     int NamesNeed() const
     {
-        int least = 0;
+        int sum = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            least += m_rank[c] == kText ? m_least[c] : m_rank[c] == kCode ? m_codeFloor[c] : m_need[c];
-        return least;
-    }
-
-    // What every column keeps before the list scrolls sideways.
-    int FloorNeed() const
-    {
-        int least = 0;
-        for (int c = 0; c < m_need.size(); ++c)
-            least += FloorOf(c);
-        return least;
-    }
-
-    // The width a column keeps however short the room, before the list scrolls instead.
-    int FloorOf(int c) const
-    {
-        switch (m_rank[c]) {
-        case kWhole: return m_wholeFloor[c];
-        case kCode: return m_codeLeast[c];
-        // A name keeps a word, or beside codes, which tell lines apart, a letter.
-        case kName: return m_hasCodes ? m_least[c] : m_comfort[c];
-        default: return m_hasNames ? m_least[c] : m_comfort[c];
-        }
-    }
-
-    // What a column keeps when the floors are wider than the list: a name or other text gives
-    // way to a letter (a name cut in view still tells its rows apart, one scrolled out of view
-    // does not) before the list scrolls.
-    int LowestOf(int c) const { return m_rank[c] == kName || m_rank[c] == kText ? m_least[c] : FloorOf(c); }
-
-    // Gives `left` pixels to the columns from `first` on, by the rule told in the header, over
-    // what each has; true when every one of them has all it needs, and `left` is what is over.
-    bool Spread(QVector<int>& widths, int& left, int first) const
-    {
-        const int columns = widths.size();
-        // Raises the columns `which` picks towards `target`: all the way when the room allows,
-        // else each by its share of what is left, in proportion to what it still lacks.
-        auto raise = [&](auto which, const QVector<int>& target) {
-            qint64 lacking = 0;
-            for (int c = 0; c < columns; ++c)
-                if (which(c))
-                    lacking += std::max(target[c] - widths[c], 0);
-            if (lacking <= left) {
-                for (int c = 0; c < columns; ++c)
-                    if (which(c))
-                        widths[c] = std::max(widths[c], target[c]);
-                left -= int(lacking);
-                return true;
-            }
-            const int room = left;
-            for (int c = 0; c < columns; ++c) {
-                if (!which(c) || target[c] <= widths[c])
-                    continue;
-                const int more = int(qint64(room) * (target[c] - widths[c]) / lacking);
-                widths[c] += more;
-                left -= more;
-            }
-            return false;
-        };
-        // Raises each column `which` picks to `target` where the room left allows, those that
-        // lack the least first (the most columns reach it); one the room cannot bring there
-        // waits for what is over.
-        auto raiseWhereItFits = [&](auto which, const QVector<int>& target) {
-            QVector<int> lacking;
-            for (int c = 0; c < columns; ++c)
-                if (which(c) && target[c] > widths[c])
-                    lacking << c;
-            std::stable_sort(lacking.begin(), lacking.end(),
-                             [&](int a, int b) { return target[a] - widths[a] < target[b] - widths[b]; });
-            for (const int c : std::as_const(lacking)) {
-                if (target[c] - widths[c] <= left) {
-                    left -= target[c] - widths[c];
-                    widths[c] = target[c];
-                }
-            }
-        };
-        // The ranks room goes to when short, in order: codes that differ, names, other texts; a
-        // code the same on every row tells nothing apart and comes last.
-        const auto every = [first](int c) { return c >= first; };
-        const auto ofRank = [&](int rank) {
-            return [this, first, rank](int c) { return c >= first && m_rank[c] == rank && !m_repeated[c]; };
-        };
-        const int ranks[] = {kCode, kName, kText};
-        // First most rows whole in every column, rank by rank: a column wide for a few rows
-        // gives way to one cut on most of them.
-        for (const int rank : ranks)
-            raiseWhereItFits(ofRank(rank), m_most);
-        // Then rank by rank: the columns that show most of their rows whole show them all where
-        // the room allows; a column the room could not bring that far stays cut on most of its
-        // rows whatever it is given, and gets the rank's room after them (an other text a word
-        // first), then the rank shares what is left. Last a code the same on every row; cells
-        // first, titles after: no title takes room while a cell is cut.
-        QVector<bool> mostWhole(columns, false);
-        for (int c = 0; c < columns; ++c)
-            mostWhole[c] = widths[c] >= m_most[c];
-        bool over = true;
-        for (const int rank : ranks) {
-            const auto inRank = ofRank(rank);
-            raiseWhereItFits([&](int c) { return inRank(c) && mostWhole[c]; }, m_keep);
-            over = (rank == kCode || raise(inRank, m_comfort)) && raise(inRank, m_most) && raise(inRank, m_keep);
-            if (!over)
-                break;
-        }
-        return over && raise([&](int c) { return every(c) && m_repeated[c]; }, m_keep) && raise(every, m_need);
+            sum += m_rank[c] == kName ? m_cells[c] : m_readable[c];
+        return sum;
     }
 
     // The widths in `available` pixels, by the rule told in the header.
     QVector<int> Share(int available) const
     {
-        const int columns = m_need.size();
-        QVector<int> widths(columns, 0);
-        for (int c = 0; c < columns; ++c)
-            widths[c] = FloorOf(c);
-        int left = available - std::accumulate(widths.begin(), widths.end(), 0);
+        QVector<int> widths = m_readable;
+        int left = available - Sum(widths);
         if (left < 0) {
-            QVector<int> lowest(columns, 0);
-            for (int c = 0; c < columns; ++c)
-                lowest[c] = LowestOf(c);
-            const int lowestLeft = available - std::accumulate(lowest.begin(), lowest.end(), 0);
-            if (lowestLeft < 0)
-                return widths;   // the list scrolls, every column at its floor
-            widths = lowest;
-            left = lowestLeft;
+            // Below half a screen the texts give way to a letter before the codes their
+            // telling ends; from half a screen on a text keeps its first characters longest.
+            const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
+            const auto codes = [this](int c) { return m_rank[c] == kCode; };
+            if (Roomy())
+                Lower(widths, left, codes, m_lowest) || Lower(widths, left, texts, m_floor);
+            else
+                Lower(widths, left, texts, m_floor) || Lower(widths, left, codes, m_lowest);
+            return widths;
         }
-        if (Spread(widths, left, 0)) {
-            const int taker = m_flex >= 0 && m_flex < columns ? m_flex : columns - 1;
-            if (taker >= 0)
-                widths[taker] += left;
-        }
+        const auto ofRank = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
+        const auto texts = [this](int c) { return (m_rank[c] == kName || m_rank[c] == kText) && !m_repeated[c]; };
+        RaiseWhereItFits(widths, left, texts, m_most);
+        const bool over = Raise(widths, left, ofRank(kCode), m_cells) && Raise(widths, left, [this](int c) { return m_repeated[c]; }, m_cells)
+                          && Raise(widths, left, ofRank(kName), m_cells) && Raise(widths, left, ofRank(kText), m_cells)
+                          && Raise(widths, left, [](int) { return true; }, m_need);
+        if (over && m_flex >= 0 && m_flex < widths.size())
+            widths[m_flex] += left;
         return widths;
     }
 
@@ -253,90 +151,103 @@ public:
         const int available = m_list->viewport()->width();
         if (available <= 0)
             return;
-        QVector<int> widths = Share(available);
-        const int sum = std::accumulate(widths.begin(), widths.end(), 0);
-        const bool fits = sum <= available;
-        QScrollBar* bar = m_list->horizontalScrollBar();
-        const int start = fits ? -1 : ViewStart(widths, sum, available, bar->value());
-        // The view starts at a column's left edge (or in its margin), never halfway through a
-        // date: where the columns end too soon for that, the room the view would show of the
-        // column cut off goes to the columns in view whose cells lack it.
-        if (start >= 0 && start > sum - available)
-            Give(widths, start, start - (sum - available));
+        const QVector<int> widths = Share(available);
+        const bool fits = Sum(widths) <= available;
         QStringList entries;
         // Wider than the list: every column keeps its width and the list scrolls.
         for (int c = 0; c < widths.size(); ++c)
             entries << (fits && c == m_flex ? QStringLiteral("*") : QString::number(widths[c]));
         m_list->SetColumnWidths(entries.join(u','));
-        if (start >= 0) {
-            const int total = std::accumulate(widths.begin(), widths.end(), 0);
-            // The view lays its columns out later; the range it will set is known now.
-            if (bar->maximum() < total - available)
-                bar->setRange(0, total - available);
-            bar->setValue(start);
-        }
+        // The view starts at its first column, which names the row: only the user scrolls.
+        m_list->horizontalScrollBar()->setValue(0);
     }
 
 protected:
-    // Where a list that scrolls sideways starts its view: at a column's edge or in its margin,
-    // with its amounts and the pop-ups and boxes the user picks in, and its dates too when they
-    // fit; what leaves the view is the texts and codes before them (and the pop-ups and boxes,
-    // when they and the amounts cannot all show). A view that already shows them from a
-    // column's edge stays where it is; -1 for a list with none, whose view is the user's.
-    int ViewStart(const QVector<int>& widths, int sum, int available, int current) const
+    // Raises the columns `which` picks towards `target`, all the way when `left` allows, else
+    // each by its share of it in proportion to what it lacks; true when all got there.
+    template <typename Which>
+    static bool Raise(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
     {
-        bool atEdge = false;
-        for (int c = 0, edge = 0; c <= widths.size() && edge <= current; edge += widths.value(c), ++c)
-            atEdge = atEdge || (current >= edge && current - edge <= SpecialListbox::kColumnPadding / 2);
-        struct Kept { bool dates; bool picks; };
-        const Kept kept[] = {{true, true}, {false, true}, {false, false}};
-        for (const Kept& keep : kept) {
-            int first = -1;
-            int last = -1;
-            int x = 0;
-            for (int c = 0; c < widths.size(); ++c) {
-                if (m_amount[c] || (keep.picks && m_picked[c]) || (keep.dates && m_figure[c])) {
-                    if (first < 0)
-                        first = x;
-                    last = x + widths[c];
-                }
-                x += widths[c];
-            }
-            if (last < 0 || ((keep.dates || keep.picks) && last - first > available))
-                continue;
-            // The user's own scroll stays: one within the columns' own range, from an edge.
-            if (atEdge && current <= sum - available && first >= current && last - current <= available)
-                return current;
-            // The column the view would start in goes out of view whole, unless no more than its
-            // margin would be hidden.
-            const int needed = std::max(last - available, 0);
-            int start = 0;
-            for (int c = 0, edge = 0; c < widths.size() && edge < needed; edge += widths[c], ++c)
-                start = needed - edge <= SpecialListbox::kColumnPadding / 2 ? needed : edge + widths[c];
-            return std::min(first, start);
+        qint64 lacking = 0;
+        for (int c = 0; c < widths.size(); ++c)
+            if (which(c))
+                lacking += std::max(target[c] - widths[c], 0);
+        if (lacking <= left) {
+            for (int c = 0; c < widths.size(); ++c)
+                if (which(c))
+                    widths[c] = std::max(widths[c], target[c]);
+            left -= int(lacking);
+            return true;
         }
-        return -1;
+        const int room = left;
+        for (int c = 0; c < widths.size(); ++c) {
+            if (!which(c) || target[c] <= widths[c])
+                continue;
+            const int more = int(qint64(room) * (target[c] - widths[c]) / lacking);
+            widths[c] += more;
+            left -= more;
+        }
+        return false;
     }
 
-    // Gives `room` to the columns in view from `start` whose cells lack it, by the same rule
-    // as the list's width; what is over to the column in view that lacks the most, or the last.
-    void Give(QVector<int>& widths, int start, int room) const
+    // Whether the list stands in a window of half a screen or more (a sheet: over one).
+    bool Roomy() const
     {
-        int first = 0;
-        for (int x = 0; first < widths.size() && x < start; ++first)
-            x += widths[first];
-        Spread(widths, room, first);
-        if (room <= 0)
-            return;
-        int gainer = widths.size() - 1;
-        int lacking = 0;
-        for (int c = 0, x = 0; c < widths.size(); x += widths[c], ++c) {
-            if (x >= start && m_keep[c] - widths[c] > lacking) {
-                lacking = m_keep[c] - widths[c];
-                gainer = c;
+        const QWidget* window = m_list->window();
+        const QWidget* under = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        return std::max(window->width(), under ? under->width() : 0) >= kRoomyWindow;
+    }
+
+    // Raises each column `which` picks to `target` where `left` allows, those that lack the
+    // least first (the most columns get there); one that the room cannot bring there waits.
+    template <typename Which>
+    static void RaiseWhereItFits(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
+    {
+        QVector<int> lacking;
+        for (int c = 0; c < widths.size(); ++c)
+            if (which(c) && target[c] > widths[c])
+                lacking << c;
+        std::stable_sort(lacking.begin(), lacking.end(),
+                         [&](int a, int b) { return target[a] - widths[a] < target[b] - widths[b]; });
+        for (const int c : std::as_const(lacking)) {
+            if (target[c] - widths[c] <= left) {
+                left -= target[c] - widths[c];
+                widths[c] = target[c];
             }
         }
-        widths[gainer] += room;
+    }
+
+    // Lowers the columns `which` picks, the first column apart, towards `floor` until `left`
+    // (below 0: the room lacking) is 0, each in proportion to what it can give; true when
+    // they gave enough.
+    template <typename Which>
+    static bool Lower(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
+    {
+        const auto between = [&](int c) { return c > 0 && which(c); };
+        qint64 spare = 0;
+        for (int c = 0; c < widths.size(); ++c)
+            if (between(c))
+                spare += std::max(widths[c] - floor[c], 0);
+        if (spare <= -left) {
+            for (int c = 0; c < widths.size(); ++c)
+                if (between(c))
+                    widths[c] = std::min(widths[c], floor[c]);
+            left += int(spare);
+            return left >= 0;
+        }
+        const int lacking = -left;
+        int given = 0;
+        for (int c = 0; c < widths.size(); ++c) {
+            if (!between(c) || widths[c] <= floor[c])
+                continue;
+            // Rounded up, so that the columns give all that lacks.
+            const int less = std::min(int((qint64(lacking) * (widths[c] - floor[c]) + spare - 1) / spare),
+                                      widths[c] - floor[c]);
+            widths[c] -= less;
+            given += less;
+        }
+        left += given;
+        return true;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -348,19 +259,21 @@ protected:
 
 private:
     // What the rows a width decision reads tell of a text column: the room that shows more
-    // than half of them whole, whether they all hold one value (more than one row), and for a
-    // column of codes the room of the ends that tell them apart.
+    // than half of them whole, whether they all hold one value (more than one row), the room
+    // of the first characters a reader reads them by, and for a column of codes the room of
+    // the ends that tell them apart.
     struct RowsRead
     {
         int most = 0;
         bool oneValue = false;
+        int readable = 0;
         int ends = 0;
     };
     // Read again only when the list's contents, its font or the kinds of its columns change.
     const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
 
     // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
-    // other texts, which share what is left as the header tells.
+    // other texts.
     enum Rank { kWhole, kCode, kName, kText };
 
     QPointer<SpecialListbox> m_list;
@@ -369,21 +282,14 @@ private:
     QVector<int> m_wholeTexts;
     QVector<int> m_names;
     int m_flex = -1;
-    QVector<int> m_need;
     QVector<int> m_rank;
-    QVector<int> m_comfort;   // a word and the title, no more than most rows need
-    QVector<int> m_least;     // a letter and an ellipsis, never less than the title's first letter
-    QVector<int> m_codeFloor; // a code's telling ends and its whole title
-    QVector<int> m_codeLeast; // a code's telling ends and its title's first letter
-    QVector<bool> m_repeated; // a code column whose rows all hold one value
-    QVector<int> m_keep;      // the room a column's cells need, and its title's first letter
-    QVector<int> m_most;      // the room that shows more than half of its rows whole
-    QVector<int> m_wholeFloor; // what a column shown whole keeps: its cells, and a figure's title
-    QVector<bool> m_amount;   // an amount or other number, last to leave the view
-    QVector<bool> m_figure;   // an amount, number or date
-    QVector<bool> m_picked;   // a pop-up or yes/no box the user picks in, kept in view with the amounts
-    bool m_hasNames = false;
-    bool m_hasCodes = false;
+    QVector<bool> m_repeated;  // a text or code column whose rows all hold one value
+    QVector<int> m_need;       // the column whole, its title too
+    QVector<int> m_cells;      // its cells whole and its title's first letter
+    QVector<int> m_readable;   // steps 1-3 of the rule
+    QVector<int> m_most;       // what shows more than half of its rows whole
+    QVector<int> m_floor;      // what a text keeps when it gives way; a code its telling ends
+    QVector<int> m_lowest;     // what a code keeps when even that is too wide
     bool m_emptiedPending = false;
     QVector<RowsRead> m_read;
     quint64 m_readGeneration = ~quint64(0);
@@ -411,11 +317,19 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
     auto need = [&](QStringView text) {
         return text.isEmpty() ? 0 : bound.Width(text) + SpecialListbox::kColumnPadding;
     };
-    // A code's ends are measured apart from their ellipsis, which lies beyond the advances
+    // A cut code is measured apart from its ellipsis, which lies beyond the advances
     // kept at hand.
     const int ellipsis = QFontMetrics(font).horizontalAdvance(QChar(0x2026));
     auto endsNeed = [&](QStringView head, QStringView tail) {
         return bound.Width(head) + ellipsis + bound.Width(tail) + SpecialListbox::kColumnPadding;
+    };
+    // A text's first characters are measured as the grid shortens it, with its ellipsis, and
+    // a pixel either side for the shortening's rounding.
+    const QFontMetrics metrics(font);
+    auto readableNeed = [&](const QString& text) {
+        return text.size() <= kReadableChars
+                   ? need(text)
+                   : metrics.horizontalAdvance(text.left(kReadableChars) + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
     };
     QVector<QString> texts(sampled.size());
     QVector<int> rowNeeds(sampled.size());
@@ -423,16 +337,26 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         if (rank[c] == kWhole)
             continue;
         bool oneValue = true;
+        int readable = 0;
         // Rows that repeat a text share it: measured once.
         SharedWidths shared;
+        SharedWidths sharedReadable;
+        // A blank row (an opening balance's account, say) tells nothing apart either.
+        qsizetype filled = -1;
         for (qsizetype i = 0; i < sampled.size(); ++i) {
             texts[i] = list->Cell(sampled[i], c);
             rowNeeds[i] = shared.Of(texts[i], need);
-            oneValue = oneValue && texts[i] == texts[0];
+            readable = std::max(readable, sharedReadable.Of(texts[i], readableNeed));
+            if (texts[i].isEmpty())
+                continue;
+            if (filled < 0)
+                filled = i;
+            oneValue = oneValue && texts[i] == texts[filled];
         }
         auto middle = rowNeeds.begin() + rowNeeds.size() / 2;
         std::nth_element(rowNeeds.begin(), middle, rowNeeds.end());
         m_read[c].most = *middle;
+        m_read[c].readable = readable;
         m_read[c].oneValue = sampled.size() > 1 && oneValue;
         if (rank[c] != kCode || m_read[c].oneValue)
             continue;
@@ -453,7 +377,6 @@ void ColumnFitter::Measure()
     SpecialListbox* list = m_list;
     const int columns = list->columnCount();
     const QStringList titles = list->InitialValue.isEmpty() ? QStringList() : list->InitialValue.split(u'\t');
-    QVector<int> need(columns, 0);
     // Measured in the font the cells are drawn in.
     const QFont cellFont = list->font();
     const QFontMetrics cellMetrics(cellFont);
@@ -474,9 +397,8 @@ void ColumnFitter::Measure()
             if (widest.value(c) > blank)
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
-    const int wordRoom = cellMetrics.horizontalAdvance(QStringLiteral("Wholesale")) + SpecialListbox::kColumnPadding;
-    const int leastRoom = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
-    // A heading shortened shows at least its first letter before the ellipsis, within the
+    const int letter = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
+    // A title shortened shows at least its first letter before the ellipsis, within the
     // margins the heading keeps by the column's alignment (none when centred).
     QVector<int> titleLeast(columns, 0);
     for (int c = 0; c < columns && c < titles.size(); ++c) {
@@ -488,32 +410,15 @@ void ColumnFitter::Measure()
                                                + 2);   // 2: rounding
     }
 
-    // Dates, figures, pop-ups and yes/no show whole, as do centred or right-aligned columns
-    // and the codes the caller names; texts keep to the left and may be shortened, names last.
     QVector<int> rank(columns, kText);
-    QVector<int> comfort(columns, 0);
-    QVector<int> least(columns, 0);
-    QVector<int> codeFloor(columns, 0);
-    QVector<int> codeLeast(columns, 0);
-    QVector<bool> repeated(columns, false);
-    QVector<int> keep(columns, 0);
-    QVector<int> wholeFloor(columns, 0);
-    QVector<bool> amount(columns, false);
-    QVector<bool> figures(columns, false);
-    QVector<bool> picked(columns, false);
-    QVector<int> most(columns, 0);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
         // there to be picked from.
         if (type == u"L" && filled)
             cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + SpecialListbox::kPopupArrows;
-        need[c] = std::max(title[c], cells[c]);
         const int alignment = list->ColumnAlignment(c);
         const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";
-        amount[c] = type == u"C" || type == u"N" || type == u"I";
-        figures[c] = figure;
-        picked[c] = (type == u"L" || type == u"B") && list->ColEdit().value(c).compare(u"Y", Qt::CaseInsensitive) == 0;
         if (figure || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
             || m_wholeTexts.contains(c))
             rank[c] = kWhole;
@@ -521,40 +426,38 @@ void ColumnFitter::Measure()
             rank[c] = kCode;
         else if (m_names.contains(c))
             rank[c] = kName;
-        // Room beyond a column's cells and its title's first letter is room it does not need
-        // while another column is cut; a filled figure column keeps its whole title.
-        keep[c] = std::max(cells[c], std::min(title[c], titleLeast[c]));
-        // An empty list shows its titles; an empty column among filled ones gives way to its
-        // title's first letter.
-        wholeFloor[c] = !filled ? need[c] : cells[c] > 0 && figure ? need[c] : keep[c];
-        comfort[c] = std::min(keep[c], std::max(wordRoom, titleLeast[c]));
-        least[c] = std::min(keep[c], std::max(leastRoom, titleLeast[c]));
-        most[c] = keep[c];
-        codeFloor[c] = std::min(need[c], title[c]);
-        codeLeast[c] = std::min(keep[c], titleLeast[c]);
     }
     const QVector<RowsRead>& read = ReadRows(rank, cellFont);
-    for (int c = 0; c < columns && filled; ++c) {
-        if (rank[c] == kWhole)
-            continue;
-        // The room that shows more than half of the rows whole: a column wide for a few rows
-        // gives way to one cut on most of them.
-        most[c] = std::min(keep[c], std::max(read[c].most, titleLeast[c]));
-        if (rank[c] != kCode) {
-            // A word is no floor for a column whose rows mostly need less.
-            comfort[c] = std::min(comfort[c], most[c]);
-            least[c] = std::min(least[c], most[c]);
+    QVector<int> need(columns, 0);
+    QVector<int> kept(columns, 0);
+    QVector<int> readable(columns, 0);
+    QVector<int> most(columns, 0);
+    QVector<int> floor(columns, 0);
+    QVector<int> lowest(columns, 0);
+    QVector<bool> repeated(columns, false);
+    for (int c = 0; c < columns; ++c) {
+        need[c] = std::max(title[c], cells[c]);
+        // An empty list shows its titles whole; else a title keeps its first letter until
+        // every cell has its room.
+        kept[c] = filled ? std::max(cells[c], titleLeast[c]) : need[c];
+        const int least = std::min(kept[c], std::max(letter, titleLeast[c]));
+        repeated[c] = filled && rank[c] != kWhole && read[c].oneValue;
+        if (rank[c] == kWhole || !filled) {
+            readable[c] = kept[c];
+        } else if (repeated[c]) {
+            readable[c] = least;
+        } else if (rank[c] == kCode) {
+            readable[c] = std::min(kept[c], std::max(read[c].ends, titleLeast[c]));
+        } else {
+            readable[c] = std::min(kept[c], std::max(read[c].readable, least));
         }
-        if (rank[c] == kCode) {
-            // A code cut to a letter tells one line from another no more: its ends stay, as
-            // many characters of each as tell its rows apart, with its title's first letter,
-            // and its whole title given room. A code the same on every row tells nothing
-            // apart, and gives way to a letter.
-            repeated[c] = read[c].oneValue;
-            const int ends = repeated[c] ? least[c] : read[c].ends;
-            codeFloor[c] = std::min(need[c], std::max(ends, title[c]));
-            codeLeast[c] = std::min(keep[c], std::max(ends, titleLeast[c]));
-        }
+        most[c] = std::max(readable[c], std::min(kept[c], read[c].most));
+        // A text gives way to a letter, a code keeps its telling ends until even that is too
+        // wide; the first column names the row, and never gives way.
+        floor[c] = rank[c] == kText || rank[c] == kName ? least : readable[c];
+        lowest[c] = rank[c] == kCode ? least : floor[c];
+        if (c == 0)
+            floor[c] = lowest[c] = readable[c];
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -566,21 +469,14 @@ void ColumnFitter::Measure()
         if (flex < 0)
             flex = columns - 1;
     }
-    m_need = need;
     m_rank = rank;
-    m_comfort = comfort;
-    m_least = least;
-    m_codeFloor = codeFloor;
-    m_codeLeast = codeLeast;
     m_repeated = repeated;
-    m_keep = keep;
+    m_need = need;
+    m_cells = kept;
+    m_readable = readable;
     m_most = most;
-    m_wholeFloor = wholeFloor;
-    m_amount = amount;
-    m_figure = figures;
-    m_picked = picked;
-    m_hasNames = std::find(rank.begin(), rank.end(), int(kName)) != rank.end();
-    m_hasCodes = std::find(rank.begin(), rank.end(), int(kCode)) != rank.end();
+    m_floor = floor;
+    m_lowest = lowest;
     m_flex = flex;
 }
 
@@ -697,34 +593,37 @@ bool ColumnFitting::Refit(SpecialListbox* list)
     return true;
 }
 
-int ColumnFitting::WholeWidth(const SpecialListbox* list)
+namespace {
+
+// A fitted list's width from its columns' `sum`, frame and vertical scroll bar included; 0
+// before its first fitting.
+template <typename Sum>
+int ListWidth(const SpecialListbox* list, Sum sum)
 {
     const ColumnFitter* fitter = FitterOf(list);
-    if (!fitter || fitter->TotalNeed() == 0)
+    if (!fitter || !fitter->Measured() || fitter->TotalNeed() == 0)
         return 0;
-    return fitter->TotalNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    return sum(fitter) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+} // namespace
+
+int ColumnFitting::WholeWidth(const SpecialListbox* list)
+{
+    return ListWidth(list, [](const ColumnFitter* fitter) { return fitter->TotalNeed(); });
 }
 
 int ColumnFitting::NamesWidth(const SpecialListbox* list)
 {
-    const ColumnFitter* fitter = FitterOf(list);
-    if (!fitter || fitter->TotalNeed() == 0)
-        return 0;
-    return fitter->NamesNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    return ListWidth(list, [](const ColumnFitter* fitter) { return fitter->NamesNeed(); });
 }
 
-int ColumnFitting::LeastWidth(const SpecialListbox* list)
+int ColumnFitting::ReadableWidth(const SpecialListbox* list)
 {
-    const ColumnFitter* fitter = FitterOf(list);
-    if (!fitter || fitter->TotalNeed() == 0)
-        return 0;
-    return fitter->LeastNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    return ListWidth(list, [](const ColumnFitter* fitter) { return fitter->ReadableNeed(); });
 }
 
 int ColumnFitting::FloorWidth(const SpecialListbox* list)
 {
-    const ColumnFitter* fitter = FitterOf(list);
-    if (!fitter || fitter->TotalNeed() == 0)
-        return 0;
-    return fitter->FloorNeed() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    return ListWidth(list, [](const ColumnFitter* fitter) { return fitter->FloorNeed(); });
 }

@@ -5,59 +5,42 @@
 class ListBoxHeading;
 class SpecialListbox;
 
-// The one rule for a list's column widths, the same at every width. Dates and figures take
-// their widest text and their title, never less; pop-ups, yes/no columns, centred or
-// right-aligned columns and texts the caller wants whole take their widest text. Codes (ids,
-// types, originators, references) keep their ends, as many characters of each (4 at least) as
-// tell their rows apart, and the grid shows a code cut short by its ends ("INV-…0012"); a code
-// column whose rows all hold one value tells nothing apart and keeps a letter. Names keep a
-// word, or in a list with codes, a letter; other texts a word, or beside names a letter (no
-// more than most of their rows need). Every column keeps at least its title's first letter and
-// an ellipsis, and an empty column among filled ones no more (an empty list shows its figures'
-// titles whole). What is left goes to the cells that are cut, where it makes the most of them
-// whole, never to a title while a cell is cut: first each column gets the room that shows more
-// than half of its rows whole where the room allows (codes, then names, then the other texts),
-// so that a column wide for a few rows gives way to one cut on most of them; then rank by rank
-// (codes, names such as accounts and payees, other texts) the columns that show most of their
-// rows show them all where the room allows, before the columns of the rank that stay cut on
-// most rows whatever they are given (a description, a long payee) share what is left: these
-// give way first. Then a code column whose rows all hold one value; then the titles show whole,
-// and the flexible column takes what is over. What most rows need is read from every row of a
-// list of up to 256, else from the rows in view and 256 rows spread over it. When the floors
-// are wider than the list, its names and other texts give way to a letter, so that the names
-// that tell its rows apart stay in view; only when even that is too wide does it scroll
-// sideways, every column at its floor and the view on its amounts and the pop-ups and boxes the
-// user picks in (and its dates, when all fit), so that what leaves the view is the texts and
-// codes, the room in view going by the same rule; the view starts at a column's edge, never
-// showing the end of a column without its start. A cut text shows whole in its tool tip.
+// The one rule for a list's column widths, the same for every list at every width:
+//  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
+//     the caller wants whole) show their widest cell whole.
+//  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012").
+//  3. Texts (payees, descriptions, memos, names) show a readable least: their first 12
+//     characters, or the whole text when shorter.
+//  4. What is left shows each text's most rows whole where it can (the least lacking first);
+//     then goes to the codes whole, the columns whose value is the same on every row, the names
+//     whole, the other texts whole, then the titles, each step sharing by what its columns
+//     lack; the flexible column takes the rest.
+// Until then a title keeps its first letter (whole in its tool tip) and a column the same on
+// every row (blank rows apart) a letter. Short of room for 1-3, the columns between the first (which names the
+// row) and the figures give way: in a window narrower than half a screen (960 pixels) the texts
+// down to a letter, then the codes; from half a screen on the codes first, the texts keeping
+// their first characters longest. Only then does the list scroll.
+// The view opens, refills and is resized at its first column: only the user scrolls it
+// sideways. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
     // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
     // `flexColumn` -1 picks the widest text column. `wholeTexts` are shown whole like figures;
-    // `nameColumns` are names, shown whole before the codes and the other texts;
-    // `codeColumns` are codes (ids, types, originators, references), never cut below the ends
-    // that tell their rows apart.
+    // `nameColumns` are names, given room before the other texts; `codeColumns` are codes.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                     const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
                     const QVector<int>& codeColumns = {});
     // Fits again a list fitted before, measuring what it shows now; false when it never was.
     static bool Refit(SpecialListbox* list);
-    // The width at which a fitted list shows every column whole, frame and vertical scroll
-    // bar included; 0 before its first fitting.
+    // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
+    // fitting: every column whole; its names whole and the rest at their readable least (1-3);
+    // every column at its readable least; its texts given way and its codes at their telling
+    // ends (below it the codes give way too, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
-    // The least width at which a fitted list shows its figures, names and codes whole and its
-    // other texts a word wide, frame and vertical scroll bar included; 0 before its first
-    // fitting.
-    static int LeastWidth(const SpecialListbox* list);
-    // The least width at which a fitted list shows its figures and names whole, its codes'
-    // telling ends and titles, its other texts shortened to a letter, frame and vertical
-    // scroll bar included; 0 before its first fitting.
     static int NamesWidth(const SpecialListbox* list);
-    // The least width at which every column keeps its floor (below it the names and other
-    // texts give way to a letter before the list scrolls sideways), frame and vertical scroll
-    // bar included; 0 before its first fitting.
+    static int ReadableWidth(const SpecialListbox* list);
     static int FloorWidth(const SpecialListbox* list);
     // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
     // their need; the others their need when all fit, else a share in proportion to it, at

@@ -8,10 +8,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolTip>
 #include <stdexcept>
 
 namespace {
@@ -153,6 +155,46 @@ void ListBoxHeading::Place()
     if (bar->isVisible() && bar->parentWidget())
         width = bar->parentWidget()->geometry().left();
     setGeometry(0, 0, std::max(width, 0), m_height);
+}
+
+QString ListBoxHeading::TitleTip(const QPoint& pos) const
+{
+    if (!m_list || !m_list->model())
+        return QString();
+    const auto* grid = qobject_cast<const SpecialListbox*>(m_list);
+    const QFontMetrics fm(SpecialListbox::LayoutFont(TextFont, TextSize));
+    const int columns = m_list->model()->columnCount();
+    int x = m_list->viewport()->x() - m_list->horizontalHeader()->offset();
+    for (int i = 0; i < columns && i < m_heading.size(); ++i) {
+        const int cw = ActualWidth(m_list, i);
+        if (pos.x() >= x && pos.x() < x + cw) {
+            // Measured as the painter writes it: by the column's alignment and margin.
+            const int alignment = grid ? grid->ColumnAlignment(i) : 0;
+            const bool right = alignment == 3 || alignment == 4;
+            const int margin = alignment == 2 ? 0 : right ? 4 : 6;
+            const bool cut = fm.horizontalAdvance(right ? m_heading[i] + u' ' : m_heading[i]) > cw - 2 * margin;
+            return cut ? m_heading[i] : QString();
+        }
+        x += cw;
+    }
+    return QString();
+}
+
+bool ListBoxHeading::event(QEvent* event)
+{
+    // A title cut short to leave its column's figures room shows whole in its tool tip.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = TitleTip(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool ListBoxHeading::eventFilter(QObject* watched, QEvent* event)

@@ -41,6 +41,8 @@ public:
     // typed grid by the rule of `ColumnFitting`, keeping the choices it was fitted with).
     void Resize();
     void RefreshHeader();
+    // The whole title of the column at `pos` when the heading draws it cut; empty otherwise.
+    QString TitleTip(const QPoint& pos) const;
 
     // Drawing steps, public for their own tests.
     static void WriteString(QPainter& g, const QRect& area, const QString& text, int alignment, int margin);
@@ -50,6 +52,7 @@ public:
     static void ResizeAlways(QTableView* list);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,7 @@
 // The column rule of the typed grid: the heading's resize and the grid's own refit keep
 // dates and figures whole whatever the width; texts share what is left.
+#include "support/ListFitCheck.h"
+
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
@@ -37,11 +39,153 @@ void FillPayments(SpecialListbox& lb)
     }
 }
 
-void ExpectDatesAndAmountsWhole(const SpecialListbox& lb)
+void ExpectDatesAndAmountsWhole(const SpecialListbox& lb, const QVector<int>& columns = {0, 3})
 {
     for (int r = 0; r < lb.ListCount(); ++r)
-        for (int c : {0, 3})
+        for (int c : columns)
             EXPECT_LE(Drawn(lb, r, c), lb.columnWidth(c)) << "row " << r << " column " << c;
+}
+
+// A ledger of one account: the account the same on every row, types and references that
+// differ, 44-character payees, memos and nine-digit figures under long titles.
+void FillLedger(SpecialListbox& lb, int rows)
+{
+    lb.InitialValue = QStringLiteral("Date\tAccount ID\tType\tReference\tPayee\tMemo\tAccumulated Amount");
+    const char* payees[] = {"Timberline Garden Supplies Wholesale Limited", "Northern Counties Office Stationery Supplies",
+                            "Allotment Holders Association"};
+    const char* types[] = {"DIRECTDEBIT", "DEBIT", "CREDIT"};
+    for (int i = 0; i < rows; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1).addDays(i));
+        lb.CellValue(i, 1, QStringLiteral("Business Current Account No 01"));
+        lb.CellValue(i, 2, QString::fromLatin1(types[i % 3]));
+        lb.CellValue(i, 3, QStringLiteral("INV-2026-%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        lb.CellValue(i, 4, QString::fromLatin1(payees[i % 3]));
+        lb.CellValue(i, 5, QStringLiteral("Quarterly garden maintenance, as agreed %1").arg(i));
+        lb.CellValue(i, 6, *Currency::FromText(QStringLiteral("-123456789.12")));
+    }
+}
+
+// A payee or memo is read by its first characters: at the list's readable width each shows
+// its first 12 at least, while the account the same on every row keeps a letter, the codes
+// their telling ends and the titles their first letter; only narrower do the texts give way,
+// down to a letter, the first column and the figures keeping theirs.
+TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesTitlesAndRepeatedColumnsGetMore)
+{
+    SpecialListbox lb;
+    FillLedger(lb, 9);
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1600, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+    const int readable = ColumnFitting::ReadableWidth(&lb);
+    const int floor = ColumnFitting::FloorWidth(&lb);
+    ASSERT_LT(floor, readable);
+    ASSERT_LT(readable, ColumnFitting::WholeWidth(&lb));
+    const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026")) + 12;
+
+    for (const int width : {readable, readable + 60}) {
+        SCOPED_TRACE(width);
+        lb.resize(width, 300);
+        QTest::qWait(20);
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+        ExpectDatesAndAmountsWhole(lb, {0, 6});
+        const QStringList unreadable = ReadableTextFaults(&lb);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(u'\n').toStdString();
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            // Types and references show what tells them apart.
+            for (const int c : {2, 3}) {
+                const QString shown = lb.ShownText(r, c);
+                EXPECT_TRUE(shown == lb.Cell(r, c) || (shown.startsWith(lb.Cell(r, c).left(4)) && shown.endsWith(lb.Cell(r, c).right(4))))
+                    << shown.toStdString();
+            }
+        }
+        if (width == readable) {
+            // The account, the same on every row, and the titles wait for the texts.
+            EXPECT_LE(lb.columnWidth(1), letter + 16);
+            EXPECT_LT(lb.columnWidth(6), Drawn(lb, 0, 6) + 8) << "the title takes no room of the payee's";
+        }
+    }
+    // Narrower, the texts give way, down to a letter; the date and figures stay whole in view.
+    lb.resize((readable + floor) / 2, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+    ExpectDatesAndAmountsWhole(lb, {0, 6});
+    EXPECT_FALSE(ReadableTextFaults(&lb).isEmpty());
+    EXPECT_GE(lb.columnWidth(4), letter - 2);
+}
+
+// A title holds no column wider than its figures need: short of room it is cut, whole in its
+// tool tip, before a figure or the first column leaves the view.
+TEST(ColumnFitting, AFiguresTitleIsCutBeforeAFigureLeavesTheView)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Year\tExpenses\tRevenue\tProfit(Loss)\tAccumulated P&L");
+    lb.CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    for (int i = 0; i < 2; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QStringLiteral("%1-%2").arg(2025 + i).arg(2026 + i));
+        for (int c = 1; c < 5; ++c)
+            lb.CellValue(i, c, *Currency::FromText(QStringLiteral("12.5")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    heading->SetTextFont(QStringLiteral("Gill Sans"), 14);
+    lb.resize(1200, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 0, {0});
+    const int whole = ColumnFitting::WholeWidth(&lb);
+    const int floor = ColumnFitting::FloorWidth(&lb);
+    ASSERT_LT(floor + 20, whole);
+    const QPoint overLast(lb.viewport()->x() + lb.columnViewportPosition(4) + 4, heading->height() / 2);
+    EXPECT_TRUE(heading->TitleTip(overLast).isEmpty()) << "a whole title needs no tool tip";
+
+    lb.resize(floor + 10, 200);
+    QTest::qWait(20);
+    EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(lb.columnViewportPosition(0), 0);
+    for (int r = 0; r < lb.ListCount(); ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_LE(Drawn(lb, r, c), lb.columnWidth(c)) << "row " << r << " column " << c;
+    EXPECT_LE(lb.columnViewportPosition(4) + lb.columnWidth(4), lb.viewport()->width());
+    const QPoint overCut(lb.viewport()->x() + lb.columnViewportPosition(4) + 4, heading->height() / 2);
+    EXPECT_EQ(heading->TitleTip(overCut), QStringLiteral("Accumulated P&L"));
+}
+
+// Only the user scrolls a list sideways: it opens, refills and is resized at its first
+// column, even where it is too narrow for its figures.
+TEST(ColumnFitting, AListOpensRefillsAndIsResizedAtItsFirstColumn)
+{
+    SpecialListbox lb;
+    FillLedger(lb, 6);
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(300, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+    QTest::qWait(20);
+    QScrollBar* bar = lb.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << "opened";
+    struct Step { const char* what; std::function<void()> act; };
+    const Step steps[] = {
+        {"refilled", [&] { lb.CellValue(0, 4, QStringLiteral("Rent")); heading->Resize(); }},
+        {"resized", [&] { lb.resize(340, 300); }},
+        {"refitted", [&] { ColumnFitting::Refit(&lb); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        bar->setValue(bar->maximum() / 2);   // the user's scroll
+        step.act();
+        QTest::qWait(20);
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), 0);
+    }
+    // The user's own scroll stays until the list changes.
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST(ColumnFitting, TheHeadingsResizeKeepsDatesAndAmountsWholeInANarrowList)
@@ -61,10 +205,11 @@ TEST(ColumnFitting, TheHeadingsResizeKeepsDatesAndAmountsWholeInANarrowList)
         const int total = lb.columnWidth(0) + lb.columnWidth(1) + lb.columnWidth(2) + lb.columnWidth(3);
         EXPECT_EQ(total > lb.viewport()->width(), c.scrolls);
         EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.scrolls);
-        // Both texts (each longer than a word) keep at least a word's room.
-        const int word = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("Wholesale"));
-        EXPECT_GE(lb.columnWidth(1), word);
-        EXPECT_GE(lb.columnWidth(2), word);
+        // Both texts keep at least a letter and an ellipsis; given room, their first characters.
+        const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026"));
+        const int readable = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("INV-00001234\u2026"));
+        EXPECT_GE(lb.columnWidth(1), c.scrolls ? letter : readable);
+        EXPECT_GE(lb.columnWidth(2), c.scrolls ? letter : readable);
     }
 }
 
@@ -155,11 +300,9 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     EXPECT_TRUE(lb.model()->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
-// Names come before the other texts: short of room, a reference gives up its room down to a
-// letter and an ellipsis so that the payee shows whole, then the payee down to a word (the
-// reference keeping what shows most of its rows whole while the payee cannot show most of its
-// own), and the figures stay in view; only when even that is too wide does the list scroll,
-// each text at its least and the amounts still in view.
+// Every text first shows its first 12 characters, then the names whole before the other
+// texts, and the figures stay in view; short of that the texts give way down to a letter, and
+// only when even that is too wide does the list scroll, its view at its first column.
 TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
 {
     SpecialListbox lb;
@@ -169,16 +312,18 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
     lb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
     ColumnFitting::Fit(&lb, heading, 2, {}, {2});
+    const QFontMetrics metrics(lb.font());
     const int payee = Drawn(lb, 2, 2);   // "Wholesale Garden Supplies Limited"
     const int figures = lb.columnWidth(0) + lb.columnWidth(3);
     const int frame = lb.width() - lb.viewport()->width();
-    const int word = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("Wholesale"));
-    const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026"));
+    const int reference = metrics.horizontalAdvance(QStringLiteral("INV-00001234\u2026")) + 12;
+    const int payeeStart = metrics.horizontalAdvance(QStringLiteral("Northern Ele\u2026")) + 12;
+    const int letter = metrics.horizontalAdvance(QStringLiteral("W\u2026"));
 
     enum Payee { Whole, Cut, Scrolling };
     struct Case { int width; Payee payee; };
-    const Case cases[] = {{frame + figures + payee + word / 2 + 12, Whole},
-                          {frame + figures + payee - 40, Cut},
+    const Case cases[] = {{frame + figures + payee + reference + 12, Whole},
+                          {frame + figures + payeeStart + reference + 20, Cut},
                           {frame + figures + 40, Scrolling}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -186,43 +331,38 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
         QTest::qWait(20);
         ExpectDatesAndAmountsWhole(lb);
         EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, c.payee == Scrolling);
+        EXPECT_EQ(lb.horizontalScrollBar()->value(), 0);
+        if (c.payee == Scrolling) {
+            // Scrolling, each text keeps a letter, no more, and the view its first column.
+            EXPECT_EQ(lb.columnViewportPosition(0), 0);
+            for (int column : {1, 2}) {
+                EXPECT_GE(lb.columnWidth(column), letter);
+                EXPECT_LT(lb.columnWidth(column), reference);
+            }
+            continue;
+        }
         const int amountLeft = lb.columnViewportPosition(3);
         EXPECT_GE(amountLeft, 0);
         EXPECT_LE(amountLeft + lb.columnWidth(3), lb.viewport()->width());
-        if (c.payee == Scrolling) {
-            // Scrolling, the payee keeps a word and the reference a letter, no more; the room
-            // the view shows beyond them goes to the name, less than the date out of view.
-            EXPECT_GE(lb.columnWidth(2), word);
-            EXPECT_LT(lb.columnWidth(2), word + 20 + lb.columnWidth(0));
-            EXPECT_GE(lb.columnWidth(1), letter);
-            EXPECT_LT(lb.columnWidth(1), word);
-        } else if (c.payee == Cut) {
-            EXPECT_LT(lb.columnWidth(2), Drawn(lb, 2, 2));
-            EXPECT_GE(lb.columnWidth(2), word);
-            EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), lb.Cell(2, 2));
-        } else if (c.payee == Whole) {
-            EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
-        }
+        // The reference shows its first 12 characters, no more, while the payee is cut.
+        EXPECT_GE(lb.columnWidth(1), reference - 2);
+        EXPECT_LT(lb.columnWidth(1), Drawn(lb, 0, 1));
+        EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
         if (c.payee == Whole) {
-            EXPECT_LT(lb.columnWidth(1), word);
-        } else if (c.payee == Cut) {
-            // The payee cut on most rows whatever it is given: the reference shows most of its
-            // rows whole ("SO 4471" and "1"), and no more.
-            EXPECT_GE(lb.columnWidth(1), Drawn(lb, 1, 1));
-            EXPECT_LT(lb.columnWidth(1), Drawn(lb, 1, 1) + 8);
-        }
-        if (c.payee != Scrolling) {
-            EXPECT_GE(lb.columnWidth(1), letter);
-            EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
+            EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
+        } else {
+            EXPECT_LT(lb.columnWidth(2), Drawn(lb, 2, 2));
+            EXPECT_GE(lb.columnWidth(2), payeeStart - 2);
+            EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), lb.Cell(2, 2));
         }
     }
 }
 
 // Codes tell lines apart by their ends: however short the room, each keeps as many characters
 // of each end as tell its rows apart (4 at least, all of a reference whose rows differ in its
-// middle) and its title's first letter; a code the same on every line tells nothing apart and
-// gives way to a letter. Room goes to what is cut before any title shows whole: the payee and
-// the codes, a code the same on every line last; then the titles.
+// middle) and its title's first letter; a column the same on every line tells nothing apart and
+// gives way to a letter. Room goes to what is cut before any title shows whole: the codes, then
+// the columns the same on every line; then the titles.
 TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFirst)
 {
     SpecialListbox lb;
@@ -306,17 +446,17 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
             // "Originator" keeps no room beyond "O…" while a cell is cut.
             EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(names[1]) + 12);
         }
+        // The payee, the same on every line too, gives way with the account.
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
-        EXPECT_EQ(payeeWhole, c.room != Floor);
+        EXPECT_EQ(payeeWhole, c.room == CellsWhole || c.room == Whole);
         EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == CellsWhole || c.room == Whole);
     }
 }
 
 // Room goes where it makes the most cells whole: a column wide for a few rows gives way to one
 // cut on most of them. A daybook whose VAT text is the same on every row and whose "Posted To"
-// is long on 2 rows of 20: the VAT shows whole and the two long rows are cut, at every width
-// where the list does not scroll; no column is cut on most rows while another is wider than
-// most of its rows need.
+// is long on 2 rows of 20: the VAT shows whole and the two long rows are cut, showing their
+// first 12 characters; short of that room, the VAT gives way first.
 TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
 {
     SpecialListbox lb;
@@ -348,7 +488,9 @@ TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
         return cut;
     };
     const int most = Drawn(lb, 0, 4) + 8;   // "SALES", within the rounding of the margins
-    for (const int missing : {Drawn(lb, 4, 4) / 2, Drawn(lb, 4, 4) - Drawn(lb, 0, 4) - 10}) {
+    // The long rows' first 12 characters, "GARDENSALES,".
+    const int readable = QFontMetrics(lb.font()).horizontalAdvance(wide.left(12) + QChar(0x2026)) + 12;
+    for (const int missing : {Drawn(lb, 4, 4) / 2, Drawn(lb, 4, 4) - readable - 2}) {
         const int width = frame + fixed + Drawn(lb, 4, 4) - missing;
         SCOPED_TRACE(width);
         lb.resize(width, 400);
@@ -359,22 +501,21 @@ TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
         EXPECT_EQ(cutRows(4), 2);
         EXPECT_GE(lb.columnWidth(4), most - 8);
     }
-    // Narrower still: the names give way down to what most of their rows need before the
-    // VAT text leaves any of its rows cut.
-    const int narrow = frame + lb.columnWidth(0) + lb.columnWidth(2) + vat + Drawn(lb, 1, 1) + Drawn(lb, 0, 4) + 12;
-    lb.resize(narrow, 400);
+    // Narrower still: the VAT text, the same on every row, gives way before the long rows
+    // lose their first 12 characters.
+    lb.resize(ColumnFitting::ReadableWidth(&lb), 400);
     QTest::qWait(20);
     ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
-    EXPECT_GE(lb.columnWidth(3), vat);
-    EXPECT_LE(cutRows(1) * 2, lb.ListCount());
-    EXPECT_LE(lb.columnWidth(4), most);
+    EXPECT_LT(lb.columnWidth(3), vat);
+    for (int r : {4, 9})
+        EXPECT_GE(lb.ShownText(r, 4).indexOf(QChar(0x2026)), 12) << lb.ShownText(r, 4).toStdString();
 }
 
 // Room goes by rank where it makes cells whole, and a column that stays cut on most of its
 // rows whatever it is given gives way first: the names of an account list show whole while
-// its descriptions, cut on every row anyway, keep what is over; a ledger's type shows whole
-// while its payees, cut on most rows anyway, keep what is over; and where the floors do not
-// fit, the names give way to a letter, in view, before the list scrolls them out of it.
+// its descriptions, cut on every row anyway, keep their first characters; a ledger's type
+// shows whole while its payees, cut on most rows anyway, keep what is over; and at the
+// floors the first column's names stay, in view, the descriptions giving way first.
 TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
 {
     const QString accountsTitles = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent\tCredit Limit");
@@ -423,6 +564,13 @@ TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
             cut += Drawn(lb, r, column) > lb.columnWidth(column);
         return cut;
     };
+    // The room of a column's first 12 characters.
+    auto readable = [](const SpecialListbox& lb, int column) {
+        int room = 0;
+        for (int r = 0; r < lb.ListCount(); ++r)
+            room = std::max(room, QFontMetrics(lb.font()).horizontalAdvance(lb.Cell(r, column).left(12) + QChar(0x2026)) + 12);
+        return room;
+    };
     const int letter = QFontMetrics(QFont()).horizontalAdvance(QStringLiteral("W\u2026")) + 10;
     struct Case
     {
@@ -434,11 +582,11 @@ TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
     };
     const Case cases[] = {
         {"names whole, the description cut anyway", accountsTitles, accounts,
-         [&](const SpecialListbox& lb) { return others(lb, {0, 1}) + widest(lb, 0) + 60; },
+         [&](const SpecialListbox& lb) { return others(lb, {0, 1}) + widest(lb, 0) + readable(lb, 1) + 20; },
          [&](const SpecialListbox& lb) {
              EXPECT_EQ(cutRows(lb, 0), 0) << lb.columnWidth(0) << " px";
              EXPECT_EQ(cutRows(lb, 1), lb.ListCount());
-             EXPECT_GE(lb.columnWidth(1), letter);
+             EXPECT_GE(lb.columnWidth(1), readable(lb, 1) - 2);
          }},
         {"the type whole, the payee cut on most rows anyway", QStringLiteral("Date\tType\tReference\tPayee\tTransaction"), ledger,
          [&](const SpecialListbox& lb) { return others(lb, {3}) + Drawn(lb, 1, 3) + 30; },
@@ -449,7 +597,7 @@ TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
              EXPECT_GE(lb.columnWidth(3), Drawn(lb, 1, 3));
          }},
         {"the names in view when the floors do not fit", accountsTitles, accounts,
-         [&](const SpecialListbox& lb) { return ColumnFitting::FloorWidth(&lb) - 20; },
+         [&](const SpecialListbox& lb) { return ColumnFitting::FloorWidth(&lb); },
          [&](const SpecialListbox& lb) {
              EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
              EXPECT_EQ(lb.columnViewportPosition(0), 0);
@@ -476,8 +624,9 @@ TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
     }
 }
 
-// At its least a list that scrolls sideways keeps in view, with its amounts, the pop-up where
-// the user picks an account and the box beside it: what leaves the view is the codes and texts.
+// Short of room, the texts and then the codes between give way, so that the date, the amounts,
+// the pop-up where the user picks an account and the box beside it stay in view; only below
+// that does the list scroll, its view at its first column.
 TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
 {
     SpecialListbox lb;
@@ -501,12 +650,15 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
     lb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
     ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
-    for (const int width : {ColumnFitting::FloorWidth(&lb) - 40, 600, 520}) {
+    for (const int width : {ColumnFitting::FloorWidth(&lb) - 40, 300}) {
         SCOPED_TRACE(width);
         lb.resize(width, 300);
         QTest::qWait(20);
-        ASSERT_GT(lb.horizontalScrollBar()->maximum(), 0);
-        for (int c : {5, 6, 7}) {
+        EXPECT_EQ(lb.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(lb.horizontalScrollBar()->maximum() > 0, width == 300);
+        for (int c : {0, 5, 6, 7}) {
+            if (width == 300 && c > 0)
+                continue;
             EXPECT_GE(lb.columnViewportPosition(c), 0) << "column " << c;
             EXPECT_LE(lb.columnViewportPosition(c) + lb.columnWidth(c), lb.viewport()->width()) << "column " << c;
         }

@@ -106,9 +106,9 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
                         ? list->columnWidth(c)
                         : std::max(least[c] + SpecialListbox::kColumnPadding - 10, ShortTitleRoom(list, c));
     }
-    // Where those do not fit, the names and other texts give way to a letter rather than
-    // scroll out of view; only a list that scrolls all the same keeps them.
-    const bool givesWay = leastSum > list->viewport()->width() && list->horizontalScrollBar()->maximum() == 0;
+    // Where those do not fit, the names and other texts give way to a letter before the list
+    // scrolls.
+    const bool givesWay = leastSum > list->viewport()->width();
     for (int c = 0; c < list->ColumnCount(); ++c) {
         const bool text = !wholeColumns.contains(c) && !codes.contains(c);
         EXPECT_GE(list->columnWidth(c), givesWay && text ? std::min(least[c], LeastCellRoom(list)) : least[c])
@@ -121,9 +121,16 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
     constexpr int kEnds = 4;
     QStringList faults;
     const int rows = list->ListCount();
+    // Blank rows apart (an opening balance has no account).
     bool oneValue = rows > 1;
-    for (int r = 1; r < rows && oneValue; ++r)
-        oneValue = list->Cell(r, column) == list->Cell(0, column);
+    QString value;
+    for (int r = 0; r < rows && oneValue; ++r) {
+        const QString text = list->Cell(r, column);
+        if (text.isEmpty())
+            continue;
+        oneValue = value.isEmpty() || text == value;
+        value = text;
+    }
     if (oneValue)
         return faults;
     const QFontMetrics metrics(list->font());
@@ -150,6 +157,30 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
         if (other != code)
             faults << where + QStringLiteral(", as for \"%1\"").arg(other);
         codeOf.insert(shown, code);
+    }
+    return faults;
+}
+
+QStringList ReadableTextFaults(const SpecialListbox* list)
+{
+    QStringList faults;
+    const QStringList titles = list->InitialValue.split(u'\t');
+    const QRect shown = list->viewport()->visibleRegion().boundingRect();
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+        const QString title = titles.value(c);
+        if (list->isColumnHidden(c) || !QStringList{"Payee", "Description", "Memo"}.contains(title))
+            continue;
+        const int left = list->columnViewportPosition(c);
+        if (left < shown.left() || left + list->columnWidth(c) > shown.right() + 1)
+            faults << QStringLiteral("%1 lies out of view (%2 to %3 px, the view %4 to %5)")
+                          .arg(title).arg(left).arg(left + list->columnWidth(c)).arg(shown.left()).arg(shown.right() + 1);
+        for (int r = 0; r < list->ListCount() && faults.size() < 4; ++r) {
+            const QString text = list->ShownText(r, c);
+            const qsizetype cut = text.indexOf(QChar(0x2026));
+            if (cut < 0 ? text != list->Cell(r, c) : cut < 12)
+                faults << QStringLiteral("%1 row %2 shows \"%3\" for \"%4\" (%5 px)")
+                              .arg(title).arg(r).arg(text, list->Cell(r, c)).arg(list->columnWidth(c));
+        }
     }
     return faults;
 }

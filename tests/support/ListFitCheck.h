@@ -24,18 +24,23 @@ int LeastCellRoom(const SpecialListbox* list);
 // What is wrong with the codes a column shows (the cells `isCode` picks; all by default): each
 // shows whole, or at least its first and last 4 characters around an ellipsis, within its
 // column, and no two rows holding different codes show the same text. A column whose rows all
-// hold one value tells nothing apart and may show less.
+// hold one value (blank rows apart) tells nothing apart and may show less.
 QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
 
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
 // minimum: a word, or beside names or codes, a letter and an ellipsis, or what shows more than
 // half of its rows whole when that is less; a name or other text a letter where those do not
-// fit and it gives way rather than scroll out of view. The cells of `codes`
+// fit, whether or not the list scrolls all the same. The cells of `codes`
 // show what tells them apart (`CodeFaults`). With `namesWhole` false the names may be cut,
 // down to a word. The list must hold rows and be shown.
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
                       const QVector<int>& names = {}, const QVector<int>& codes = {}, bool namesWhole = true);
+
+// What is wrong with the payees, descriptions and memos a list shows (its columns so titled):
+// each column lies whole in the view, and each row shows its first 12 characters at least, or
+// its whole text.
+QStringList ReadableTextFaults(const SpecialListbox* list);
 
 // The title `heading` draws over `column` of `list`, shortened as its painter shortens it.
 QString ShownTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title);

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTest>
 
 #include <algorithm>
 
@@ -161,4 +162,15 @@ PagePanelHeader* WidgetPlacing::ShowArea(ccMain* work, int area)
         if (!header || depth(candidate) < depth(header))
             header = candidate;
     return header;
+}
+
+bool WidgetPlacing::ClickTab(PagePanelHeader* header, int tab)
+{
+    header->repaint();   // the tabs' places are measured as they are painted
+    if (header->ColPos().size() <= tab)
+        return false;
+    const struct_col_pos& pos = header->ColPos().at(tab);
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(int((pos.TabLeft + pos.TabRight) / 2), header->height() / 2));
+    QApplication::processEvents();
+    return true;
 }

@@ -25,4 +25,6 @@ public:
     static void CollectCuts(const QWidget* top, QStringList& found);
     // Shows a work area and gives its own tab strip: the one nearest the area, not one inside a page.
     static PagePanelHeader* ShowArea(ccMain* work, int area);
+    // Clicks a page's tab in a page panel's tab strip, as the user does; false when it has none.
+    static bool ClickTab(PagePanelHeader* header, int tab);
 };

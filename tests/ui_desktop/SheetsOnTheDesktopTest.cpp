@@ -4,12 +4,17 @@
 // 1366 x 768 one, at its least size and maximised there. Every sheet opens over it with its
 // whole frame, title bar included, on the screen's free area; a sheet that grows stays there;
 // a move the user makes through the window manager is kept as the sheet grows and when it is
-// shown again; and the main window itself opens with its title bar on the screen.
+// shown again; and the main window itself opens with its title bar on the screen. A busy
+// account's ledgers read their payees from their first column at half a screen and as the
+// window first opens.
 #include "ui_main/UiMainTestEnv.h"
 
+#include "support/ListFitCheck.h"
 #include "support/SeededControlFiles.h"
+#include "support/WidgetPlacing.h"
 
 #include "controls/kvStepBar.h"
+#include "controls/PagePanelHeader.h"
 #include "controls/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
@@ -22,6 +27,12 @@
 #include "ui/daybooks/wAddSplitTransaction.h"
 #include "ui/daybooks/wShowAcMov.h"
 #include "ui/import/wGetAccount.h"
+#include "ui/main/AccountLedger.h"
+#include "ui/main/ccActData.h"
+#include "ui/main/ccAllAccountsDisplay.h"
+#include "ui/main/ccLedgerAssets.h"
+#include "ui/main/ccMain.h"
+#include "ui/main/ccMovements.h"
 #include "ui/main/wAddAccount.h"
 #include "ui/main/wSelectDB.h"
 #include "ui/main/wTransfer.h"
@@ -36,7 +47,9 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -295,6 +308,38 @@ protected:
         transaction = first->Field("k").IntegerValue();
     }
 
+    // A busy month on the bank account and the debtors: 400 entries between them, payees of 44
+    // characters and nine-digit figures.
+    void BusyMonth()
+    {
+        const QString payees[] = {"Timberline Garden Supplies Wholesale Limited", "Northern Counties Office Stationery Supplies",
+                                  "Wholesale Horticultural Sundries of Yorkshire"};
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(DBModule::PostBankDaybook("BANK1", "DEBTORS", Money(i % 2 ? "-123456789.12" : "98765432.10"),
+                                                  QDate(2026, 12, 1 + i % 28), payees[i % 3],
+                                                  QStringLiteral("INV-2026-%1").arg(i + 200, 6, 10, QLatin1Char('0'))))
+                << recorder->messages.join("\n").toStdString();
+    }
+
+    // The payees of every list `page` shows read from the list's first column; the window
+    // pictured as `shot`.
+    static void ExpectPayeesRead(QWidget* page, const char* what, const QString& shot)
+    {
+        SCOPED_TRACE(what);
+        QApplication::processEvents();
+        SaveListShot(page->window(), shot);
+        int payees = 0;
+        for (SpecialListbox* list : page->findChildren<SpecialListbox*>()) {
+            if (!list->isVisible() || list->ListCount() == 0)
+                continue;
+            payees += list->InitialValue.split(u'\t').contains(QStringLiteral("Payee"));
+            EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << list->objectName().toStdString() << " starts scrolled sideways";
+            const QStringList faults = ReadableTextFaults(list);
+            EXPECT_TRUE(faults.isEmpty()) << list->objectName().toStdString() << ":\n" << faults.join(u'\n').toStdString();
+        }
+        EXPECT_GT(payees, 0) << "no list of payees shown";
+    }
+
     // Opens the main window and puts it where the desktop has it, as the user does.
     void OpenWindow(const Desktop& desktop)
     {
@@ -508,4 +553,51 @@ TEST_F(SheetsOnTheDesktopTest, AMoveAsTheMainWindowFirstShowsLeavesItsTitleBarOn
     // Brought down as little as it can be, not placed afresh.
     EXPECT_LT(Frame(window).left(), put.x() + 10) << Text(Frame(window)).toStdString();
     EXPECT_LT(Frame(window).top(), area.top() + 10) << Text(Frame(window)).toStdString();
+}
+
+// At half a screen and as the window first opens: Banking, Ledger with the bank account picked,
+// and Ledger, Assets and Liabilities with the debtors picked, each of some 400 movements. Every
+// payee reads by its first 12 characters at least, and the lists start at their first column.
+TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirstColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(BusyMonth());
+    int looked = 0;
+    for (const Desktop& desktop : desktops) {
+        if (desktop.placing == Desktop::Maximised || desktop.window.width() < 960)
+            continue;
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        ccMain* work = window->AppMain;
+
+        PagePanelHeader* banking = WidgetPlacing::ShowArea(work, 2);
+        ASSERT_NE(banking, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 1));
+        auto* ledger = banking->LinkedPagePanel()->currentWidget()->findChild<AccountLedger*>();
+        ASSERT_NE(ledger, nullptr);
+        auto* accounts = ledger->findChild<QTableWidget*>();
+        ASSERT_NE(accounts, nullptr);
+        for (int r = 0; r < accounts->rowCount(); ++r)
+            if (accounts->item(r, 0)->data(Qt::UserRole).toString() == QStringLiteral("BANK1")) {
+                accounts->setCurrentCell(r, 0);
+                accounts->selectRow(r);
+            }
+        QApplication::processEvents();
+        ASSERT_GE(ledger->ActData()->lbDat()->ListCount(), 400);
+        ExpectPayeesRead(ledger, "Banking, Ledger", QStringLiteral("banking-ledger-%1").arg(window->width()));
+
+        PagePanelHeader* ledgers = WidgetPlacing::ShowArea(work, 3);
+        ASSERT_NE(ledgers, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(ledgers, 0));
+        auto* assets = ledgers->LinkedPagePanel()->currentWidget()->findChild<ccLedgerAssets*>();
+        ASSERT_NE(assets, nullptr);
+        SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+        for (int r = 0; r < chooser->ListCount(); ++r)
+            if (chooser->RowTag(r).toString() == QStringLiteral("DEBTORS"))
+                chooser->SetListIndex(r);
+        QApplication::processEvents();
+        ASSERT_GE(assets->Movements()->lbM()->ListCount(), 400);
+        ExpectPayeesRead(assets, "Ledger, Assets and Liabilities", QStringLiteral("assets-ledger-%1").arg(window->width()));
+        ++looked;
+    }
+    EXPECT_GT(looked, 0);
 }

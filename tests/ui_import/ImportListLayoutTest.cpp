@@ -81,9 +81,11 @@ const QVector<int> kWholeImport{0, 3, 7, 8};
 const QVector<int> kCodes{1, 2, 4, 5};
 const QVector<int> kPayee{6};
 
-// The amount lies inside the list's view, however the list scrolls.
+// The list's view starts at its date, and the amount lies inside it, the codes between giving
+// way as far as it takes.
 void ExpectAmountInView(const char* name, const SpecialListbox* list)
 {
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << name;
     const int left = list->columnViewportPosition(7);
     EXPECT_GE(left, 0) << name;
     EXPECT_LE(left + list->columnWidth(7), list->viewport()->width()) << name;
@@ -113,16 +115,16 @@ TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
     page.show();   // the page's own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
-    // At the page's own size the list scrolls, every text and code at its least.
+    // At the page's own size the texts and codes give way so that the amounts stay in view.
     page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport, {}, kCodes);
+    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport);
     ExpectAmountInView("unknown accounts", page.lbI);
     SaveListShot(&page, "import-unknown");
 
     page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
+    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9});
     ExpectAmountInView("known accounts", page.lbI1);
 
     // A pick on a known line refits the list as it stands: nothing is squeezed to a share.
@@ -130,16 +132,16 @@ TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
     page.lbI1_CellPopUpChanged(0, 8, "EQUIPMENTLEASE", "");
     QTest::qWait(20);
     EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
-    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
+    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9});
     SaveListShot(&page, "import-known-after-pick");
 
-    // Narrower than the page: figures still whole and the amounts in view, the list scrolls.
+    // Narrower than the page: figures still whole, the list scrolls, its view at its date.
     page.resize(420, 300);
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9}, {}, kCodes);
-    ExpectAmountInView("known accounts, narrow", page.lbI1);
+    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9});
     SaveListShot(&page, "import-known-narrow");
     EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page.lbI1->horizontalScrollBar()->value(), 0);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 
     // Wide enough, the payees and account ids show whole.

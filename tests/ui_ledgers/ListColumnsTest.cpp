@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/TypedListGrid.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccActData.h"
@@ -19,13 +20,13 @@ int TextNeed(const SpecialListbox* list, int row, int column)
 
 } // namespace
 
-TEST(ListLookFairWidths, ColumnsThatFitGetTheirNeedAndTheFlexibleOneTheRest)
+TEST(ColumnFittingFairWidths, ColumnsThatFitGetTheirNeedAndTheFlexibleOneTheRest)
 {
-    const QVector<int> widths = ListLook::FairWidths({80, 40, 200, 90}, {true, false, false, true}, 600, 2);
+    const QVector<int> widths = ColumnFitting::FairWidths({80, 40, 200, 90}, {true, false, false, true}, 600, 2);
     EXPECT_EQ(widths, (QVector<int>{80, 40, 390, 90}));
 }
 
-TEST(ListLookFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndTextsShareByTheirNeed)
+TEST(ColumnFittingFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndTextsShareByTheirNeed)
 {
     struct Case { int available; QVector<int> minimum; QVector<int> widths; };
     const Case cases[] = {
@@ -40,7 +41,7 @@ TEST(ListLookFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndTextsShareByThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.available);
         const QVector<int> widths =
-            ListLook::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, c.available, 3, c.minimum);
+            ColumnFitting::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, c.available, 3, c.minimum);
         EXPECT_EQ(widths, c.widths);
     }
 }

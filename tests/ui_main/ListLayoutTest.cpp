@@ -2,6 +2,7 @@
 
 #include "support/ListFitCheck.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
@@ -171,9 +172,10 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     ASSERT_GE(bank, 0);
     chooser->SetListIndex(bank);
     QApplication::processEvents();
-    // Dates and amounts whole, ids, types and references their first characters before the
-    // payees take room.
-    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, {0, 1, 2, 4});
+    // Dates and amounts whole, ids, types and references their telling ends where the list has
+    // the room of every column's readable least; short of it they give way with the payees.
+    const bool roomy = ColumnFitting::ReadableWidth(movements->lbM()) <= movements->lbM()->width();
+    ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, roomy ? QVector<int>{0, 1, 2, 4} : QVector<int>{});
     ExpectNoOverlap("movements controls", movements,
                     {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
                      movements->btnExcel()});

@@ -22,6 +22,7 @@
 
 #include "core/Common.h"
 #include "controls/kvStepBar.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
@@ -57,6 +58,8 @@
 #include "ui/main/wSelectDB.h"
 #include "ui/main/wTransfer.h"
 #include "ui/maintenance/wDaybook.h"
+#include "ui/reports/ccPandLList.h"
+#include "ui/reports/ccReportsTab.h"
 #include "ui/reports/wDoPandL.h"
 
 #include <QAbstractButton>
@@ -342,10 +345,21 @@ int TextRank(const SpecialListbox* list, int column, const QSet<QString>& names)
     return allCodes ? 0 : anyName ? 1 : 2;
 }
 
+// The room a text column's rows take shown by their first 12 characters, or whole when shorter.
+int ReadableRoom(const SpecialListbox* list, int column)
+{
+    int room = 0;
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString text = list->Cell(r, column);
+        room = std::max(room, Drawn(list, column, text.size() > 12 ? text.left(12) + QChar(0x2026) : text));
+    }
+    return room;
+}
+
 // Room goes where it makes cells whole, by rank: no code, and no name of 30 characters or
-// less, is cut short by room that a column of a lower rank keeps beyond its least while it is
-// cut on most of its rows whatever it is given (a description, a payee of 44 characters). A
-// list scrolled sideways gives the room in view to the columns in view.
+// less, is cut short by room that a column of a lower rank keeps beyond its readable least
+// while it is cut on most of its rows whatever it is given (a description, a payee of 44
+// characters).
 void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
                         const std::string& name)
 {
@@ -362,7 +376,7 @@ void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* headin
             cutRows += Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c);
         if (rank[c] > 0 && cutRows * 2 > rows) {
             const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
-            spare[c] = list->columnWidth(c) - std::max(LeastCellRoom(list), title);
+            spare[c] = list->columnWidth(c) - std::max(ReadableRoom(list, c), title) - kSpare;
             ++g_cutOnMostRowsMet;
         }
     }
@@ -404,6 +418,31 @@ void CheckNamesInView(const SpecialListbox* list, const QSet<QString>& names, co
     }
 }
 
+// Only the user scrolls a list sideways: every list shown starts at its first column.
+void CheckAtFirstColumn(const QAbstractScrollArea* list, const std::string& name)
+{
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << name << " starts scrolled sideways";
+}
+
+// The list starts at its first column and shows `columns` whole in its view.
+void ExpectColumnsInView(const SpecialListbox* list, const QVector<int>& columns, const char* what)
+{
+    QStringList widths;
+    for (int c = 0; c < list->ColumnCount(); ++c)
+        widths << QString::number(list->columnWidth(c));
+    SCOPED_TRACE(std::string(what) + ", columns " + widths.join(u',').toStdString());
+    ASSERT_GT(list->ListCount(), 0);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    for (const int c : columns) {
+        const int left = list->columnViewportPosition(c);
+        EXPECT_TRUE(left >= 0 && left + list->columnWidth(c) <= list->viewport()->width())
+            << "column " << c << " lies out of view (" << left << " to " << left + list->columnWidth(c) << " px of "
+            << list->viewport()->width() << ")";
+        for (int r = 0; r < list->ListCount(); ++r)
+            EXPECT_LE(Drawn(list, c, list->Cell(r, c)), list->columnWidth(c)) << "column " << c << " row " << r;
+    }
+}
+
 // A list from which the user picks the account a page shows.
 bool IsChooser(const QWidget* list)
 {
@@ -433,6 +472,27 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
         const QStringList titles = list->InitialValue.split(u'\t');
         const ListBoxHeading* heading = headings.value(list);
         const RowsShown rows = ShownRows(list, heading, names);
+        CheckAtFirstColumn(list, name);
+        // At half a screen and wider the payees, descriptions and memos read.
+        if (roomy) {
+            const QStringList unreadable = ReadableTextFaults(list);
+            EXPECT_TRUE(unreadable.isEmpty()) << name << ":\n" << unreadable.join(u'\n').toStdString();
+        }
+        // A title holds no column wider than its figures: cut only when the list is narrower
+        // than its columns whole.
+        const bool roomForAll = ColumnFitting::WholeWidth(list) <= list->width() + 1;
+        // Short of the room for every column's readable least, the codes may give way below
+        // their telling ends; and a name may be cut while another text keeps its readable least.
+        const bool shortOfRoom = ColumnFitting::ReadableWidth(list) > list->width() + 1;
+        bool textAtReadable = shortOfRoom;
+        for (int c = 0; c < list->ColumnCount() && !textAtReadable; ++c) {
+            if (list->isColumnHidden(c) || list->ColumnType(c) != u"S" || list->ColumnAlignment(c) >= 2)
+                continue;
+            bool cut = false;
+            for (int r = 0; r < list->ListCount() && !cut; ++r)
+                cut = Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c) && !IsCode(list->Cell(r, c), names);
+            textAtReadable = cut && list->columnWidth(c) <= ReadableRoom(list, c) + kSpare;
+        }
         QVector<bool> namesGiveWay(list->ColumnCount(), false);
         for (int c = 0; c < list->ColumnCount(); ++c) {
             int cutNames = 0;
@@ -464,7 +524,8 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 // Above the least, a name may be cut only where its column shows most of its rows
                 // whole and no other column keeps room beyond what most of its rows need: the room
                 // went where it makes more of the list's cells whole.
-                if (isName && text.size() <= kShortName && (IsChooser(list) || (roomy && !namesGiveWay[c]))) {
+                if (isName && text.size() <= kShortName
+                    && (IsChooser(list) || (roomy && !namesGiveWay[c] && !textAtReadable))) {
                     EXPECT_LE(Drawn(list, c, text), width)
                         << name << " cuts \"" << text.toStdString() << "\" in column " << c << " (" << width << " px)"
                         << (rows.wide.isEmpty() ? "" : " while " + rows.wide.join(", ").toStdString() + " is wider than most of its rows need");
@@ -476,11 +537,11 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
                     << width << " px, " << list->ListCount() << " rows)";
-                if (filled && IsFigure(type)) {
+                if (filled && IsFigure(type) && roomForAll) {
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
-            if (!IsFigure(type) && type != u"L" && type != u"B") {
+            if (!IsFigure(type) && type != u"L" && type != u"B" && !shortOfRoom) {
                 const QStringList faults = CodeFaults(list, c, [&](const QString& text) { return IsCode(text, names); });
                 EXPECT_TRUE(faults.isEmpty()) << name << " column " << c << " codes:\n" << faults.join(u'\n').toStdString();
             }
@@ -489,9 +550,11 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
             const int start = list->columnViewportPosition(c);
             EXPECT_TRUE(start + width <= 0 || start >= -SpecialListbox::kColumnPadding / 2)
                 << name << " shows column " << c << " from " << -start << " px into it (" << width << " px)";
-            // The amounts stay in view, and the pop-ups and boxes the user picks in (a statement
+            // The first column, which names the row, stays in view; in a list that need not
+            // scroll, the amounts too, and the pop-ups and boxes the user picks in (a statement
             // line's account and its filter box).
-            if (IsAmount(type) || type == u"L" || (type == u"B" && list->ColEdit().value(c) == u"Y")) {
+            const bool scrolls = list->horizontalScrollBar()->maximum() > 0;
+            if (c == 0 || (!scrolls && (IsAmount(type) || type == u"L" || (type == u"B" && list->ColEdit().value(c) == u"Y")))) {
                 const int left = list->columnViewportPosition(c);
                 EXPECT_GE(left, shown.left()) << name << " column " << c << " lies left of the view";
                 EXPECT_LE(left + width, shown.right() + 1)
@@ -507,6 +570,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
     for (QTableWidget* list : top->findChildren<QTableWidget*>()) {
         if (!list->isVisible() || Shown(list).isEmpty())
             continue;
+        CheckAtFirstColumn(list, NameOf(list).toStdString());
         const QFontMetrics metrics(list->font());
         for (int r = 0; r < list->rowCount(); ++r) {
             for (int c = 0; c < list->columnCount(); ++c) {
@@ -888,14 +952,7 @@ protected:
         QApplication::processEvents();
     }
 
-    static void ClickTab(PagePanelHeader* header, int tab)
-    {
-        header->repaint();
-        ASSERT_GT(header->ColPos().size(), tab);
-        const struct_col_pos& pos = header->ColPos().at(tab);
-        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(int((pos.TabLeft + pos.TabRight) / 2), header->height() / 2));
-        QApplication::processEvents();
-    }
+    static void ClickTab(PagePanelHeader* header, int tab) { ASSERT_TRUE(WidgetPlacing::ClickTab(header, tab)); }
 
     PagePanelHeader* ShowArea(int area) { return WidgetPlacing::ShowArea(work, area); }
 
@@ -996,6 +1053,22 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNoth
         EXPECT_GT(g_cutOnMostRowsMet, 0);
     }
 
+    if (Minimum()) {
+        // At the least size the P&L List shows its years and its four figures, and the known
+        // statement lines their date, amount, posting and filter.
+        PagePanelHeader* reports = ShowArea(4);
+        ASSERT_NE(reports, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(reports, 2));
+        ExpectColumnsInView(work->ReportsTab->PandLList->lbP(), {0, 1, 2, 3, 4}, "P&L List");
+        PagePanelHeader* banking = ShowArea(2);
+        ASSERT_NE(banking, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(banking, 3));
+        ccImportOFX* import = work->BankingTab->ImportOFX;
+        import->TabPanel1->setCurrentWidget(import->lbI1->parentWidget());
+        QApplication::processEvents();
+        ExpectColumnsInView(import->lbI1, {0, 7, 8, 9}, "Import, Known");
+    }
+
     LookAtSheet("account", [this] { wAddAccount::Instance()->ShowWindow(window, QStringLiteral("A"), QString()); });
     LookAtSheet("transfer", [this] { wTransfer::ShowWindow(window, QStringLiteral("BANK1")); });
     LookAtSheet("sale", [this] { wAddSalesTransaction::Instance()->ShowWindow(window); },
@@ -1043,18 +1116,28 @@ TEST_P(WindowScreensTest, EveryAreaAndSheetInUseShowsNamesCodesAndFiguresAndNoth
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("ledger-0.png")));
 }
 
-// The ledgers as the user left them: an account with movements picked in each, the window
-// closed, and started again with the preferences it stored. What the program chose for a
-// long payee is no width of the user's: the names come back whole.
+// The ledgers as the user left them: an account with movements picked in each, the choosers
+// dragged wide, the window closed, and started again with the preferences it stored. What
+// the program chose for a long payee is no width of the user's: the names come back whole.
 TEST_P(WindowScreensTest, AfterARestartWithTheStoredPreferencesTheLedgersShowTheirNamesWhole)
 {
     const char* areas[] = {"sales", "expenses", "banking", "ledger"};
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    // The user drags each chooser wide, over most of the page, and that place is stored: it
+    // brings back neither a month scrolled sideways nor a payee cut short of its first
+    // characters.
+    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
+        if (qobject_cast<AccountLedger*>(splitter->parentWidget()) || qobject_cast<ccLedgerAssets*>(splitter->parentWidget()))
+            splitter->SetPosition(std::max(splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height(), 1) * 4 / 5);
     ASSERT_NO_FATAL_FAILURE(Restart());
     run = QStringLiteral("restart-");
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
+    int kept = 0;
+    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
+        kept += splitter->KeptPosition() > 0;
+    EXPECT_GT(kept, 0) << "no place the user gave came back";
     // An empty month does not keep the list narrow either.
     PagePanelHeader* header = ShowArea(0);
     ASSERT_NE(header, nullptr);
@@ -1094,7 +1177,7 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
     ASSERT_GT(ledger->ListCount(), 2);
     Look(window, QStringLiteral("ledger-arranged"));
     // Beside the ledger or above it, the chooser as wide as its names and types and no wider.
-    EXPECT_LE(chooser->width(), ListLook::WholeWidth(chooser));
+    EXPECT_LE(chooser->width(), ColumnFitting::WholeWidth(chooser));
     EXPECT_EQ(pick("DEBTORS"), first);
     EXPECT_EQ(pick("LONGLOAN"), first);
 }

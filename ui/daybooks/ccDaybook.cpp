@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -81,7 +82,7 @@ ccDaybook::ccDaybook(const Variant& variant, QWidget* parent)
     m_heading->setObjectName(variant.headingName);
     m_lbT->SetColumnTypes(kColumnTypes);   // an empty month's dates and amounts keep their titles whole
     m_heading->Resize();   // the titles show before the first entry is listed
-    ListLook::FitColumns(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
+    ColumnFitting::Fit(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
 
     if (variant.splitEntries) {
         m_btnPlusNormal = NewPMButton(this, 0, QStringLiteral("Add a normal transaction"));
@@ -235,7 +236,7 @@ void ccDaybook::Update()
     if (!any)
         return;   // the heading and the widths stay as the last fill left them
     m_heading->Resize();
-    ListLook::FitColumns(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
+    ColumnFitting::Fit(m_lbT, m_heading, 4, {}, {1, 4});   // the accounts' names first
 }
 
 void ccDaybook::lbT_DoubleClick()

@@ -50,7 +50,7 @@ wShowAcMov::wShowAcMov(QWidget* parent)
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbA, 12, QColor(0, 0, 255), QColor(QRgb(0x66FFCC)),
                                              QColor(QRgb(0xD8FFCC)), QColor(QRgb(0x999999)));
     m_ListBoxHeading1->Resize();
-    ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
+    ColumnFitting::Fit(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
 
     m_btnOK = new QPushButton(ControlPictures::Icon(QStringLiteral("OK")), QStringLiteral("OK"), this);
     m_btnOK->setMinimumWidth(60);
@@ -85,7 +85,7 @@ void wShowAcMov::ShowWindow(QWidget* parent, qint64 key)
     Fill();
     // Wide enough for its names and figures when the window it opens over allows.
     const QMargins margins = layout()->contentsMargins();
-    const int wanted = ColumnFitting::LeastWidth(m_lbA) + margins.left() + margins.right();
+    const int wanted = ColumnFitting::NamesWidth(m_lbA) + margins.left() + margins.right();
     const int widest = parent ? parent->window()->width() : wanted;
     if (wanted > width())
         resize(std::min(wanted, std::max(widest, width())), height());
@@ -117,7 +117,7 @@ void wShowAcMov::Fill()
     }
     if (m_lbA->ListCount() > 0) {
         m_ListBoxHeading1->Resize();
-        ListLook::FitColumns(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
+        ColumnFitting::Fit(m_lbA, m_ListBoxHeading1, 6, {}, {3, 6}, {1, 2, 4, 5});   // account names and payees first
     }
 }
 

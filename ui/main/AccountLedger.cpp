@@ -104,20 +104,23 @@ int AccountLedger::NamesWidth() const
 
 void AccountLedger::FitMonth(bool mayGoBeside)
 {
-    const int floor = ColumnFitting::FloorWidth(m_ActData->lbDat());
-    if (floor == 0)
+    const int readable = ColumnFitting::ReadableWidth(m_ActData->lbDat());
+    if (readable == 0)
         return;
     if (m_WindowSplitter1 && !m_WindowSplitter1->IsOpen())
         return;   // its stored or design place would override the width
     // The names are the list's first claim: it keeps the width the user gave it, never less
     // than its names need, and gives up room only while the month's payees would otherwise be
-    // cut short of their least; the month's figures never leave its view. When the names and
-    // the month's least cannot stand side by side, the list goes above the month, as wide as
-    // its names. Picking accounts may put it above but never back beside: the page stays still.
+    // cut short of their readable least. When the names and the month at its readable least
+    // cannot stand side by side, the list goes above the month, as wide as its names. Picking
+    // accounts may put it above but never back beside: the page stays still.
     const int names = NamesWidth();
     const int gap = m_WindowSplitter1 ? m_WindowSplitter1->handleWidth() : m_box->spacing();
     const int room = width() - gap;
-    const int monthLeast = std::max(floor, m_ActData->minimumSizeHint().width());
+    // The month's panel holds its list within its margins.
+    const QMargins around = m_ActData->layout() ? m_ActData->layout()->contentsMargins() : QMargins();
+    const int margins = around.left() + around.right();
+    const int monthLeast = std::max(readable + margins, m_ActData->minimumSizeHint().width());
     const bool beside = Beside();
     const bool sideBySide = names + monthLeast <= room && (mayGoBeside || beside);
     m_fitting = true;
@@ -129,8 +132,7 @@ void AccountLedger::FitMonth(bool mayGoBeside)
         // A width the user gave is kept; the design width gives way to the month's payees down
         // to what the names need.
         const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
-        const int wanted = kept > 0 ? std::max(kept, names)
-                                    : std::max(names, std::min(design, room - ColumnFitting::LeastWidth(m_ActData->lbDat())));
+        const int wanted = kept > 0 ? std::max(kept, names) : std::max(names, std::min(design, room - monthLeast));
         const int width = std::max(names, std::min(wanted, room - monthLeast));
         if (width != present) {
             if (m_WindowSplitter1)

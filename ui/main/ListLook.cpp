@@ -1,6 +1,5 @@
 #include "ui/main/ListLook.h"
 
-#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 
@@ -40,22 +39,4 @@ void ListLook::LedgerColumns(SpecialListbox* list)
     list->TrueText = "Yes";
     list->FalseText = "No";
     list->EditableColumns = QString();
-}
-
-QVector<int> ListLook::FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
-                                  int flexColumn, const QVector<int>& minimum)
-{
-    return ColumnFitting::FairWidths(need, whole, available, flexColumn, minimum);
-}
-
-void ListLook::FitColumns(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
-                          const QVector<int>& wholeTexts, const QVector<int>& nameColumns,
-                          const QVector<int>& codeColumns)
-{
-    ColumnFitting::Fit(list, heading, flexColumn, wholeTexts, nameColumns, codeColumns);
-}
-
-int ListLook::WholeWidth(const SpecialListbox* list)
-{
-    return ColumnFitting::WholeWidth(list);
 }

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "controls/ControlDrawing.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
@@ -212,7 +213,7 @@ void ccAccountList::FitColumns()
 {
     // The name takes spare room and, when short of it, shows whole before the description
     // (whose cut text its tool tip shows); the id, the type and the amounts show whole.
-    ListLook::FitColumns(grid, lbH1, 0, {2, 3}, {0});
+    ColumnFitting::Fit(grid, lbH1, 0, {2, 3}, {0});
 }
 
 void ccAccountList::btnPlus_Action(PMButton*)

@@ -2,6 +2,7 @@
 
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
@@ -62,7 +63,7 @@ ccActData::ccActData(QWidget* parent)
                                              QColor(102, 255, 255), QColor(153, 153, 153));
     m_lbDat->SetColumnTypes(kColumnTypes);   // an empty month's dates and amounts keep their titles whole
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
+    ColumnFitting::Fit(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);   // the list below sits flush; the controls above need room between them
@@ -219,7 +220,7 @@ void ccActData::Update(const QString& acct)
     if (stopped)
         return;
     m_ListBoxHeading1->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
-    ListLook::FitColumns(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
+    ColumnFitting::Fit(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
     m_lbDat->ShowRowsNow();   // laid out and painted once
     emit Filled();
 }

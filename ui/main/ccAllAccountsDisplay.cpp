@@ -1,5 +1,6 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
@@ -29,7 +30,7 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     m_lbAcH = ListLook::NewHeading(m_lbAc, 14, QColor(0, 0, 255), QColor(255, 255, 102),
                                    QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbAcH->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbAc, m_lbAcH, 0, {}, {0}, {1});   // names whole before the type
+    ColumnFitting::Fit(m_lbAc, m_lbAcH, 0, {}, {0}, {1});   // names whole before the type
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +73,7 @@ void ccAllAccountsDisplay::Update()
     }
     if (added) {
         m_lbAcH->Resize();
-        ListLook::FitColumns(m_lbAc, m_lbAcH, 0, {}, {0}, {1});   // names whole before the type
+        ColumnFitting::Fit(m_lbAc, m_lbAcH, 0, {}, {0}, {1});   // names whole before the type
     }
     if (AttachedCC)
         AttachedCC->SetAccountID(QString());

@@ -60,22 +60,24 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
     const int whole = ColumnFitting::WholeWidth(chooser);
     if (whole == 0)
         return;
-    // The movements' figures and the first characters of their codes come first, then the
-    // chooser's names, then the movements' payees and codes whole; a cut text shows whole in
-    // its tool tip. When the names cannot stand beside the movements' figures, payees and
-    // codes with their titles, the chooser goes above them, as wide as its names and types.
+    // The movements at their readable least (figures whole, codes their telling ends, texts
+    // their first characters) come first, then the chooser's names, then the movements whole;
+    // a cut text shows whole in its tool tip. When the names cannot stand beside the movements
+    // at their readable least, the chooser goes above them, as wide as its names and types.
     const int room = width() - m_kvaSplitter1->handleWidth();
     const int names = ColumnFitting::NamesWidth(chooser);
-    const int comfort = std::max(ColumnFitting::LeastWidth(movements), m_Movements->minimumSizeHint().width());
-    const int least = std::max(ColumnFitting::NamesWidth(movements), m_Movements->minimumSizeHint().width());
+    // The movements' panel holds the list within its margins.
+    const QMargins around = m_Movements->layout() ? m_Movements->layout()->contentsMargins() : QMargins();
+    const int margins = around.left() + around.right();
+    const int least = std::max(ColumnFitting::ReadableWidth(movements) + margins, m_Movements->minimumSizeHint().width());
     const bool sideBySide = names + least <= room && (mayGoBeside || m_kvaSplitter1->orientation() == Qt::Horizontal);
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);
     int wanted = whole;
     if (sideBySide) {
-        if (wanted + comfort > room)
-            wanted = std::max(names, room - comfort);
+        if (wanted + least > room)
+            wanted = std::max(names, room - least);
         wanted = std::min(wanted, whole);
         wanted = std::max(wanted, std::min(names, room - least));
     }

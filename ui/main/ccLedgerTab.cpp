@@ -9,8 +9,10 @@ ccLedgerTab::ccLedgerTab(QWidget* parent)
     : TabPage(parent)
 {
     ppLedger = MakePagePanel(QStringLiteral("ppLedger"), 0);
-    LedgerAssets = NewPage<ccLedgerAssets>(QStringLiteral("LedgerAssets"), 10);
-    LedgerExpense = NewPage<ccLedgerAssets>(QStringLiteral("LedgerExpense"), 10);
+    // The movements take the page's width: their payees read beside eleven-digit balances
+    // from half a screen on.
+    LedgerAssets = NewPage<ccLedgerAssets>(QStringLiteral("LedgerAssets"), 0);
+    LedgerExpense = NewPage<ccLedgerAssets>(QStringLiteral("LedgerExpense"), 0);
     LedgerAssets_Open(LedgerAssets);
     LedgerExpense_Open(LedgerExpense);
 

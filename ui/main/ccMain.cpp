@@ -49,8 +49,9 @@ void ccMain::CreateControls()
     ppMain = new QStackedWidget(sBar);
     ppMain->setObjectName(QStringLiteral("ppMain"));
 
-    // Each work area lies a little inside its page.
-    auto host = [this](QWidget* area) { StackPage::Add(ppMain, area, 10); };
+    // Each work area lies a little inside its page: little, so that a ledger's payees and an
+    // eleven-digit figure's columns have the room of the least window.
+    auto host = [this](QWidget* area) { StackPage::Add(ppMain, area, 4); };
     SalesTab = new ccSalesTab;
     SalesTab->setObjectName(QStringLiteral("SalesTab"));
     ExpensesTab = new ccExpensesTab;

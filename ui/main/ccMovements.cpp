@@ -2,6 +2,7 @@
 
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
@@ -73,7 +74,7 @@ ccMovements::ccMovements(QWidget* parent)
                                   QColor(255, 255, 209), QColor(204, 204, 204));
     m_lbM->SetColumnTypes(kColumnTypes);   // an empty ledger's dates and amounts keep their titles whole
     m_lbMH->Resize();   // all the titles show before the first refill
-    ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
+    ColumnFitting::Fit(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
 
     // The list below sits flush; the controls above need room between them.
     m_dates = new QHBoxLayout;
@@ -296,7 +297,7 @@ void ccMovements::SetAccountID(const QString& value)
 
     if (m_lbM->ListCount() > 0) {
         m_lbMH->RefreshHeader();   // the columns are sized once, below: a resize between would paint twice
-        ListLook::FitColumns(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
+        ColumnFitting::Fit(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
         m_lbM->ShowRowsNow();   // laid out and painted once
         m_btnTransfer->setEnabled(true);
     }

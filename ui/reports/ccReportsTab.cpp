@@ -14,7 +14,9 @@ ccReportsTab::ccReportsTab(QWidget* parent)
     ppReports = MakePagePanel(QStringLiteral("ppReports"), 0);
     BalSht = NewPage<ccBalSht>(QStringLiteral("BalSht"), 20);
     ProfLoss = NewPage<ccProfLoss>(QStringLiteral("ProfLoss"), 20);
-    PandLList = NewPage<ccPandLList>(QStringLiteral("PandLList"), 20);
+    // The list of years takes the page's width: its years and four figures show side by side
+    // in the least window.
+    PandLList = NewPage<ccPandLList>(QStringLiteral("PandLList"), 0);
 
     pnlReportsHead = MakeHeader(QStringLiteral("pnlReportsHead"),
                                 {QStringLiteral("Balance Sheet"), QStringLiteral("Profit & Loss"),
