@@ -21,39 +21,96 @@ constexpr int kCodeEnds = 4;   // the characters of each end of a code that alwa
 constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
 constexpr int kRoomyWindow = 960;    // half a 1920-pixel screen
 
-// The fewest characters of each end, no fewer than kCodeEnds, that tell the codes apart (all
-// different), and the room the widest of them takes so shown: `whole` measures a code shown
-// whole, `cut` one cut to its start and end.
-template <typename Whole, typename Cut>
-int TellingEndsNeed(const QVector<QStringView>& codes, Whole whole, Cut cut)
+// The fewest characters, from `least` on, with which the codes show apart, and the room the
+// widest of them takes so shown; `shown` gives a code's key with so many characters, the room
+// it takes and whether it shows whole (all whole, they show apart at the most).
+struct Telling
 {
-    qsizetype longest = 0;
-    for (const QStringView code : codes)
-        longest = std::max(longest, code.size());
-    // A cut code shows as its start and its end, a whole one as itself (with no end apart:
-    // a cut one's end is never empty).
-    QSet<std::pair<QStringView, QStringView>> shown;
-    for (int chars = kCodeEnds;; ++chars) {
-        shown.clear();
+    int chars = 0;
+    int need = 0;
+};
+
+using ShownKey = std::pair<QStringView, QStringView>;
+
+template <typename Shown>
+Telling FewestTelling(const QVector<QStringView>& codes, int least, Shown shown)
+{
+    QSet<ShownKey> seen;
+    for (int chars = least;; ++chars) {
+        seen.clear();
         bool alike = false;
+        bool allWhole = true;
         int widest = 0;
         for (const QStringView code : codes) {
-            qsizetype head = 0;
-            qsizetype tail = 0;
-            std::pair<QStringView, QStringView> key;
-            if (SpecialListbox::CodeEndsCut(code, chars, head, tail)) {
-                key = {code.first(head), code.last(tail)};
-                widest = std::max(widest, cut(key.first, key.second));
-            } else {
-                key = {code, QStringView()};
-                widest = std::max(widest, whole(code));
-            }
-            alike = alike || shown.contains(key);
-            shown.insert(key);
+            int room = 0;
+            bool whole = false;
+            const ShownKey key = shown(code, chars, room, whole);
+            widest = std::max(widest, room);
+            allWhole = allWhole && whole;
+            alike = alike || seen.contains(key);
+            seen.insert(key);
         }
-        if (!alike || 2 * qsizetype(chars) + 1 >= longest)
-            return widest;
+        if (!alike || allWhole)
+            return {chars, widest};
     }
+}
+
+// How a column of codes tells its rows apart: its fewest characters of each end, no fewer than
+// the list's least, and the one end that tells them apart in fewer characters than the other
+// (the tail when both do alike); with the room each form takes.
+struct CodeForms
+{
+    SpecialListbox::CodeTelling telling;
+    int ends = 0;   // both ends
+    int end = 0;    // the one end, or both where it takes no less
+};
+
+// `whole` measures a code shown whole, `cut` one cut to its start and end (either may be empty).
+template <typename Whole, typename Cut>
+CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
+{
+    // A whole code shows as itself, a cut one as its ends, an end alone beside an ellipsis.
+    static const QStringView ellipsis = u"\u2026";
+    const Telling both = FewestTelling(codes, kCodeEnds, [&](QStringView code, int chars, int& room, bool& isWhole) {
+        qsizetype head = 0;
+        qsizetype tail = 0;
+        isWhole = !SpecialListbox::CodeEndsCut(code, chars, head, tail);
+        if (isWhole) {
+            room = whole(code);
+            return ShownKey(code, QStringView());
+        }
+        room = cut(code.first(head), code.last(tail));
+        return ShownKey(code.first(head), code.last(tail));
+    });
+    auto oneEnd = [&](bool atTail) {
+        return FewestTelling(codes, 1, [&](QStringView code, int chars, int& room, bool& isWhole) {
+            qsizetype kept = 0;
+            isWhole = !SpecialListbox::CodeEndCut(code, chars, atTail, kept);
+            if (isWhole) {
+                room = whole(code);
+                return ShownKey(code, QStringView());
+            }
+            if (atTail) {
+                room = cut(QStringView(), code.last(kept));
+                return ShownKey(ellipsis, code.last(kept));
+            }
+            room = cut(code.first(kept), QStringView());
+            return ShownKey(code.first(kept), ellipsis);
+        });
+    };
+    const Telling tail = oneEnd(true);
+    const Telling head = oneEnd(false);
+    const bool atTail = tail.chars <= head.chars;
+    const Telling& one = atTail ? tail : head;
+    CodeForms forms;
+    forms.telling.endChars = both.chars;
+    // An end that takes no less room than both ends tells nothing more.
+    forms.telling.end = one.need >= both.need ? SpecialListbox::CodeEnd::Both
+                        : atTail            ? SpecialListbox::CodeEnd::Tail
+                                            : SpecialListbox::CodeEnd::Head;
+    forms.ends = both.need;
+    forms.end = std::min(one.need, both.need);
+    return forms;
 }
 
 const QString kFitterName = QStringLiteral("ColumnFitter");
@@ -125,12 +182,15 @@ public:
         if (left < 0) {
             // Below half a screen the texts give way to a letter before the codes their
             // telling ends; from half a screen on a text keeps its first characters longest.
+            // Either way a code keeps the one end that tells its rows apart before a letter.
             const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
             const auto codes = [this](int c) { return m_rank[c] == kCode; };
             if (Roomy())
-                Lower(widths, left, codes, m_lowest) || Lower(widths, left, texts, m_floor);
+                Lower(widths, left, codes, m_oneEnd) || Lower(widths, left, texts, m_floor)
+                    || Lower(widths, left, codes, m_lowest);
             else
-                Lower(widths, left, texts, m_floor) || Lower(widths, left, codes, m_lowest);
+                Lower(widths, left, texts, m_floor) || Lower(widths, left, codes, m_oneEnd)
+                    || Lower(widths, left, codes, m_lowest);
             return widths;
         }
         const auto ofRank = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
@@ -261,13 +321,14 @@ private:
     // What the rows a width decision reads tell of a text column: the room that shows more
     // than half of them whole, whether they all hold one value (more than one row), the room
     // of the first characters a reader reads them by, and for a column of codes the room of
-    // the ends that tell them apart.
+    // the ends that tell them apart, both or one.
     struct RowsRead
     {
         int most = 0;
         bool oneValue = false;
         int readable = 0;
         int ends = 0;
+        int end = 0;
     };
     // Read again only when the list's contents, its font or the kinds of its columns change.
     const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
@@ -289,6 +350,7 @@ private:
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_most;       // what shows more than half of its rows whole
     QVector<int> m_floor;      // what a text keeps when it gives way; a code its telling ends
+    QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
     QVector<int> m_lowest;     // what a code keeps when even that is too wide
     bool m_emptiedPending = false;
     QVector<RowsRead> m_read;
@@ -358,8 +420,13 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         m_read[c].most = *middle;
         m_read[c].readable = readable;
         m_read[c].oneValue = sampled.size() > 1 && oneValue;
-        if (rank[c] != kCode || m_read[c].oneValue)
+        if (rank[c] != kCode)
             continue;
+        if (m_read[c].oneValue) {
+            // The same on every row, it tells nothing apart: it shows its start, as a text.
+            list->SetCodeTelling(c, {1, SpecialListbox::CodeEnd::Head});
+            continue;
+        }
         QSet<QStringView> distinct;
         QVector<QStringView> codes;
         for (const QString& text : std::as_const(texts))
@@ -367,7 +434,11 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
                 distinct.insert(text);
                 codes << text;
             }
-        m_read[c].ends = TellingEndsNeed(codes, need, endsNeed);
+        const CodeForms forms = TellingEnds(codes, need, endsNeed);
+        m_read[c].ends = forms.ends;
+        m_read[c].end = forms.end;
+        // The grid shows a code cut short by the same ends.
+        list->SetCodeTelling(c, forms.telling);
     }
     return m_read;
 }
@@ -433,6 +504,7 @@ void ColumnFitter::Measure()
     QVector<int> readable(columns, 0);
     QVector<int> most(columns, 0);
     QVector<int> floor(columns, 0);
+    QVector<int> oneEnd(columns, 0);
     QVector<int> lowest(columns, 0);
     QVector<bool> repeated(columns, false);
     for (int c = 0; c < columns; ++c) {
@@ -455,9 +527,11 @@ void ColumnFitter::Measure()
         // A text gives way to a letter, a code keeps its telling ends until even that is too
         // wide; the first column names the row, and never gives way.
         floor[c] = rank[c] == kText || rank[c] == kName ? least : readable[c];
+        oneEnd[c] = rank[c] == kCode && filled && !repeated[c] ? std::min(readable[c], std::max(read[c].end, titleLeast[c]))
+                                                               : floor[c];
         lowest[c] = rank[c] == kCode ? least : floor[c];
         if (c == 0)
-            floor[c] = lowest[c] = readable[c];
+            floor[c] = oneEnd[c] = lowest[c] = readable[c];
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -476,6 +550,7 @@ void ColumnFitter::Measure()
     m_readable = readable;
     m_most = most;
     m_floor = floor;
+    m_oneEnd = oneEnd;
     m_lowest = lowest;
     m_flex = flex;
 }

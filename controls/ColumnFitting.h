@@ -19,7 +19,8 @@ class SpecialListbox;
 // every row (blank rows apart) a letter. Short of room for 1-3, the columns between the first (which names the
 // row) and the figures give way: in a window narrower than half a screen (960 pixels) the texts
 // down to a letter, then the codes; from half a screen on the codes first, the texts keeping
-// their first characters longest. Only then does the list scroll.
+// their first characters longest. A code gives way to the one end that tells its rows apart
+// ("…200") before it goes to a letter. Only then does the list scroll.
 // The view opens, refills and is resized at its first column: only the user scrolls it
 // sideways. A cut text shows whole in its tool tip.
 class ColumnFitting
@@ -37,7 +38,8 @@ public:
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names whole and the rest at their readable least (1-3);
     // every column at its readable least; its texts given way and its codes at their telling
-    // ends (below it the codes give way too, then the list scrolls).
+    // ends (below it the codes give way too, to their telling end and then a letter, then the
+    // list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

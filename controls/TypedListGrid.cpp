@@ -916,24 +916,73 @@ QString SpecialListbox::CodeEnds(const QString& text, int chars)
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
-QString SpecialListbox::FittedText(const QFontMetrics& metrics, const QString& text, int width, bool code)
+void SpecialListbox::SetCodeTelling(int column, const CodeTelling& telling)
+{
+    if (m_codeTelling.value(column) == telling)
+        return;
+    m_codeTelling.insert(column, telling);
+    viewport()->update();
+}
+
+bool SpecialListbox::CodeEndCut(QStringView text, int chars, bool tail, qsizetype& kept)
+{
+    if (chars <= 0 || text.size() <= qsizetype(chars) + 1)
+        return false;
+    // A character outside the basic plane stays whole at the cut.
+    kept = chars;
+    if (tail ? text.at(text.size() - kept).isLowSurrogate() : text.at(kept - 1).isHighSurrogate())
+        ++kept;
+    return kept + 1 < text.size();
+}
+
+QString SpecialListbox::CodeEnd(const QString& text, int chars, bool tail)
+{
+    qsizetype kept = 0;
+    if (!CodeEndCut(text, chars, tail, kept))
+        return text;
+    return tail ? QChar(0x2026) + text.right(kept) : text.left(kept) + QChar(0x2026);
+}
+
+namespace {
+
+// The most characters up to `most` whose text `shown` makes fits in `width` pixels; 0 when
+// none does. Each more widens the text.
+template <typename Shown>
+int MostFitting(const QFontMetrics& metrics, int width, int most, Shown shown)
+{
+    int fitting = 0;
+    for (int low = 1, high = most; low <= high;) {
+        const int middle = (low + high) / 2;
+        if (metrics.horizontalAdvance(shown(middle)) <= width) {
+            fitting = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return fitting;
+}
+
+} // namespace
+
+QString SpecialListbox::FittedText(const QFontMetrics& metrics, const QString& text, int width, const CodeTelling* code)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     if (code) {
-        // The most characters of each end that fit; each more widens the text.
-        int fitting = 0;
-        for (int low = 1, high = int((text.size() - 2) / 2); low <= high;) {
-            const int middle = (low + high) / 2;
-            if (metrics.horizontalAdvance(CodeEnds(text, middle)) <= width) {
-                fitting = middle;
-                low = middle + 1;
-            } else {
-                high = middle - 1;
-            }
+        const int both = MostFitting(metrics, width, int((text.size() - 2) / 2),
+                                     [&](int chars) { return CodeEnds(text, chars); });
+        // Fewer characters of each end than tell the rows apart could show two codes alike:
+        // the one end that tells them apart shows instead.
+        if (both > 0 && (both >= code->endChars || code->end == CodeEnd::Both))
+            return CodeEnds(text, both);
+        if (code->end != CodeEnd::Both) {
+            const bool tail = code->end == CodeEnd::Tail;
+            const int one = MostFitting(metrics, width, int(text.size() - 2),
+                                        [&](int chars) { return CodeEnd(text, chars, tail); });
+            if (one > 0)
+                return CodeEnd(text, one, tail);
         }
-        if (fitting > 0)
-            return CodeEnds(text, fitting);
     }
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
@@ -957,7 +1006,8 @@ QString SpecialListbox::ShownText(int row, int column) const
     const QFontMetrics metrics(font());
     if (ColumnType(column) == u"L")
         return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - kPopupArrows, 0));
-    return FittedText(metrics, text, TextRoom(column), IsCodeColumn(column));
+    const CodeTelling telling = CodeTellingOf(column);
+    return FittedText(metrics, text, TextRoom(column), IsCodeColumn(column) ? &telling : nullptr);
 }
 
 void SpecialListbox::ResizeCols(bool force)

@@ -127,15 +127,35 @@ public:
     // where codes alike differ, around an ellipsis ("INV-…0012").
     void SetCodeColumns(const QVector<int>& columns);
     bool IsCodeColumn(int column) const { return m_codeColumns.contains(column); }
+    // The one end of a code column's codes that tells its rows apart, shown when the column is
+    // too narrow for both ("…200"); `Both` when neither end alone tells them apart.
+    enum class CodeEnd { Tail, Head, Both };
+    // How a code column cut short tells its rows apart: both ends while `endChars` characters
+    // of each fit, else its `end`. Set by the column fitting as it reads the rows; until then
+    // both ends while a character of each fits.
+    struct CodeTelling
+    {
+        int endChars = 1;
+        CodeEnd end = CodeEnd::Tail;
+        bool operator==(const CodeTelling&) const = default;
+    };
+    void SetCodeTelling(int column, const CodeTelling& telling);
+    CodeTelling CodeTellingOf(int column) const { return m_codeTelling.value(column); }
     // A code's first and last `chars` characters around an ellipsis; the whole code when that
     // would be no shorter.
     static QString CodeEnds(const QString& text, int chars);
     // The lengths of the start and the end CodeEnds keeps; false when it keeps the whole code.
     static bool CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail);
+    // A code's last (or, with `tail` false, first) `chars` characters beside an ellipsis; the
+    // whole code when that would be no shorter.
+    static QString CodeEnd(const QString& text, int chars, bool tail);
+    // The length of the end CodeEnd keeps; false when it keeps the whole code.
+    static bool CodeEndCut(QStringView text, int chars, bool tail, qsizetype& kept);
     // The text as a cell `width` pixels wide shows it in `metrics`: whole when it fits, else a
-    // code its ends (as many characters of each as fit), any other text its start, with an
-    // ellipsis.
-    static QString FittedText(const QFontMetrics& metrics, const QString& text, int width, bool code);
+    // code (`code` not null) its ends, as many characters of each as fit while its telling
+    // least does, else its telling end; any other text its start, with an ellipsis.
+    static QString FittedText(const QFontMetrics& metrics, const QString& text, int width,
+                              const CodeTelling* code = nullptr);
     // The text a cell shows at its column's present width, as it is painted.
     QString ShownText(int row, int column) const;
     // The margins a cell of the column keeps around its text, as it is painted.
@@ -323,6 +343,7 @@ private:
     mutable QString m_measuredFont;
     mutable QVector<int> m_measured;
     QVector<int> m_codeColumns;
+    QHash<int, CodeTelling> m_codeTelling;   // by column; the tail with the least ends by default
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;

@@ -75,7 +75,7 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
 }
 
 void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
-                                        bool code)
+                                        const SpecialListbox::CodeTelling* code)
 {
     const QFontMetrics fm(p->font());
     const QChar tick = SpecialListbox::SpecialTick().at(0);
@@ -196,6 +196,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     default: break;
     }
     p->setPen(colour);
-    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column));
+    const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
+    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr);
     p->restore();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/TypedListGrid.h"
+
 #include <QFontMetrics>
 #include <QStyledItemDelegate>
-
-class SpecialListbox;
 
 // Paints the cells of a SpecialListbox: row backgrounds, colours by type, sign and
 // selection, and the two arrows of a pop-up cell. Editing uses the standard line editor.
@@ -20,9 +20,10 @@ public:
     static void DrawRightArrow(QPainter* painter, const QRect& cell, const QColor& background);
     static void DrawLeftArrow(QPainter* painter, const QRect& cell, const QColor& background);
     // Cell text in one line within the rectangle, shortened with an ellipsis (a `code` keeps
-    // its ends); the yes/no glyphs are drawn as small pictures, since the usual fonts lack them.
+    // the ends that tell its rows apart); the yes/no glyphs are drawn as small pictures, since
+    // the usual fonts lack them.
     static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align,
-                             bool code = false);
+                             const SpecialListbox::CodeTelling* code = nullptr);
     // The width DrawCellText takes for a text holding yes/no glyphs, each a square `glyph`
     // pixels wide.
     static int GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph);

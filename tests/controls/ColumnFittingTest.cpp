@@ -8,6 +8,7 @@
 
 #include "core/Currency.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QScrollBar>
@@ -701,6 +702,93 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
             << shown.toStdString();
         EXPECT_EQ(codeOf.value(shown, lb.Cell(r, 1)), lb.Cell(r, 1)) << shown.toStdString() << " for two references";
         codeOf.insert(shown, lb.Cell(r, 1));
+    }
+}
+
+// A column of codes too narrow for both their telling ends gives way to the one end that
+// tells its rows apart, in the fewest characters: the tail of sequential references ("…200"),
+// the head of codes alike at their end; codes told apart only by both ends keep both. Every
+// width the list is given, in a window of half a screen or less: each row's code shows apart
+// from the others wherever its column holds that end, the column holds it wherever the list
+// has room for it beside a letter of the payee, and from half a screen on the payees keep
+// their first characters while the codes can give way to it.
+TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<QString(int)> code;
+        std::function<QString(const QString&)> telling;   // the code as its telling end shows it
+    };
+    const auto tail = [](int chars) { return [chars](const QString& code) { return QChar(0x2026) + code.right(chars); }; };
+    const Case cases[] = {
+        {"sequential references", [](int i) { return QStringLiteral("INV-2026-%1").arg(200 + 10 * i, 6, 10, QLatin1Char('0')); },
+         tail(3)},
+        {"codes that differ at their head", [](int i) { return QStringLiteral("%1-BATCH-2026-11").arg(200 + i); },
+         [](const QString& code) { return code.left(3) + QChar(0x2026); }},
+        {"codes told apart by both ends",
+         [](int i) { return QStringLiteral("%1-0000000000-%2").arg(QChar(u'A' + i % 5)).arg(QChar(u'A' + i / 5)); },
+         [](const QString& code) { return code.left(4) + QChar(0x2026) + code.right(4); }},
+    };
+    const char* payees[] = {"Timberline Garden Supplies Wholesale Limited", "Northern Counties Office Stationery Supplies",
+                            "Allotment Holders Association"};
+    for (const Case& c : cases) {
+        for (const int windowWidth : {800, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", a window " << windowWidth << " px wide");
+            QWidget window;
+            window.resize(windowWidth, 400);
+            auto* lb = new SpecialListbox(&window);
+            lb->InitialValue = QStringLiteral("Date\tReference\tPayee");
+            for (int i = 0; i < 40; ++i) {
+                lb->AddRow();
+                lb->CellValue(i, 0, QDate(2026, 4, 1).addDays(i));
+                lb->CellValue(i, 1, c.code(i));
+                lb->CellValue(i, 2, QString::fromLatin1(payees[i % 3]));
+            }
+            auto* heading = new ListBoxHeading(lb);
+            lb->setGeometry(0, 0, 700, 380);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ColumnFitting::Fit(lb, heading, 2, {}, {2}, {1});
+            const QFontMetrics metrics(lb->font());
+            auto room = [&](const std::function<QString(const QString&)>& shown) {
+                int widest = 0;
+                for (int r = 0; r < lb->ListCount(); ++r)
+                    widest = std::max(widest, metrics.horizontalAdvance(shown(lb->Cell(r, 1))) + 10);
+                return widest;
+            };
+            const int end = room(c.telling);
+            const int both = room([](const QString& code) { return SpecialListbox::CodeEnds(code, 4); });
+            const int letter = metrics.horizontalAdvance(QStringLiteral("W\u2026")) + 12;
+            const int payeeLeast = metrics.horizontalAdvance(QStringLiteral("Timberline G\u2026")) + 14;
+            const int beside = lb->width() - lb->viewport()->width() + lb->columnWidth(0);
+            int atEnd = 0;   // widths at which the column holds its telling end and no more
+            for (int width = beside + 2 * letter; width <= beside + both + payeeLeast + 40; width += 3) {
+                SCOPED_TRACE(width);
+                lb->resize(width, 380);
+                QApplication::processEvents();
+                const int column = lb->columnWidth(1);
+                atEnd += column >= end && column < both;
+                if (width >= beside + end + letter + 2) {
+                    EXPECT_GE(column, end) << "the reference gives way below its telling end";
+                }
+                const QStringList alike = column >= end ? AlikeCodeFaults(lb, 1) : QStringList();
+                if (!alike.isEmpty()) {
+                    ADD_FAILURE() << alike.mid(0, 4).join(u'\n').toStdString();
+                    break;
+                }
+                if (windowWidth >= 960 && width >= beside + end + payeeLeast + 2) {
+                    const QStringList unreadable = ReadableTextFaults(lb);
+                    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.mid(0, 2).join(u'\n').toStdString();
+                }
+                for (int r = 0; r < lb->ListCount(); ++r)
+                    EXPECT_LE(metrics.horizontalAdvance(lb->ShownText(r, 1)), lb->TextRoom(1)) << "row " << r;
+            }
+            // Where one end tells the rows apart, the list met widths where it showed just that.
+            if (end < both) {
+                EXPECT_GT(atEnd, 0);
+            }
+        }
     }
 }
 

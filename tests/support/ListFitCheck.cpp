@@ -66,6 +66,15 @@ int ShortTitleRoom(const SpecialListbox* list, int column)
     return metrics.horizontalAdvance(title.left(1) + QChar(0x2026)) + 2 * margin;
 }
 
+// Where a row shows what for which code, for a fault's message.
+QString ShownWhere(const SpecialListbox* list, int row, int column)
+{
+    return QStringLiteral("row %1 shows \"%2\" for \"%3\" (%4 px)")
+        .arg(row)
+        .arg(list->ShownText(row, column), list->Cell(row, column))
+        .arg(list->columnWidth(column));
+}
+
 } // namespace
 
 void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVector<int>& wholeColumns,
@@ -135,27 +144,35 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
         return faults;
     const QFontMetrics metrics(list->font());
     const int left = list->ColumnAlignment(column) <= 1 ? 6 : 4;
-    QHash<QString, QString> codeOf;   // by the text shown
     for (int r = 0; r < rows; ++r) {
         const QString code = list->Cell(r, column);
         if (code.trimmed().isEmpty() || (isCode && !isCode(code)))
             continue;
         const QString shown = list->ShownText(r, column);
-        const QString where = QStringLiteral("row %1 shows \"%2\" for \"%3\" (%4 px)")
-                                  .arg(r)
-                                  .arg(shown, code)
-                                  .arg(list->columnWidth(column));
         const qsizetype cut = shown.indexOf(QChar(0x2026));
         const bool ends = shown == code
                           || (cut >= kEnds && shown.size() - cut - 1 >= kEnds && code.startsWith(shown.left(cut))
                               && code.endsWith(shown.mid(cut + 1)));
         if (!ends)
-            faults << where + QStringLiteral(": not its ends");
+            faults << ShownWhere(list, r, column) + QStringLiteral(": not its ends");
         if (left + metrics.horizontalAdvance(shown) + 4 > list->columnWidth(column))
-            faults << where + QStringLiteral(": wider than its column");
+            faults << ShownWhere(list, r, column) + QStringLiteral(": wider than its column");
+    }
+    return faults + AlikeCodeFaults(list, column, isCode);
+}
+
+QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode)
+{
+    QStringList faults;
+    QHash<QString, QString> codeOf;   // by the text shown
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString code = list->Cell(r, column);
+        if (code.trimmed().isEmpty() || (isCode && !isCode(code)))
+            continue;
+        const QString shown = list->ShownText(r, column);
         const QString other = codeOf.value(shown, code);
         if (other != code)
-            faults << where + QStringLiteral(", as for \"%1\"").arg(other);
+            faults << ShownWhere(list, r, column) + QStringLiteral(", as for \"%1\"").arg(other);
         codeOf.insert(shown, code);
     }
     return faults;

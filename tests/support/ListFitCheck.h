@@ -27,6 +27,10 @@ int LeastCellRoom(const SpecialListbox* list);
 // hold one value (blank rows apart) tells nothing apart and may show less.
 QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
 
+// The rows of `column` (the cells `isCode` picks; all by default) that show the same text as a
+// row above holding a different code, whatever the column's width.
+QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
+
 // Every cell of `wholeColumns` (figures, codes, types, dates), and every name in `names` of 30
 // characters or less, fits its column; no column is hidden, and none is narrower than its
 // minimum: a word, or beside names or codes, a letter and an ellipsis, or what shows more than
