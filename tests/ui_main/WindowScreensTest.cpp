@@ -541,6 +541,13 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
+            // However short of room, two rows holding different codes never show alike in a
+            // window of half a screen or more, nor the statement lines' FITIDs at any size.
+            if (list->IsCodeColumn(c) && (roomy || title == u"FITID")) {
+                const QStringList alike = AlikeCodeFaults(list, c);
+                EXPECT_TRUE(alike.isEmpty()) << name << " column " << c << " shows codes alike:\n"
+                                             << alike.mid(0, 6).join(u'\n').toStdString();
+            }
             if (!IsFigure(type) && type != u"L" && type != u"B" && !shortOfRoom) {
                 const QStringList faults = CodeFaults(list, c, [&](const QString& text) { return IsCode(text, names); });
                 EXPECT_TRUE(faults.isEmpty()) << name << " column " << c << " codes:\n" << faults.join(u'\n').toStdString();
@@ -782,6 +789,11 @@ protected:
             else
                 Post("BNK", "DEBIT", day, payees[i % 3], reference, {{"BANK1", negative}, {"DEBTORS", amount}});
         }
+        // A busy December for the debtors: 300 receipts whose references run on, alike but
+        // for their last three digits.
+        for (int i = 0; i < 300; ++i)
+            Post("BNK", "DEBIT", QDate(2026, 12, 1 + i % 28), payees[i % 3], QStringLiteral("INV-2026-%1").arg(i + 600, 6, 10, QLatin1Char('0')),
+                 {{"BANK2", i % 2 ? "-987.10" : "1234.12"}, {"DEBTORS", i % 2 ? "987.10" : "-1234.12"}});
         // A bookkeeper's descriptions say more than the names do.
         imDB::db->SQLExecute("UPDATE Accounts SET acDesc = acName || ' - as the accountant keeps it'");
         ASSERT_FALSE(imDB::db->Error());
