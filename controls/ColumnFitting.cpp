@@ -527,7 +527,8 @@ void ColumnFitter::Measure()
         // A text gives way to a letter, a code keeps its telling ends until even that is too
         // wide; the first column names the row, and never gives way.
         floor[c] = rank[c] == kText || rank[c] == kName ? least : readable[c];
-        oneEnd[c] = rank[c] == kCode && filled && !repeated[c] ? std::min(readable[c], std::max(read[c].end, titleLeast[c]))
+        // Never narrower than the letter it goes to after.
+        oneEnd[c] = rank[c] == kCode && filled && !repeated[c] ? std::min(readable[c], std::max(read[c].end, least))
                                                                : floor[c];
         lowest[c] = rank[c] == kCode ? least : floor[c];
         if (c == 0)
