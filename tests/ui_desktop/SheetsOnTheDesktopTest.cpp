@@ -321,8 +321,8 @@ protected:
                 << recorder->messages.join("\n").toStdString();
     }
 
-    // The payees of every list `page` shows read from the list's first column; the window
-    // pictured as `shot`.
+    // The payees of every list `page` shows read from the list's first column, and its codes
+    // show apart; the window pictured as `shot`.
     static void ExpectPayeesRead(QWidget* page, const char* what, const QString& shot)
     {
         SCOPED_TRACE(what);
@@ -336,6 +336,12 @@ protected:
             EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << list->objectName().toStdString() << " starts scrolled sideways";
             const QStringList faults = ReadableTextFaults(list);
             EXPECT_TRUE(faults.isEmpty()) << list->objectName().toStdString() << ":\n" << faults.join(u'\n').toStdString();
+            // Nor do two different codes show alike.
+            for (int c = 0; c < list->ColumnCount(); ++c) {
+                const QStringList alike = list->IsCodeColumn(c) ? AlikeCodeFaults(list, c) : QStringList();
+                EXPECT_TRUE(alike.isEmpty()) << list->objectName().toStdString() << " column " << c << ":\n"
+                                             << alike.mid(0, 4).join(u'\n').toStdString();
+            }
         }
         EXPECT_GT(payees, 0) << "no list of payees shown";
     }
@@ -557,7 +563,8 @@ TEST_F(SheetsOnTheDesktopTest, AMoveAsTheMainWindowFirstShowsLeavesItsTitleBarOn
 
 // At half a screen and as the window first opens: Banking, Ledger with the bank account picked,
 // and Ledger, Assets and Liabilities with the debtors picked, each of some 400 movements. Every
-// payee reads by its first 12 characters at least, and the lists start at their first column.
+// payee reads by its first 12 characters at least, no two references show alike, and the lists
+// start at their first column.
 TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirstColumn)
 {
     ASSERT_NO_FATAL_FAILURE(BusyMonth());
