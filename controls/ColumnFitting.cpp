@@ -224,10 +224,13 @@ public:
 
 protected:
     // Raises the columns `which` picks towards `target`, all the way when `left` allows, else
-    // each by its share of it in proportion to what it lacks; true when all got there.
+    // those it can bring there (the least lacking first), then each of the rest by its share
+    // of what is left in proportion to what it lacks; true when all got there. A short column
+    // is never kept cut for a long one that stays cut anyway.
     template <typename Which>
     static bool Raise(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
     {
+        RaiseWhereItFits(widths, left, which, target);
         qint64 lacking = 0;
         for (int c = 0; c < widths.size(); ++c)
             if (which(c))

@@ -447,10 +447,12 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
             // "Originator" keeps no room beyond "O…" while a cell is cut.
             EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(names[1]) + 12);
         }
-        // The payee, the same on every line too, gives way with the account.
+        // The payee, the same on every line too, gives way first: the account, shorter, shows
+        // whole as soon as the room allows it rather than share the room with a payee that
+        // stays cut anyway.
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
         EXPECT_EQ(payeeWhole, c.room == CellsWhole || c.room == Whole);
-        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room == CellsWhole || c.room == Whole);
+        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room != Floor);
     }
 }
 
@@ -510,6 +512,41 @@ TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
     EXPECT_LT(lb.columnWidth(3), vat);
     for (int r : {4, 9})
         EXPECT_GE(lb.ShownText(r, 4).indexOf(QChar(0x2026)), 12) << lb.ShownText(r, 4).toStdString();
+}
+
+// A daybook of a few split sales: the VAT text and the long list of accounts posted to are
+// each the same on every row. The VAT shows whole wherever it can, at half a screen and
+// maximised alike, rather than share the room with a list of accounts that stays cut anyway.
+TEST(ColumnFitting, AShortColumnTheSameOnEveryRowIsWholeBeforeALongOneCutAnyway)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tPrimary\tAmount\tVAT\tPosted To");
+    QStringList divisions;
+    for (int d = 1; d <= 10; ++d)
+        divisions << QStringLiteral("DIVISION%1").arg(d, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 2; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 12, 2));
+        lb.CellValue(i, 1, i ? QStringLiteral("Debtors of the Northern Region") : QStringLiteral("Trade Debtors"));
+        lb.CellValue(i, 2, *Currency::FromText(QStringLiteral("1200")));
+        lb.CellValue(i, 3, QStringLiteral("Standard 20%"));
+        lb.CellValue(i, 4, divisions.join(QStringLiteral(", ")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1200, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {1, 4});
+    const int vat = Drawn(lb, 0, 3);
+    for (const int width : {600, 814, 1200}) {
+        SCOPED_TRACE(width);
+        lb.resize(width, 300);
+        QTest::qWait(20);
+        ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(lb.columnWidth(3), vat);
+        EXPECT_EQ(lb.ShownText(0, 3), QStringLiteral("Standard 20%"));
+        EXPECT_LT(lb.columnWidth(4), Drawn(lb, 0, 4));
+    }
 }
 
 // Room goes by rank where it makes cells whole, and a column that stays cut on most of its
