@@ -2,6 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/CommonPrefs.h"
 #include "controls/kvaSplitter.h"
 #include "ui/main/Main.h"
 #include "ui/main/ccMain.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -70,10 +72,14 @@ TEST_F(MainWindowSplittersTest, AClosingWhoseSaveFailsSaysSoOnce)
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file));
     dialogs->messages.clear();
+    const QPointer<Main> shown(window);
     window->close();
     QApplication::processEvents();
-    // A quit after the close saves nothing more, and says nothing more.
-    window->Event_Close();
+    // A quit after the close saves again, as the application does, and says nothing more;
+    // the closed window may be gone by then.
+    Common::SetPrefs();
+    if (shown)
+        shown->Event_Close();
     EXPECT_EQ(dialogs->messages,
               QStringList{"Kelvora.prefs could not be saved: it is a folder, not a file.\n\nFile: " + file});
     EXPECT_TRUE(QFileInfo(file).isDir());
