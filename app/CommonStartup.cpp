@@ -1,7 +1,7 @@
 #include "app/CommonStartup.h"
 
 #include "core/Common.h"
-#include "core/SaveFailure.h"
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
@@ -49,9 +49,9 @@ void CopySeed(const QString& source, const QString& target)
         return;
     }
     // Written whole or not at all: a copy cut short would stand as the user's file for good.
-    if (const std::optional<QString> failed =
-            SaveFailure::Write(target, *text, QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner))
-        KVUtils::MsgBox(SaveFailure::Message(target, *failed));
+    QString failed;
+    if (!FileSave::Write(target, *text, QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner, &failed))
+        KVUtils::MsgBox(FileSave::FailureMessage(target, failed));
 }
 
 // The seeding rule: copied only when the user's folder has no item of that name.

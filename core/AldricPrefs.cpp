@@ -1,9 +1,9 @@
 #include "core/AldricPrefs.h"
 
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
-#include "core/SaveFailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,15 +132,15 @@ void AldricPrefs::SaveData()
     const std::string text = JSONIn::Dump(intStruct, mReadText, 2);
     // Written whole or not at all, so a failed save never leaves half a file; readable by the
     // owner only: the preferences may hold a database password.
-    const std::optional<QString> failed =
-        SaveFailure::Write(intFile, QByteArray::fromStdString(text), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!failed) {
+    QString failed;
+    if (FileSave::Write(intFile, QByteArray::fromStdString(text), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                        &failed)) {
         mToldFailure.clear();
         return;
     }
     // A close saves more than once (the window's close, then the application's): the same
     // failure is said once.
-    const QString message = SaveFailure::Message(intFile, *failed);
+    const QString message = FileSave::FailureMessage(intFile, failed);
     if (message != mToldFailure)
         KVUtils::MsgBox(message);
     mToldFailure = message;

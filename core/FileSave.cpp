@@ -543,3 +543,18 @@ bool FileSave::Write(const QString& path, const QByteArray& text, std::optional<
         *error = save.Error();
     return saved;
 }
+
+QString FileSave::FailureMessage(const QString& path, const QString& reason)
+{
+    QString why = reason.trimmed();
+    if (why.isEmpty())
+        why = QStringLiteral("the file could not be written");
+    while (why.endsWith(u'.'))
+        why.chop(1);
+    // The reason stands inside the sentence: "It is a folder, not a file" reads "it is a folder …".
+    if (why.size() > 1 && why[0].isUpper() && why[1].isLower())
+        why[0] = why[0].toLower();
+    const QFileInfo info(path);
+    return info.fileName() + QStringLiteral(" could not be saved: ") + why + QStringLiteral(".\n\nFile: ")
+           + info.absoluteFilePath();
+}

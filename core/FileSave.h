@@ -50,6 +50,9 @@ public:
     // cannot.
     static bool Write(const QString& path, const QByteArray& text,
                       std::optional<QFileDevice::Permissions> permissions = std::nullopt, QString* error = nullptr);
+    // A failed save in words for the user: "<file> could not be saved: <reason>." and the
+    // file's path. A save that fails is never passed over in silence.
+    static QString FailureMessage(const QString& path, const QString& reason);
 
     // Removes what killed saves left, whose programs are gone, of the program's own files: those
     // named in ownFiles (its preferences files) and the control files of its control-file folder

@@ -1,6 +1,6 @@
 #include "posting/JSONFields.h"
 
-#include "core/SaveFailure.h"
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 
@@ -67,10 +67,10 @@ JSONFields::Node JSONFields::NumberNode(double value)
 bool JSONFields::WriteFile(const QString& path, const Node& root)
 {
     const QByteArray text = QByteArray::fromStdString(root.dump(2)) + '\n';
-    const std::optional<QString> failed = SaveFailure::Write(path, text);
-    if (!failed)
+    QString failed;
+    if (FileSave::Write(path, text, std::nullopt, &failed))
         return true;
-    QString reason = failed->trimmed();
+    QString reason = failed.trimmed();
     if (!reason.isEmpty() && !reason.endsWith(u'.'))
         reason += u'.';
     KVUtils::MsgBox(QStringLiteral("Unable to write JSON File. ") + reason + QStringLiteral("\n\nFile: ")

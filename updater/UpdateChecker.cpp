@@ -1,7 +1,7 @@
 #include "updater/UpdateChecker.h"
 
 #include "core/AldricPrefs.h"
-#include "core/SaveFailure.h"
+#include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
@@ -92,9 +92,9 @@ void UpdateChecker::SavePrefs()
             json[property.name.toStdString()] = property.read();
     }
     // Saved once, as the check ends: a failure is said then, with its reason.
-    if (const std::optional<QString> failed = SaveFailure::Write(PrefFile, QByteArray::fromStdString(json.dump(2)))) {
-        qCWarning(lcKvup) << "cannot write" << PrefFile << *failed;
-        KVUtils::MsgBox(SaveFailure::Message(PrefFile, *failed));
+    if (QString failed; !FileSave::Write(PrefFile, QByteArray::fromStdString(json.dump(2)), std::nullopt, &failed)) {
+        qCWarning(lcKvup) << "cannot write" << PrefFile << failed;
+        KVUtils::MsgBox(FileSave::FailureMessage(PrefFile, failed));
     }
 }
 
