@@ -478,8 +478,7 @@ void ColumnFitter::Measure()
     for (int c = 0; c < columns && c < titles.size(); ++c) {
         if (titles[c].isEmpty())
             continue;
-        const int alignment = list->ColumnAlignment(c);
-        const int margins = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 8 : 12;
+        const int margins = 2 * ListBoxHeading::PlaceOf(titles[c], list->ColumnAlignment(c)).margin;
         titleLeast[c] = std::min(title[c], titleMetrics.horizontalAdvance(titles[c].left(1) + QChar(0x2026)) + margins
                                                + 2);   // 2: rounding
     }

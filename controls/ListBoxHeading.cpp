@@ -169,10 +169,8 @@ QString ListBoxHeading::TitleTip(const QPoint& pos) const
         const int cw = ActualWidth(m_list, i);
         if (pos.x() >= x && pos.x() < x + cw) {
             // Measured as the painter writes it: by the column's alignment and margin.
-            const int alignment = grid ? grid->ColumnAlignment(i) : 0;
-            const bool right = alignment == 3 || alignment == 4;
-            const int margin = alignment == 2 ? 0 : right ? 4 : 6;
-            const bool cut = fm.horizontalAdvance(right ? m_heading[i] + u' ' : m_heading[i]) > cw - 2 * margin;
+            const TitlePlace place = PlaceOf(m_heading[i], grid ? grid->ColumnAlignment(i) : 0);
+            const bool cut = fm.horizontalAdvance(place.text) > cw - 2 * place.margin;
             return cut ? m_heading[i] : QString();
         }
         x += cw;
@@ -291,18 +289,22 @@ void ListBoxHeading::paintEvent(QPaintEvent*)
     for (int i = 0; i < columns && i < m_heading.size(); ++i) {
         const int cw = ActualWidth(m_list, i);
         const QRect area(x, 0, cw, h);
-        const int alignment = grid ? grid->ColumnAlignment(i) : 0;
+        const TitlePlace place = PlaceOf(m_heading[i], grid ? grid->ColumnAlignment(i) : 0);
         g.save();
         g.setClipRect(area);
-        if (alignment == 2)
-            WriteString(g, area, m_heading[i], 1, 0);
-        else if (alignment == 3 || alignment == 4)
-            WriteString(g, area, m_heading[i] + u' ', 2, 4);
-        else
-            WriteString(g, area, m_heading[i], 0, 6);
+        WriteString(g, area, place.text, place.alignment, place.margin);
         g.restore();
         x += cw;
     }
+}
+
+ListBoxHeading::TitlePlace ListBoxHeading::PlaceOf(const QString& title, int columnAlignment)
+{
+    if (columnAlignment == 2)
+        return {title, 1, 0};
+    if (columnAlignment == 3 || columnAlignment == 4)
+        return {title + u' ', 2, 4};
+    return {title, 0, 6};
 }
 
 void ListBoxHeading::WriteString(QPainter& g, const QRect& area, const QString& text, int alignment, int margin)

@@ -44,6 +44,17 @@ public:
     // The whole title of the column at `pos` when the heading draws it cut; empty otherwise.
     QString TitleTip(const QPoint& pos) const;
 
+    // How a title stands over a column of the given alignment: its text (a right-aligned one
+    // with a blank after it), where it goes (0 left, 1 centred, 2 right) and its margin on
+    // each side. Painting, the tool tip and the column fitting all read it.
+    struct TitlePlace
+    {
+        QString text;
+        int alignment = 0;
+        int margin = 0;
+    };
+    static TitlePlace PlaceOf(const QString& title, int columnAlignment);
+
     // Drawing steps, public for their own tests.
     static void WriteString(QPainter& g, const QRect& area, const QString& text, int alignment, int margin);
     static void GradientFill(QPainter& g, const QSize& size, int orientation, const QColor& first, const QColor& second);
