@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kCodeEnds = 4;   // the characters of each end of a code that always show
 constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
-constexpr int kRoomyWindow = 960;    // half a 1920-pixel screen
 
 // The fewest characters, from `least` on, with which the codes show apart, and the room the
 // widest of them takes so shown; `shown` gives a code's key with so many characters, the room
@@ -163,7 +162,7 @@ public:
 
     int TotalNeed() const { return Sum(m_need); }
     int ReadableNeed() const { return Sum(m_readable); }
-    int FloorNeed() const { return Sum(m_floor); }
+    int FloorNeed() const { return Sum(m_oneEnd); }
 
     // The names whole, every other column at its readable least.
     int NamesNeed() const
@@ -174,32 +173,34 @@ public:
         return sum;
     }
 
-    // The widths in `available` pixels, by the rule told in the header.
+    // The widths in `available` pixels, by the rule told in the header. Each step moves its
+    // columns one way only as `available` grows, and a step starts only when the one before
+    // it has done all it can: a wider list never gives a column fewer pixels.
     QVector<int> Share(int available) const
     {
         QVector<int> widths = m_readable;
         int left = available - Sum(widths);
         if (left < 0) {
-            // Below half a screen the texts give way to a letter before the codes their
-            // telling ends; from half a screen on a text keeps its first characters longest.
-            // Either way a code keeps the one end that tells its rows apart before a letter.
-            const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
             const auto codes = [this](int c) { return m_rank[c] == kCode; };
-            if (Roomy())
-                Lower(widths, left, codes, m_oneEnd) || Lower(widths, left, texts, m_floor)
-                    || Lower(widths, left, codes, m_lowest);
-            else
-                Lower(widths, left, texts, m_floor) || Lower(widths, left, codes, m_oneEnd)
-                    || Lower(widths, left, codes, m_lowest);
+            const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
+            GiveWay(widths, left, codes, m_oneEnd);
+            GiveWay(widths, left, texts, m_floor);
+            GiveWay(widths, left, codes, m_lowest);
             return widths;
         }
-        const auto ofRank = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
-        const auto texts = [this](int c) { return (m_rank[c] == kName || m_rank[c] == kText) && !m_repeated[c]; };
-        RaiseWhereItFits(widths, left, texts, m_most);
-        const bool over = Raise(widths, left, ofRank(kCode), m_cells) && Raise(widths, left, [this](int c) { return m_repeated[c]; }, m_cells)
-                          && Raise(widths, left, ofRank(kName), m_cells) && Raise(widths, left, ofRank(kText), m_cells)
-                          && Raise(widths, left, [](int) { return true; }, m_need);
-        if (over && m_flex >= 0 && m_flex < widths.size())
+        const auto apart = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
+        Raise(widths, left, apart(kCode), m_cells);
+        // A column the same on every row whole and the names' most rows, the least lacking first.
+        QVector<int> sameOrMost = m_most;
+        for (int c = 0; c < widths.size(); ++c)
+            if (m_repeated[c])
+                sameOrMost[c] = m_cells[c];
+        Raise(widths, left, [this](int c) { return m_repeated[c] || m_rank[c] == kName; }, sameOrMost);
+        Raise(widths, left, apart(kName), m_cells);
+        Raise(widths, left, apart(kText), m_most);
+        Raise(widths, left, apart(kText), m_cells);
+        Raise(widths, left, [](int) { return true; }, m_need);
+        if (left > 0 && m_flex >= 0 && m_flex < widths.size())
             widths[m_flex] += left;
         return widths;
     }
@@ -223,48 +224,11 @@ public:
     }
 
 protected:
-    // Raises the columns `which` picks towards `target`, all the way when `left` allows, else
-    // those it can bring there (the least lacking first), then each of the rest by its share
-    // of what is left in proportion to what it lacks; true when all got there. A short column
-    // is never kept cut for a long one that stays cut anyway.
+    // Raises the columns `which` picks towards `target` with what `left` holds, those that
+    // lack the least first, each all the way before the next gets a pixel: a short column is
+    // never kept cut for a long one that stays cut anyway, and more room only ever adds.
     template <typename Which>
-    static bool Raise(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
-    {
-        RaiseWhereItFits(widths, left, which, target);
-        qint64 lacking = 0;
-        for (int c = 0; c < widths.size(); ++c)
-            if (which(c))
-                lacking += std::max(target[c] - widths[c], 0);
-        if (lacking <= left) {
-            for (int c = 0; c < widths.size(); ++c)
-                if (which(c))
-                    widths[c] = std::max(widths[c], target[c]);
-            left -= int(lacking);
-            return true;
-        }
-        const int room = left;
-        for (int c = 0; c < widths.size(); ++c) {
-            if (!which(c) || target[c] <= widths[c])
-                continue;
-            const int more = int(qint64(room) * (target[c] - widths[c]) / lacking);
-            widths[c] += more;
-            left -= more;
-        }
-        return false;
-    }
-
-    // Whether the list stands in a window of half a screen or more (a sheet: over one).
-    bool Roomy() const
-    {
-        const QWidget* window = m_list->window();
-        const QWidget* under = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-        return std::max(window->width(), under ? under->width() : 0) >= kRoomyWindow;
-    }
-
-    // Raises each column `which` picks to `target` where `left` allows, those that lack the
-    // least first (the most columns get there); one that the room cannot bring there waits.
-    template <typename Which>
-    static void RaiseWhereItFits(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
+    static void Raise(QVector<int>& widths, int& left, Which which, const QVector<int>& target)
     {
         QVector<int> lacking;
         for (int c = 0; c < widths.size(); ++c)
@@ -273,44 +237,36 @@ protected:
         std::stable_sort(lacking.begin(), lacking.end(),
                          [&](int a, int b) { return target[a] - widths[a] < target[b] - widths[b]; });
         for (const int c : std::as_const(lacking)) {
-            if (target[c] - widths[c] <= left) {
-                left -= target[c] - widths[c];
-                widths[c] = target[c];
-            }
+            const int more = std::min(target[c] - widths[c], left);
+            widths[c] += more;
+            left -= more;
         }
     }
 
-    // Lowers the columns `which` picks, the first column apart, towards `floor` until `left`
-    // (below 0: the room lacking) is 0, each in proportion to what it can give; true when
-    // they gave enough.
+    // While `left` is below 0 (the room lacking), lowers the columns `which` picks, the first
+    // column apart, towards `floor`, each in proportion to what it can give. The pixels go one
+    // at a time, each from the column with the most to give for what it gave already, so that
+    // a pixel more of room gives one back and takes none.
     template <typename Which>
-    static bool Lower(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
+    static void GiveWay(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
     {
-        const auto between = [&](int c) { return c > 0 && which(c); };
-        qint64 spare = 0;
-        for (int c = 0; c < widths.size(); ++c)
-            if (between(c))
-                spare += std::max(widths[c] - floor[c], 0);
-        if (spare <= -left) {
+        QVector<int> spare(widths.size(), 0);
+        for (int c = 1; c < widths.size(); ++c)
+            if (which(c))
+                spare[c] = std::max(widths[c] - floor[c], 0);
+        QVector<int> given(widths.size(), 0);
+        while (left < 0) {
+            int from = -1;
             for (int c = 0; c < widths.size(); ++c)
-                if (between(c))
-                    widths[c] = std::min(widths[c], floor[c]);
-            left += int(spare);
-            return left >= 0;
+                if (given[c] < spare[c]
+                    && (from < 0 || qint64(spare[c]) * (given[from] + 1) > qint64(spare[from]) * (given[c] + 1)))
+                    from = c;
+            if (from < 0)
+                return;
+            ++given[from];
+            --widths[from];
+            ++left;
         }
-        const int lacking = -left;
-        int given = 0;
-        for (int c = 0; c < widths.size(); ++c) {
-            if (!between(c) || widths[c] <= floor[c])
-                continue;
-            // Rounded up, so that the columns give all that lacks.
-            const int less = std::min(int((qint64(lacking) * (widths[c] - floor[c]) + spare - 1) / spare),
-                                      widths[c] - floor[c]);
-            widths[c] -= less;
-            given += less;
-        }
-        left += given;
-        return true;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -564,84 +520,6 @@ ColumnFitter* FitterOf(const SpecialListbox* list)
 }
 
 } // namespace
-
-QVector<int> ColumnFitting::FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
-                                       int flexColumn, const QVector<int>& minimum)
-{
-    const int columns = need.size();
-    QVector<int> widths(columns, 0);
-    // Figures and codes take all they need, whatever the room: a cut figure misleads.
-    int left = std::max(available, 0);
-    for (int c = 0; c < columns; ++c) {
-        if (whole.value(c) && c != flexColumn) {
-            widths[c] = need[c];
-            left -= need[c];
-        }
-    }
-    left = std::max(left, 0);
-    const bool hasFlex = flexColumn >= 0 && flexColumn < columns;
-    QVector<int> texts;
-    for (int c = 0; c < columns; ++c)
-        if (!whole.value(c) || c == flexColumn)
-            texts << c;
-    if (texts.isEmpty())
-        return widths;
-    auto floorOf = [&](int c) { return std::min(minimum.value(c), need[c]); };
-    qint64 wanted = 0;
-    for (int c : texts)
-        wanted += need[c];
-    if (wanted <= left) {
-        // Room for every text: each shows whole, the flexible one takes what is over.
-        for (int c : texts)
-            widths[c] = need[c];
-        const int over = left - int(wanted);
-        widths[hasFlex ? flexColumn : texts.constLast()] += over;
-        return widths;
-    }
-    // Too little room: the texts share it in proportion to their widest text, none below its
-    // minimum; a text whose share falls below its minimum keeps that and the rest share again.
-    QVector<bool> fixed(columns, false);
-    int remaining = left;
-    for (bool changed = true; changed;) {
-        changed = false;
-        qint64 poolNeed = 0;
-        for (int c : texts)
-            if (!fixed[c])
-                poolNeed += need[c];
-        for (int c : texts) {
-            if (fixed[c])
-                continue;
-            const qint64 share = poolNeed > 0 ? qint64(remaining) * need[c] / poolNeed : 0;
-            if (share < floorOf(c)) {
-                fixed[c] = true;
-                widths[c] = floorOf(c);
-                remaining = std::max(remaining - widths[c], 0);
-                changed = true;
-                break;
-            }
-        }
-    }
-    qint64 poolNeed = 0;
-    int last = -1;
-    for (int c : texts) {
-        if (!fixed[c]) {
-            poolNeed += need[c];
-            last = c;
-        }
-    }
-    if (last < 0)
-        return widths;
-    const int taker = hasFlex && !fixed[flexColumn] ? flexColumn : last;
-    int given = 0;
-    for (int c : texts) {
-        if (fixed[c] || c == taker)
-            continue;
-        widths[c] = poolNeed > 0 ? int(qint64(remaining) * need[c] / poolNeed) : 0;
-        given += widths[c];
-    }
-    widths[taker] = std::max(remaining - given, floorOf(taker));
-    return widths;
-}
 
 void ColumnFitting::Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn, const QVector<int>& wholeTexts,
                         const QVector<int>& nameColumns, const QVector<int>& codeColumns)

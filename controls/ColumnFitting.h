@@ -5,24 +5,23 @@
 class ListBoxHeading;
 class SpecialListbox;
 
-// The one rule for a list's column widths, the same for every list at every width:
+// The one rule for a list's column widths. A list gives way by its own room alone, in one
+// order, whatever the size of its window; a wider list never gives a column fewer pixels.
 //  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
 //     the caller wants whole) show their widest cell whole.
 //  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012").
 //  3. Texts (payees, descriptions, memos, names) show a readable least: their first 12
 //     characters, or the whole text when shorter.
-//  4. What is left shows each text's most rows whole where it can (the least lacking first);
-//     then goes to the codes whole, the columns whose value is the same on every row, the names
-//     whole, the other texts whole, then the titles, each step sharing by what its columns
-//     lack; the flexible column takes the rest.
-// Until then a title keeps its first letter (whole in its tool tip) and a column the same on
-// every row (blank rows apart) a letter. Short of room for 1-3, the columns between the first (which names the
-// row) and the figures give way: in a window narrower than half a screen (960 pixels) the texts
-// down to a letter, then the codes; from half a screen on the codes first, the texts keeping
-// their first characters longest. A code gives way to the one end that tells its rows apart
-// ("…200") before it goes to a letter. Only then does the list scroll.
-// The view opens, refills and is resized at its first column: only the user scrolls it
-// sideways. A cut text shows whole in its tool tip.
+// Room to spare goes, a step at a time and each column of a step all the way before the next
+// (the least lacking first), to the codes whole, then the columns whose value is the same on
+// every row whole and the names' most rows whole, the names whole, the other texts' most rows
+// whole, the other texts whole, then the titles; the flexible column takes the rest. Until then a title keeps its first letter (whole in its tool
+// tip) and a column the same on every row (blank rows apart) a letter.
+// Short of room for 1-3, the columns between the first (which names the row) and the figures
+// give way, each step sharing what lacks by what its columns can give: the codes to the one end
+// that tells their rows apart ("…200"), then the texts to a letter, then the codes to a letter.
+// Only then does the list scroll. The view opens, refills and is resized at its first column:
+// only the user scrolls it sideways. A cut text shows whole in its tool tip.
 class ColumnFitting
 {
 public:
@@ -37,16 +36,10 @@ public:
     static bool Refit(SpecialListbox* list);
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names whole and the rest at their readable least (1-3);
-    // every column at its readable least; its texts given way and its codes at their telling
-    // ends (below it the codes give way too, to their telling end and then a letter, then the
-    // list scrolls).
+    // every column at its readable least; its codes at the one end that tells their rows apart
+    // and its texts at a letter (below it the codes go to a letter, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);
     static int FloorWidth(const SpecialListbox* list);
-    // The widths for columns needing `need` pixels in `available` pixels: `whole` columns get
-    // their need; the others their need when all fit, else a share in proportion to it, at
-    // least their `minimum`. The sum exceeds `available` when the whole columns and minimums do.
-    static QVector<int> FairWidths(const QVector<int>& need, const QVector<bool>& whole, int available,
-                                   int flexColumn, const QVector<int>& minimum = {});
 };

@@ -359,9 +359,9 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
     }
 }
 
-// Codes tell lines apart by their ends: however short the room, each keeps as many characters
-// of each end as tell its rows apart (4 at least, all of a reference whose rows differ in its
-// middle) and its title's first letter; a column the same on every line tells nothing apart and
+// Codes tell lines apart by their ends: at the list's readable least and wider, each keeps as
+// many characters of each end as tell its rows apart (4 at least, all of a reference whose rows
+// differ in its middle) and its title's first letter; a column the same on every line tells nothing apart and
 // gives way to a letter. Room goes to what is cut before any title shows whole: the codes, then
 // the columns the same on every line; then the titles.
 TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFirst)
@@ -386,7 +386,7 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
     ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {0, 1, 2, 3});
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const QStringList names = lb.InitialValue.split(u'\t');
-    const int least = ColumnFitting::FloorWidth(&lb);
+    const int least = ColumnFitting::ReadableWidth(&lb);
     const int whole = ColumnFitting::WholeWidth(&lb);
     ASSERT_LT(least, whole);
     // The room a column needs to show its codes with `chars` characters of each end.
@@ -688,7 +688,9 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
     lb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
     ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
-    for (const int width : {ColumnFitting::FloorWidth(&lb) - 40, 300}) {
+    // A little short of the texts at a letter and the codes at their telling end: the codes
+    // give way to a letter before anything leaves the view.
+    for (const int width : {ColumnFitting::FloorWidth(&lb) - 8, 300}) {
         SCOPED_TRACE(width);
         lb.resize(width, 300);
         QTest::qWait(20);
@@ -734,9 +736,9 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
     ASSERT_GT(inView, 5);
     QHash<QString, QString> codeOf;
     for (int r = 0; r <= inView; ++r) {
+        // The end that tells them apart, the tail.
         const QString shown = lb.ShownText(r, 1);
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("INV-")) && shown.endsWith(QStringLiteral("-BATCH")))
-            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(lb.Cell(r, 1).right(8))) << shown.toStdString();
         EXPECT_EQ(codeOf.value(shown, lb.Cell(r, 1)), lb.Cell(r, 1)) << shown.toStdString() << " for two references";
         codeOf.insert(shown, lb.Cell(r, 1));
     }
@@ -747,8 +749,8 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
 // the head of codes alike at their end; codes told apart only by both ends keep both. Every
 // width the list is given, in a window of half a screen or less: each row's code shows apart
 // from the others wherever its column holds that end, the column holds it wherever the list
-// has room for it beside a letter of the payee, and from half a screen on the payees keep
-// their first characters while the codes can give way to it.
+// has room for it beside a letter of the payee, and the payees keep their first characters
+// while the codes can give way to it, whatever the window.
 TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
 {
     struct Case
@@ -814,7 +816,7 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
                     ADD_FAILURE() << alike.mid(0, 4).join(u'\n').toStdString();
                     break;
                 }
-                if (windowWidth >= 960 && width >= beside + end + payeeLeast + 2) {
+                if (width >= beside + end + payeeLeast + 2) {
                     const QStringList unreadable = ReadableTextFaults(lb);
                     EXPECT_TRUE(unreadable.isEmpty()) << unreadable.mid(0, 2).join(u'\n').toStdString();
                 }
@@ -824,6 +826,94 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
             // Where one end tells the rows apart, the list met widths where it showed just that.
             if (end < both) {
                 EXPECT_GT(atEnd, 0);
+            }
+        }
+    }
+}
+
+// A list gives way by its own room, in one order, whatever its window: the same list at the
+// same width has the same columns in a window of 800, 958, 960 or 1600 pixels, and from its
+// narrowest to its widest no column loses a pixel while the list grows. A ledger of codes and
+// payees, an account list of names and descriptions, a statement list with a pop-up.
+TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SpecialListbox&)> fill;
+    };
+    const Case cases[] = {
+        {"a ledger", [](SpecialListbox& lb) {
+             FillLedger(lb, 30);
+             ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
+         }},
+        {"an account list", [](SpecialListbox& lb) {
+             lb.InitialValue = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent");
+             const char* names[] = {"Bank Charges", "Office Supplies and Stationery", "Purchases", "VAT Control Account"};
+             for (int i = 0; i < 4; ++i) {
+                 lb.AddRow();
+                 lb.CellValue(i, 0, QString::fromLatin1(names[i]));
+                 lb.CellValue(i, 1, QString::fromLatin1(names[i]) + QStringLiteral(" - as the accountant keeps it"));
+                 lb.CellValue(i, 2, QStringLiteral("ACCOUNT%1").arg(i));
+                 lb.CellValue(i, 3, QStringLiteral("Liability"));
+                 lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-999999999.99")));
+             }
+             ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 0, {3}, {0}, {2});
+         }},
+        {"a statement list", [](SpecialListbox& lb) {
+             lb.InitialValue = QStringLiteral("Date\tFITID\tType\tReference\tPayee\tAmount\tPosting");
+             const QStringList accounts = {QString(), QStringLiteral("Business Current Account No 01"), QStringLiteral("Office Supplies")};
+             const char* payees[] = {"Timberline Garden Supplies Wholesale Limited", "Rent", "Allotment Holders Association"};
+             for (int i = 0; i < 12; ++i) {
+                 lb.AddRow();
+                 lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
+                 lb.CellValue(i, 1, QStringLiteral("2026120100000000%1").arg(12345678 + i * 7919));
+                 lb.CellValue(i, 2, i % 2 ? QStringLiteral("DIRECTDEBIT") : QStringLiteral("DEBIT"));
+                 lb.CellValue(i, 3, i % 3 ? QStringLiteral("BACS-%1").arg(1400 + i) : QStringLiteral("PO-00508%1").arg(i));
+                 lb.CellValue(i, 4, QString::fromLatin1(payees[i % 3]));
+                 lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-123456789.12")));
+                 lb.CellValue(i, 6, accounts);
+                 lb.CellPopupValue(i, 6, accounts.value(1 + i % 2));
+             }
+             ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The columns at every list width, in the first window; the same in every other.
+        QHash<int, QVector<int>> first;
+        for (const int windowWidth : {800, 958, 960, 1600}) {
+            SCOPED_TRACE(testing::Message() << "a window " << windowWidth << " px wide");
+            QWidget window;
+            window.resize(windowWidth, 400);
+            auto* lb = new SpecialListbox(&window);
+            new ListBoxHeading(lb);
+            lb->setGeometry(0, 0, std::min(windowWidth, 700), 380);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            c.fill(*lb);
+            QApplication::processEvents();
+            const int narrowest = std::max(ColumnFitting::FloorWidth(lb) - 80, 120);
+            const int widest = ColumnFitting::WholeWidth(lb) + 60;
+            ASSERT_LT(narrowest + 200, widest);
+            QVector<int> before;
+            for (int width = narrowest; width <= widest; ++width) {
+                lb->resize(width, 380);   // a shown list refits within its resize
+                QVector<int> columns;
+                for (int column = 0; column < lb->ColumnCount(); ++column)
+                    columns << lb->columnWidth(column);
+                EXPECT_EQ(lb->horizontalScrollBar()->value(), 0) << width << " px";
+                for (int column = 0; column < before.size(); ++column)
+                    if (columns[column] < before[column]) {
+                        ADD_FAILURE() << "column " << column << " narrows from " << before[column] << " to " << columns[column]
+                                      << " px as the list grows to " << width << " px";
+                        break;
+                    }
+                if (!first.contains(width))
+                    first.insert(width, columns);
+                else if (first.value(width) != columns)
+                    ADD_FAILURE() << "at " << width << " px the columns differ from those in the first window";
+                before = columns;
             }
         }
     }

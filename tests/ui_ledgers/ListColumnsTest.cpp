@@ -20,32 +20,6 @@ int TextNeed(const SpecialListbox* list, int row, int column)
 
 } // namespace
 
-TEST(ColumnFittingFairWidths, ColumnsThatFitGetTheirNeedAndTheFlexibleOneTheRest)
-{
-    const QVector<int> widths = ColumnFitting::FairWidths({80, 40, 200, 90}, {true, false, false, true}, 600, 2);
-    EXPECT_EQ(widths, (QVector<int>{80, 40, 390, 90}));
-}
-
-TEST(ColumnFittingFairWidths, WhenTooNarrowDatesAndAmountsStayWholeAndTextsShareByTheirNeed)
-{
-    struct Case { int available; QVector<int> minimum; QVector<int> widths; };
-    const Case cases[] = {
-        // 200 pixels for texts needing 30, 200 and 300: the short one keeps its 30 (its share,
-        // 11, is below its minimum), the others share 170 as 200 to 300.
-        {400, {0, 30, 60, 60, 0}, {100, 30, 68, 102, 100}},
-        // With no minimum every text takes its share of 100: 5, 37, and the rest.
-        {300, {}, {100, 5, 37, 58, 100}},
-        // Minimums that do not fit: the list grows past its room and will scroll.
-        {250, {0, 30, 60, 60, 0}, {100, 30, 60, 60, 100}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.available);
-        const QVector<int> widths =
-            ColumnFitting::FairWidths({100, 30, 200, 300, 100}, {true, false, false, false, true}, c.available, 3, c.minimum);
-        EXPECT_EQ(widths, c.widths);
-    }
-}
-
 using ListColumnsTest = LedgerFixture;
 
 TEST_F(ListColumnsTest, MonthPanelShowsDatesAndAmountsWholeBesideALongPayee)
