@@ -3,7 +3,8 @@
 // after their first letters and a statement of 60 lines with 24-digit FITIDs. Every work area
 // and page with an account picked that has movements, the sheets filled in, the window
 // restarted with the preferences the first run stored, at its least size (788 x 564), snapped
-// to half of a 1920 x 1080 screen (960 x 1040), at 1120 x 739 and maximised on a 1366 x 768
+// to half of a 1920 x 1080 screen (960 x 1040, 958 within a window manager's borders), at
+// 1120 x 739 and maximised on a 1366 x 768
 // screen. Each cell's text is measured against its column with the font it is drawn in:
 // figures whole and in view with the pop-ups the user picks from, names of 30 characters or
 // less whole, codes showing what tells them apart, no column cut while another keeps room its
@@ -66,6 +67,7 @@
 #include <QPushButton>
 #include <QAbstractSpinBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -94,10 +96,12 @@ struct WindowSize
     int screen;   // 0: the 1366 x 768 laptop screen, 1: the 1920 x 1080 monitor to its right
 };
 
-// The window at its least size, snapped to the right half of a 1920-pixel screen, at its
-// default size, and maximised on a 1366 x 768 screen (a 30-pixel title bar above it).
+// The window at its least size, on the right half of a 1920-pixel screen (its client area
+// whole, and within the 1-pixel borders a window manager draws), at its default size, and
+// maximised on a 1366 x 768 screen (a 30-pixel title bar above it).
 const WindowSize kSizes[] = {{"least", 0, 0, 0},
                              {"half", 960, 1040, 1},
+                             {"snapped", 958, 1040, 1},   // half a screen under a window manager: a border each side
                              {"default", 1120, 739, 0},
                              {"maximised", 1366, 738, 0}};
 constexpr QSize kLeastSize(788, 564);
@@ -592,6 +596,26 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
     }
 }
 
+// No page is wider than its window: nothing it shows reaches past the window's right edge, and
+// no page is scrolled sideways, nor can it be.
+void CheckWithinWindow(const QWidget* window, const QString& view)
+{
+    QStringList faults;
+    for (const QScrollArea* page : window->findChildren<QScrollArea*>(QStringLiteral("PageScroller"))) {
+        const QScrollBar* bar = page->horizontalScrollBar();
+        if (page->isVisible() && (bar->maximum() > 0 || bar->value() != 0))
+            faults << QStringLiteral("%1 scrolls sideways (at %2 of %3 px)").arg(NameOf(page->widget())).arg(bar->value()).arg(bar->maximum());
+    }
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisible())
+            continue;
+        const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
+        if (right > window->width())
+            faults << QStringLiteral("%1 reaches x %2 in a window %3 px wide").arg(NameOf(widget)).arg(right).arg(window->width());
+    }
+    EXPECT_TRUE(faults.isEmpty()) << view.toStdString() << ":\n" << faults.mid(0, 8).join(u'\n').toStdString();
+}
+
 // A sheet lies on the free area of its window's screen, and over the window when it is no
 // wider than the window: it does not grow past the window's edge while the other side has room.
 void CheckSheetPlace(const QWidget* sheet, const QWidget* window, const QString& view)
@@ -867,6 +891,8 @@ protected:
         QTest::qWait(5);
         top->grab().save(QDir(folder).filePath(view + QStringLiteral(".png")));
         CheckLists(top, view, !Minimum());
+        if (top == window)
+            CheckWithinWindow(window, view);
         // Totals, fields and pop-ups show what they hold whole: a total cut at its left
         // would lose its parenthesis and read as positive.
         QStringList cuts;
@@ -982,6 +1008,9 @@ protected:
                 ASSERT_EQ(import->lbI->ListCount(), 60);
                 ASSERT_EQ(import->lbI1->ListCount(), 60);
             }
+            // Before an account is picked too, the page keeps within the window.
+            QApplication::processEvents();
+            CheckWithinWindow(window, pageName + QStringLiteral(" before a pick"));
             ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
             const QList<QTabWidget*> tabs = shown->findChildren<QTabWidget*>();
             if (tabs.isEmpty()) {
@@ -1193,6 +1222,128 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
     EXPECT_EQ(pick("DEBTORS"), first);
     EXPECT_EQ(pick("LONGLOAN"), first);
 }
+
+// The window resized slowly across half a screen, every ledger, daybook and import list
+// shown with a busy account picked (on Ledger, Assets and Liabilities the bank, then the
+// debtors): the lists give way by their own room in one order. From 958 pixels on (half a
+// screen within a window manager's borders) every payee, description and memo shows its
+// first 12 characters on every row; while the window grows no column of a list narrows where
+// the page keeps its arrangement, and a page changes its arrangement once at most.
+class HalfAScreenTest : public WindowScreensTest
+{
+protected:
+    // Shows page `tab` of work area `area` (and tab `inner` of a page of tabs), its busiest
+    // accounts picked, or `account` on a ledger of all accounts.
+    void ShowPage(int area, int tab, int inner, const char* account)
+    {
+        PagePanelHeader* header = ShowArea(area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        if (auto* import = shown->findChild<ccImportOFX*>(); import && import->lbI->ListCount() == 0)
+            import->ImportOFX(Statements());
+        if (inner >= 0) {
+            auto* tabs = shown->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentIndex(inner);
+        }
+        auto* assets = shown->findChild<ccLedgerAssets*>();
+        if (!account || !assets) {
+            ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+            return;
+        }
+        SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+        for (int r = 0; r < chooser->ListCount(); ++r)
+            if (chooser->RowTag(r).toString() == QLatin1String(account))
+                chooser->SetListIndex(r);
+        QApplication::processEvents();
+        ASSERT_GT(assets->Movements()->lbM()->ListCount(), 2) << account;
+    }
+};
+
+TEST_P(HalfAScreenTest, ListsGiveWayInOneOrderAndPayeesReadFromHalfAScreenOn)
+{
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+        int inner;
+        const char* account;
+        bool payees;   // it shows a list of payees
+    };
+    const Page pages[] = {
+        {"Sales, Ledger", 0, 1, -1, nullptr, true},
+        {"Sales, Daybook", 0, 2, -1, nullptr, false},
+        {"Expenses, Ledger", 1, 1, -1, nullptr, true},
+        {"Expenses, Daybook", 1, 2, -1, nullptr, false},
+        {"Banking, Ledger", 2, 1, -1, nullptr, true},
+        {"Banking, Daybook", 2, 2, -1, nullptr, false},
+        {"Banking, Import, Unknown", 2, 3, 0, nullptr, true},
+        {"Banking, Import, Known", 2, 3, 1, nullptr, true},
+        {"Ledger, Assets and Liabilities, the bank", 3, 0, -1, "BANK1", true},
+        {"Ledger, Assets and Liabilities, the debtors", 3, 0, -1, "DEBTORS", true},
+        {"Ledger, Expenses and Revenue", 3, 1, -1, nullptr, true},
+    };
+    constexpr int kFrom = 900;
+    constexpr int kTo = 1000;
+    constexpr int kHalf = 958;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        window->resize(kFrom, 1040);
+        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(ShowPage(page.area, page.tab, page.inner, page.account));
+        QHash<const SpecialListbox*, QVector<int>> before;   // each list's width and its columns'
+        QVector<int> arrangedBefore;
+        int rearranged = 0;
+        int readLists = 0;
+        for (int width = kFrom; width <= kTo; ++width) {
+            window->resize(width, 1040);
+            QApplication::processEvents();
+            const std::string at = std::to_string(width) + " px";
+            CheckWithinWindow(window, QString::fromStdString(at));
+            QList<SpecialListbox*> lists;
+            for (SpecialListbox* list : window->findChildren<SpecialListbox*>())
+                if (list->isVisible() && list->window() == window && !Shown(list).isEmpty())
+                    lists << list;
+            // How high each list stands: a chooser put above or beside moves the others.
+            QVector<int> arranged;
+            for (const SpecialListbox* list : std::as_const(lists))
+                arranged << list->mapTo(window, QPoint()).y();
+            if (!arrangedBefore.isEmpty() && arranged != arrangedBefore) {
+                ++rearranged;
+                before.clear();
+            }
+            arrangedBefore = arranged;
+            for (const SpecialListbox* list : std::as_const(lists)) {
+                const std::string name = NameOf(list).toStdString();
+                EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << name << " at " << at << " starts scrolled sideways";
+                QVector<int> widths = {list->width()};
+                for (int c = 0; c < list->ColumnCount(); ++c)
+                    widths << list->columnWidth(c);
+                const QVector<int> last = before.value(list);
+                for (int i = 0; i < last.size() && i < widths.size(); ++i)
+                    if (widths[i] < last[i]) {
+                        ADD_FAILURE() << name << (i ? " column " + std::to_string(i - 1) : std::string(" itself")) << " narrows from "
+                                      << last[i] << " to " << widths[i] << " px as the window grows to " << at;
+                        break;
+                    }
+                before.insert(list, widths);
+                if (width >= kHalf && list->ListCount() > 0) {
+                    const QStringList unreadable = ReadableTextFaults(list);
+                    EXPECT_TRUE(unreadable.isEmpty()) << name << " at " << at << ":\n" << unreadable.mid(0, 4).join(u'\n').toStdString();
+                    readLists += list->InitialValue.split(u'\t').contains(QStringLiteral("Payee"));
+                }
+            }
+        }
+        EXPECT_LE(rearranged, 1) << "the page changes its arrangement back and forth";
+        EXPECT_EQ(readLists > 0, page.payees) << "lists of payees met: " << readLists;
+        window->grab().save(QDir(folder).filePath(QString::fromLatin1(page.name).replace(QStringLiteral(", "), QStringLiteral("-")).replace(u' ', u'_') + ".png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, HalfAScreenTest, ::testing::Values(WindowSize{"sweep", 900, 1040, 1}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LedgerArrangementTest, ::testing::ValuesIn(kSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

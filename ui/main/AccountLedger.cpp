@@ -9,6 +9,7 @@
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
+#include "ui/main/StackPage.h"
 #include "ui/main/ccActData.h"
 
 #include <QHBoxLayout>
@@ -116,7 +117,8 @@ void AccountLedger::FitMonth(bool mayGoBeside)
     // accounts may put it above but never back beside: the page stays still.
     const int names = NamesWidth();
     const int gap = m_WindowSplitter1 ? m_WindowSplitter1->handleWidth() : m_box->spacing();
-    const int room = width() - gap;
+    // The room the page shows, not the width a layout too wide for it has made the page.
+    const int room = StackPage::ShownWidth(this) - gap;
     // The month's panel holds its list within its margins.
     const QMargins around = m_ActData->layout() ? m_ActData->layout()->contentsMargins() : QMargins();
     const int margins = around.left() + around.right();

@@ -22,3 +22,15 @@ void StackPage::Add(QStackedWidget* stack, QWidget* panel, int margin)
     layout->addWidget(scroller);
     stack->addWidget(page);
 }
+
+int StackPage::ShownWidth(const QWidget* panel)
+{
+    // The page's scroller holds the panel, or a widget the panel lies in, as its own.
+    for (const QWidget* held = panel; held; held = held->parentWidget()) {
+        const QWidget* viewport = held->parentWidget();
+        const auto* scroller = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+        if (scroller && scroller->widget() == held && scroller->objectName() == QLatin1String("PageScroller"))
+            return scroller->viewport()->width() - (held->width() - panel->width());
+    }
+    return panel->width();
+}

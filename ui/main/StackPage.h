@@ -9,4 +9,7 @@ class StackPage
 {
 public:
     static void Add(QStackedWidget* stack, QWidget* panel, int margin);
+    // The width the page holding `panel` shows it in: what the panel may take without the page
+    // scrolling sideways, whatever width its present layout asks. A panel on no page: its own.
+    static int ShownWidth(const QWidget* panel);
 };

@@ -5,6 +5,7 @@
 #include "controls/TypedListGrid.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
+#include "ui/main/StackPage.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,7 +65,8 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
     // their first characters) come first, then the chooser's names, then the movements whole;
     // a cut text shows whole in its tool tip. When the names cannot stand beside the movements
     // at their readable least, the chooser goes above them, as wide as its names and types.
-    const int room = width() - m_kvaSplitter1->handleWidth();
+    // The room the page shows, not the width a layout too wide for it has made the page.
+    const int room = StackPage::ShownWidth(this) - m_kvaSplitter1->handleWidth();
     const int names = ColumnFitting::NamesWidth(chooser);
     // The movements' panel holds the list within its margins.
     const QMargins around = m_Movements->layout() ? m_Movements->layout()->contentsMargins() : QMargins();

@@ -4,6 +4,7 @@
 #include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "ui/maintenance/ccVATRates.h"
+#include "ui/main/StackPage.h"
 #include "ui/maintenance/ccYearStart.h"
 
 #include <QHBoxLayout>
@@ -66,10 +67,28 @@ void ccOtherJSON::FitPanes()
     const int rates = ColumnFitting::WholeWidth(VRates->lbVR);
     if (rates == 0)
         return;
+    // Side by side while the page shows both panes at their least, else the year start below
+    // the rates: the page is never wider than its window.
+    const int shown = StackPage::ShownWidth(this);
+    const int handle = WindowSplitter1->handleWidth();
+    const bool sideBySide = VRates->minimumSizeHint().width() + handle + YrStart->minimumSizeHint().width() <= shown;
+    const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
+    if (WindowSplitter1->orientation() != orientation)
+        WindowSplitter1->setOrientation(orientation);
+    // Above the year start the rates keep the height they ask, the page scrolling down to the
+    // year start if need be, rather than be squeezed to a row.
+    VRates->setMinimumHeight(sideBySide ? 0 : VRates->sizeHint().height());
+    if (!sideBySide) {
+        if (WindowSplitter1->Position() != VRates->minimumHeight())
+            WindowSplitter1->FitPosition(VRates->minimumHeight());
+        return;
+    }
     const int needed = rates + (VRates->width() - VRates->lbVR->width());
-    const int room = width() - WindowSplitter1->handleWidth() - YrStart->minimumSizeHint().width();
-    // Only ever to the right of the stored or design place.
-    const int wanted = std::max(WindowSplitter1->Position(), std::min(needed, room));
+    const int room = shown - handle - YrStart->minimumSizeHint().width();
+    // Only ever to the right of the stored or design place, as far as the year start keeps
+    // its least.
+    const int place = WindowSplitter1->KeptPosition() > 0 ? WindowSplitter1->KeptPosition() : kDesignLeft;
+    const int wanted = std::min(std::max(place, needed), room);
     if (wanted != WindowSplitter1->Position())
         WindowSplitter1->FitPosition(wanted);   // the program's choice, not stored as the user's
 }

@@ -97,6 +97,13 @@ QSize ccVATRates::minimumSizeHint() const
     return {std::max(account, title), kListTop + rows + 32};
 }
 
+QSize ccVATRates::sizeHint() const
+{
+    const int chrome = lbVR->height() - lbVR->viewport()->height();   // its heading and frame
+    const int rows = std::max(lbVR->ListCount() + 1, 3) * lbVR->verticalHeader()->defaultSectionSize();
+    return minimumSizeHint().expandedTo({0, kListTop + chrome + rows + 32});
+}
+
 bool ccVATRates::Editable() const
 {
     // A file with a damaged value is shown as it reads, and left for the user to mend.

@@ -19,6 +19,8 @@ class ccVATRates : public QWidget
 public:
     // The room of the title, the VAT account beside its label and a few rates with their buttons.
     QSize minimumSizeHint() const override;
+    // As high as shows every rate and a row to spare.
+    QSize sizeHint() const override;
     explicit ccVATRates(QWidget* parent = nullptr);
     ~ccVATRates() override;
 
