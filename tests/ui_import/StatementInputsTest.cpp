@@ -195,6 +195,9 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"price_export.qif",
          "price_export.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash or "
          "card statement; " + noBankAccount + refused, {}, {}, {}},
+        {"mutual_fund_prices.qif",
+         "mutual_fund_prices.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash "
+         "or card statement; " + noBankAccount + refused, {}, {}, {}},
         {"whole_book.qif",
          "whole_book.qif, line 1: the file holds a whole book of several accounts (lists of classes and categories, and "
          "the statements of 3 accounts), not one account's statement; " + oneAccount + refused, {}, {}, {}},
