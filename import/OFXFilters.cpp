@@ -111,10 +111,10 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
     if (refusals.isEmpty())
         return;
     QStringList shown = refusals.first(std::min(refusals.size(), kRefusalsShown));
-    if (refusals.size() > kRefusalsShown)
-        shown << QStringLiteral("%1: %2 more entries are refused.")
-                     .arg(QFileInfo(InFile()).fileName())
-                     .arg(refusals.size() - kRefusalsShown);
+    if (const qsizetype more = refusals.size() - kRefusalsShown; more > 0)
+        shown << QFileInfo(InFile()).fileName()
+                     + (more == 1 ? QStringLiteral(": 1 more entry is refused.")
+                                  : QStringLiteral(": %1 more entries are refused.").arg(more));
     KVUtils::MsgBox(shown.join(QLatin1Char('\n')));
 }
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString WriteMap(const QTemporaryDir& dir, const std::string& body, const char* copyright = "Copyright © Aldric Software 2025")
@@ -218,19 +220,32 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
     }
 
     // A map of many refused entries says the first twenty and counts the rest.
-    std::string many;
-    for (int i = 0; i < 25; ++i)
-        many += "{\"TranType\": \"T" + std::to_string(i) + "\", \"ToAccount\": " + std::to_string(i) + "}, ";
-    dialogs.messages.clear();
-    OFXFilters map;
-    map.InFile(WriteMap(dir, R"({"Transfers": [)" + many + R"({"TranType": "T24", "ToAccount": "HIDDEN"}]})"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    const QStringList lines = dialogs.messages.first().split('\n');
-    ASSERT_EQ(lines.size(), 21);
-    EXPECT_EQ(lines.first(), "TransTypes.json: ToAccount 0 is not a text.");
-    EXPECT_EQ(lines.at(19), "TransTypes.json: ToAccount 19 is not a text.");
-    EXPECT_EQ(lines.last(), "TransTypes.json: 5 more entries are refused.");
-    EXPECT_EQ(map.GetPostAccount("T24"), "");
+    struct Many
+    {
+        int refused;
+        QString last;   // the message's last line
+    };
+    const Many counts[] = {
+        {20, "TransTypes.json: ToAccount 19 is not a text."},
+        {21, "TransTypes.json: 1 more entry is refused."},
+        {25, "TransTypes.json: 5 more entries are refused."},
+    };
+    for (const Many& m : counts) {
+        SCOPED_TRACE(m.refused);
+        std::string many;
+        for (int i = 0; i < m.refused; ++i)
+            many += "{\"TranType\": \"T" + std::to_string(i) + "\", \"ToAccount\": " + std::to_string(i) + "}, ";
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(WriteMap(dir, R"({"Transfers": [)" + many + R"({"TranType": "T0", "ToAccount": "HIDDEN"}]})"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages.first().split('\n');
+        ASSERT_EQ(lines.size(), std::min(m.refused, 21));
+        EXPECT_EQ(lines.first(), "TransTypes.json: ToAccount 0 is not a text.");
+        EXPECT_EQ(lines.at(19), "TransTypes.json: ToAccount 19 is not a text.");
+        EXPECT_EQ(lines.last(), m.last);
+        EXPECT_EQ(map.GetPostAccount("T0"), "");
+    }
 }
 
 } // namespace
