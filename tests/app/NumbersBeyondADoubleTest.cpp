@@ -121,7 +121,7 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
              return filters.GetPostAccount("FEE").isEmpty() && filters.GetPostAccount("INT") == "BANKINTEREST";
          }},
         {"database choice", at("DBHandling.json"), base + "/DBHandling.json", R"("Port": 0)", R"("Port": %1)",
-         "DBHandling.json: Port %1 is not a port number from 0 to 65535.",
+         "DBHandling.json: the sqlite login (number 1 in \"Logins\"): Port %1 is not a port number from 0 to 65535.",
          [&] {
              DBHandling handling;
              handling.InFile(at("DBHandling.json"));
