@@ -114,7 +114,9 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
          }},
         // The seed maps two types to BANKCHARGES: each entry refused is told, in one message.
         {"transaction types", at("TransTypes.json"), base + "/TransTypes.json", R"("ToAccount": "BANKCHARGES")",
-         R"("ToAccount": %1)", "TransTypes.json: ToAccount %1 is not a text.\nTransTypes.json: ToAccount %1 is not a text.",
+         R"("ToAccount": %1)",
+         "TransTypes.json: the entry for \"FEE\" (number 1 in \"Transfers\"): ToAccount %1 is not a text.\n"
+         "TransTypes.json: the entry for \"SRVCHG\" (number 2 in \"Transfers\"): ToAccount %1 is not a text.",
          [&] {
              OFXFilters filters;
              filters.InFile(at("TransTypes.json"));
