@@ -480,7 +480,7 @@ std::string JSONIn::Dump(const nlohmann::ordered_json& document, const QByteArra
 }
 
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
-                                  const QString& what)
+                                  const QString& what, const QString& which)
 {
     // Shown as JSON, so that "5" and 5, "" and null, "true" and true read apart; a fraction, a
     // number too large for a whole one and one no double holds as the file writes it. A key
@@ -490,17 +490,25 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
         text = PlainFile::Read(path).value_or(QByteArray());
     }
     return WrongValueMessage(path, key, QString::fromStdString(Shown(text, key.section(u'.', -1).toStdString(), value)),
-                             what);
+                             what, which);
 }
 
-QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what)
+QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what,
+                                  const QString& which)
 {
     QString shown = written;
     constexpr int kLongest = 60;
     if (shown.size() > kLongest)
         shown = shown.left(kLongest - 1) + QChar(0x2026);
-    return QFileInfo(path).fileName() + QStringLiteral(": ") + key + QLatin1Char(' ') + shown + QStringLiteral(" is not ")
-           + what + QLatin1Char('.');
+    const QString member = which.isEmpty() ? QString() : which + QStringLiteral(": ");
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + member + key + QLatin1Char(' ') + shown
+           + QStringLiteral(" is not ") + what + QLatin1Char('.');
+}
+
+QString JSONIn::ListMember(const QString& name, const QString& list, qsizetype place)
+{
+    // One arg call: a name that holds "%2" stays as written.
+    return QStringLiteral("%1 (number %2 in \"%3\")").arg(name, QString::number(place + 1), list);
 }
 
 void JSONIn::ReportOnce(const QString& path, const QString& message)

@@ -70,13 +70,18 @@ public:
     static bool NestsTooDeep(const QByteArray& text, int limit = kMaxNesting);   // "Invalid Copyright notice for JSON File."
 
     // The one text with which every control file refuses a value of the wrong type or out of
-    // range: "<file>: <key> <value> is not <what>.", the value as it stands in the file.
+    // range: "<file>: <key> <value> is not <what>.", the value as it stands in the file. A value
+    // of one member of a list names that member first, as ListMember gives it:
+    // "<file>: <which>: <key> <value> is not <what>.".
     static QString WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
-                                     const QString& what);
+                                     const QString& what, const QString& which = QString());
     // The same for a value whose text in the file says more than its parsed value: a number
     // as its digits stand ("1e308", "50.0000000000001"), a text in its quotes.
     static QString WrongValueMessage(const QString& path, const QString& key, const QString& written,
-                                     const QString& what);
+                                     const QString& what, const QString& which = QString());
+    // One member of a list in a control file, as every message about it alone names it: the
+    // name and its place, counted from 0, read from 1: "the postgres login (number 2 in "Logins")".
+    static QString ListMember(const QString& name, const QString& list, qsizetype place);
     // Shows a control file's message once per file, content and text in a run: every page and
     // loader that reads the same file again keeps quiet; a file changed since is told again.
     static void ReportOnce(const QString& path, const QString& message);

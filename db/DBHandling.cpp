@@ -38,6 +38,14 @@ std::optional<qint64> Port(const nlohmann::ordered_json& node)
     return qint64(*value);
 }
 
+// A login as every message about it alone names it: "the postgres login (number 2 in "Logins")",
+// "the login (number 3 in "Logins")" when it has no type.
+QString LoginNamed(const QString& type, qsizetype place)
+{
+    const QString name = type.isEmpty() ? QStringLiteral("the login") : QStringLiteral("the %1 login").arg(type);
+    return JSONIn::ListMember(name, QStringLiteral("Logins"), place);
+}
+
 } // namespace
 
 void DBHandling::Event_Process(const nlohmann::ordered_json* body)
@@ -53,8 +61,9 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     // from a guess at it; the other logins stand. Every such value is told, in one message.
     QStringList told;
     QString damage;   // the first wrong key of what is being read
+    QString which;    // the login being read, as its messages name it
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
-        told << WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+        told << WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what), which);
         if (damage.isEmpty())
             damage = QLatin1String(key);
     };
@@ -78,8 +87,11 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
         for (const auto& login : *logins) {
             struct_db entry;
             damage.clear();
+            // Named by its type once that is read: a wrong "Type" names the login by its place alone.
+            which = LoginNamed(QString(), dbStruct.size());
             if (login.is_object()) {
                 entry.dbType = text(login, "Type", 20);
+                which = LoginNamed(entry.dbType, dbStruct.size());
                 entry.dbName = text(login, "DBName", 60);
                 entry.dbHost = text(login, "Host", 60);
                 if (const auto port = login.find("Port"); port != login.end()) {
@@ -130,11 +142,8 @@ QString DBHandling::NoLoginReason() const
         return QStringLiteral("%1 holds no login whose \"Type\" is \"%2\".").arg(file, DBType);
     }
     if (!damagedKeys[chosen].isEmpty())
-        return QStringLiteral("The %1 login in %2 (number %3 in \"Logins\") holds a wrong \"%4\"; no other login is "
-                              "used in its place.")
-            .arg(DBType, file)
-            .arg(chosen + 1)
-            .arg(damagedKeys[chosen]);
+        return ListMember(QStringLiteral("The %1 login in %2").arg(DBType, file), QStringLiteral("Logins"), chosen)
+               + QStringLiteral(" holds a wrong \"%1\"; no other login is used in its place.").arg(damagedKeys[chosen]);
     return QString();
 }
 

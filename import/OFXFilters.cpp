@@ -44,6 +44,14 @@ QStringList TypesNamed(const nlohmann::ordered_json& element)
     return types;
 }
 
+// An entry as every message about it alone names it: "the entry for "FEE" (number 2 in
+// "Transfers")", "the entry (number 3 in "Transfers")" when it names no type.
+QString EntryNamed(const QString& type, qsizetype place)
+{
+    const QString name = type.isEmpty() ? QStringLiteral("the entry") : QStringLiteral("the entry for \"%1\"").arg(type);
+    return JSONIn::ListMember(name, QStringLiteral("Transfers"), place);
+}
+
 // Refused entries shown in one message at most; the rest are counted.
 constexpr qsizetype kRefusalsShown = 20;
 
@@ -55,9 +63,10 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
     // One line for each element refused, its first fault.
     QStringList refusals;
     QString refusal;
-    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
+    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what,
+                             const QString& which = QString()) {
         if (refusal.isEmpty())
-            refusal = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what));
+            refusal = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what), which);
     };
     // A file without a body, or a body without "Transfers", gives an empty map.
     const nlohmann::ordered_json* list = nullptr;
@@ -70,14 +79,17 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
         refusals << refusal;
     }
     if (list && list->is_array()) {
-        for (const auto& element : *list) {
+        for (qsizetype place = 0; place < qsizetype(list->size()); ++place) {
+            const nlohmann::ordered_json& element = (*list)[size_t(place)];
             refusal.clear();
+            // A wrong value names its entry: by its type once that is read, else by its place alone.
+            QString which = EntryNamed(QString(), place);
             const auto text = [&](const char* key) {
                 const auto it = element.find(key);
                 if (it == element.end() || it->is_null())
                     return QString();
                 if (!it->is_string()) {
-                    damaged(key, *it, "a text");
+                    damaged(key, *it, "a text", which);
                     return QString();
                 }
                 return QString::fromStdString(it->get<std::string>());
@@ -93,6 +105,7 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
             } else {
                 struct_TranFilt entry;
                 entry.TranType = FixedText(text("TranType"), 100);
+                which = EntryNamed(entry.TranType, place);
                 entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
                 if (refusal.isEmpty()) {
                     Transfers.append(entry);
@@ -111,10 +124,10 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
     if (refusals.isEmpty())
         return;
     QStringList shown = refusals.first(std::min(refusals.size(), kRefusalsShown));
-    if (refusals.size() > kRefusalsShown)
-        shown << QStringLiteral("%1: %2 more entries are refused.")
-                     .arg(QFileInfo(InFile()).fileName())
-                     .arg(refusals.size() - kRefusalsShown);
+    if (const qsizetype more = refusals.size() - kRefusalsShown; more > 0)
+        shown << QFileInfo(InFile()).fileName()
+                     + (more == 1 ? QStringLiteral(": 1 more entry is refused.")
+                                  : QStringLiteral(": %1 more entries are refused.").arg(more));
     KVUtils::MsgBox(shown.join(QLatin1Char('\n')));
 }
 

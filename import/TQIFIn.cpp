@@ -151,10 +151,10 @@ bool IsAccountsStatement(const QString& type)
     return IsBankLike(type) || type.compare(u"Invst", Qt::CaseInsensitive) == 0;
 }
 
-// The kinds of investment account, as QIF writers name an account's type.
+// The kinds of investment account, as QIF writers name an account's type ("Mutual": a mutual fund's).
 bool IsInvestment(const QString& type)
 {
-    for (const char* name : {"Invst", "Port", "401(k)/403(b)"}) {
+    for (const char* name : {"Invst", "Port", "401(k)/403(b)", "Mutual"}) {
         if (type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
             return true;
     }

@@ -253,7 +253,9 @@ TEST_F(BooksAtStart, ADamagedLoginOfAnEngineNotChosenLeavesTheBooksOpen)
         dialogs.messages.clear();
         EXPECT_TRUE(Start());
         EXPECT_EQ(dialogs.messages,
-                  QStringList{QStringLiteral("DBHandling.json: Port %1 is not a port number from 0 to 65535.").arg(port)});
+                  QStringList{QStringLiteral("DBHandling.json: the postgres login (number 2 in \"Logins\"): Port %1 is not a "
+                                             "port number from 0 to 65535.")
+                                  .arg(port)});
         ASSERT_NE(imDB::db, nullptr);
         EXPECT_EQ(imDB::db->GetTypeName(), "S");
         EXPECT_EQ(Level(), QString::number(imDB::kSchemaLevel));

@@ -114,14 +114,16 @@ TEST_F(NumbersBeyondADouble, AreToldByKeyAsWrittenInEveryControlFileAndNothingIs
          }},
         // The seed maps two types to BANKCHARGES: each entry refused is told, in one message.
         {"transaction types", at("TransTypes.json"), base + "/TransTypes.json", R"("ToAccount": "BANKCHARGES")",
-         R"("ToAccount": %1)", "TransTypes.json: ToAccount %1 is not a text.\nTransTypes.json: ToAccount %1 is not a text.",
+         R"("ToAccount": %1)",
+         "TransTypes.json: the entry for \"FEE\" (number 1 in \"Transfers\"): ToAccount %1 is not a text.\n"
+         "TransTypes.json: the entry for \"SRVCHG\" (number 2 in \"Transfers\"): ToAccount %1 is not a text.",
          [&] {
              OFXFilters filters;
              filters.InFile(at("TransTypes.json"));
              return filters.GetPostAccount("FEE").isEmpty() && filters.GetPostAccount("INT") == "BANKINTEREST";
          }},
         {"database choice", at("DBHandling.json"), base + "/DBHandling.json", R"("Port": 0)", R"("Port": %1)",
-         "DBHandling.json: Port %1 is not a port number from 0 to 65535.",
+         "DBHandling.json: the sqlite login (number 1 in \"Logins\"): Port %1 is not a port number from 0 to 65535.",
          [&] {
              DBHandling handling;
              handling.InFile(at("DBHandling.json"));

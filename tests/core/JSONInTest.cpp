@@ -295,6 +295,28 @@ TEST_F(JSONInTest, NumbersNoDoubleHoldsAreReadAsInfinitiesAndShownAsWritten)
         EXPECT_TRUE(JSONIn::Parse(broken).is_discarded()) << broken.toStdString();
 }
 
+// A wrong value of one member of a list names that member, by its name and place, before the
+// key, in the one form: the value shown as ever, the name as written.
+TEST_F(JSONInTest, AWrongValueOfAListMemberNamesTheMember)
+{
+    const QString path = Write(R"({"FileInfo":{"Copyright":"Aldric Software"},"Body":{"Logins":[{},{"Port":1e400}]}})");
+    struct Case
+    {
+        QString which;
+        nlohmann::ordered_json value;
+        QString message;
+    };
+    const Case cases[] = {
+        {JSONIn::ListMember("the postgres login", "Logins", 1), std::numeric_limits<double>::infinity(),
+         R"(control.json: the postgres login (number 2 in "Logins"): Port 1e400 is not x.)"},
+        {JSONIn::ListMember("the %2 login", "Logins", 0), std::string(70, 'p'),
+         R"(control.json: the %2 login (number 1 in "Logins"): Port ")" + QString(58, u'p') + QChar(0x2026) + " is not x."},
+        {QString(), 5, "control.json: Port 5 is not x."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JSONIn::WrongValueMessage(path, "Port", c.value, "x", c.which), c.message);
+}
+
 // A number too small for a double, which the parser alone reads as 0 (or as a subnormal), is read
 // as one too large is: an infinity of its sign, shown and written back as the file writes it. A
 // zero written as such, and the smallest normal double, are read as they are.

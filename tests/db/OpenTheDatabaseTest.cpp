@@ -137,18 +137,22 @@ TEST_F(OpenTheDatabaseTest, APortOutOfItsRangeIsDamagedInput)
         login["Port"] = c.port;
         WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), login}}});
         EXPECT_EQ(Read().dbName, "");
-        EXPECT_EQ(dialogs.messages,
-                  QStringList{QString("DBHandling.json: Port %1 is not a port number from 0 to 65535.").arg(c.shown)});
+        EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: the postgres login (number 2 in \"Logins\"): "
+                                                        "Port %1 is not a port number from 0 to 65535.")
+                                                    .arg(c.shown)});
     }
-    // A name or type of the wrong type is no login either.
-    for (const auto& [key, value, shown] : {std::tuple<const char*, json, const char*>{"DBName", 12, "12"},
-                                            {"Host", json::array(), "[]"}, {"Type", true, "true"}}) {
+    // A name or type of the wrong type is no login either. A login is named by its type, or
+    // by its place alone when it has none.
+    for (const auto& [key, value, shown, which] :
+         {std::tuple<const char*, json, const char*, const char*>{"DBName", 12, "12", "the postgres login"},
+          {"Host", json::array(), "[]", "the postgres login"}, {"Type", true, "true", "the login"}}) {
         dialogs.messages.clear();
         json login = Login("postgres", "Books");
         login[key] = value;
-        WriteSettings({{"DBType", "postgres"}, {"Logins", {login}}});
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), login}}});
         EXPECT_EQ(Read().dbName, "");
-        EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: %1 %2 is not a text.").arg(key, shown)});
+        EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: %1 (number 2 in \"Logins\"): %2 %3 is not a text.")
+                                                    .arg(which, key, shown)});
     }
     // Whole numbers in range, as numbers or as text, are read.
     for (const json& port : {json(5432), json(5432.0), json(" 5432 "), json(nullptr)}) {
@@ -226,8 +230,9 @@ TEST_F(OpenTheDatabaseTest, ADamagedLoginOfAnotherEngineLeavesTheChosenOne)
             EXPECT_TRUE(Common::DatabaseIsOpen());
             ASSERT_NE(imDB::db, nullptr);
             EXPECT_EQ(imDB::db->GetTypeName(), engine.typeName);
-            EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: Port %1 is not a port number from 0 to 65535.")
-                                                        .arg(damage.shown)});
+            EXPECT_EQ(dialogs.messages, QStringList{QString("DBHandling.json: the %1 login (number 1 in \"Logins\"): Port %2 "
+                                                            "is not a port number from 0 to 65535.")
+                                                        .arg(damage.type, damage.shown)});
             if (imDB::db)
                 imDB::db->Close();
         }
@@ -256,11 +261,15 @@ TEST_F(OpenTheDatabaseTest, NoLoginOfTheChosenEngineIsToldWithItsReason)
     };
     const Case cases[] = {
         {"a port of 70000", [&] { damagedPort("70000"); },
-         {"DBHandling.json: Port 70000 is not a port number from 0 to 65535.", quit},
+         {"DBHandling.json: the postgres login (number 2 in \"Logins\"): Port 70000 is not a port number from 0 to "
+          "65535.",
+          quit},
          "The postgres login in \"DBHandling.json\" (number 2 in \"Logins\") holds a wrong \"Port\"; no other login "
          "is used in its place."},
         {"a port of 1e400", [&] { damagedPort("1e400"); },
-         {"DBHandling.json: Port 1e400 is not a port number from 0 to 65535.", quit},
+         {"DBHandling.json: the postgres login (number 2 in \"Logins\"): Port 1e400 is not a port number from 0 to "
+          "65535.",
+          quit},
          "The postgres login in \"DBHandling.json\" (number 2 in \"Logins\") holds a wrong \"Port\"; no other login "
          "is used in its place."},
         {"a host that is no text",
@@ -269,7 +278,7 @@ TEST_F(OpenTheDatabaseTest, NoLoginOfTheChosenEngineIsToldWithItsReason)
              broken["Host"] = 12;
              WriteSettings({{"DBType", "CubeSQL"}, {"Logins", {broken}}});
          },
-         {"DBHandling.json: Host 12 is not a text.", quit},
+         {"DBHandling.json: the cubesql login (number 1 in \"Logins\"): Host 12 is not a text.", quit},
          "The CubeSQL login in \"DBHandling.json\" (number 1 in \"Logins\") holds a wrong \"Host\"; no other login "
          "is used in its place."},
         {"a DBType that is no text",

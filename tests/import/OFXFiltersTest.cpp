@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString WriteMap(const QTemporaryDir& dir, const std::string& body, const char* copyright = "Copyright © Aldric Software 2025")
@@ -89,11 +91,15 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
     struct Case { std::string body; QString message; int entries; };
     const Case cases[] = {
         {R"({"Transfers": [{"TranType": 5, "ToAccount": "FEES"}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
-         "TransTypes.json: TranType 5 is not a text.", 1},
+         "TransTypes.json: the entry (number 1 in \"Transfers\"): TranType 5 is not a text.", 1},
         // A refused entry that names its type keeps it (below), mapped to nothing.
         {R"({"Transfers": [{"TranType": "FEE", "ToAccount": ["FEES"]}, {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
-         "TransTypes.json: ToAccount [\"FEES\"] is not a text.", 2},
-        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})", "TransTypes.json: ToAccount true is not a text.", 1},
+         "TransTypes.json: the entry for \"FEE\" (number 1 in \"Transfers\"): ToAccount [\"FEES\"] is not a text.", 2},
+        {R"({"Transfers": [{"TranType": "FEE", "ToAccount": true}]})",
+         "TransTypes.json: the entry for \"FEE\" (number 1 in \"Transfers\"): ToAccount true is not a text.", 1},
+        // An entry for the lines that carry no type is named by its place.
+        {R"({"Transfers": [{"TranType": "DEBIT", "ToAccount": "BANK"}, {"TranType": "", "ToAccount": 7}]})",
+         "TransTypes.json: the entry (number 2 in \"Transfers\"): ToAccount 7 is not a text.", 2},
         {R"({"Transfers": {"TranType": "FEE", "ToAccount": "FEES"}})",
          "TransTypes.json: Transfers {\"TranType\":\"FEE\",\"ToAccount\":\"FEES\"} is not a list.", 0},
         // An element that is no entry maps nothing, and hides none after it.
@@ -187,7 +193,8 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
     const Case cases[] = {
         {R"({"TranType": "FEE", "toAccount": "BANKCHARGES"})",
          {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
-        {R"({"TranType": "fee", "ToAccount": 5})", {"TransTypes.json: ToAccount 5 is not a text."}, "", "HIDDEN"},
+        {R"({"TranType": "fee", "ToAccount": 5})",
+         {"TransTypes.json: the entry for \"fee\" (number 1 in \"Transfers\"): ToAccount 5 is not a text."}, "", "HIDDEN"},
         {R"({"Trantype": "FEE", "ToAccount": "BANKCHARGES"})",
          {notAnEntry.arg(R"({"Trantype":"FEE","ToAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
         // The type of every QIF line, held the same way.
@@ -196,12 +203,14 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
         // Several refused: each told, in file order, in one message; each holds its type.
         {R"({"TranType": 7, "ToAccount": "X"}, {"TranType": "FEE", "ToAccount": ["BANKCHARGES"]}, "FEE",)"
          R"( {"TranType": "", "Account": "X"})",
-         {"TransTypes.json: TranType 7 is not a text.", "TransTypes.json: ToAccount [\"BANKCHARGES\"] is not a text.",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): TranType 7 is not a text.",
+          "TransTypes.json: the entry for \"FEE\" (number 2 in \"Transfers\"): ToAccount [\"BANKCHARGES\"] is not a text.",
           notAnEntry.arg("\"FEE\""), notAnEntry.arg(R"({"TranType":"","Account":"X"})")},
          "", ""},
         // An element that names no type in text holds none.
         {R"({"TranType": ["FEE"], "ToAccount": "X"}, {"ToAccount": "X", "Note": "fee"})",
-         {"TransTypes.json: TranType [\"FEE\"] is not a text.", notAnEntry.arg(R"({"ToAccount":"X","Note":"fee"})")},
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): TranType [\"FEE\"] is not a text.",
+          notAnEntry.arg(R"({"ToAccount":"X","Note":"fee"})")},
          "HIDDEN", "HIDDEN"},
     };
     for (const Case& c : cases) {
@@ -218,19 +227,34 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
     }
 
     // A map of many refused entries says the first twenty and counts the rest.
-    std::string many;
-    for (int i = 0; i < 25; ++i)
-        many += "{\"TranType\": \"T" + std::to_string(i) + "\", \"ToAccount\": " + std::to_string(i) + "}, ";
-    dialogs.messages.clear();
-    OFXFilters map;
-    map.InFile(WriteMap(dir, R"({"Transfers": [)" + many + R"({"TranType": "T24", "ToAccount": "HIDDEN"}]})"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    const QStringList lines = dialogs.messages.first().split('\n');
-    ASSERT_EQ(lines.size(), 21);
-    EXPECT_EQ(lines.first(), "TransTypes.json: ToAccount 0 is not a text.");
-    EXPECT_EQ(lines.at(19), "TransTypes.json: ToAccount 19 is not a text.");
-    EXPECT_EQ(lines.last(), "TransTypes.json: 5 more entries are refused.");
-    EXPECT_EQ(map.GetPostAccount("T24"), "");
+    struct Many
+    {
+        int refused;
+        QString last;   // the message's last line
+    };
+    const Many counts[] = {
+        {20, "TransTypes.json: the entry for \"T19\" (number 20 in \"Transfers\"): ToAccount 19 is not a text."},
+        {21, "TransTypes.json: 1 more entry is refused."},
+        {25, "TransTypes.json: 5 more entries are refused."},
+    };
+    for (const Many& m : counts) {
+        SCOPED_TRACE(m.refused);
+        std::string many;
+        for (int i = 0; i < m.refused; ++i)
+            many += "{\"TranType\": \"T" + std::to_string(i) + "\", \"ToAccount\": " + std::to_string(i) + "}, ";
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(WriteMap(dir, R"({"Transfers": [)" + many + R"({"TranType": "T0", "ToAccount": "HIDDEN"}]})"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages.first().split('\n');
+        ASSERT_EQ(lines.size(), std::min(m.refused, 21));
+        EXPECT_EQ(lines.first(),
+                  "TransTypes.json: the entry for \"T0\" (number 1 in \"Transfers\"): ToAccount 0 is not a text.");
+        EXPECT_EQ(lines.at(19),
+                  "TransTypes.json: the entry for \"T19\" (number 20 in \"Transfers\"): ToAccount 19 is not a text.");
+        EXPECT_EQ(lines.last(), m.last);
+        EXPECT_EQ(map.GetPostAccount("T0"), "");
+    }
 }
 
 } // namespace

@@ -415,6 +415,10 @@ TEST(QIFReader, AFileOfInvestmentsAloneIsToldWhatItHolds)
         {invst + prices, investments.arg("a list of prices", "an investment account"), 1},
         {"!Account\nNPension\nT401(k)/403(b)\n^\n!Type:Cat\nNFood\n^\n" + prices,
          investments.arg("lists of categories and prices", "an investment account"), 5},
+        // A mutual fund's account is one, in any letter case.
+        {"!Account\nNFund\nTMutual\n^\n" + prices, investments.arg("a list of prices", "an investment account"), 5},
+        {"!Option:AutoSwitch\n!Account\nNBroker\nTInvst\n^\nNFund\nTmutual\n^\n!Clear:AutoSwitch\n" + prices,
+         investments.arg("a list of prices", "2 investment accounts"), 10},
         // Shapes told as before.
         {prices, "a section of type \"Prices\" is a list of prices, not a bank, cash or card statement" + alone, 1},
         {invst, "a section of type \"Invst\" holds an investment account, not a bank, cash or card statement" + alone, 1},

@@ -69,6 +69,8 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     const QString cutShort = QStringLiteral(": the file is cut short");
     const QString alone = QStringLiteral(
         "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString noBankAccount = QStringLiteral(
+        "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
     const Refusal refusals[] = {
         // OFX
         {"no_ofx.ofx", {"NAME,AMOUNT", "ACME,5"}, 0, "it holds no <OFX> element, so it is not an OFX statement"},
@@ -98,6 +100,9 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
          "a section of type \"Invst\" holds an investment account, not a bank, cash or card statement; " + alone},
         {"class.qif", {"!Type:Class", "NNorth", "^"}, 1,
          "a section of type \"Class\" is a list of classes, not a bank, cash or card statement; " + alone},
+        {"fund_prices.qif", {"!Account", "NFund", "TMutual", "^", "!Type:Prices", "\"HAL\",12.50,\"05/01/2024\"", "^"}, 5,
+         "the file holds a list of prices and an investment account, not a bank, cash or card statement; "
+             + noBankAccount},
         {"two.qif", QIF() + QStringList{"!Type:CCard", "D03/02/2024", "T-3", "^"}, 10,
          "the file holds several accounts: a second statement, of type \"CCard\", follows the one of type \"Bank\"; "
              + alone},

@@ -195,6 +195,9 @@ TEST_P(StatementInputs, EachFileIsReadWholeOrRefusedWithItsFileAndLine)
         {"price_export.qif",
          "price_export.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash or "
          "card statement; " + noBankAccount + refused, {}, {}, {}},
+        {"mutual_fund_prices.qif",
+         "mutual_fund_prices.qif, line 8: the file holds a list of prices and an investment account, not a bank, cash "
+         "or card statement; " + noBankAccount + refused, {}, {}, {}},
         {"whole_book.qif",
          "whole_book.qif, line 1: the file holds a whole book of several accounts (lists of classes and categories, and "
          "the statements of 3 accounts), not one account's statement; " + oneAccount + refused, {}, {}, {}},
@@ -292,14 +295,15 @@ TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
         {"line_without_type.ofx",
          R"([{"TranType": "FEE", "toAccount": "CHARGES"}, {"TranType": 5, "ToAccount": "RENT"},
              {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "RENT"}])",
-         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"CHARGES"})"), "TransTypes.json: TranType 5 is not a text."},
+         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"CHARGES"})"),
+          "TransTypes.json: the entry (number 2 in \"Transfers\"): TranType 5 is not a text."},
          {"MONTHLY FEE|-3.00|2024-01-16"},
          {"T1 BANK -23.40", "T1 RENT 23.40"}},
         // Every QIF line has no type.
         {"no_type_line.qif",
          R"([{"TranType": "", "ToAccount": ["CHARGES"]}, {"TranType": "", "ToAccount": "HIDDEN"},
              {"ToAccount": "HIDDEN"}, {"TranType": "FEE", "ToAcount": "HIDDEN"}])",
-         {"TransTypes.json: ToAccount [\"CHARGES\"] is not a text.",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount [\"CHARGES\"] is not a text.",
           notAnEntry.arg(R"({"TranType":"FEE","ToAcount":"HIDDEN"})")},
          {"Zeta|-9.99|2024-02-01"},
          {}},
