@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStackedWidget>
@@ -100,6 +101,22 @@ void WidgetPlacing::CollectPlacing(const QWidget* parent, QStringList& found, bo
         if (area && child != area->viewport())
             continue;
         CollectPlacing(child, found, edges);
+    }
+}
+
+void WidgetPlacing::CollectPastTheWindow(const QWidget* window, QStringList& found)
+{
+    for (const QScrollArea* page : window->findChildren<QScrollArea*>(QStringLiteral("PageScroller"))) {
+        const QScrollBar* bar = page->horizontalScrollBar();
+        if (page->isVisible() && (bar->maximum() > 0 || bar->value() != 0))
+            found << QStringLiteral("%1 scrolls sideways (at %2 of %3 px)").arg(NameOf(page->widget())).arg(bar->value()).arg(bar->maximum());
+    }
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisible())
+            continue;
+        const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
+        if (right > window->width())
+            found << QStringLiteral("%1 reaches x %2 in a window %3 px wide").arg(NameOf(widget)).arg(right).arg(window->width());
     }
 }
 

@@ -21,6 +21,9 @@ public:
     static bool HeadsTheOther(const QWidget* a, const QWidget* b);
     // Controls that overlap a sibling and, with `edges`, reach past their parent's edge.
     static void CollectPlacing(const QWidget* parent, QStringList& found, bool edges);
+    // What makes a page wider than its window: a page scrolled or scrollable sideways, and a
+    // widget reaching past the window's right edge.
+    static void CollectPastTheWindow(const QWidget* window, QStringList& found);
     // Pop-ups, fields and labels whose text is wider than the room they give it.
     static void CollectCuts(const QWidget* top, QStringList& found);
     // Shows a work area and gives its own tab strip: the one nearest the area, not one inside a page.

@@ -72,12 +72,14 @@ struct Desktop
 
     const char* name;
     QSize screen;
-    QSize window;   // its client area; none when maximised
+    QSize window;   // its client area; none when maximised or snapped
     Placing placing;
 };
 
 const Desktop kDesktops[] = {
-    {"half of a 1920 x 1080 screen", {1920, 1080}, {960, 1040}, Desktop::RightHalf},
+    // Snapped as a window manager snaps it: its frame, borders and title bar included, fills
+    // the right half of the screen's free area.
+    {"snapped to half of a 1920 x 1080 screen", {1920, 1080}, {}, Desktop::RightHalf},
     {"as it opens on a 1366 x 768 screen", {1366, 768}, {1120, 739}, Desktop::AsItOpens},
     {"at its least size", {1366, 768}, {788, 564}, Desktop::Centred},
     {"maximised", {1366, 768}, {}, Desktop::Maximised},
@@ -319,6 +321,11 @@ protected:
                                                   QDate(2026, 12, 1 + i % 28), payees[i % 3],
                                                   QStringLiteral("INV-2026-%1").arg(i + 200, 6, 10, QLatin1Char('0'))))
                 << recorder->messages.join("\n").toStdString();
+        // And a hundred purchases of stationery, for the expenses' ledger.
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(DBModule::PostBankDaybook("BANK1", "OFFICE", Money("-4567.89"), QDate(2026, 12, 1 + i % 28),
+                                                  payees[(i + 1) % 3], QStringLiteral("PO-%1").arg(i + 5000, 6, 10, QLatin1Char('0'))))
+                << recorder->messages.join("\n").toStdString();
     }
 
     // The payees of every list `page` shows read from the list's first column, and its codes
@@ -368,7 +375,12 @@ protected:
             // Through the window manager, as the user does: a move asked of Qt goes out with the
             // size Qt last heard of, and a late report of an earlier size can make that the old
             // one, undoing a resize the window manager has not yet reported.
-            ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, desktop.window));
+            QSize client = desktop.window;
+            if (desktop.placing == Desktop::RightHalf) {
+                const QMargins frame = window->windowHandle()->frameMargins();
+                client = QSize(area.width() / 2 - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+            }
+            ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, client));
             const QSize frame = Frame(window).size();
             const QPoint place = desktop.placing == Desktop::RightHalf
                                      ? QPoint(area.right() + 1 - frame.width(), area.top())
@@ -379,6 +391,9 @@ protected:
         }
         if (!desktop.window.isEmpty()) {
             ASSERT_EQ(window->size(), desktop.window);
+        }
+        if (desktop.placing == Desktop::RightHalf) {
+            ASSERT_EQ(Frame(window).width(), area.width() / 2);
         }
         ASSERT_TRUE(area.contains(Frame(window))) << Text(Frame(window)).toStdString();
         QTest::mouseClick(window->btnStart, Qt::LeftButton);
@@ -561,8 +576,9 @@ TEST_F(SheetsOnTheDesktopTest, AMoveAsTheMainWindowFirstShowsLeavesItsTitleBarOn
     EXPECT_LT(Frame(window).top(), area.top() + 10) << Text(Frame(window)).toStdString();
 }
 
-// At half a screen and as the window first opens: Banking, Ledger with the bank account picked,
-// and Ledger, Assets and Liabilities with the debtors picked, each of some 400 movements. Every
+// Snapped to half a screen (a frame of 960 pixels, a client area of 958 within its borders) and
+// as the window first opens: Banking, Ledger with the bank account picked, and Ledger, Assets
+// and Liabilities with the bank and then the debtors picked, each of some 400 movements. Every
 // payee reads by its first 12 characters at least, no two references show alike, and the lists
 // start at their first column.
 TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirstColumn)
@@ -570,7 +586,7 @@ TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirst
     ASSERT_NO_FATAL_FAILURE(BusyMonth());
     int looked = 0;
     for (const Desktop& desktop : desktops) {
-        if (desktop.placing == Desktop::Maximised || desktop.window.width() < 960)
+        if (desktop.placing == Desktop::Maximised || desktop.placing == Desktop::Centred)
             continue;
         SCOPED_TRACE(desktop.name);
         ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
@@ -598,13 +614,100 @@ TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirst
         auto* assets = ledgers->LinkedPagePanel()->currentWidget()->findChild<ccLedgerAssets*>();
         ASSERT_NE(assets, nullptr);
         SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-        for (int r = 0; r < chooser->ListCount(); ++r)
-            if (chooser->RowTag(r).toString() == QStringLiteral("DEBTORS"))
-                chooser->SetListIndex(r);
-        QApplication::processEvents();
-        ASSERT_GE(assets->Movements()->lbM()->ListCount(), 400);
-        ExpectPayeesRead(assets, "Ledger, Assets and Liabilities", QStringLiteral("assets-ledger-%1").arg(window->width()));
+        for (const char* account : {"BANK1", "DEBTORS"}) {
+            SCOPED_TRACE(account);
+            for (int r = 0; r < chooser->ListCount(); ++r)
+                if (chooser->RowTag(r).toString() == QLatin1String(account))
+                    chooser->SetListIndex(r);
+            QApplication::processEvents();
+            ASSERT_GE(assets->Movements()->lbM()->ListCount(), 400);
+            ExpectPayeesRead(assets, "Ledger, Assets and Liabilities",
+                             QStringLiteral("assets-ledger-%1-%2").arg(QLatin1String(account)).arg(window->width()));
+        }
         ++looked;
     }
     EXPECT_GT(looked, 0);
+}
+
+// Every ledger page on every desktop, as the window opens and with the busiest account picked:
+// no page is wider than its window, and from half a screen on its payees read by their first
+// 12 characters. The pages are pictured where KELVORA_LIST_SHOTS names a folder.
+TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfterAPick)
+{
+    ASSERT_NO_FATAL_FAILURE(BusyMonth());
+    QHash<QString, int> movements;
+    const RecordSetPtr rs = imDB::db->SQLSelect("SELECT AcctID, COUNT(*) AS n FROM AcMov GROUP BY AcctID");
+    for (; rs && !rs->AtEnd(); rs->MoveNext())
+        movements.insert(rs->Field("AcctID").StringValue(), int(rs->Field("n").IntegerValue()));
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+    };
+    const Page pages[] = {{"sales-ledger", 0, 1}, {"expenses-ledger", 1, 1}, {"banking-ledger", 2, 1},
+                          {"assets-and-liabilities", 3, 0}, {"expenses-and-revenue", 3, 1}};
+    for (const Desktop& desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        const int width = window->width();
+        auto look = [&](const QString& shot, bool picked) {
+            QApplication::processEvents();
+            SaveListShot(window, shot);
+            QStringList faults;
+            WidgetPlacing::CollectPastTheWindow(window, faults);
+            EXPECT_TRUE(faults.isEmpty()) << shot.toStdString() << ":\n" << faults.mid(0, 6).join(u'\n').toStdString();
+            int payees = 0;
+            for (SpecialListbox* list : window->findChildren<SpecialListbox*>()) {
+                if (!list->isVisible() || list->ListCount() == 0)
+                    continue;
+                EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << shot.toStdString() << " starts scrolled sideways";
+                if (width < 958)
+                    continue;
+                payees += list->InitialValue.split(u'\t').contains(QStringLiteral("Payee"));
+                const QStringList unreadable = ReadableTextFaults(list);
+                EXPECT_TRUE(unreadable.isEmpty()) << shot.toStdString() << ":\n" << unreadable.mid(0, 4).join(u'\n').toStdString();
+            }
+            if (picked && width >= 958) {
+                EXPECT_GT(payees, 0) << shot.toStdString() << " shows no payees";
+            }
+        };
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.name);
+            PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
+            ASSERT_NE(header, nullptr);
+            ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
+            QWidget* shown = header->LinkedPagePanel()->currentWidget();
+            const QString shot = QStringLiteral("%1-%2-%3").arg(QLatin1String(page.name)).arg(width);
+            look(shot.arg(QStringLiteral("before-a-pick")), false);
+            // The busiest account of the page's chooser.
+            if (auto* ledger = shown->findChild<AccountLedger*>()) {
+                auto* accounts = ledger->findChild<QTableWidget*>();
+                int busiest = -1;
+                for (int r = 0; r < accounts->rowCount(); ++r)
+                    if (busiest < 0 || movements.value(accounts->item(r, 0)->data(Qt::UserRole).toString())
+                                           > movements.value(accounts->item(busiest, 0)->data(Qt::UserRole).toString()))
+                        busiest = r;
+                ASSERT_GE(busiest, 0);
+                accounts->setCurrentCell(busiest, 0);
+                accounts->selectRow(busiest);
+                QApplication::processEvents();
+                EXPECT_GE(ledger->ActData()->lbDat()->ListCount(), 100);
+            } else {
+                auto* assets = shown->findChild<ccLedgerAssets*>();
+                ASSERT_NE(assets, nullptr);
+                SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+                int busiest = -1;
+                for (int r = 0; r < chooser->ListCount(); ++r)
+                    if (busiest < 0 || movements.value(chooser->RowTag(r).toString())
+                                           > movements.value(chooser->RowTag(busiest).toString()))
+                        busiest = r;
+                ASSERT_GE(busiest, 0);
+                chooser->SetListIndex(busiest);
+                QApplication::processEvents();
+                EXPECT_GE(assets->Movements()->lbM()->ListCount(), 100);
+            }
+            look(shot.arg(QStringLiteral("picked")), true);
+        }
+    }
 }

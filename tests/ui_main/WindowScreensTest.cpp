@@ -67,7 +67,6 @@
 #include <QPushButton>
 #include <QAbstractSpinBox>
 #include <QScreen>
-#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -601,18 +600,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
 void CheckWithinWindow(const QWidget* window, const QString& view)
 {
     QStringList faults;
-    for (const QScrollArea* page : window->findChildren<QScrollArea*>(QStringLiteral("PageScroller"))) {
-        const QScrollBar* bar = page->horizontalScrollBar();
-        if (page->isVisible() && (bar->maximum() > 0 || bar->value() != 0))
-            faults << QStringLiteral("%1 scrolls sideways (at %2 of %3 px)").arg(NameOf(page->widget())).arg(bar->value()).arg(bar->maximum());
-    }
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->window() != window || !widget->isVisible())
-            continue;
-        const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
-        if (right > window->width())
-            faults << QStringLiteral("%1 reaches x %2 in a window %3 px wide").arg(NameOf(widget)).arg(right).arg(window->width());
-    }
+    WidgetPlacing::CollectPastTheWindow(window, faults);
     EXPECT_TRUE(faults.isEmpty()) << view.toStdString() << ":\n" << faults.mid(0, 8).join(u'\n').toStdString();
 }
 

@@ -131,10 +131,12 @@ void AccountLedger::FitMonth(bool mayGoBeside)
     if (sideBySide) {
         const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
         const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
-        // A width the user gave is kept; the design width gives way to the month's payees down
-        // to what the names need.
+        // A width the user gave is kept; the design width gives way down to what the names need
+        // while the month is short of the room that shows it whole: a list's blank room is no
+        // reason to cut a payee.
         const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
-        const int wanted = kept > 0 ? std::max(kept, names) : std::max(names, std::min(design, room - monthLeast));
+        const int monthWhole = std::max(ColumnFitting::WholeWidth(m_ActData->lbDat()) + margins, monthLeast);
+        const int wanted = kept > 0 ? std::max(kept, names) : std::max(names, std::min(design, room - monthWhole));
         const int width = std::max(names, std::min(wanted, room - monthLeast));
         if (width != present) {
             if (m_WindowSplitter1)
