@@ -67,6 +67,24 @@ void FillLedger(SpecialListbox& lb, int rows)
     }
 }
 
+// An account list: names of up to 30 characters, descriptions that say more on every row,
+// ids, a type the same on every row and two figures.
+void FillAccounts(SpecialListbox& lb)
+{
+    lb.InitialValue = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent\tCredit Limit");
+    const char* names[] = {"Bank Charges", "Office Supplies and Stationery", "Purchases", "Accrued Profit and Loss",
+                           "Long Term Loan from the Bank 2", "VAT Control Account"};
+    for (int i = 0; i < 6; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QString::fromLatin1(names[i]));
+        lb.CellValue(i, 1, QString::fromLatin1(names[i]) + QStringLiteral(" - as the accountant keeps it"));
+        lb.CellValue(i, 2, QStringLiteral("ACCOUNT%1").arg(i));
+        lb.CellValue(i, 3, QStringLiteral("Liability"));
+        lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-999999999.99")));
+        lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-99999999.99")));
+    }
+}
+
 // A payee or memo is read by its first characters: at the list's readable width each shows
 // its first 12 at least, while the account the same on every row keeps a letter, the codes
 // their telling ends and the titles their first letter; only narrower do the texts give way,
@@ -558,17 +576,7 @@ TEST(ColumnFitting, RoomGoesByRankToTheColumnsItMakesWholeBeforeOnesCutAnyway)
 {
     const QString accountsTitles = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent\tCredit Limit");
     auto accounts = [](SpecialListbox& lb) {
-        const char* names[] = {"Bank Charges", "Office Supplies and Stationery", "Purchases", "Accrued Profit and Loss",
-                               "Long Term Loan from the Bank 2", "VAT Control Account"};
-        for (int i = 0; i < 6; ++i) {
-            lb.AddRow();
-            lb.CellValue(i, 0, QString::fromLatin1(names[i]));
-            lb.CellValue(i, 1, QString::fromLatin1(names[i]) + QStringLiteral(" - as the accountant keeps it"));
-            lb.CellValue(i, 2, QStringLiteral("ACCOUNT%1").arg(i));
-            lb.CellValue(i, 3, QStringLiteral("Liability"));
-            lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-999999999.99")));
-            lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-99999999.99")));
-        }
+        FillAccounts(lb);
         ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 0, {2, 3}, {0});
     };
     auto ledger = [](SpecialListbox& lb) {
@@ -848,16 +856,7 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
              ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
          }},
         {"an account list", [](SpecialListbox& lb) {
-             lb.InitialValue = QStringLiteral("Name\tDescription\tAccount ID\tType\tCurrent");
-             const char* names[] = {"Bank Charges", "Office Supplies and Stationery", "Purchases", "VAT Control Account"};
-             for (int i = 0; i < 4; ++i) {
-                 lb.AddRow();
-                 lb.CellValue(i, 0, QString::fromLatin1(names[i]));
-                 lb.CellValue(i, 1, QString::fromLatin1(names[i]) + QStringLiteral(" - as the accountant keeps it"));
-                 lb.CellValue(i, 2, QStringLiteral("ACCOUNT%1").arg(i));
-                 lb.CellValue(i, 3, QStringLiteral("Liability"));
-                 lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-999999999.99")));
-             }
+             FillAccounts(lb);
              ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 0, {3}, {0}, {2});
          }},
         {"a statement list", [](SpecialListbox& lb) {
