@@ -755,7 +755,7 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
 // A column of codes too narrow for both their telling ends gives way to the one end that
 // tells its rows apart, in the fewest characters: the tail of sequential references ("…200"),
 // the head of codes alike at their end; codes told apart only by both ends keep both. Every
-// width the list is given, in a window of half a screen or less: each row's code shows apart
+// width the list is given, in a window narrower and wider than half a screen: each row's code shows apart
 // from the others wherever its column holds that end, the column holds it wherever the list
 // has room for it beside a letter of the payee, and the payees keep their first characters
 // while the codes can give way to it, whatever the window.
