@@ -191,11 +191,7 @@ public:
         const auto apart = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
         Raise(widths, left, apart(kCode), m_cells);
         // A column the same on every row whole and the names' most rows, the least lacking first.
-        QVector<int> sameOrMost = m_most;
-        for (int c = 0; c < widths.size(); ++c)
-            if (m_repeated[c])
-                sameOrMost[c] = m_cells[c];
-        Raise(widths, left, [this](int c) { return m_repeated[c] || m_rank[c] == kName; }, sameOrMost);
+        Raise(widths, left, [this](int c) { return m_repeated[c] || m_rank[c] == kName; }, m_most);
         Raise(widths, left, apart(kName), m_cells);
         Raise(widths, left, apart(kText), m_most);
         Raise(widths, left, apart(kText), m_cells);
@@ -307,8 +303,8 @@ private:
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
-    QVector<int> m_most;       // what shows more than half of its rows whole
-    QVector<int> m_floor;      // what a text keeps when it gives way; a code its telling ends
+    QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
+    QVector<int> m_floor;      // what a text keeps when it gives way: a letter
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
     QVector<int> m_lowest;     // what a code keeps when even that is too wide
     bool m_emptiedPending = false;
@@ -481,9 +477,9 @@ void ColumnFitter::Measure()
         } else {
             readable[c] = std::min(kept[c], std::max(read[c].readable, least));
         }
-        most[c] = std::max(readable[c], std::min(kept[c], read[c].most));
-        // A text gives way to a letter, a code keeps its telling ends until even that is too
-        // wide; the first column names the row, and never gives way.
+        most[c] = repeated[c] ? kept[c] : std::max(readable[c], std::min(kept[c], read[c].most));
+        // A text gives way to a letter, a code to the one end that tells its rows apart and then
+        // to a letter; the first column names the row, and never gives way.
         floor[c] = rank[c] == kText || rank[c] == kName ? least : readable[c];
         // Never narrower than the letter it goes to after.
         oneEnd[c] = rank[c] == kCode && filled && !repeated[c] ? std::min(readable[c], std::max(read[c].end, least))
