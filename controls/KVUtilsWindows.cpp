@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMargins>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,16 +22,30 @@
 
 namespace {
 
+// Gives the box its texts, shown as written: a message or explanation often holds text from a
+// file, a statement or the book, which is never drawn as markup, and no link in it opens. The
+// texts can still be selected and copied.
+void SetTexts(QMessageBox& box, const QString& message, const QString& explanation)
+{
+    box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    if (!explanation.isEmpty())
+        box.setInformativeText(explanation);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+}
+
 class QtDialogs final : public KVUtils::DialogHandler
 {
 public:
     void Message(const QString& message, const QString& explanation) override
     {
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        if (!explanation.isEmpty())
-            box.setInformativeText(explanation);
+        SetTexts(box, message, explanation);
         box.exec();
     }
 
@@ -38,9 +53,7 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        box.setInformativeText(explanation);
+        SetTexts(box, message, explanation);
         QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
         QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
         box.setDefaultButton(yes);
@@ -56,9 +69,7 @@ public:
                       const QString& secondCaption) override
     {
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationName());
-        box.setText(message);
-        box.setInformativeText(explanation);
+        SetTexts(box, message, explanation);
         QPushButton* first = box.addButton(firstCaption, QMessageBox::AcceptRole);
         QPushButton* second = box.addButton(secondCaption, QMessageBox::RejectRole);
         box.setDefaultButton(first);

@@ -2,6 +2,7 @@
 
 #include "controls/TypedListGrid.h"
 #include "core/LargeLists.h"
+#include "core/ShownText.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QVariant TypedListGridModel::data(const QModelIndex& index, int role) const
     if (role == Qt::EditRole)
         return m_list->EditText(index.row(), index.column());
     if (role == Qt::ToolTipRole)
-        return m_list->CutText(index.row(), index.column());
+        return ShownText::ToolTip(m_list->CutText(index.row(), index.column()));
     return QVariant();
 }
 

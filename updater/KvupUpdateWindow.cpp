@@ -35,6 +35,8 @@ namespace {
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text)
 {
     auto* label = new QLabel(text, parent);
+    // The program's name, versions and reasons come from the update packet: shown as written.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(place);
     label->setAttribute(Qt::WA_TranslucentBackground);

@@ -7,6 +7,7 @@
 #include "controls/TypedListGrid.h"
 
 #include "core/Currency.h"
+#include "core/ShownText.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -315,7 +316,7 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     lb.resize(lb.columnWidth(1) + lb.columnWidth(2) + lb.columnWidth(3) + 140, 200);
     QTest::qWait(20);
     ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
-    EXPECT_EQ(lb.model()->index(1, 0).data(Qt::ToolTipRole).toString(), QString::fromLatin1(names[1]));
+    EXPECT_EQ(lb.model()->index(1, 0).data(Qt::ToolTipRole).toString(), ShownText::ToolTip(QString::fromLatin1(names[1])));
     EXPECT_TRUE(lb.model()->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
@@ -366,13 +367,13 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
         // The reference shows its first 12 characters, no more, while the payee is cut.
         EXPECT_GE(lb.columnWidth(1), reference - 2);
         EXPECT_LT(lb.columnWidth(1), Drawn(lb, 0, 1));
-        EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), lb.Cell(0, 1));
+        EXPECT_EQ(lb.model()->index(0, 1).data(Qt::ToolTipRole).toString(), ShownText::ToolTip(lb.Cell(0, 1)));
         if (c.payee == Whole) {
             EXPECT_LE(Drawn(lb, 2, 2), lb.columnWidth(2));
         } else {
             EXPECT_LT(lb.columnWidth(2), Drawn(lb, 2, 2));
             EXPECT_GE(lb.columnWidth(2), payeeStart - 2);
-            EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), lb.Cell(2, 2));
+            EXPECT_EQ(lb.model()->index(2, 2).data(Qt::ToolTipRole).toString(), ShownText::ToolTip(lb.Cell(2, 2)));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "core/NumberFormat.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGrid.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -791,6 +793,32 @@ TEST(SpecialListbox, DatesShowTheirOwnTextInAnyOrderAndFormat)
     }
 }
 
+// A text cut short shows whole in its tool tip as it is written: markup in it (a payee from a
+// statement) is neither drawn nor a link, and its blanks stay.
+TEST(SpecialListbox, ACutTextsToolTipShowsItAsWritten)
+{
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Payee");
+    const QString payees[] = {R"(<a href="http://example.invalid/">fix it here</a> & <b>Co</b>)",
+                              "&lt;FEE&gt;  two  blanks", "<font color=white>hidden</font> and more"};
+    for (const QString& payee : payees)
+        g.lb.AddRow({payee});
+    g.lb.SetColumnWidths(QStringLiteral("60"));
+    g.Show();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(payees[row].toStdString());
+        const QString tip = g.lb.model()->index(row, 0).data(Qt::ToolTipRole).toString();
+        ASSERT_FALSE(tip.isEmpty());
+        // A tool tip is read as markup when it looks like it: what it shows is the payee.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText(), payees[row]);
+    }
+}
+
 // A code cut short shows what tells it from its neighbours: its start and its end around an
 // ellipsis, as many characters of each as the cell holds; any other text its start. The cell
 // keeps the whole value, shown whole in its tool tip; the picture is the text shown.
@@ -840,7 +868,7 @@ TEST(SpecialListbox, ACutCodeShowsItsEndsAndKeepsItsWholeValue)
                   width - 10);
         EXPECT_TRUE(text.startsWith(value.left(3)) && text.endsWith(QChar(0x2026))) << text.toStdString();
         EXPECT_EQ(g.lb.Cell(i, 0), value);
-        EXPECT_EQ(g.lb.model()->index(i, 0).data(Qt::ToolTipRole).toString(), value);
+        EXPECT_EQ(g.lb.model()->index(i, 0).data(Qt::ToolTipRole).toString(), ShownText::ToolTip(value));
         // The cell's picture: the text shown, drawn where the grid draws a left-aligned text.
         const QRect cell = g.lb.visualRect(g.lb.model()->index(i, 0));
         QImage drawn(cell.size(), shot.format());

@@ -8,6 +8,7 @@
 #include "controls/SideBarControl.h"
 #include "controls/kvaSplitter.h"
 #include "controls/TypedListGrid.h"
+#include "core/ShownText.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccAcounts.h"
@@ -167,7 +168,7 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
         // A name shows whole, or whole in its tool tip.
         const bool cut = DrawnCellWidth(chooser, r, 0) > chooser->columnWidth(0);
         EXPECT_EQ(chooser->model()->index(r, 0).data(Qt::ToolTipRole).toString(),
-                  cut ? chooser->Cell(r, 0) : QString());
+                  cut ? ShownText::ToolTip(chooser->Cell(r, 0)) : QString());
     }
     ASSERT_GE(bank, 0);
     chooser->SetListIndex(bank);

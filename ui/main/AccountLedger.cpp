@@ -5,6 +5,7 @@
 #include "controls/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
@@ -222,7 +223,7 @@ void AccountLedger::Update()
         const int row = m_list->rowCount();
         m_list->insertRow(row);
         auto* item = new QTableWidgetItem(rs->Field("acName").StringValue());
-        item->setToolTip(item->text());   // a name shortened by a narrow list shows whole
+        item->setToolTip(ShownText::ToolTip(item->text()));   // a name shortened by a narrow list shows whole
         item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
         m_list->setItem(row, 0, item);
         rs->MoveNext();

@@ -54,6 +54,7 @@ wTransfer::wTransfer(QWidget* parent)
 
     m_Label2 = new QLabel("From Account", this);
     m_lblAccount = new QLabel(this);
+    m_lblAccount->setTextFormat(Qt::PlainText);   // an account's id as the book holds it
     QFont accountFont = m_lblAccount->font();
     accountFont.setBold(true);
     m_lblAccount->setFont(accountFont);

@@ -48,6 +48,7 @@ QString NotClosing()
 QLabel* AccountLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);   // an account's id as its control file holds it
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
