@@ -3,6 +3,7 @@
 #include "core/JSONWalk.h"
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
+#include "core/ShownText.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -21,9 +22,10 @@ namespace {
 // The product's maker, as every control file's "Copyright" must name it.
 constexpr const char* kOriginWords[2] = {"Aldric", "Software"};
 
+// The file named below a message: a name or path as written, on one line.
 QString FileLine(const QString& name)
 {
-    return QStringLiteral("\n\nFile: ") + name;
+    return QStringLiteral("\n\nFile: ") + ShownText::Visible(name);
 }
 
 using Json = nlohmann::ordered_json;
@@ -55,19 +57,25 @@ private:
     int m_skip;
 };
 
-// Where each number that no double holds lies in a text, and how it is written there.
-class BeyondPlaces final : public JSONWalk
+// Where each fraction (or, with beyondOnly, each number that no double holds) lies in a text,
+// and how it is written there.
+class WrittenPlaces final : public JSONWalk
 {
 public:
+    explicit WrittenPlaces(bool beyondOnly) : m_beyondOnly(beyondOnly) {}
+
     std::map<std::string, std::string> written;   // by JSON pointer; a member written twice keeps the last
 
 protected:
     bool Reached(Kind kind, double number, const std::string& text) override
     {
-        if (kind == Kind::Fraction && !std::isfinite(number))
+        if (kind == Kind::Fraction && (!m_beyondOnly || !std::isfinite(number)))
             written[Pointer()] = text;
         return true;
     }
+
+private:
+    bool m_beyondOnly;
 };
 
 // Follows a JSON text a character at a time: which characters stand outside its strings.
@@ -306,6 +314,28 @@ std::string Shown(const QByteArray& text, const std::string& member, const Json&
     return '[' + shown + ']';
 }
 
+// A value as JSON text, each fraction and number no double holds as the text writes it at its
+// place: `written` holds them by JSON pointer.
+std::string ShownAt(const std::map<std::string, std::string>& written, const Json::json_pointer& at, const Json& value)
+{
+    if (value.is_number_float()) {
+        const auto it = written.find(at.to_string());
+        return it == written.end() ? Dumped(value) : it->second;
+    }
+    if (!value.is_structured() || !HoldsInfinity(value))
+        return Dumped(value);
+    std::string shown;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items())
+            shown += (shown.empty() ? "" : ",") + Dumped(Json(key)) + ':' + ShownAt(written, at / key, child);
+        return '{' + shown + '}';
+    }
+    std::size_t place = 0;
+    for (const Json& child : value)
+        shown += (shown.empty() ? "" : ",") + ShownAt(written, at / place++, child);
+    return '[' + shown + ']';
+}
+
 } // namespace
 
 const QString JSONIn::kInvalidCopyrightMessage = QStringLiteral("Invalid Copyright notice for JSON File.");
@@ -335,6 +365,7 @@ void JSONIn::InFile(const QString& path)
 {
     mInfile = path;
     mText.clear();
+    mWritten.reset();
     const QString shownPath = QFileInfo(path).absoluteFilePath();
 
     PlainFile::Kind kind = PlainFile::Kind::Absent;
@@ -363,7 +394,7 @@ void JSONIn::InFile(const QString& path)
         return;
     }
     if (InvalidCopyright) {
-        KVUtils::MsgBox(kInvalidCopyrightMessage + FileLine(FileName));
+        KVUtils::MsgBox(kInvalidCopyrightMessage + FileLine(ShownText::Visible(FileName, ShownText::kLongest)));
         return;
     }
     Event_Process(body ? &*body : nullptr);
@@ -450,7 +481,7 @@ std::string JSONIn::Dump(const nlohmann::ordered_json& document, const QByteArra
     };
     if (!HoldsInfinity(document))
         return dump(document);
-    BeyondPlaces places;
+    WrittenPlaces places(true);
     SaxParse(readText, &places);
     // Each such number stands in the text as a mark, then its digits replace the mark.
     const std::string text = dump(document);
@@ -496,19 +527,53 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what,
                                   const QString& which)
 {
-    QString shown = written;
-    constexpr int kLongest = 60;
-    if (shown.size() > kLongest)
-        shown = shown.left(kLongest - 1) + QChar(0x2026);
     const QString member = which.isEmpty() ? QString() : which + QStringLiteral(": ");
-    return QFileInfo(path).fileName() + QStringLiteral(": ") + member + key + QLatin1Char(' ') + shown
-           + QStringLiteral(" is not ") + what + QLatin1Char('.');
+    const QString named = key.isEmpty() ? QString() : ShownText::Name(key) + QLatin1Char(' ');
+    return ShownText::Name(QFileInfo(path).fileName()) + QStringLiteral(": ") + member + named
+           + ShownText::Visible(written, ShownText::kLongest) + QStringLiteral(" is not ") + what + QLatin1Char('.');
+}
+
+QString JSONIn::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
+                                  const nlohmann::ordered_json& value, const QString& what, const QString& which) const
+{
+    if (!mWritten && (value.is_number_float() || HoldsInfinity(value))) {
+        WrittenPlaces places(false);
+        SaxParse(mText, &places);
+        mWritten = std::move(places.written);
+    }
+    static const std::map<std::string, std::string> none;
+    return WrongValueMessage(mInfile, key, QString::fromStdString(ShownAt(mWritten ? *mWritten : none, at, value)),
+                             what, which);
 }
 
 QString JSONIn::ListMember(const QString& name, const QString& list, qsizetype place)
 {
     // One arg call: a name that holds "%2" stays as written.
     return QStringLiteral("%1 (number %2 in \"%3\")").arg(name, QString::number(place + 1), list);
+}
+
+JSONIn::Refusals::Refusals(const QString& path, const QString& one, const QString& many)
+    : m_path(path), m_one(one), m_many(many)
+{
+}
+
+void JSONIn::Refusals::Add(const QString& line)
+{
+    if (ShowsNext())
+        m_lines << line;
+    else
+        ++m_more;
+}
+
+QString JSONIn::Refusals::Message() const
+{
+    QStringList shown = m_lines;
+    const QString file = ShownText::Name(QFileInfo(m_path).fileName());
+    if (m_more == 1)
+        shown << QStringLiteral("%1: 1 more %2 is refused.").arg(file, m_one);
+    else if (m_more > 1)
+        shown << QStringLiteral("%1: %2 more %3 are refused.").arg(file, QString::number(m_more), m_many);
+    return shown.join(QLatin1Char('\n'));
 }
 
 void JSONIn::ReportOnce(const QString& path, const QString& message)

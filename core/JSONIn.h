@@ -5,8 +5,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
+#include <string>
 
 // Base of every JSON control-file reader. A control file is an object with
 // "FileInfo" (FileName, FileType, FileAuthor, FileDate, Copyright) and "Body".
@@ -72,7 +75,10 @@ public:
     // The one text with which every control file refuses a value of the wrong type or out of
     // range: "<file>: <key> <value> is not <what>.", the value as it stands in the file. A value
     // of one member of a list names that member first, as ListMember gives it:
-    // "<file>: <which>: <key> <value> is not <what>.".
+    // "<file>: <which>: <key> <value> is not <what>."; a member refused whole is named without
+    // a key: "<file>: <which>: <value> is not <what>.". The file's name, the key and the value
+    // are each one line, every control and direction character escaped (ShownText), the value
+    // cut at ShownText::kLongest characters.
     static QString WrongValueMessage(const QString& path, const QString& key, const nlohmann::ordered_json& value,
                                      const QString& what, const QString& which = QString());
     // The same for a value whose text in the file says more than its parsed value: a number
@@ -81,7 +87,32 @@ public:
                                      const QString& what, const QString& which = QString());
     // One member of a list in a control file, as every message about it alone names it: the
     // name and its place, counted from 0, read from 1: "the postgres login (number 2 in "Logins")".
+    // A name taken from the file stands in it as ShownText::Name shows it.
     static QString ListMember(const QString& name, const QString& list, qsizetype place);
+    // The message that tells the refused members of a list in one file, each on a line of its
+    // own, their first fault: the first kShown lines, then one that counts the rest,
+    // "<file>: 1 more <one> is refused." or "<file>: <n> more <many> are refused.".
+    class Refusals
+    {
+    public:
+        static constexpr qsizetype kShown = 20;
+
+        Refusals(const QString& path, const QString& one, const QString& many);
+        // Whether the next member refused is shown: only then need its line be built.
+        bool ShowsNext() const { return m_lines.size() < kShown; }
+        // One more member refused: its line is shown while ShowsNext, else it is counted.
+        void Add(const QString& line);
+        bool IsEmpty() const { return m_lines.isEmpty(); }
+        QString Message() const;
+
+    private:
+        QString m_path;
+        QString m_one;
+        QString m_many;
+        QStringList m_lines;
+        qsizetype m_more = 0;
+    };
+
     // Shows a control file's message once per file, content and text in a run: every page and
     // loader that reads the same file again keeps quiet; a file changed since is told again.
     static void ReportOnce(const QString& path, const QString& message);
@@ -89,6 +120,12 @@ public:
 protected:
     // The file's text as read, for a reader that needs a number exactly as it is written.
     const QByteArray& FileText() const { return mText; }
+    // WrongValueMessage for a value of this file at its place, a JSON pointer into the whole
+    // document ("/Body/Logins/1/Port"): numbers as the file writes them, all found in one
+    // reading of the file however many values are told.
+    QString WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
+                              const nlohmann::ordered_json& value, const QString& what,
+                              const QString& which = QString()) const;
     // Says that the file is damaged ("Unable to read JSON File." and its name), for a
     // reader that finds a value out of its field's range.
     void ReportDamaged() const;
@@ -102,4 +139,7 @@ private:
     std::optional<nlohmann::ordered_json> body;
     QString mInfile;
     QByteArray mText;
+    // Each fraction and number no double holds in mText, as written, by its JSON pointer: read
+    // at the first wrong value told.
+    mutable std::optional<std::map<std::string, std::string>> mWritten;
 };

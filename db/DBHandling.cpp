@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 
 #include <QFileInfo>
 
@@ -39,10 +40,11 @@ std::optional<qint64> Port(const nlohmann::ordered_json& node)
 }
 
 // A login as every message about it alone names it: "the postgres login (number 2 in "Logins")",
-// "the login (number 3 in "Logins")" when it has no type.
+// "the login (number 3 in "Logins")" when it has no type. The type as written, shown on one line.
 QString LoginNamed(const QString& type, qsizetype place)
 {
-    const QString name = type.isEmpty() ? QStringLiteral("the login") : QStringLiteral("the %1 login").arg(type);
+    const QString name = type.isEmpty() ? QStringLiteral("the login")
+                                        : QStringLiteral("the %1 login").arg(ShownText::Name(type));
     return JSONIn::ListMember(name, QStringLiteral("Logins"), place);
 }
 
@@ -58,14 +60,19 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     if (!body || !body->is_object())
         return;
     // A value of the wrong type or range makes its own login unusable, never a connection made
-    // from a guess at it; the other logins stand. Every such value is told, in one message.
-    QStringList told;
+    // from a guess at it; the other logins stand. Each damaged login is told by its first wrong
+    // value, in one message; only the lines shown are built.
+    Refusals told(InFile(), QStringLiteral("login"), QStringLiteral("logins"));
     QString damage;   // the first wrong key of what is being read
+    QString line;     // and its line
     QString which;    // the login being read, as its messages name it
+    nlohmann::ordered_json::json_pointer at("/Body");
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
-        told << WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what), which);
-        if (damage.isEmpty())
-            damage = QLatin1String(key);
+        if (!damage.isEmpty())
+            return;
+        damage = QLatin1String(key);
+        if (told.ShowsNext())
+            line = WrongValueMessage(at / key, QLatin1String(key), value, QLatin1String(what), which);
     };
     const auto text = [&](const nlohmann::ordered_json& object, const char* key, int width) {
         const auto it = object.find(key);
@@ -80,18 +87,27 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     };
     DBType = text(*body, "DBType", 0);
     typeDamage = damage;
+    if (!damage.isEmpty())
+        told.Add(line);
     const auto logins = body->find("Logins");
-    if (logins != body->end() && !logins->is_array())
+    if (logins != body->end() && !logins->is_array()) {
+        damage.clear();
         damaged("Logins", *logins, "a list");
+        told.Add(line);
+    }
     if (logins != body->end() && logins->is_array()) {
         for (const auto& login : *logins) {
             struct_db entry;
             damage.clear();
-            // Named by its type once that is read: a wrong "Type" names the login by its place alone.
-            which = LoginNamed(QString(), dbStruct.size());
+            at = nlohmann::ordered_json::json_pointer("/Body/Logins") / std::size_t(dbStruct.size());
+            // Named by its type as written; a "Type" that is no text names the login by its place alone.
+            const auto type = login.is_object() ? login.find("Type") : login.end();
+            which = LoginNamed(login.is_object() && type != login.end() && type->is_string()
+                                   ? QString::fromStdString(type->get<std::string>())
+                                   : QString(),
+                               dbStruct.size());
             if (login.is_object()) {
                 entry.dbType = text(login, "Type", 20);
-                which = LoginNamed(entry.dbType, dbStruct.size());
                 entry.dbName = text(login, "DBName", 60);
                 entry.dbHost = text(login, "Host", 60);
                 if (const auto port = login.find("Port"); port != login.end()) {
@@ -105,11 +121,13 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
             }
             dbStruct.append(entry);
             damagedKeys.append(damage);
+            if (!damage.isEmpty())
+                told.Add(line);
         }
     }
     // Said at every reading: each one is a login that does not connect.
-    if (!told.isEmpty())
-        KVUtils::MsgBox(told.join(QLatin1Char('\n')));
+    if (!told.IsEmpty())
+        KVUtils::MsgBox(told.Message());
 }
 
 qsizetype DBHandling::Chosen() const
@@ -130,7 +148,9 @@ DBHandling::struct_db DBHandling::Handler() const
 
 QString DBHandling::NoLoginReason() const
 {
-    const QString file = QLatin1Char('"') + QFileInfo(InFile()).fileName() + QLatin1Char('"');
+    const QString file = QLatin1Char('"') + ShownText::Name(QFileInfo(InFile()).fileName()) + QLatin1Char('"');
+    // A type too long to be any engine's name is cut: the message stays short.
+    const QString type = ShownText::Name(DBType);
     if (!bodyRead)
         return file + QStringLiteral(" could not be read, so no engine was chosen.");
     if (!typeDamage.isEmpty())
@@ -139,10 +159,10 @@ QString DBHandling::NoLoginReason() const
     if (chosen < 0) {
         if (DBType.isEmpty())
             return file + QStringLiteral(" names no engine in \"DBType\".");
-        return QStringLiteral("%1 holds no login whose \"Type\" is \"%2\".").arg(file, DBType);
+        return QStringLiteral("%1 holds no login whose \"Type\" is \"%2\".").arg(file, type);
     }
     if (!damagedKeys[chosen].isEmpty())
-        return ListMember(QStringLiteral("The %1 login in %2").arg(DBType, file), QStringLiteral("Logins"), chosen)
+        return ListMember(QStringLiteral("The %1 login in %2").arg(type, file), QStringLiteral("Logins"), chosen)
                + QStringLiteral(" holds a wrong \"%1\"; no other login is used in its place.").arg(damagedKeys[chosen]);
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "core/KVUtils.h"
 #include "core/PlainFile.h"
+#include "core/ShownText.h"
 #include "core/mavaFolders.h"
 #include "db/imDB_CubeSQL.h"
 #include "db/imDB_PostgreSQLDatabase.h"
@@ -332,17 +333,19 @@ QString FailureLocation()
 
 QString Location(int engine)
 {
+    // The names come from the settings file: each shown on one line, as written.
     QString onServer = DBName;
     onServer.remove(QStringLiteral(".db"), Qt::CaseInsensitive);
+    const QString host = ShownText::Visible(Host);
     switch (engine) {
     case 1:
-        return QStringLiteral("\"%1\"").arg(QDir(fData()).filePath(DBName));
+        return QStringLiteral("\"%1\"").arg(ShownText::Visible(QDir(fData()).filePath(DBName)));
     case 2:
-        return QStringLiteral("\"%1\" on the PostgreSQL server %2:%3").arg(onServer, Host).arg(Port);
+        return QStringLiteral("\"%1\" on the PostgreSQL server %2:%3").arg(ShownText::Visible(onServer), host).arg(Port);
     case 3:
-        return QStringLiteral("\"%1\" on the cubeSQL server %2:%3").arg(DBName, Host).arg(Port);
+        return QStringLiteral("\"%1\" on the cubeSQL server %2:%3").arg(ShownText::Visible(DBName), host).arg(Port);
     default:
-        return QStringLiteral("\"%1\"").arg(DBName);
+        return QStringLiteral("\"%1\"").arg(ShownText::Visible(DBName));
     }
 }
 

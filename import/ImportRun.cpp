@@ -1,6 +1,7 @@
 #include "import/ImportRun.h"
 
 #include "core/Currency.h"
+#include "core/ShownText.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
@@ -64,9 +65,10 @@ void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement sta
     }
 }
 
+// A statement's name as its messages show it: on one line, as written.
 QString FileNameOf(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return ShownText::Visible(QFileInfo(path).fileName());
 }
 
 // Posts the line to postTo under originator: a header and its two movements, made for

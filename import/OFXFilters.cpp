@@ -2,8 +2,8 @@
 
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -30,43 +30,75 @@ bool HoldsOtherKeys(const nlohmann::ordered_json& entry)
     return false;
 }
 
-// The types a refused element names: the text of each key that spells "TranType" in any
-// letter case. Its lines are held back by it, as by the entry it was meant to be.
-QStringList TypesNamed(const nlohmann::ordered_json& element)
+// Whether the key spells "TranType" in some letter case.
+bool SpellsTranType(const std::string& key)
 {
-    QStringList types;
+    return QString::fromStdString(key).compare(QLatin1String(kKeys[0]), Qt::CaseInsensitive) == 0;
+}
+
+// The types a refused element names: the text of each key that spells "TranType" in any
+// letter case. Its lines are held back by it, as by the entry it was meant to be. An element
+// that gives no such key a value, or is no object, was meant for the lines that carry no
+// type: it holds those. One whose type is a value of another kind holds none it could name.
+QStringList TypesHeld(const nlohmann::ordered_json& element)
+{
     if (!element.is_object())
-        return types;
+        return {QString()};
+    QStringList types;
+    bool typed = false;
     for (const auto& [key, value] : element.items()) {
-        if (value.is_string() && QString::fromStdString(key).compare(QLatin1String(kKeys[0]), Qt::CaseInsensitive) == 0)
+        if (!SpellsTranType(key) || value.is_null())
+            continue;
+        typed = true;
+        if (value.is_string())
             types << FixedText(QString::fromStdString(value.get<std::string>()), 100);
     }
+    if (!typed)
+        types << QString();
     return types;
+}
+
+// The type an element names, as written, for its messages: that of "TranType", else of a key
+// spelling it in another letter case; empty when it names none in text.
+QString TypeNamed(const nlohmann::ordered_json& element)
+{
+    if (!element.is_object())
+        return QString();
+    if (const auto it = element.find(kKeys[0]); it != element.end() && it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    for (const auto& [key, value] : element.items()) {
+        if (SpellsTranType(key) && value.is_string())
+            return QString::fromStdString(value.get<std::string>());
+    }
+    return QString();
 }
 
 // An entry as every message about it alone names it: "the entry for "FEE" (number 2 in
 // "Transfers")", "the entry (number 3 in "Transfers")" when it names no type.
 QString EntryNamed(const QString& type, qsizetype place)
 {
-    const QString name = type.isEmpty() ? QStringLiteral("the entry") : QStringLiteral("the entry for \"%1\"").arg(type);
+    const QString name = type.isEmpty() ? QStringLiteral("the entry")
+                                        : QStringLiteral("the entry for \"%1\"").arg(ShownText::Name(type));
     return JSONIn::ListMember(name, QStringLiteral("Transfers"), place);
 }
-
-// Refused entries shown in one message at most; the rest are counted.
-constexpr qsizetype kRefusalsShown = 20;
 
 } // namespace
 
 void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
     Transfers.clear();
-    // One line for each element refused, its first fault.
-    QStringList refusals;
+    // One line for each element refused, its first fault; only the lines shown are built.
+    Refusals refusals(InFile(), QStringLiteral("entry"), QStringLiteral("entries"));
+    bool refused = false;
     QString refusal;
-    const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what,
-                             const QString& which = QString()) {
-        if (refusal.isEmpty())
-            refusal = JSONIn::WrongValueMessage(InFile(), QLatin1String(key), value, QLatin1String(what), which);
+    const nlohmann::ordered_json::json_pointer transfers("/Body/Transfers");
+    const auto damaged = [&](const nlohmann::ordered_json::json_pointer& at, const char* key,
+                             const nlohmann::ordered_json& value, const char* what, const QString& which) {
+        if (refused)
+            return;
+        refused = true;
+        if (refusals.ShowsNext())
+            refusal = WrongValueMessage(at, QLatin1String(key), value, QLatin1String(what), which);
     };
     // A file without a body, or a body without "Transfers", gives an empty map.
     const nlohmann::ordered_json* list = nullptr;
@@ -75,21 +107,23 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
             list = &*it;
     }
     if (list && !list->is_array()) {
-        damaged("Transfers", *list, "a list");
-        refusals << refusal;
+        damaged(transfers, "Transfers", *list, "a list", QString());
+        refusals.Add(refusal);
     }
     if (list && list->is_array()) {
         for (qsizetype place = 0; place < qsizetype(list->size()); ++place) {
             const nlohmann::ordered_json& element = (*list)[size_t(place)];
+            const nlohmann::ordered_json::json_pointer at = transfers / std::size_t(place);
+            refused = false;
             refusal.clear();
-            // A wrong value names its entry: by its type once that is read, else by its place alone.
-            QString which = EntryNamed(QString(), place);
+            // Every refusal names its entry by its place, and by its type where it names one.
+            const QString which = EntryNamed(TypeNamed(element), place);
             const auto text = [&](const char* key) {
                 const auto it = element.find(key);
                 if (it == element.end() || it->is_null())
                     return QString();
                 if (!it->is_string()) {
-                    damaged(key, *it, "a text", which);
+                    damaged(at / key, key, *it, "a text", which);
                     return QString();
                 }
                 return QString::fromStdString(it->get<std::string>());
@@ -101,34 +135,27 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
             // the map does not know.
             if (!element.is_object() || (!(Holds(element, "TranType") && Holds(element, "ToAccount"))
                                          && HoldsOtherKeys(element))) {
-                damaged("Transfers", element, "an entry of a TranType and a ToAccount");
+                damaged(at, "", element, "an entry of a TranType and a ToAccount", which);
             } else {
                 struct_TranFilt entry;
                 entry.TranType = FixedText(text("TranType"), 100);
-                which = EntryNamed(entry.TranType, place);
                 entry.ToAccount = FixedText(text("ToAccount").toUpper(), 255);
-                if (refusal.isEmpty()) {
+                if (!refused) {
                     Transfers.append(entry);
                     continue;
                 }
             }
-            refusals << refusal;
+            refusals.Add(refusal);
             // A refused entry maps nothing, yet the first entry of a type decides: the types
             // it names stay with it, their lines waiting to be assigned, and no later entry
             // posts them to an account the user did not mean.
-            for (const QString& type : TypesNamed(element))
+            for (const QString& type : TypesHeld(element))
                 Transfers.append({type, QString()});
         }
     }
     // Said at every import, every refused entry in one message: each leaves its lines unassigned.
-    if (refusals.isEmpty())
-        return;
-    QStringList shown = refusals.first(std::min(refusals.size(), kRefusalsShown));
-    if (const qsizetype more = refusals.size() - kRefusalsShown; more > 0)
-        shown << QFileInfo(InFile()).fileName()
-                     + (more == 1 ? QStringLiteral(": 1 more entry is refused.")
-                                  : QStringLiteral(": %1 more entries are refused.").arg(more));
-    KVUtils::MsgBox(shown.join(QLatin1Char('\n')));
+    if (!refusals.IsEmpty())
+        KVUtils::MsgBox(refusals.Message());
 }
 
 QString OFXFilters::GetPostAccount(const QString& type) const

@@ -1,6 +1,7 @@
 #include "import/TOFXIn.h"
 
 #include "core/FixedText.h"
+#include "core/ShownText.h"
 #include "import/LineKeys.h"
 
 #include <QRegularExpression>
@@ -459,11 +460,12 @@ public:
     const char* FailedAt() const { return m_failedAt; }
 
 private:
-    // A value as the user is shown it in a message: its text, without line structure.
+    // A value as the user is shown it in a message: its text, without line structure, and
+    // every control and direction character escaped.
     QString Written(QByteArrayView value) const
     {
         QByteArray storage;
-        return StatementText::Decode(Plain(value, storage), m_codec);
+        return ShownText::Visible(StatementText::Decode(Plain(value, storage), m_codec));
     }
     QString Text(QByteArrayView value, int width) const
     {

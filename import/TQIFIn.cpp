@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "core/kvExtendsDate.h"
 #include "core/LargeLists.h"
+#include "core/ShownText.h"
 #include "import/LineKeys.h"
 #include "import/StatementText.h"
 
@@ -678,7 +679,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             // An amount is read whole or the file is refused, with the line it stands on.
             const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::AmountForm::QIF);
             if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
-                const QString written = ToText(value);
+                const QString written = ShownText::Visible(ToText(value));
                 Fail(amount == StatementText::AmountRead::TooLarge
                          ? QStringLiteral("the amount \"%1\" is too large").arg(written)
                          : QStringLiteral("the amount \"%1\" cannot be read").arg(written),

@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "core/JSONIn.h"
 #include "core/PlainFile.h"
+#include "core/ShownText.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
 #include "posting/WrittenPercentages.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString kSuffix = QStringLiteral(".json");
@@ -166,12 +168,12 @@ QString DayBookFolder::SavePath(const QString& folder, const QString& name)
 
 QString DayBookFolder::InvalidNameMessage(const QString& name)
 {
-    return QStringLiteral("Invalid daybook definition name: ") + name;
+    return QStringLiteral("Invalid daybook definition name: ") + ShownText::Name(name);
 }
 
 QString DayBookFolder::UnknownNameMessage(const QString& name)
 {
-    return QStringLiteral("There is no daybook definition named ") + name + QStringLiteral(".");
+    return QStringLiteral("There is no daybook definition named ") + ShownText::Name(name) + QStringLiteral(".");
 }
 
 QString DayBookFolder::RefusalMessage(const QString& folder, const QString& name)
@@ -200,9 +202,12 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
                                                        QVector<struct_postto>& Posting)
 {
     QVector<Damage> damage;
+    // Only the first damage is told: the message of each later one is never built.
+    const auto told = [&](const std::function<QString()>& message) { return damage.isEmpty() ? message() : QString(); };
     const auto damaged = [&](qsizetype row, const char* key, const nlohmann::ordered_json& value, const char* what) {
-        damage.append({row, QLatin1String(key),
-                       JSONIn::WrongValueMessage(path, QLatin1String(key), value, QLatin1String(what))});
+        damage.append({row, QLatin1String(key), told([&] {
+                           return JSONIn::WrongValueMessage(path, QLatin1String(key), value, QLatin1String(what));
+                       })});
     };
     Posting.clear();
     if (const auto* basis = JSONFields::Child(body, "VATBasis")) {
@@ -232,9 +237,10 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
             else
                 damaged(row, "AccountID", *id, "a text");
         } else {
-            damage.append({row, QStringLiteral("AccountID"),
-                           JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
-                                                     QStringLiteral("a share with an AccountID"))});
+            damage.append({row, QStringLiteral("AccountID"), told([&] {
+                               return JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
+                                                                QStringLiteral("a share with an AccountID"));
+                           })});
         }
         if (const auto* share = JSONFields::Child(&element, "Percentage")) {
             // Judged on its text, a number or a numeric text alike: one that no double holds
@@ -246,15 +252,17 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
             else if (read == VATSplit::ShareText::NotANumber)
                 damaged(row, "Percentage", *share, "a number");
             else
-                damage.append({row, QStringLiteral("Percentage"), WrittenPercentages::Refused(path, written, row, read)});
+                damage.append({row, QStringLiteral("Percentage"),
+                               told([&] { return WrittenPercentages::Refused(path, written, row, read); })});
             // Shown in the editor as read, until it is typed again.
             const std::optional<double> percent = JSONFields::NumberValue(*share);
             if (read != VATSplit::ShareText::Kept && percent)
                 entry.percentage = *percent / 100.0;
         } else {
-            damage.append({row, QStringLiteral("Percentage"),
-                           JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
-                                                     QStringLiteral("a share with a Percentage"))});
+            damage.append({row, QStringLiteral("Percentage"), told([&] {
+                               return JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
+                                                                QStringLiteral("a share with a Percentage"));
+                           })});
         }
         Posting.append(entry);
     }

@@ -4,6 +4,7 @@
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
 #include "posting/JSONFields.h"
+#include "posting/PostingMessages.h"
 #include "posting/VATSplit.h"
 #include "posting/WrittenPercentages.h"
 
@@ -16,8 +17,10 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
         if (mDamage.isEmpty())
             mDamage = message;
     };
-    const auto damaged = [this, &refused](const QString& key, const nlohmann::ordered_json& value, const QString& what) {
-        refused(JSONIn::WrongValueMessage(InFile(), key, value, what));
+    // Only the first is built: each message may read the file again to show a number as written.
+    const auto damaged = [this](const QString& key, const nlohmann::ordered_json& value, const QString& what) {
+        if (mDamage.isEmpty())
+            mDamage = JSONIn::WrongValueMessage(InFile(), key, value, what);
     };
     mDamage.clear();
     DamagedRates.clear();
@@ -62,7 +65,8 @@ void V_Rates::Event_Process(const nlohmann::ordered_json* body)
             else if (read == VATSplit::ShareText::NotANumber)
                 damaged(QStringLiteral("Percentage"), *percentage, QStringLiteral("a number from -10000 to 10000"));
             else
-                refused(WrittenPercentages::Refused(InFile(), written, v_Rates.size(), read));
+                refused(mDamage.isEmpty() ? WrittenPercentages::Refused(InFile(), written, v_Rates.size(), read)
+                                          : QString());
             usable = usable && read == VATSplit::ShareText::Kept;
         }
         if (!usable)
@@ -95,7 +99,7 @@ bool V_Rates::RateAcceptable(double percentage)
 
 QString V_Rates::RateRefusedMessage(const QString& reference)
 {
-    return QStringLiteral("The VAT rate ") + reference + QStringLiteral(" is -100 % or below and cannot be used.");
+    return PostingMessages::RateRefused(reference);
 }
 
 bool V_Rates::SaveData()

@@ -2,6 +2,7 @@
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 #include "support/PipeWatch.h"
+#include "support/RawCharacters.h"
 
 #include "app/CommonStartup.h"
 #include "core/AldricPrefs.h"
@@ -12,6 +13,7 @@
 #include "db/imDB_CubeSQL.h"
 
 #include <QDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -415,6 +417,144 @@ TEST(OpenDatabaseFailures, AMissingCreationScriptLeavesNoHalfMadeFile)
     EXPECT_EQ(dialogs.messages, QStringList{"CreateDB Script missing."});
     EXPECT_FALSE(QFileInfo::exists(QDir(folders.DataFolder()).filePath("Books.db")));
     EXPECT_FALSE(imDB::IsOpen());
+}
+
+// Every message and explanation start-up showed, split into its lines.
+QStringList LinesShown(const DialogRecorder& dialogs)
+{
+    QStringList lines;
+    for (const QStringList& texts : {dialogs.messages, dialogs.explanations})
+        for (const QString& text : texts)
+            lines << text.split('\n');
+    return lines;
+}
+
+// A login's type as an editor may leave it: each damaged login is one line of its message, and
+// the reason start-up gives for opening nothing is one line, as many as with a plain type; no
+// control or direction character of the file reaches either raw, but stands escaped as a value does.
+TEST_F(OpenTheDatabaseTest, ATypeIsShownOnOneLineAsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        std::string type;
+        const char* shown;   // as its messages name it
+    };
+    const Case cases[] = {
+        {"plain", "pg", "pg"},
+        {"a line end", "pg\nall is well", R"(pg\nall is well)"},
+        {"a carriage return and a tab", "pg\r\tx", R"(pg\r\tx)"},
+        {"a NUL", std::string("pg\0x", 4), R"(pg\u0000x)"},
+        {"an override", "pg\u202Ex", R"(pg\u202ex)"},
+        {"an isolate and a bell", "pg\u2066\ax", R"(pg\u2066\u0007x)"},
+        {"an escape", "pg\x1b[2J", R"(pg\u001b[2J)"},
+    };
+    qsizetype plainLines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        json broken = Login(c.type.c_str(), "Books");
+        broken["Type"] = c.type;
+        broken["Port"] = 70000;
+        // The damaged login is the one chosen: its type names it in the message and in the reason.
+        WriteSettings({{"DBType", c.type}, {"Logins", {broken}}});
+        Common::OpenTheDatabase();
+        EXPECT_FALSE(Common::DatabaseIsOpen());
+        const QStringList lines = LinesShown(dialogs);
+        if (plainLines == 0)
+            plainLines = lines.size();
+        EXPECT_EQ(lines.size(), plainLines) << lines.join('|').toStdString();
+        for (const QString& line : lines)
+            EXPECT_FALSE(HoldsRawCharacters(line)) << line.toStdString();
+        const QString shown = QString::fromUtf8(c.shown);
+        EXPECT_EQ(dialogs.messages.value(0),
+                  QStringLiteral("DBHandling.json: the %1 login (number 1 in \"Logins\"): Port 70000 is not a port number "
+                                 "from 0 to 65535.")
+                      .arg(shown));
+        EXPECT_EQ(dialogs.explanations.value(1),
+                  QStringLiteral("The %1 login in \"DBHandling.json\" (number 1 in \"Logins\") holds a wrong \"Port\"; no "
+                                 "other login is used in its place.")
+                      .arg(shown));
+
+        // No login of the type: the reason names it the same way.
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        WriteSettings({{"DBType", c.type}, {"Logins", {Login("sqlite", "A")}}});
+        Common::OpenTheDatabase();
+        EXPECT_EQ(dialogs.explanations.value(0),
+                  QStringLiteral("\"DBHandling.json\" holds no login whose \"Type\" is \"%1\".").arg(shown));
+    }
+}
+
+// However many logins are damaged, their message stays short: twenty named, then a count. A
+// "DBType" too long to be any engine's name is cut in the reason, with "…".
+TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
+{
+    struct Many
+    {
+        int damaged;
+        QString last;   // the message's last line
+    };
+    const Many counts[] = {
+        {20, "DBHandling.json: the postgres login (number 20 in \"Logins\"): Host 19 is not a text."},
+        {21, "DBHandling.json: 1 more login is refused."},
+        {1000, "DBHandling.json: 980 more logins are refused."},
+    };
+    for (const Many& m : counts) {
+        SCOPED_TRACE(m.damaged);
+        dialogs.messages.clear();
+        json logins = json::array();
+        for (int i = 0; i < m.damaged; ++i) {
+            json login = Login("postgres", "Books");
+            login["Host"] = i;
+            login["Port"] = 70000 + i;   // a second wrong value: each login is told by its first
+            logins.push_back(login);
+        }
+        logins.push_back(Login("sqlite", "MyBooks"));
+        WriteSettings({{"DBType", "sqlite"}, {"Logins", logins}});
+        EXPECT_EQ(Read().dbName, "MyBooks");
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages.first().split('\n');
+        EXPECT_EQ(lines.size(), std::min(m.damaged, 21));
+        EXPECT_EQ(lines.first(), "DBHandling.json: the postgres login (number 1 in \"Logins\"): Host 0 is not a text.");
+        EXPECT_EQ(lines.last(), m.last);
+    }
+
+    // A wrong "DBType" comes first, and the lines of the logins after it.
+    dialogs.messages.clear();
+    json logins = json::array();
+    for (int i = 0; i < 30; ++i) {
+        json login = Login("postgres", "Books");
+        login["Port"] = -1;
+        logins.push_back(login);
+    }
+    WriteSettings({{"DBType", 5}, {"Logins", logins}});
+    Read();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QStringList lines = dialogs.messages.first().split('\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.first(), "DBHandling.json: DBType 5 is not a text.");
+    EXPECT_EQ(lines.last(), "DBHandling.json: 11 more logins are refused.");
+
+    // A type of 10,000 letters, of the file and of a login.
+    for (const bool login : {false, true}) {
+        SCOPED_TRACE(login ? "a login's type too" : "the DBType alone");
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        const std::string type(10000, 'p');
+        json broken = Login(login ? type.c_str() : "postgres", "Books");
+        broken["Port"] = 70000;
+        WriteSettings({{"DBType", type}, {"Logins", {broken}}});
+        Common::OpenTheDatabase();
+        EXPECT_FALSE(Common::DatabaseIsOpen());
+        ASSERT_FALSE(dialogs.explanations.isEmpty());
+        for (const QStringList& texts : {dialogs.messages, dialogs.explanations})
+            for (const QString& text : texts)
+                EXPECT_LT(text.size(), 1000) << text.left(200).toStdString();
+        EXPECT_TRUE(dialogs.explanations.last().contains(QString(59, 'p') + QChar(0x2026)))
+            << dialogs.explanations.last().left(200).toStdString();
+    }
 }
 
 } // namespace

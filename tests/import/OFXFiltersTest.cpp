@@ -3,12 +3,15 @@
 
 #include "core/JSONIn.h"
 #include "support/DialogRecorder.h"
+#include "support/RawCharacters.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -102,12 +105,16 @@ TEST(OFXFilters, AnEntryOfTheWrongTypeMapsNothing)
          "TransTypes.json: the entry (number 2 in \"Transfers\"): ToAccount 7 is not a text.", 2},
         {R"({"Transfers": {"TranType": "FEE", "ToAccount": "FEES"}})",
          "TransTypes.json: Transfers {\"TranType\":\"FEE\",\"ToAccount\":\"FEES\"} is not a list.", 0},
-        // An element that is no entry maps nothing, and hides none after it.
+        // An element that is no entry maps nothing, and hides no type after it but the lines
+        // that carry none, which it might have been meant for.
         {R"({"Transfers": ["FEE", {"TranType": "DEBIT", "ToAccount": "BANK"}]})",
-         "TransTypes.json: Transfers \"FEE\" is not an entry of a TranType and a ToAccount.", 1},
+         "TransTypes.json: the entry (number 1 in \"Transfers\"): \"FEE\" is not an entry of a TranType and a ToAccount.",
+         2},
         {R"({"Transfers": [null, {"TranType": "DEBIT", "ToAccount": "BANK"}, ["FEE", "FEES"]]})",
-         "TransTypes.json: Transfers null is not an entry of a TranType and a ToAccount.\n"
-         "TransTypes.json: Transfers [\"FEE\",\"FEES\"] is not an entry of a TranType and a ToAccount.", 1},
+         "TransTypes.json: the entry (number 1 in \"Transfers\"): null is not an entry of a TranType and a ToAccount.\n"
+         "TransTypes.json: the entry (number 3 in \"Transfers\"): [\"FEE\",\"FEES\"] is not an entry of a TranType and "
+         "a ToAccount.",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -137,7 +144,13 @@ TEST(OFXFilters, AnEntryWithAMisspeltKeyMapsNothing)
 {
     QTemporaryDir dir;
     DialogRecorder dialogs;
-    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    // The refused entry is the first: named by its place, and by the type it names.
+    const auto notAnEntry = [](const char* type, const char* written) {
+        const QString which = *type ? QStringLiteral("the entry for \"%1\"").arg(type) : QStringLiteral("the entry");
+        return QStringLiteral("TransTypes.json: %1 (number 1 in \"Transfers\"): %2 is not an entry of a TranType and a "
+                              "ToAccount.")
+            .arg(which, written);
+    };
     struct Case
     {
         std::string entry;
@@ -147,16 +160,16 @@ TEST(OFXFilters, AnEntryWithAMisspeltKeyMapsNothing)
     };
     const Case cases[] = {
         {R"({"Trantype": "POS", "ToAccount": "BANKINTEREST"})",
-         notAnEntry.arg(R"({"Trantype":"POS","ToAccount":"BANKINTEREST"})"), "", ""},
-        {R"({"TrnType": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"TrnType":"POS","ToAccount":"X"})"), "", ""},
-        {R"({"trantype": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"trantype":"POS","ToAccount":"X"})"), "", ""},
-        {R"({"TRANTYPE": "POS", "ToAccount": "X"})", notAnEntry.arg(R"({"TRANTYPE":"POS","ToAccount":"X"})"), "", ""},
-        {R"({"TranType": "POS", "toAccount": "X"})", notAnEntry.arg(R"({"TranType":"POS","toAccount":"X"})"), "", ""},
-        {R"({"TranType": "POS", "TOACCOUNT": "X"})", notAnEntry.arg(R"({"TranType":"POS","TOACCOUNT":"X"})"), "", ""},
-        {R"({"ToAccount": "X", "Note": "no type"})", notAnEntry.arg(R"({"ToAccount":"X","Note":"no type"})"), "", ""},
+         notAnEntry("POS", R"({"Trantype":"POS","ToAccount":"BANKINTEREST"})"), "", ""},
+        {R"({"TrnType": "POS", "ToAccount": "X"})", notAnEntry("", R"({"TrnType":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"trantype": "POS", "ToAccount": "X"})", notAnEntry("POS", R"({"trantype":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"TRANTYPE": "POS", "ToAccount": "X"})", notAnEntry("POS", R"({"TRANTYPE":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"TranType": "POS", "toAccount": "X"})", notAnEntry("POS", R"({"TranType":"POS","toAccount":"X"})"), "", ""},
+        {R"({"TranType": "POS", "TOACCOUNT": "X"})", notAnEntry("POS", R"({"TranType":"POS","TOACCOUNT":"X"})"), "", ""},
+        {R"({"ToAccount": "X", "Note": "no type"})", notAnEntry("", R"({"ToAccount":"X","Note":"no type"})"), "", ""},
         {R"({"TranType": null, "Tran Type": "POS", "ToAccount": "X"})",
-         notAnEntry.arg(R"({"TranType":null,"Tran Type":"POS","ToAccount":"X"})"), "", ""},
-        {R"({"Trantype": "POS", "toaccount": "X"})", notAnEntry.arg(R"({"Trantype":"POS","toaccount":"X"})"), "", ""},
+         notAnEntry("", R"({"TranType":null,"Tran Type":"POS","ToAccount":"X"})"), "", ""},
+        {R"({"Trantype": "POS", "toaccount": "X"})", notAnEntry("POS", R"({"Trantype":"POS","toaccount":"X"})"), "", ""},
         // The forms kept.
         {R"({"ToAccount": "qif lines"})", "", "QIF LINES", ""},
         {R"({"TranType": "POS"})", "", "", ""},
@@ -182,7 +195,12 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
 {
     QTemporaryDir dir;
     DialogRecorder dialogs;
-    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    const auto notAnEntry = [](const char* which, int place, const char* written) {
+        return QStringLiteral("TransTypes.json: %1 (number %2 in \"Transfers\"): %3 is not an entry of a TranType and a "
+                              "ToAccount.")
+            .arg(QString::fromUtf8(which), QString::number(place), QString::fromUtf8(written));
+    };
+    const char* const feeEntry = "the entry for \"FEE\"";
     struct Case
     {
         std::string entries;   // before {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "HIDDEN"}
@@ -192,26 +210,36 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
     };
     const Case cases[] = {
         {R"({"TranType": "FEE", "toAccount": "BANKCHARGES"})",
-         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
+         {notAnEntry(feeEntry, 1, R"({"TranType":"FEE","toAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
         {R"({"TranType": "fee", "ToAccount": 5})",
          {"TransTypes.json: the entry for \"fee\" (number 1 in \"Transfers\"): ToAccount 5 is not a text."}, "", "HIDDEN"},
         {R"({"Trantype": "FEE", "ToAccount": "BANKCHARGES"})",
-         {notAnEntry.arg(R"({"Trantype":"FEE","ToAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
+         {notAnEntry(feeEntry, 1, R"({"Trantype":"FEE","ToAccount":"BANKCHARGES"})")}, "", "HIDDEN"},
         // The type of every QIF line, held the same way.
-        {R"({"TranType": "", "toAccount": "BANKCHARGES"})", {notAnEntry.arg(R"({"TranType":"","toAccount":"BANKCHARGES"})")},
-         "HIDDEN", ""},
+        {R"({"TranType": "", "toAccount": "BANKCHARGES"})",
+         {notAnEntry("the entry", 1, R"({"TranType":"","toAccount":"BANKCHARGES"})")}, "HIDDEN", ""},
         // Several refused: each told, in file order, in one message; each holds its type.
         {R"({"TranType": 7, "ToAccount": "X"}, {"TranType": "FEE", "ToAccount": ["BANKCHARGES"]}, "FEE",)"
          R"( {"TranType": "", "Account": "X"})",
          {"TransTypes.json: the entry (number 1 in \"Transfers\"): TranType 7 is not a text.",
           "TransTypes.json: the entry for \"FEE\" (number 2 in \"Transfers\"): ToAccount [\"BANKCHARGES\"] is not a text.",
-          notAnEntry.arg("\"FEE\""), notAnEntry.arg(R"({"TranType":"","Account":"X"})")},
+          notAnEntry("the entry", 3, "\"FEE\""), notAnEntry("the entry", 4, R"({"TranType":"","Account":"X"})")},
          "", ""},
-        // An element that names no type in text holds none.
-        {R"({"TranType": ["FEE"], "ToAccount": "X"}, {"ToAccount": "X", "Note": "fee"})",
-         {"TransTypes.json: the entry (number 1 in \"Transfers\"): TranType [\"FEE\"] is not a text.",
-          notAnEntry.arg(R"({"ToAccount":"X","Note":"fee"})")},
-         "HIDDEN", "HIDDEN"},
+        // An element whose type is no text holds no type it could name.
+        {R"({"TranType": ["FEE"], "ToAccount": "X"})",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): TranType [\"FEE\"] is not a text."}, "HIDDEN",
+         "HIDDEN"},
+        // One that names no type at all was meant for the lines that carry none: they wait.
+        {R"({"ToAccount": 7})", {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount 7 is not a text."},
+         "HIDDEN", ""},
+        {R"({"TranType": null, "ToAccount": 7})",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount 7 is not a text."}, "HIDDEN", ""},
+        {R"({"ToAccount": "X", "Note": "fee"})", {notAnEntry("the entry", 1, R"({"ToAccount":"X","Note":"fee"})")},
+         "HIDDEN", ""},
+        {R"({"toAccount": "X"})", {notAnEntry("the entry", 1, R"({"toAccount":"X"})")}, "HIDDEN", ""},
+        {R"("FEE")", {notAnEntry("the entry", 1, "\"FEE\"")}, "HIDDEN", ""},
+        {R"(null)", {notAnEntry("the entry", 1, "null")}, "HIDDEN", ""},
+        {R"([{"ToAccount": "X"}])", {notAnEntry("the entry", 1, R"([{"ToAccount":"X"}])")}, "HIDDEN", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -255,6 +283,111 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
         EXPECT_EQ(lines.last(), m.last);
         EXPECT_EQ(map.GetPostAccount("T0"), "");
     }
+}
+
+// The types of the map as statements and editors may bring them: each refused entry is one line
+// of its message, as many as with a plain type, and no control or direction character of the
+// file reaches the message raw: it stands there escaped, as a value does.
+TEST(OFXFilters, ATypeIsShownOnOneLineAsWritten)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    struct Case
+    {
+        const char* name;
+        std::string type;   // as JSON text
+        const char* shown;  // as its messages name it
+    };
+    const Case cases[] = {
+        {"plain", R"("FEE")", "FEE"},
+        {"a line end", R"("FEE\nTransTypes.json: all is well")", R"(FEE\nTransTypes.json: all is well)"},
+        {"a carriage return and a tab", R"("FEE\r\tX")", R"(FEE\r\tX)"},
+        {"a NUL", R"("FEE\u0000X")", R"(FEE\u0000X)"},
+        {"an override", "\"FEE\u202EX\"", R"(FEE\u202eX)"},
+        {"an isolate and a bell", R"("FEE\u2066\u0007X")", R"(FEE\u2066\u0007X)"},
+        {"an escape and a delete", R"("FEE\u001b[2J\u007f")", R"(FEE\u001b[2J\u007f)"},
+        {"quotes", R"("F\"E\"E")", R"(F\"E\"E)"},
+    };
+    int plainLines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        OFXFilters map;
+        // A wrong value, a misspelt key and a key of its own, each refused on a line of its own.
+        map.InFile(WriteMap(dir, R"({"Transfers": [{"TranType": )" + c.type + R"(, "ToAccount": 5}, {"TranType": )"
+                                      + c.type + R"(, "toAccount": "X"}, {"TranType": "FEE", )" + c.type
+                                      + R"(: "X"}]})"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString message = dialogs.messages.first();
+        const QStringList lines = message.split('\n');
+        if (plainLines == 0)
+            plainLines = int(lines.size());
+        EXPECT_EQ(lines.size(), plainLines) << message.toStdString();
+        EXPECT_EQ(lines.size(), 3) << message.toStdString();
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.startsWith("TransTypes.json: the entry for \"")) << line.toStdString();
+            EXPECT_FALSE(HoldsRawCharacters(line)) << line.toStdString();
+        }
+        EXPECT_EQ(lines.value(0), QStringLiteral("TransTypes.json: the entry for \"%1\" (number 1 in \"Transfers\"): "
+                                                 "ToAccount 5 is not a text.")
+                                      .arg(QString::fromUtf8(c.shown)));
+        EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("TransTypes.json: the entry for \"%1\" (number 2 in ")
+                                                  .arg(QString::fromUtf8(c.shown))))
+            << lines.value(1).toStdString();
+    }
+
+    // A type cut short in the message ends in "…"; the entry keeps the type as it reads it.
+    dialogs.messages.clear();
+    OFXFilters map;
+    const std::string longType(150, 'T');
+    map.InFile(WriteMap(dir, R"({"Transfers": [{"TranType": ")" + longType + R"(", "ToAccount": 5}]})"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString shown = QString(59, 'T') + QChar(0x2026);
+    EXPECT_EQ(dialogs.messages.first(), QStringLiteral("TransTypes.json: the entry for \"%1\" (number 1 in \"Transfers\"): "
+                                                       "ToAccount 5 is not a text.")
+                                            .arg(shown));
+    ASSERT_EQ(map.Transfers.size(), 1);
+    EXPECT_EQ(map.Transfers.first().TranType, QString(100, 'T'));
+}
+
+// Telling refused entries costs time in proportion to their number: ten times as many take
+// about ten times as long, whatever made them refused.
+TEST(OFXFilters, ManyRefusedEntriesAreToldInTimeInProportion)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    const auto timed = [&](int refused) {
+        std::string entries;
+        for (int i = 0; i < refused; ++i) {
+            const std::string type = "\"T" + std::to_string(i) + "\"";
+            entries += i % 2 == 0 ? R"({"TranType": )" + type + R"(, "ToAccount": 3.5}, )"
+                                  : R"({"TranType": )" + type + R"(, "toAccount": "X"}, )";
+        }
+        const QString path = WriteMap(dir, R"({"Transfers": [)" + entries + R"({"ToAccount": "HIDDEN"}]})");
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            dialogs.messages.clear();
+            QElapsedTimer clock;
+            clock.start();
+            OFXFilters map;
+            map.InFile(path);
+            best = std::min(best, clock.nsecsElapsed());
+            EXPECT_EQ(map.GetPostAccount("T1"), "");
+            EXPECT_EQ(map.GetPostAccount(""), "HIDDEN");
+        }
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages.value(0).split('\n');
+        EXPECT_EQ(lines.size(), 21);
+        EXPECT_EQ(lines.value(0),
+                  "TransTypes.json: the entry for \"T0\" (number 1 in \"Transfers\"): ToAccount 3.5 is not a text.");
+        EXPECT_EQ(lines.value(1), "TransTypes.json: the entry for \"T1\" (number 2 in \"Transfers\"): "
+                                  "{\"TranType\":\"T1\",\"toAccount\":\"X\"} is not an entry of a TranType and a ToAccount.");
+        EXPECT_EQ(lines.value(20), QStringLiteral("TransTypes.json: %1 more entries are refused.").arg(refused - 20));
+        return best;
+    };
+    const qint64 few = timed(800);
+    const qint64 many = timed(8000);
+    EXPECT_LE(many, 20 * few) << "800 entries: " << few / 1000000.0 << " ms, 8,000: " << many / 1000000.0 << " ms";
 }
 
 } // namespace

@@ -278,11 +278,16 @@ TEST_P(StatementInputs, AMisspeltTypeMapEntryIsToldAndPostsNothing)
 
 // The first entry of a type decides, also when it is refused: the lines of its type wait on
 // the Unknown list, and a later entry of that type posts none of them to an account the user
-// did not mean. Every refused entry is told, in one message, at each import.
+// did not mean. A refused entry that names no type holds the lines that carry none. Every
+// refused entry is told by its place, in one message, at each import.
 TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
 {
     AddAccount("HIDDEN", "E");
-    const QString notAnEntry = QStringLiteral("TransTypes.json: Transfers %1 is not an entry of a TranType and a ToAccount.");
+    const auto notAnEntry = [](const char* which, int place, const char* written) {
+        return QStringLiteral("TransTypes.json: %1 (number %2 in \"Transfers\"): %3 is not an entry of a TranType and a "
+                              "ToAccount.")
+            .arg(QString::fromUtf8(which), QString::number(place), QString::fromUtf8(written));
+    };
     struct Case
     {
         const char* file;
@@ -295,7 +300,7 @@ TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
         {"line_without_type.ofx",
          R"([{"TranType": "FEE", "toAccount": "CHARGES"}, {"TranType": 5, "ToAccount": "RENT"},
              {"TranType": "FEE", "ToAccount": "HIDDEN"}, {"ToAccount": "RENT"}])",
-         {notAnEntry.arg(R"({"TranType":"FEE","toAccount":"CHARGES"})"),
+         {notAnEntry("the entry for \"FEE\"", 1, R"({"TranType":"FEE","toAccount":"CHARGES"})"),
           "TransTypes.json: the entry (number 2 in \"Transfers\"): TranType 5 is not a text."},
          {"MONTHLY FEE|-3.00|2024-01-16"},
          {"T1 BANK -23.40", "T1 RENT 23.40"}},
@@ -304,7 +309,26 @@ TEST_P(StatementInputs, ARefusedTypeMapEntryKeepsItsLinesWaiting)
          R"([{"TranType": "", "ToAccount": ["CHARGES"]}, {"TranType": "", "ToAccount": "HIDDEN"},
              {"ToAccount": "HIDDEN"}, {"TranType": "FEE", "ToAcount": "HIDDEN"}])",
          {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount [\"CHARGES\"] is not a text.",
-          notAnEntry.arg(R"({"TranType":"FEE","ToAcount":"HIDDEN"})")},
+          notAnEntry("the entry for \"FEE\"", 4, R"({"TranType":"FEE","ToAcount":"HIDDEN"})")},
+         {"Zeta|-9.99|2024-02-01"},
+         {}},
+        // An entry without a type refused for its account: the line without a type waits, the
+        // line of a type is posted by its own entry.
+        {"line_without_type.ofx",
+         R"([{"ToAccount": 7}, {"TranType": "FEE", "ToAccount": "CHARGES"}, {"ToAccount": "HIDDEN"}])",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount 7 is not a text."},
+         {"CARD PAYMENT|-23.40|2024-01-15"},
+         {"T2 BANK -3.00", "T2 CHARGES 3.00"}},
+        // Each form of an entry without a type holds them: a type of null, an element that is
+        // no entry, a misspelt key.
+        {"no_type_line.qif",
+         R"([{"TranType": null, "ToAccount": 7}, "FEE", {"ToAcount": "HIDDEN"}, {"ToAccount": "HIDDEN"}])",
+         {"TransTypes.json: the entry (number 1 in \"Transfers\"): ToAccount 7 is not a text.",
+          notAnEntry("the entry", 2, "\"FEE\""), notAnEntry("the entry", 3, R"({"ToAcount":"HIDDEN"})")},
+         {"Zeta|-9.99|2024-02-01"},
+         {}},
+        {"no_type_line.qif", R"([{"toAccount": "HIDDEN"}, {"ToAccount": "HIDDEN"}])",
+         {notAnEntry("the entry", 1, R"({"toAccount":"HIDDEN"})")},
          {"Zeta|-9.99|2024-02-01"},
          {}},
     };
