@@ -247,8 +247,9 @@ TEST_P(StatementInputs, AMisspeltTypeMapEntryIsToldAndPostsNothing)
                   "Body": {"Transfers": [{"Trantype": "POS", "ToAccount": "CHARGES"},
                                          {"TranType": "FEE", "ToAccount": "CHARGES"}]}})");
     map.close();
-    const QString told = QStringLiteral("TransTypes.json: Transfers {\"Trantype\":\"POS\",\"ToAccount\":\"CHARGES\"} is not "
-                                        "an entry of a TranType and a ToAccount.");
+    const QString told = QStringLiteral("TransTypes.json: the entry for \"POS\" (number 1 in \"Transfers\"): "
+                                        "{\"Trantype\":\"POS\",\"ToAccount\":\"CHARGES\"} is not an entry of a TranType and a "
+                                        "ToAccount.");
     struct Case
     {
         const char* file;
