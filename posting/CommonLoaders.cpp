@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
@@ -100,7 +101,7 @@ void doChangedAccounts()
             continue;
         // An account with movements keeps them in the books, whatever its type or balance.
         if (!DBModule::CurrentBalance(id).IsZero() || !DBModule::TransactionsForAccountID(id).isEmpty()) {
-            KVUtils::MsgBox(QStringLiteral("Could not delete ") + id
+            KVUtils::MsgBox(QStringLiteral("Could not delete ") + ShownText::Name(id)
                             + QStringLiteral("\n\nThere is a balance associated."));
             continue;
         }
@@ -118,7 +119,7 @@ void doChangedAccounts()
             continue;
         // A crafted number is damaged input: the account waits for a corrected file.
         if (!entry.OpBal.InRange() || !entry.CreditLimit.InRange()) {
-            KVUtils::MsgBox(QStringLiteral("Could not add ") + id
+            KVUtils::MsgBox(QStringLiteral("Could not add ") + ShownText::Name(id)
                             + QStringLiteral("\n\nIts opening balance or credit limit is too large."));
             continue;
         }

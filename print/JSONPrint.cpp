@@ -2,6 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "core/NumberFormat.h"
 #include "core/PlainFile.h"
 #include "print/kvPrinter.h"
@@ -309,7 +310,7 @@ QString JSONPrint::OutOfRange(const Json& b) const
 
 void JSONPrint::Event_Process(const Json* body)
 {
-    const QString name = mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName;
+    const QString name = ShownText::Name(mShownName.isEmpty() ? QFileInfo(InFile()).fileName() : mShownName);
     // A value of the wrong type or range prints nothing: no margin of 0 mm, no size cut down.
     const QString wrongValue = WrongValue(body);
     if (!wrongValue.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/KVUtils.h"
 #include "core/NumberFormat.h"
 #include "core/OutputRecorder.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
@@ -108,7 +109,7 @@ std::shared_ptr<kvPrinter> LayoutReport(JSONPrint& layout, const QString& fileNa
         if (printer && !ColumnsFit(list.first, list.second)) {
             KVUtils::MsgBox(QStringLiteral("The print layout %1 cannot be used: its %2 \"%3\" do not give %4 columns "
                                            "that each have a width.")
-                                .arg(fileName, QLatin1String(key), list.first)
+                                .arg(ShownText::Name(fileName), QLatin1String(key), ShownText::Name(list.first))
                                 .arg(list.second));
             printer.reset();
         }

@@ -815,7 +815,7 @@ TEST(SpecialListbox, ACutTextsToolTipShowsItAsWritten)
             shown.setHtml(tip);
         else
             shown.setPlainText(tip);
-        EXPECT_EQ(shown.toPlainText(), payees[row]);
+        EXPECT_EQ(shown.toPlainText().toStdString(), payees[row].toStdString());
     }
 }
 

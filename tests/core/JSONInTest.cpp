@@ -317,6 +317,53 @@ TEST_F(JSONInTest, AWrongValueOfAListMemberNamesTheMember)
         EXPECT_EQ(JSONIn::WrongValueMessage(path, "Port", c.value, "x", c.which), c.message);
 }
 
+// A reader's message about a value at its place shows numbers as the file writes them, found in
+// one reading however many are told, as the message of the file's path does; a text's control
+// and direction characters stand escaped.
+TEST_F(JSONInTest, AValueToldAtItsPlaceIsShownAsWritten)
+{
+    class PlacedReader : public ProbeReader
+    {
+    public:
+        using JSONIn::WrongValueMessage;
+    };
+    const QString path = Write(QByteArray(R"({"FileInfo":{"Copyright":"Aldric Software"},"Body":{"a":1e400,)"
+                                          R"("b":[-1E+400,0.50],"c":{"d":-2.5e999999},"e":1e308,"f":[1.5,1.50],)"
+                                          R"("t":"x)") + "\u202e" + R"(y\u0007"}})");
+    PlacedReader reader;
+    reader.InFile(path);
+    ASSERT_EQ(reader.processed, 1);
+    const nlohmann::ordered_json& body = reader.seen;
+    using Pointer = nlohmann::ordered_json::json_pointer;
+    struct Case
+    {
+        const char* at;
+        const char* key;
+        const nlohmann::ordered_json& value;
+        QString shown;
+        bool asByPath;   // the message of the file's path says the same
+    };
+    const Case cases[] = {
+        {"/Body/a", "a", body["a"], "1e400", true},
+        {"/Body/b", "b", body["b"], "[-1E+400,0.50]", true},
+        {"/Body/b/1", "b", body["b"][1], "0.50", true},
+        {"/Body/c", "c", body["c"], R"({"d":-2.5e999999})", true},
+        {"/Body/c/d", "d", body["c"]["d"], "-2.5e999999", true},
+        {"/Body/e", "e", body["e"], "1e308", true},
+        // Two numbers of one value in one list: each as its own place writes it.
+        {"/Body/f/0", "f", body["f"][0], "1.5", true},
+        {"/Body/f/1", "f", body["f"][1], "1.50", false},
+        {"/Body/t", "t", body["t"], R"("x\u202ey\u0007")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const QString message = "control.json: " + QString(c.key) + " " + c.shown + " is not x.";
+        EXPECT_EQ(reader.WrongValueMessage(Pointer(c.at), c.key, c.value, "x").toStdString(), message.toStdString());
+        if (c.asByPath)
+            EXPECT_EQ(JSONIn::WrongValueMessage(path, c.key, c.value, "x").toStdString(), message.toStdString());
+    }
+}
+
 // A number too small for a double, which the parser alone reads as 0 (or as a subnormal), is read
 // as one too large is: an infinity of its sign, shown and written back as the file writes it. A
 // zero written as such, and the smallest normal double, are read as they are.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -491,21 +492,17 @@ TEST_F(OpenTheDatabaseTest, ATypeIsShownOnOneLineAsWritten)
 // "DBType" too long to be any engine's name is cut in the reason, with "…".
 TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
 {
-    struct Many
-    {
-        int damaged;
-        QString last;   // the message's last line
-    };
-    const Many counts[] = {
+    // How many logins are damaged, and the message's last line.
+    const std::pair<int, const char*> counts[] = {
         {20, "DBHandling.json: the postgres login (number 20 in \"Logins\"): Host 19 is not a text."},
         {21, "DBHandling.json: 1 more login is refused."},
         {1000, "DBHandling.json: 980 more logins are refused."},
     };
-    for (const Many& m : counts) {
-        SCOPED_TRACE(m.damaged);
+    for (const auto& [damaged, last] : counts) {
+        SCOPED_TRACE(damaged);
         dialogs.messages.clear();
         json logins = json::array();
-        for (int i = 0; i < m.damaged; ++i) {
+        for (int i = 0; i < damaged; ++i) {
             json login = Login("postgres", "Books");
             login["Host"] = i;
             login["Port"] = 70000 + i;   // a second wrong value: each login is told by its first
@@ -516,9 +513,9 @@ TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
         EXPECT_EQ(Read().dbName, "MyBooks");
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QStringList lines = dialogs.messages.first().split('\n');
-        EXPECT_EQ(lines.size(), std::min(m.damaged, 21));
+        EXPECT_EQ(lines.size(), std::min(damaged, 21));
         EXPECT_EQ(lines.first(), "DBHandling.json: the postgres login (number 1 in \"Logins\"): Host 0 is not a text.");
-        EXPECT_EQ(lines.last(), m.last);
+        EXPECT_EQ(lines.last(), QString::fromUtf8(last));
     }
 
     // A wrong "DBType" comes first, and the lines of the logins after it.

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/KVUtils.h"
 #include "core/NumberFormat.h"
+#include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/TypedListGrid.h"
@@ -513,7 +514,8 @@ void ccImportOFX::ProcessKnown()
                 if (!line.mKey(key))
                     continue;   // gone meanwhile: nothing to post
                 if (!chart.contains(DBModule::CaselessID(line.PostTo))) {
-                    KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.").arg(line.PostTo));
+                    KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.")
+                                        .arg(ShownText::Name(line.PostTo)));
                     continue;
                 }
                 Post(line, line.PostTo, QStringLiteral("BNK"), true);
