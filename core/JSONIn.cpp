@@ -536,14 +536,28 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
 QString JSONIn::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
                                   const nlohmann::ordered_json& value, const QString& what, const QString& which) const
 {
-    if (!mWritten && (value.is_number_float() || HoldsInfinity(value))) {
+    if (!mWritten)
+        mWritten.emplace(mInfile, mText);
+    return mWritten->WrongValueMessage(at, key, value, what, which);
+}
+
+JSONIn::WrittenValues::WrittenValues(const QString& path, const QByteArray& text)
+    : m_path(path), m_text(text)
+{
+}
+
+QString JSONIn::WrittenValues::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
+                                                 const nlohmann::ordered_json& value, const QString& what,
+                                                 const QString& which) const
+{
+    if (!m_places && (value.is_number_float() || HoldsInfinity(value))) {
         WrittenPlaces places(false);
-        SaxParse(mText, &places);
-        mWritten = std::move(places.written);
+        SaxParse(m_text, &places);
+        m_places = std::move(places.written);
     }
     static const std::map<std::string, std::string> none;
-    return WrongValueMessage(mInfile, key, QString::fromStdString(ShownAt(mWritten ? *mWritten : none, at, value)),
-                             what, which);
+    return JSONIn::WrongValueMessage(m_path, key, QString::fromStdString(ShownAt(m_places ? *m_places : none, at, value)),
+                                     what, which);
 }
 
 QString JSONIn::ListMember(const QString& name, const QString& list, qsizetype place)

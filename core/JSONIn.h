@@ -89,6 +89,26 @@ public:
     // name and its place, counted from 0, read from 1: "the postgres login (number 2 in "Logins")".
     // A name taken from the file stands in it as ShownText::Name shows it.
     static QString ListMember(const QString& name, const QString& list, qsizetype place);
+    // The values of one control file as its text writes them, for its messages: WrongValueMessage
+    // for a value at its place, a JSON pointer into the whole document ("/Body/Logins/1/Port"),
+    // each number as the file writes it, all found in one reading of the text however many
+    // values are told.
+    class WrittenValues
+    {
+    public:
+        WrittenValues(const QString& path, const QByteArray& text);
+        QString WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
+                                  const nlohmann::ordered_json& value, const QString& what,
+                                  const QString& which = QString()) const;
+
+    private:
+        QString m_path;
+        QByteArray m_text;
+        // Each fraction and number no double holds, as written, by its JSON pointer: read at
+        // the first such value told.
+        mutable std::optional<std::map<std::string, std::string>> m_places;
+    };
+
     // The message that tells the refused members of a list in one file, each on a line of its
     // own, their first fault: the first kShown lines, then one that counts the rest,
     // "<file>: 1 more <one> is refused." or "<file>: <n> more <many> are refused.".
@@ -120,9 +140,7 @@ public:
 protected:
     // The file's text as read, for a reader that needs a number exactly as it is written.
     const QByteArray& FileText() const { return mText; }
-    // WrongValueMessage for a value of this file at its place, a JSON pointer into the whole
-    // document ("/Body/Logins/1/Port"): numbers as the file writes them, all found in one
-    // reading of the file however many values are told.
+    // WrongValueMessage for a value of this file at its place, as WrittenValues gives it.
     QString WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
                               const nlohmann::ordered_json& value, const QString& what,
                               const QString& which = QString()) const;
@@ -139,7 +157,6 @@ private:
     std::optional<nlohmann::ordered_json> body;
     QString mInfile;
     QByteArray mText;
-    // Each fraction and number no double holds in mText, as written, by its JSON pointer: read
-    // at the first wrong value told.
-    mutable std::optional<std::map<std::string, std::string>> mWritten;
+    // The values of mText as written: made at the first wrong value told.
+    mutable std::optional<WrittenValues> mWritten;
 };

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <functional>
 
 namespace {
 const QString kSuffix = QStringLiteral(".json");
@@ -202,12 +201,17 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
                                                        QVector<struct_postto>& Posting)
 {
     QVector<Damage> damage;
-    // Only the first damage is told: the message of each later one is never built.
-    const auto told = [&](const std::function<QString()>& message) { return damage.isEmpty() ? message() : QString(); };
+    // Every number told as the file writes it, all found in one reading of the file.
+    const JSONIn::WrittenValues values(path, fileText);
+    using Pointer = nlohmann::ordered_json::json_pointer;
+    const Pointer shares("/Body/PostTo");
+    const auto told = [&](qsizetype row, const QString& key, const Pointer& at, const QString& shown,
+                          const nlohmann::ordered_json& value, const char* what) {
+        damage.append({row, key, values.WrongValueMessage(at, shown, value, QLatin1String(what))});
+    };
     const auto damaged = [&](qsizetype row, const char* key, const nlohmann::ordered_json& value, const char* what) {
-        damage.append({row, QLatin1String(key), told([&] {
-                           return JSONIn::WrongValueMessage(path, QLatin1String(key), value, QLatin1String(what));
-                       })});
+        const Pointer at = row < 0 ? Pointer("/Body") / key : shares / std::size_t(row) / key;
+        told(row, QLatin1String(key), at, QLatin1String(key), value, what);
     };
     Posting.clear();
     if (const auto* basis = JSONFields::Child(body, "VATBasis")) {
@@ -226,7 +230,8 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
         const qsizetype row = Posting.size();
         struct_postto entry;
         if (!element.is_object()) {
-            damaged(row, "PostTo", element, "a list of shares");
+            told(row, QStringLiteral("PostTo"), shares / std::size_t(row), QStringLiteral("PostTo"), element,
+                 "a list of shares");
             Posting.append(entry);
             continue;
         }
@@ -237,10 +242,8 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
             else
                 damaged(row, "AccountID", *id, "a text");
         } else {
-            damage.append({row, QStringLiteral("AccountID"), told([&] {
-                               return JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
-                                                                QStringLiteral("a share with an AccountID"));
-                           })});
+            told(row, QStringLiteral("AccountID"), shares / std::size_t(row), QStringLiteral("PostTo"), element,
+                 "a share with an AccountID");
         }
         if (const auto* share = JSONFields::Child(&element, "Percentage")) {
             // Judged on its text, a number or a numeric text alike: one that no double holds
@@ -252,17 +255,14 @@ QVector<DayBookFolder::Damage> DayBookFolder::ReadBody(const QString& path, cons
             else if (read == VATSplit::ShareText::NotANumber)
                 damaged(row, "Percentage", *share, "a number");
             else
-                damage.append({row, QStringLiteral("Percentage"),
-                               told([&] { return WrittenPercentages::Refused(path, written, row, read); })});
+                damage.append({row, QStringLiteral("Percentage"), WrittenPercentages::Refused(path, written, row, read)});
             // Shown in the editor as read, until it is typed again.
             const std::optional<double> percent = JSONFields::NumberValue(*share);
             if (read != VATSplit::ShareText::Kept && percent)
                 entry.percentage = *percent / 100.0;
         } else {
-            damage.append({row, QStringLiteral("Percentage"), told([&] {
-                               return JSONIn::WrongValueMessage(path, QStringLiteral("PostTo"), element,
-                                                                QStringLiteral("a share with a Percentage"));
-                           })});
+            told(row, QStringLiteral("Percentage"), shares / std::size_t(row), QStringLiteral("PostTo"), element,
+                 "a share with a Percentage");
         }
         Posting.append(entry);
     }

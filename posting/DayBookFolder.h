@@ -47,8 +47,7 @@ public:
     static QString RefusalMessage(const QString& folder, const QString& name);
 
     // A value of a definition with the wrong type: the share's row (-1 for the definition's own
-    // members), its key and the message that names the file, the key and the value: for the
-    // first damage only, the one told.
+    // members), its key and the message that names the file, the key and the value.
     struct Damage
     {
         qsizetype row = -1;
