@@ -73,7 +73,8 @@ protected:
     }
 };
 
-// The main window at the width of a laptop's screen, with work area `page` shown; its divider.
+// The main window at the width of a laptop's screen with a book of busy accounts, a ledger page
+// shown and its divider.
 class LedgerDividersTest : public MainWindowSplittersTest
 {
 protected:
@@ -133,6 +134,16 @@ protected:
         QApplication::processEvents();
     }
 
+    // Refills the page's list of accounts, as choosing its work area does.
+    void Refill()
+    {
+        if (auto* ledger = shown->findChild<AccountLedger*>())
+            ledger->Update();
+        else if (auto* assets = shown->findChild<ccLedgerAssets*>())
+            assets->Update();
+        QApplication::processEvents();
+    }
+
     void Resize(int width)
     {
         window->resize(width, kLaptop.height());
@@ -144,8 +155,8 @@ protected:
 };
 
 // At the width of a laptop's screen the user drags each divider 80 pixels: it stays there through
-// a resize of a pixel, a pick of another account, the window narrowed until the place cannot hold
-// (it gives way, the page no wider than its window) and widened again, and a restart.
+// a resize of a pixel, a pick of another account, a refill, the window narrowed until the place
+// cannot hold (it gives way, the page no wider than its window) and widened again, and a restart.
 TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
 {
     for (const LedgerPage& page : kLedgerPages) {
@@ -164,6 +175,8 @@ TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
         EXPECT_EQ(splitter->Position(), dragged) << "a pixel narrower";
         ASSERT_NO_FATAL_FAILURE(Pick(1));
         EXPECT_EQ(splitter->Position(), dragged) << "another account picked";
+        Refill();
+        EXPECT_EQ(splitter->Position(), dragged) << "refilled";
         Resize(kLaptop.width());
         EXPECT_EQ(splitter->Position(), dragged) << "as wide again";
 

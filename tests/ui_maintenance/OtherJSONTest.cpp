@@ -402,54 +402,71 @@ TEST_F(YearStartEditor, ADragBelowTheRatesIsNeverTheirPlaceBesideAndNoRelayoutWr
     Common::Prefs->SetIntegerValue("Splitters", "OtherJSON", 340);
     const QStringList files = ControlFiles();
     ASSERT_EQ(files.size(), 2);
-    // On a page of its own, as the work area shows it: scrolled where too small.
-    QStackedWidget pages;
-    auto* page = new ccOtherJSON;
-    StackPage::Add(&pages, page, 10);
-    kvaSplitter* splitter = page->WindowSplitter1;
-    pages.resize(1000, 700);
-    page->Update();
-    pages.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
-    auto resize = [&](int width) {
-        pages.resize(width, 700);
-        QApplication::processEvents();
-        return splitter->orientation();
+    // The page on a page panel of its own, as the work area shows it: scrolled where too small.
+    struct Shown
+    {
+        QStackedWidget pages;
+        ccOtherJSON* page = new ccOtherJSON;
+        kvaSplitter* splitter = page->WindowSplitter1;
+        Qt::Orientation Resize(int width)
+        {
+            pages.resize(width, 900);
+            QApplication::processEvents();
+            return splitter->orientation();
+        }
     };
-    ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
-    const int beside = splitter->Position();
-    EXPECT_GE(beside, 340);
+    auto open = [](Shown& shown) {
+        StackPage::Add(&shown.pages, shown.page, 10);
+        shown.pages.resize(1000, 900);
+        shown.page->Update();
+        shown.pages.show();
+        return QTest::qWaitForWindowExposed(&shown.pages);
+    };
 
-    ASSERT_EQ(resize(420), Qt::Vertical);
-    const int fittedBelow = splitter->Position();
-    WidgetPlacing::DragDivider(splitter, 120);
-    const int below = splitter->Position();
-    ASSERT_EQ(below, fittedBelow + 120);
-    page->Update();
-    EXPECT_EQ(splitter->Position(), below) << "refilled";
-    ASSERT_EQ(resize(421), Qt::Vertical);
-    EXPECT_EQ(splitter->Position(), below) << "a pixel wider";
+    int beside = 0;
+    {
+        Shown shown;
+        ASSERT_TRUE(open(shown));
+        kvaSplitter* splitter = shown.splitter;
+        ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
+        beside = splitter->Position();
+        EXPECT_GE(beside, 340);
 
-    ASSERT_EQ(resize(1000), Qt::Horizontal);
-    EXPECT_EQ(splitter->Position(), beside) << "widened again";
-    page->Update();
-    EXPECT_EQ(splitter->Position(), beside) << "widened again and refilled";
-    ASSERT_EQ(resize(420), Qt::Vertical);
-    EXPECT_EQ(splitter->Position(), below) << "narrowed again";
-    EXPECT_EQ(ControlFiles(), files);
+        ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+        const int fittedBelow = splitter->Position();
+        WidgetPlacing::DragDivider(splitter, 200);
+        const int below = splitter->Position();
+        ASSERT_EQ(below, fittedBelow + 200);
+        shown.page->Update();
+        EXPECT_EQ(splitter->Position(), below) << "refilled";
+        ASSERT_EQ(shown.Resize(421), Qt::Vertical);
+        EXPECT_EQ(splitter->Position(), below) << "a pixel wider";
+
+        ASSERT_EQ(shown.Resize(1000), Qt::Horizontal);
+        EXPECT_EQ(splitter->Position(), beside) << "widened again";
+        shown.page->Update();
+        EXPECT_EQ(splitter->Position(), beside) << "widened again and refilled";
+        ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+        EXPECT_EQ(splitter->Position(), below) << "narrowed again";
+        shown.pages.close();
+        EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", "OtherJSON", 0), 340);
+        EXPECT_EQ(ControlFiles(), files);
+    }
 
     // A drag beside the year start is the user's place there, as far as the room holds it.
-    ASSERT_EQ(resize(1000), Qt::Horizontal);
+    Shown shown;
+    ASSERT_TRUE(open(shown));
+    kvaSplitter* splitter = shown.splitter;
+    ASSERT_EQ(splitter->Position(), beside);
     WidgetPlacing::DragDivider(splitter, 60);
     const int dragged = splitter->Position();
     ASSERT_EQ(dragged, beside + 60);
-    ASSERT_EQ(resize(420), Qt::Vertical);
-    EXPECT_EQ(splitter->Position(), below);
-    ASSERT_EQ(resize(1000), Qt::Horizontal);
+    ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+    ASSERT_EQ(shown.Resize(1000), Qt::Horizontal);
     EXPECT_EQ(splitter->Position(), dragged);
-    page->Update();
+    shown.page->Update();
     EXPECT_EQ(splitter->Position(), dragged);
-    pages.close();
+    shown.pages.close();
     EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", "OtherJSON", 0), dragged);
     EXPECT_EQ(ControlFiles(), files);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
