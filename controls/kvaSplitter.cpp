@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kHeader = QStringLiteral("Splitters");
 constexpr int kMinArea = 35;
@@ -29,9 +31,11 @@ kvaSplitter::kvaSplitter(QWidget* parent)
     addWidget(mAfter);
     setChildrenCollapsible(false);   // no docking: each area keeps at least 35 pixels
     setOpaqueResize(true);           // the areas follow the divider while it moves
-    connect(this, &QSplitter::splitterMoved, this, [this](int position) {
+    // The handle moves the divider through moveSplitter, which tells of every move; the
+    // program's own moves are fittings, never the user's place.
+    connect(this, &QSplitter::splitterMoved, this, [this] {
         if (!mFitting)
-            mKept = position;   // dragged by the user
+            UserMoved();
     });
 }
 
@@ -47,8 +51,8 @@ int kvaSplitter::Position() const
 
 void kvaSplitter::SetPosition(int position)
 {
-    moveSplitter(position, 1);
-    mKept = Position();
+    FitPosition(position);
+    UserMoved();
 }
 
 void kvaSplitter::FitPosition(int position)
@@ -56,6 +60,43 @@ void kvaSplitter::FitPosition(int position)
     mFitting = true;
     moveSplitter(position, 1);
     mFitting = false;
+}
+
+void kvaSplitter::Place(int fitted, int least, int most)
+{
+    const int kept = KeptPosition();
+    const int wanted = std::min(std::max(kept > 0 ? kept : fitted, least), most);
+    if (wanted != Position())
+        FitPosition(wanted);
+}
+
+int kvaSplitter::KeptPosition(Qt::Orientation arrangement) const
+{
+    return arrangement == Qt::Horizontal ? mBeside : mAbove;
+}
+
+void kvaSplitter::Keep(Qt::Orientation arrangement)
+{
+    const int position = Position();
+    if (position <= 0)
+        return;
+    if (arrangement == Qt::Horizontal) {
+        mBeside = position;
+        mGivenNow = true;
+    } else {
+        mAbove = position;
+    }
+}
+
+void kvaSplitter::UserMoved()
+{
+    // Where the user leaves it is where it stands once the container has fitted it within its
+    // room: a place the room never let it reach is no place of the user's.
+    const Qt::Orientation arrangement = orientation();
+    Keep(arrangement);
+    emit Dragged();
+    if (orientation() == arrangement)
+        Keep(arrangement);
 }
 
 void kvaSplitter::Event_Open()
@@ -71,14 +112,20 @@ void kvaSplitter::Event_Open()
     emit Open();   // the container registers its controls first, so they move with the divider
     if (NameForPrefs.isEmpty() || !Common::Prefs) return;
     const qint64 p = Common::Prefs->IntegerValue(kHeader, NameForPrefs, 0);
-    if (p > 0) SetPosition(int(p));
+    if (p <= 0) return;
+    // The stored place is the side-by-side one, kept whole whatever room the window has now.
+    mBeside = int(std::min<qint64>(p, QWIDGETSIZE_MAX));
+    if (orientation() == Qt::Horizontal)
+        FitPosition(mBeside);
 }
 
 void kvaSplitter::Event_Close()
 {
-    // Only a place the user chose: one the program fitted comes back by itself.
-    if (!NameForPrefs.isEmpty() && Common::Prefs && mKept > 0)
-        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, mKept);
+    // Only a side-by-side place the user gave in this run: one the program fitted comes back by
+    // itself, a place one above the other is no width, and a place only restored is stored
+    // already (a splitter of the same name that the user moved keeps its own).
+    if (!NameForPrefs.isEmpty() && Common::Prefs && mGivenNow && mBeside > 0)
+        Common::Prefs->SetIntegerValue(kHeader, NameForPrefs, mBeside);
     emit Close();
 }
 

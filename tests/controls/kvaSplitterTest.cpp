@@ -2,6 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "support/WidgetPlacing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,4 +155,82 @@ TEST_F(kvaSplitterTest, EmptyNameReadsAndWritesNothingButRaisesBothEvents)
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(prefs->IntegerValue("Splitters", "", 0), 250);
+}
+
+// The rule every container fits its divider by: the user's place in the present arrangement,
+// else the container's own, within the room, which wins; a place that gives way comes back
+// with the room. A place one above the other is a height: it lasts the run, and is neither the
+// place side by side nor what the preferences keep.
+TEST_F(kvaSplitterTest, KeepsTheUserPlaceOfEachArrangementApartWithinTheRoom)
+{
+    QWidget container;
+    kvaSplitter* splitter = MakeLedger(container, "Sales");
+    container.show();
+    struct Step { const char* what; int fitted, least, most; int expected; };
+    auto place = [splitter](const Step& step) {
+        splitter->Place(step.fitted, step.least, step.most);
+        EXPECT_EQ(splitter->Position(), step.expected) << step.what;
+    };
+    place({"nothing given: the container's place", 180, 100, 400, 180});
+    place({"nothing given: no narrower than the least", 80, 100, 400, 100});
+    WidgetPlacing::DragDivider(splitter, 60);
+    const int beside = splitter->Position();
+    ASSERT_EQ(beside, 160);
+    EXPECT_EQ(splitter->KeptPosition(Qt::Horizontal), beside);
+    for (const Step& step : {Step{"the user's place", 180, 100, 400, beside}, Step{"too little room: it gives way", 180, 100, 120, 120},
+                             Step{"the room back", 180, 100, 400, beside}, Step{"the room wins over the least", 180, 200, 150, 150},
+                             Step{"a least past the user's place", 180, 200, 400, 200}, Step{"and back", 180, 100, 400, beside}})
+        place(step);
+    EXPECT_EQ(splitter->KeptPosition(Qt::Horizontal), beside);
+
+    splitter->setOrientation(Qt::Vertical);
+    EXPECT_EQ(splitter->KeptPosition(), 0);
+    place({"one above the other, nothing given there", 120, 50, 300, 120});
+    WidgetPlacing::DragDivider(splitter, 50);
+    const int below = splitter->Position();
+    ASSERT_EQ(below, 170);
+    EXPECT_EQ(splitter->KeptPosition(), below);
+    EXPECT_EQ(splitter->KeptPosition(Qt::Horizontal), beside);
+    place({"one above the other, the user's place", 120, 50, 300, below});
+
+    splitter->setOrientation(Qt::Horizontal);
+    place({"side by side again", 180, 100, 400, beside});
+    splitter->setOrientation(Qt::Vertical);
+    place({"one above the other again", 120, 50, 300, below});
+    container.close();
+    EXPECT_EQ(prefs->IntegerValue("Splitters", "Sales", 0), beside);
+}
+
+// Nothing given side by side stores nothing, a drag one above the other included; and of two
+// dividers that share their item, one that only restored its place leaves the other's drag.
+TEST_F(kvaSplitterTest, StoresOnlyAPlaceGivenSideBySide)
+{
+    {
+        QWidget container;
+        kvaSplitter* splitter = MakeLedger(container, "Sales");
+        container.show();
+        splitter->setOrientation(Qt::Vertical);
+        WidgetPlacing::DragDivider(splitter, 50);
+        ASSERT_GT(splitter->KeptPosition(), 0);
+        container.close();
+        EXPECT_EQ(prefs->IntegerValue("Splitters", "Sales", 0), 0);
+    }
+    prefs->SetIntegerValue("Splitters", "Ledger", 150);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    QWidget* pages[2] = {new QWidget, new QWidget};
+    kvaSplitter* splitters[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        layout->addWidget(pages[i]);
+        splitters[i] = MakeLedger(*pages[i], "Ledger");
+    }
+    window.resize(1200, 400);
+    window.show();
+    ASSERT_EQ(splitters[1]->Position(), 150);
+    WidgetPlacing::DragDivider(splitters[0], 70);
+    ASSERT_EQ(splitters[0]->Position(), 220);
+    // The divider the user moved closes first, the other last.
+    splitters[0]->Event_Close();
+    splitters[1]->Event_Close();
+    EXPECT_EQ(prefs->IntegerValue("Splitters", "Ledger", 0), 220);
 }

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -190,4 +191,15 @@ bool WidgetPlacing::ClickTab(PagePanelHeader* header, int tab)
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(int((pos.TabLeft + pos.TabRight) / 2), header->height() / 2));
     QApplication::processEvents();
     return true;
+}
+
+void WidgetPlacing::DragDivider(QSplitter* splitter, int by)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const QPoint to = grip + (splitter->orientation() == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, to);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSplitter;
 class QWidget;
 class PagePanelHeader;
 class ccMain;
@@ -30,4 +31,7 @@ public:
     static PagePanelHeader* ShowArea(ccMain* work, int area);
     // Clicks a page's tab in a page panel's tab strip, as the user does; false when it has none.
     static bool ClickTab(PagePanelHeader* header, int tab);
+    // Drags a splitter's divider with the mouse through its handle, as the user does: `by`
+    // pixels right, or down where the areas stand one above the other.
+    static void DragDivider(QSplitter* splitter, int by);
 };

@@ -6,7 +6,8 @@
 // a move the user makes through the window manager is kept as the sheet grows and when it is
 // shown again; and the main window itself opens with its title bar on the screen. A busy
 // account's ledgers read their payees from their first column at half a screen and as the
-// window first opens.
+// window first opens. A ledger's divider the user drags with the mouse stays where it is left
+// as the window manager resizes the window and after a restart.
 #include "ui_main/UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
@@ -14,6 +15,7 @@
 #include "support/WidgetPlacing.h"
 
 #include "controls/kvStepBar.h"
+#include "controls/kvaSplitter.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
@@ -48,6 +50,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -710,4 +713,75 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
             look(shot.arg(QStringLiteral("picked")), true);
         }
     }
+}
+
+// Ledger, Assets and Liabilities with the window as wide as the screen, where the chooser stands
+// beside the movements: the user drags the divider with the mouse, the events going to the
+// window through the window system as the X server's do. The divider stays there as the window
+// manager resizes the window narrower and back, and after a restart with the stored preferences.
+TEST_F(SheetsOnTheDesktopTest, ALedgerDividerTheUserDragsStaysThroughTheWindowManagersResizesAndARestart)
+{
+    auto showLedger = [this]() -> kvaSplitter* {
+        PagePanelHeader* ledgers = WidgetPlacing::ShowArea(window->AppMain, 3);
+        if (!ledgers || !WidgetPlacing::ClickTab(ledgers, 0))
+            return nullptr;
+        auto* assets = ledgers->LinkedPagePanel()->currentWidget()->findChild<ccLedgerAssets*>();
+        if (!assets)
+            return nullptr;
+        assets->AllAccountsDisplay()->lbAc()->SetListIndex(0);
+        QApplication::processEvents();
+        return assets->kvaSplitter1();
+    };
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    const QRect area = window->screen()->availableGeometry();
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const QSize wide(std::min(area.width() - frame.left() - frame.right(), 1400), 700);
+    ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, wide));
+    ASSERT_NO_FATAL_FAILURE(MoveThroughWindowManager(window, area.topLeft() - Frame(window).topLeft()));
+    QTest::mouseClick(window->btnStart, Qt::LeftButton);
+    QApplication::processEvents();
+    kvaSplitter* splitter = showLedger();
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->orientation(), Qt::Horizontal) << window->width() << " px";
+    const int fitted = splitter->Position();
+
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->mapTo(window, QPoint(handle->width() / 2, handle->height() / 2));
+    QWindow* shown = window->windowHandle();
+    QTest::mousePress(shown, Qt::LeftButton, {}, grip);
+    for (int step = 10; step <= 80; step += 10)
+        QTest::mouseMove(shown, grip + QPoint(step, 0));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, grip + QPoint(80, 0));
+    QApplication::processEvents();
+    const int dragged = splitter->Position();
+    ASSERT_EQ(dragged, fitted + 80);
+    SaveListShot(window, QStringLiteral("ledger-divider-dragged-%1").arg(window->width()));
+
+    ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, wide - QSize(1, 0)));
+    EXPECT_EQ(splitter->Position(), dragged) << "a pixel narrower";
+    ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, wide - QSize(40, 60)));
+    EXPECT_EQ(splitter->Position(), dragged) << "40 pixels narrower and 60 lower";
+    ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, wide));
+    EXPECT_EQ(splitter->Position(), dragged) << "as it was";
+
+    ASSERT_TRUE(window->close());
+    QApplication::processEvents();
+    delete Main::Existing();
+    QApplication::processEvents();
+    prefs = std::make_unique<AldricPrefs>();
+    Common::Prefs = prefs.get();
+    EXPECT_EQ(prefs->IntegerValue("Splitters", "Ledger", 0), dragged);
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    ASSERT_TRUE(WaitFor([&] { return window->size() == wide; },
+                        QStringLiteral("the window came back at %1").arg(Text(window->geometry()))));
+    QTest::mouseClick(window->btnStart, Qt::LeftButton);
+    QApplication::processEvents();
+    splitter = showLedger();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->Position(), dragged) << "after a restart";
+    SaveListShot(window, QStringLiteral("ledger-divider-restarted-%1").arg(window->width()));
 }

@@ -165,26 +165,24 @@ TEST_F(LedgersTest, SplitterPositionsAreRestoredAndStoredBeforeThePreferencesAre
         Common::Prefs->SetIntegerValue("Splitters", c.item, 250);
         QWidget* page = c.make();
         HostWindow window(page);
+        window.resize(1300, 520);   // room for every chooser beside its ledger
         window.item = c.item;
         window.show();
         kvaSplitter* splitter = c.splitter(page);
+        // The place the user left comes back, the chooser's columns all in view.
+        EXPECT_EQ(splitter->Position(), 250);
         if (QString::fromLatin1(c.item) == u"Ledger") {
-            // The chooser follows its names: narrower than a stored place wider than they need,
-            // every column still in view.
             const SpecialListbox* chooser = static_cast<ccLedgerAssets*>(page)->AllAccountsDisplay()->lbAc();
-            EXPECT_LT(splitter->Position(), 250);
             EXPECT_LE(chooser->columnWidth(0) + chooser->columnWidth(1), chooser->viewport()->width());
-        } else {
-            EXPECT_EQ(splitter->Position(), 250);
         }
 
-        splitter->SetPosition(180);
+        splitter->SetPosition(200);
         window.close();
-        EXPECT_EQ(window.storedAtClose, 180);
+        EXPECT_EQ(window.storedAtClose, 200);
     }
     // What reached the file comes back with a new store.
     AldricPrefs reread;
-    EXPECT_EQ(reread.IntegerValue("Splitters", "Ledger", 0), 180);
+    EXPECT_EQ(reread.IntegerValue("Splitters", "Ledger", 0), 200);
 
     // Nothing stored: the design place stays.
     Common::Prefs->RemoveItem("Splitters", "Sales");

@@ -3,8 +3,14 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/CommonPrefs.h"
+#include "controls/PagePanelHeader.h"
+#include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
+#include "support/WidgetPlacing.h"
+#include "ui/main/AccountLedger.h"
 #include "ui/main/Main.h"
+#include "ui/main/ccAllAccountsDisplay.h"
+#include "ui/main/ccLedgerAssets.h"
 #include "ui/main/ccMain.h"
 #include "ui/main/ccSalesLedger.h"
 #include "ui/main/ccSalesTab.h"
@@ -16,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -35,6 +42,24 @@ Main* ShowSalesLedger()
     return window;
 }
 
+// Every ledger page with a divider: its work area, its tab, and its item under "Splitters".
+struct LedgerPage
+{
+    const char* name;
+    int area;
+    int tab;
+    const char* item;
+};
+
+const LedgerPage kLedgerPages[] = {
+    {"Sales, Ledger", 0, 1, "Sales"},
+    {"Banking, Ledger", 2, 1, "Banking"},
+    {"Ledger, Assets and Liabilities", 3, 0, "Ledger"},
+    {"Ledger, Expenses and Revenue", 3, 1, "Ledger"},
+};
+
+constexpr QSize kLaptop(1366, 738);   // the main window maximised on a 1366 x 768 screen
+
 } // namespace
 
 class MainWindowSplittersTest : public LedgerFixture
@@ -47,6 +72,140 @@ protected:
         LedgerFixture::TearDown();
     }
 };
+
+// The main window at the width of a laptop's screen with a book of busy accounts, a ledger page
+// shown and its divider.
+class LedgerDividersTest : public MainWindowSplittersTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSplittersTest::SetUp();
+        AddAccount("BANK2", "Savings account", "B");
+        AddAccount("DEBTORS", "Debtors of the Northern Region", "A");
+        AddAccount("FEES", "Bank charges and interest", "E");
+        for (const char* id : {"CASH", "BANK", "BANK2", "DEBTORS", "SALES", "RENT", "FEES", "LOAN"})
+            for (int day = 1; day <= 12; ++day)
+                AddMovement(QString::fromLatin1(id), QDate(2024, 2, day), day % 2 ? "12.34" : "-5678.90",
+                            QStringLiteral("Northern Counties Office Stationery Supplies %1").arg(day));
+    }
+
+    kvaSplitter* Open(const LedgerPage& page)
+    {
+        window = Main::Instance();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->resize(kLaptop);
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
+        QApplication::processEvents();
+        PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
+        if (!header || !WidgetPlacing::ClickTab(header, page.tab))
+            return nullptr;
+        shown = header->LinkedPagePanel()->currentWidget();
+        return shown->findChild<kvaSplitter*>();
+    }
+
+    // Closes the window as the user quits, and starts again with what the preferences file holds.
+    kvaSplitter* Restart(const LedgerPage& page)
+    {
+        window->close();
+        QApplication::processEvents();
+        delete Main::Existing();
+        QApplication::processEvents();
+        delete Common::Prefs;
+        Common::Prefs = new AldricPrefs;
+        return Open(page);
+    }
+
+    // Picks the account of row `row` in the page's list of accounts.
+    void Pick(int row)
+    {
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            auto* list = ledger->findChild<QTableWidget*>();
+            ASSERT_LT(row, list->rowCount());
+            list->setCurrentCell(row, 0);
+            list->selectRow(row);
+        } else {
+            auto* assets = shown->findChild<ccLedgerAssets*>();
+            ASSERT_NE(assets, nullptr);
+            ASSERT_LT(row, assets->AllAccountsDisplay()->lbAc()->ListCount());
+            assets->AllAccountsDisplay()->lbAc()->SetListIndex(row);
+        }
+        QApplication::processEvents();
+    }
+
+    // Refills the page's list of accounts, as choosing its work area does.
+    void Refill()
+    {
+        if (auto* ledger = shown->findChild<AccountLedger*>())
+            ledger->Update();
+        else if (auto* assets = shown->findChild<ccLedgerAssets*>())
+            assets->Update();
+        QApplication::processEvents();
+    }
+
+    void Resize(int width)
+    {
+        window->resize(width, kLaptop.height());
+        QApplication::processEvents();
+    }
+
+    Main* window = nullptr;
+    QWidget* shown = nullptr;
+};
+
+// At the width of a laptop's screen the user drags each divider 80 pixels: it stays there through
+// a resize of a pixel, a pick of another account, a refill, the window narrowed until the place
+// cannot hold (it gives way, the page no wider than its window) and widened again, and a restart.
+TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
+{
+    for (const LedgerPage& page : kLedgerPages) {
+        SCOPED_TRACE(page.name);
+        Common::Prefs->RemoveItem("Splitters", page.item);
+        kvaSplitter* splitter = Open(page);
+        ASSERT_NE(splitter, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Pick(0));
+        ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
+        const int fitted = splitter->Position();
+        WidgetPlacing::DragDivider(splitter, 80);
+        const int dragged = splitter->Position();
+        ASSERT_EQ(dragged, fitted + 80);
+
+        Resize(kLaptop.width() - 1);
+        EXPECT_EQ(splitter->Position(), dragged) << "a pixel narrower";
+        ASSERT_NO_FATAL_FAILURE(Pick(1));
+        EXPECT_EQ(splitter->Position(), dragged) << "another account picked";
+        Refill();
+        EXPECT_EQ(splitter->Position(), dragged) << "refilled";
+        Resize(kLaptop.width());
+        EXPECT_EQ(splitter->Position(), dragged) << "as wide again";
+
+        bool gaveWay = false;
+        for (int width = kLaptop.width(); width >= window->minimumWidth(); width -= 20) {
+            Resize(width);
+            QStringList faults;
+            WidgetPlacing::CollectPastTheWindow(window, faults);
+            EXPECT_TRUE(faults.isEmpty()) << width << " px:\n" << faults.mid(0, 4).join(u'\n').toStdString();
+            if (splitter->orientation() == Qt::Horizontal) {
+                EXPECT_LE(splitter->Position(), dragged) << width << " px";
+                gaveWay |= splitter->Position() < dragged;
+            }
+        }
+        EXPECT_TRUE(gaveWay) << "the window never got too narrow for the place";
+        Resize(kLaptop.width());
+        EXPECT_EQ(splitter->Position(), dragged) << "with the room back";
+
+        splitter = Restart(page);
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", page.item, 0), dragged);
+        EXPECT_EQ(splitter->Position(), dragged) << "after a restart";
+        ASSERT_NO_FATAL_FAILURE(Pick(1));
+        EXPECT_EQ(splitter->Position(), dragged) << "after a restart, an account picked";
+        delete Main::Existing();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
 
 TEST_F(MainWindowSplittersTest, ClosingTheWindowWritesTheDividerPosition)
 {

@@ -1153,20 +1153,30 @@ TEST_P(WindowScreensTest, AfterARestartWithTheStoredPreferencesTheLedgersShowThe
     const char* areas[] = {"sales", "expenses", "banking", "ledger"};
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
-    // The user drags each chooser wide, over most of the page, and that place is stored: it
-    // brings back neither a month scrolled sideways nor a payee cut short of its first
-    // characters.
-    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
-        if (qobject_cast<AccountLedger*>(splitter->parentWidget()) || qobject_cast<ccLedgerAssets*>(splitter->parentWidget()))
-            splitter->SetPosition(std::max(splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height(), 1) * 4 / 5);
+    // The user drags each chooser wide, over most of the page (tall where it stands above its
+    // ledger), and a place given side by side is stored: it brings back neither a month scrolled
+    // sideways nor a payee cut short of its first characters. A height is no width: it lasts
+    // the run alone.
+    auto ledgerDividers = [this] {
+        QList<kvaSplitter*> found;
+        for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
+            if (qobject_cast<AccountLedger*>(splitter->parentWidget()) || qobject_cast<ccLedgerAssets*>(splitter->parentWidget()))
+                found << splitter;
+        return found;
+    };
+    QStringList beside;
+    for (kvaSplitter* splitter : ledgerDividers()) {
+        splitter->SetPosition(std::max(splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height(), 1) * 4 / 5);
+        if (splitter->orientation() == Qt::Horizontal)
+            beside << splitter->NameForPrefs;
+    }
     ASSERT_NO_FATAL_FAILURE(Restart());
     run = QStringLiteral("restart-");
     for (int area = 0; area < 4; ++area)
         ASSERT_NO_FATAL_FAILURE(LookThrough(area, QString::fromLatin1(areas[area])));
-    int kept = 0;
-    for (kvaSplitter* splitter : window->findChildren<kvaSplitter*>())
-        kept += splitter->KeptPosition() > 0;
-    EXPECT_GT(kept, 0) << "no place the user gave came back";
+    for (kvaSplitter* splitter : ledgerDividers())
+        EXPECT_EQ(splitter->KeptPosition(Qt::Horizontal) > 0, beside.contains(splitter->NameForPrefs))
+            << splitter->NameForPrefs.toStdString() << ": a place given side by side comes back, and no other";
     // An empty month does not keep the list narrow either.
     PagePanelHeader* header = ShowArea(0);
     ASSERT_NE(header, nullptr);

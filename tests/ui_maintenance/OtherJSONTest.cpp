@@ -2,18 +2,28 @@
 #include "MaintBook.h"
 
 #include "support/ListFitCheck.h"
+#include "support/WidgetPlacing.h"
 
+#include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "controls/PMButton.h"
 #include "controls/TypedListGrid.h"
+#include "controls/kvaSplitter.h"
 #include "posting/CommonLoaders.h"
 #include "posting/CommonVAT.h"
+#include "ui/main/StackPage.h"
+#include "ui/maintenance/ccOtherJSON.h"
 #include "ui/maintenance/ccVATRates.h"
 #include "ui/maintenance/ccYearStart.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -367,6 +377,99 @@ TEST_F(YearStartEditor, MonthsAndDaysOfTheWrongTypeOrRangeAreReportedOnceAndNeve
         EXPECT_EQ(FileBytes("YearStart.json"), before);
         EXPECT_EQ(dialogs->messages, QStringList{c.message}) << "reported once";
     }
+}
+
+// Each control file of the JSON folder: its bytes and the time it was last written.
+QStringList ControlFiles()
+{
+    QStringList files;
+    for (const QFileInfo& file : QDir(Common::folderJSON).entryInfoList(QDir::Files, QDir::Name)) {
+        QFile read(file.filePath());
+        EXPECT_TRUE(read.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        files << file.fileName() + " " + file.lastModified().toString(Qt::ISODateWithMs) + " "
+                     + QString::fromLatin1(read.readAll().toBase64());
+    }
+    return files;
+}
+
+// The page laid out one way and the other: a drag while the year start stands below the rates
+// is a height, kept for the run below the rates and never the rates' width beside the year
+// start, nor what the preferences keep; a drag beside is both. No relayout writes a file.
+TEST_F(YearStartEditor, ADragBelowTheRatesIsNeverTheirPlaceBesideAndNoRelayoutWritesAFile)
+{
+    WriteControlFile("VATRates.json", kRates);
+    WriteYear(4, 6);
+    Common::Prefs->SetIntegerValue("Splitters", "OtherJSON", 340);
+    const QStringList files = ControlFiles();
+    ASSERT_EQ(files.size(), 2);
+    // The page on a page panel of its own, as the work area shows it: scrolled where too small.
+    struct Shown
+    {
+        QStackedWidget pages;
+        ccOtherJSON* page = new ccOtherJSON;
+        kvaSplitter* splitter = page->WindowSplitter1;
+        Qt::Orientation Resize(int width)
+        {
+            pages.resize(width, 900);
+            QApplication::processEvents();
+            return splitter->orientation();
+        }
+    };
+    auto open = [](Shown& shown) {
+        StackPage::Add(&shown.pages, shown.page, 10);
+        shown.pages.resize(1000, 900);
+        shown.page->Update();
+        shown.pages.show();
+        return QTest::qWaitForWindowExposed(&shown.pages);
+    };
+
+    int beside = 0;
+    {
+        Shown shown;
+        ASSERT_TRUE(open(shown));
+        kvaSplitter* splitter = shown.splitter;
+        ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
+        beside = splitter->Position();
+        EXPECT_GE(beside, 340);
+
+        ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+        const int fittedBelow = splitter->Position();
+        WidgetPlacing::DragDivider(splitter, 200);
+        const int below = splitter->Position();
+        ASSERT_EQ(below, fittedBelow + 200);
+        shown.page->Update();
+        EXPECT_EQ(splitter->Position(), below) << "refilled";
+        ASSERT_EQ(shown.Resize(421), Qt::Vertical);
+        EXPECT_EQ(splitter->Position(), below) << "a pixel wider";
+
+        ASSERT_EQ(shown.Resize(1000), Qt::Horizontal);
+        EXPECT_EQ(splitter->Position(), beside) << "widened again";
+        shown.page->Update();
+        EXPECT_EQ(splitter->Position(), beside) << "widened again and refilled";
+        ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+        EXPECT_EQ(splitter->Position(), below) << "narrowed again";
+        shown.pages.close();
+        EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", "OtherJSON", 0), 340);
+        EXPECT_EQ(ControlFiles(), files);
+    }
+
+    // A drag beside the year start is the user's place there, as far as the room holds it.
+    Shown shown;
+    ASSERT_TRUE(open(shown));
+    kvaSplitter* splitter = shown.splitter;
+    ASSERT_EQ(splitter->Position(), beside);
+    WidgetPlacing::DragDivider(splitter, 60);
+    const int dragged = splitter->Position();
+    ASSERT_EQ(dragged, beside + 60);
+    ASSERT_EQ(shown.Resize(420), Qt::Vertical);
+    ASSERT_EQ(shown.Resize(1000), Qt::Horizontal);
+    EXPECT_EQ(splitter->Position(), dragged);
+    shown.page->Update();
+    EXPECT_EQ(splitter->Position(), dragged);
+    shown.pages.close();
+    EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", "OtherJSON", 0), dragged);
+    EXPECT_EQ(ControlFiles(), files);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
 }
 
 TEST_F(VATEditor, ReferencesAndPercentagesShowWholeAtThePageSize)

@@ -71,9 +71,9 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         connect(m_WindowSplitter1, &kvaSplitter::Open, this, [this] { WindowSplitter1_Open(); });
         // A place the user drags the divider to becomes the list's own width, though never
         // narrower than its names while the month leaves room for them.
-        connect(m_WindowSplitter1, &QSplitter::splitterMoved, this, [this] {
-            if (!m_fitting && m_WindowSplitter1->IsOpen())
-                FitMonth(true);
+        connect(m_WindowSplitter1, &kvaSplitter::Dragged, this, [this] {
+            if (m_WindowSplitter1->IsOpen())
+                FitMonth(false);
         });
     }
 
@@ -126,24 +126,19 @@ void AccountLedger::FitMonth(bool mayGoBeside)
     const int monthLeast = std::max(readable + margins, m_ActData->minimumSizeHint().width());
     const bool beside = Beside();
     const bool sideBySide = names + monthLeast <= room && (mayGoBeside || beside);
-    m_fitting = true;
     if (sideBySide != beside)
         Arrange(sideBySide);
     if (sideBySide) {
-        const int present = m_WindowSplitter1 ? m_WindowSplitter1->Position() : m_list->width();
-        const int kept = m_WindowSplitter1 ? m_WindowSplitter1->KeptPosition() : 0;
         // A width the user gave is kept; the design width gives way down to what the names need
         // while the month is short of the room that shows it whole: a list's blank room is no
         // reason to cut a payee.
         const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
         const int monthWhole = std::max(ColumnFitting::WholeWidth(m_ActData->lbDat()) + margins, monthLeast);
-        const int wanted = kept > 0 ? std::max(kept, names) : std::max(names, std::min(design, room - monthWhole));
-        const int width = std::max(names, std::min(wanted, room - monthLeast));
-        if (width != present) {
-            if (m_WindowSplitter1)
-                m_WindowSplitter1->FitPosition(width);   // the program's choice, not stored as the user's
-            else
-                m_list->setFixedWidth(width);
+        const int fitted = std::max(names, std::min(design, room - monthWhole));
+        if (m_WindowSplitter1) {
+            m_WindowSplitter1->Place(fitted, names, room - monthLeast);
+        } else if (const int width = std::max(names, std::min(fitted, room - monthLeast)); width != m_list->width()) {
+            m_list->setFixedWidth(width);
         }
     } else {
         // Every account's row when they are few, else a third of the page, which scrolls.
@@ -151,13 +146,11 @@ void AccountLedger::FitMonth(bool mayGoBeside)
         const int high = std::max(std::min(rows, height() / 3), kListLeast);
         if (m_WindowSplitter1) {
             m_list->setMaximumWidth(names);
-            if (m_WindowSplitter1->Position() != high)
-                m_WindowSplitter1->FitPosition(high);
+            m_WindowSplitter1->Place(high, kListLeast, QWIDGETSIZE_MAX);
         } else {
             m_list->setFixedSize(names, high);
         }
     }
-    m_fitting = false;
 }
 
 bool AccountLedger::Beside() const

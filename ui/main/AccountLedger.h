@@ -52,5 +52,4 @@ private:
     QBoxLayout* m_box = nullptr;   // the fixed layout, where there is no splitter
     ccActData* m_ActData = nullptr;
     int m_fillSerial = 0;
-    bool m_fitting = false;
 };

@@ -29,6 +29,7 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     // A refill may put the chooser above a wider ledger but never back beside it: picking
     // accounts one after another does not make the page jump.
     connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(false); });
+    connect(m_kvaSplitter1, &kvaSplitter::Dragged, this, [this] { FitChooser(false); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +40,7 @@ void ccLedgerAssets::kvaSplitter1_Open()
 {
     m_kvaSplitter1->AddControl(m_AllAccountsDisplay, true);
     m_kvaSplitter1->AddControl(m_Movements, false);
-    m_kvaSplitter1->SetPosition(201);   // the design place, unless a stored one follows
+    m_kvaSplitter1->FitPosition(201);   // the design place, unless a stored one follows
 }
 
 void ccLedgerAssets::Update()
@@ -76,23 +77,22 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);
-    int wanted = whole;
-    if (sideBySide) {
-        if (wanted + least > room)
-            wanted = std::max(names, room - least);
-        wanted = std::min(wanted, whole);
-        wanted = std::max(wanted, std::min(names, room - least));
-    }
     // Above the ledger the chooser keeps to the width of its names and types.
     const int chrome = m_AllAccountsDisplay->width() - chooser->width();
     m_AllAccountsDisplay->setMaximumWidth(sideBySide ? QWIDGETSIZE_MAX : whole + std::max(chrome, 0));
     if (!sideBySide) {
         // Every account's row when they are few, else a third of the page, which scrolls.
         const int rows = chooser->verticalHeader()->length() + chooser->height() - chooser->viewport()->height();
-        wanted = std::max(std::min(rows, height() / 3), kChooserLeast);
+        m_kvaSplitter1->Place(std::max(std::min(rows, height() / 3), kChooserLeast), kChooserLeast, QWIDGETSIZE_MAX);
+        return;
     }
-    if (m_kvaSplitter1->Position() != wanted)
-        m_kvaSplitter1->FitPosition(wanted);   // the program's choice, not stored as the user's
+    int wanted = whole;
+    if (wanted + least > room)
+        wanted = std::max(names, room - least);
+    wanted = std::min(wanted, whole);
+    // A place the user gave stands in for the chooser's own width, the names and the movements'
+    // readable least still kept.
+    m_kvaSplitter1->Place(wanted, std::min(names, room - least), room - least);
 }
 
 void ccLedgerAssets::showEvent(QShowEvent* event)

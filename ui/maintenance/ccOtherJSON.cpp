@@ -27,6 +27,7 @@ ccOtherJSON::ccOtherJSON(QWidget* parent)
     WindowSplitter1->NameForPrefs = QStringLiteral("OtherJSON");
     WindowSplitter1->setChildrenCollapsible(false);   // no docking
     connect(WindowSplitter1, &kvaSplitter::Open, this, [this] { WindowSplitter1_Open(); });
+    connect(WindowSplitter1, &kvaSplitter::Dragged, this, [this] { FitPanes(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +39,7 @@ void ccOtherJSON::WindowSplitter1_Open()
 {
     WindowSplitter1->AddControl(VRates, true);
     WindowSplitter1->AddControl(YrStart, false);
-    WindowSplitter1->SetPosition(kDesignLeft);   // the design place, unless a stored one follows
+    WindowSplitter1->FitPosition(kDesignLeft);   // the design place, unless a stored one follows
 }
 
 void ccOtherJSON::Update()
@@ -79,16 +80,12 @@ void ccOtherJSON::FitPanes()
     // year start if need be, rather than be squeezed to a row.
     VRates->setMinimumHeight(sideBySide ? 0 : VRates->sizeHint().height());
     if (!sideBySide) {
-        if (WindowSplitter1->Position() != VRates->minimumHeight())
-            WindowSplitter1->FitPosition(VRates->minimumHeight());
+        WindowSplitter1->Place(VRates->minimumHeight(), VRates->minimumHeight(), QWIDGETSIZE_MAX);
         return;
     }
     const int needed = rates + (VRates->width() - VRates->lbVR->width());
     const int room = shown - handle - YrStart->minimumSizeHint().width();
-    // Only ever to the right of the stored or design place, as far as the year start keeps
-    // its least.
-    const int place = WindowSplitter1->KeptPosition() > 0 ? WindowSplitter1->KeptPosition() : kDesignLeft;
-    const int wanted = std::min(std::max(place, needed), room);
-    if (wanted != WindowSplitter1->Position())
-        WindowSplitter1->FitPosition(wanted);   // the program's choice, not stored as the user's
+    // Only ever to the right of the user's or the design place, as far as the rates need to
+    // show whole and the year start keeps its least.
+    WindowSplitter1->Place(std::min(std::max(kDesignLeft, needed), room), needed, room);
 }
