@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <map>
 #include <optional>
@@ -107,30 +106,6 @@ public:
         // Each fraction and number no double holds, as written, by its JSON pointer: read at
         // the first such value told.
         mutable std::optional<std::map<std::string, std::string>> m_places;
-    };
-
-    // The message that tells the refused members of a list in one file, each on a line of its
-    // own, their first fault: the first kShown lines, then one that counts the rest,
-    // "<file>: 1 more <one> is refused." or "<file>: <n> more <many> are refused.".
-    class Refusals
-    {
-    public:
-        static constexpr qsizetype kShown = 20;
-
-        Refusals(const QString& path, const QString& one, const QString& many);
-        // Whether the next member refused is shown: only then need its line be built.
-        bool ShowsNext() const { return m_lines.size() < kShown; }
-        // One more member refused: its line is shown while ShowsNext, else it is counted.
-        void Add(const QString& line);
-        bool IsEmpty() const { return m_lines.isEmpty(); }
-        QString Message() const;
-
-    private:
-        QString m_path;
-        QString m_one;
-        QString m_many;
-        QStringList m_lines;
-        qsizetype m_more = 0;
     };
 
     // Shows a control file's message once per file, content and text in a run: every page and

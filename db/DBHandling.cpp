@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ListRefusals.h"
 #include "core/ShownText.h"
 
 #include <QFileInfo>
@@ -62,7 +63,7 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     // A value of the wrong type or range makes its own login unusable, never a connection made
     // from a guess at it; the other logins stand. Each damaged login is told by its first wrong
     // value, in one message; only the lines shown are built.
-    Refusals told(InFile(), QStringLiteral("login"), QStringLiteral("logins"));
+    ListRefusals told(InFile(), QStringLiteral("login"), QStringLiteral("logins"));
     QString damage;   // the first wrong key of what is being read
     QString line;     // and its line
     QString which;    // the login being read, as its messages name it

@@ -2,6 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ListRefusals.h"
 #include "core/ShownText.h"
 
 #include <QStringList>
@@ -88,7 +89,7 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
 {
     Transfers.clear();
     // One line for each element refused, its first fault; only the lines shown are built.
-    Refusals refusals(InFile(), QStringLiteral("entry"), QStringLiteral("entries"));
+    ListRefusals refusals(InFile(), QStringLiteral("entry"), QStringLiteral("entries"));
     bool refused = false;
     QString refusal;
     const nlohmann::ordered_json::json_pointer transfers("/Body/Transfers");

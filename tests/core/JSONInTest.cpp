@@ -359,8 +359,9 @@ TEST_F(JSONInTest, AValueToldAtItsPlaceIsShownAsWritten)
         SCOPED_TRACE(c.at);
         const QString message = "control.json: " + QString(c.key) + " " + c.shown + " is not x.";
         EXPECT_EQ(reader.WrongValueMessage(Pointer(c.at), c.key, c.value, "x").toStdString(), message.toStdString());
-        if (c.asByPath)
+        if (c.asByPath) {
             EXPECT_EQ(JSONIn::WrongValueMessage(path, c.key, c.value, "x").toStdString(), message.toStdString());
+        }
     }
 }
 
