@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
+#include "core/ShownText.h"
 #include "posting/DayBookFolder.h"
 #include "posting/JSONFields.h"
 #include "posting/VATSplit.h"
@@ -23,7 +24,7 @@ bool DayBookInOut::SaveFile()
         return false;
     if (!InFile().isEmpty() && !mLoaded && QFileInfo(InFile()) == QFileInfo(outFile)) {
         KVUtils::MsgBox(QStringLiteral("The daybook definition was not saved: its file could not be read.\n\nFile: ")
-                        + QFileInfo(outFile).absoluteFilePath());
+                        + ShownText::Visible(QFileInfo(outFile).absoluteFilePath()));
         return false;
     }
     // A damaged value is never written back as what the editor made of it.

@@ -3,6 +3,7 @@
 #include "core/FileSave.h"
 #include "core/JSONIn.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ bool JSONFields::WriteFile(const QString& path, const Node& root)
     if (!reason.isEmpty() && !reason.endsWith(u'.'))
         reason += u'.';
     KVUtils::MsgBox(QStringLiteral("Unable to write JSON File. ") + reason + QStringLiteral("\n\nFile: ")
-                    + QFileInfo(path).absoluteFilePath());
+                    + ShownText::Visible(QFileInfo(path).absoluteFilePath()));
     return false;
 }
 

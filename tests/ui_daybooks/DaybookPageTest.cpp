@@ -212,6 +212,19 @@ TEST_P(DaybookPage, DeletionByReversalAsksFirst)
     EXPECT_EQ(Count("AcMov"), 9);   // nothing written
 }
 
+// A payee from the book is asked about as written, on one line: its controls escaped.
+TEST_P(DaybookPage, TheQuestionShowsThePayeeOnOneLine)
+{
+    const QString payee = QString("Acme\nLtd") + QChar(0x2066);
+    ASSERT_TRUE(DBModule::PostSalesDaybook("Shop", "CUST", Money("7.00"), QDate(2024, 2, 10), payee, ""));
+    ccSalesDaybook page;
+    ASSERT_EQ(page.lbT()->ListCount(), 1);
+    page.lbT()->SetListIndex(0);
+    dialogs->yesNoAnswers = {"N"};
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->explanations, QStringList{"CUST, Acme\\nLtd\\u2066, 7.00"});
+}
+
 TEST_P(DaybookPage, ExpensesAndBankEntriesAreReversedToo)
 {
     ASSERT_TRUE(DBModule::PostExpensesDaybook("Supplies", "BANK", Money("120.00"), QDate(2024, 2, 10), "Shop", ""));

@@ -184,6 +184,17 @@ TEST_F(Definitions, MinusDeletesTheRowsOwnFileAndReloadsTheNameLists)
     EXPECT_EQ(dialogs->messages, QStringList{"File " + longName + " deleted."});
     EXPECT_FALSE(QFile::exists(Sales(longName)));
 
+    // A name with a direction override is told as written: the override shown, not obeyed.
+    const QString oddName = QString("rent") + QChar(0x202E) + "shop.json";
+    WriteDefinition(Common::folderSalesDayBook, oddName, kRentPosting);
+    page.Update();
+    ASSERT_EQ(page.lbD->ListCount(), 2);
+    dialogs->messages.clear();
+    page.lbD->SetListIndex(1);
+    page.btnMinus_Action();
+    EXPECT_EQ(dialogs->messages, QStringList{"File rent\\u202eshop.json deleted."});
+    EXPECT_FALSE(QFile::exists(Sales(oddName)));
+
     // A file gone since the list was built.
     ASSERT_EQ(page.lbD->ListCount(), 1);
     ASSERT_TRUE(QFile::remove(Expenses("rent.json")));

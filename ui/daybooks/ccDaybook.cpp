@@ -4,6 +4,7 @@
 #include "core/KVUtils.h"
 #include "core/NumberFormat.h"
 #include "core/kvExtendsDate.h"
+#include "core/ShownText.h"
 #include "controls/ControlPictures.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
@@ -259,7 +260,8 @@ void ccDaybook::btnMinus_Action()
         Update();
         return;
     }
-    const QString detail = entry.AcctID() + QStringLiteral(", ") + entry.Payee + QStringLiteral(", ")
+    const QString detail = ShownText::Visible(entry.AcctID()) + QStringLiteral(", ") + ShownText::Visible(entry.Payee)
+                           + QStringLiteral(", ")
                            + NumberFormat::Format(entry.GrossAmount(), QStringLiteral("-#,##0.00"));
     const QString answer =
         KVUtils::YesNoDialog(QStringLiteral("Are you sure that you wish to delete this transaction?"), detail);

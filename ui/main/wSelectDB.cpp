@@ -3,6 +3,7 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
@@ -158,7 +159,7 @@ void wSelectDB::OpenName(const QString& name)
     }
     // The name goes into server commands as it stands.
     if (!imDB::IsPlainName(name)) {
-        KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(name),
+        KVUtils::MsgBox(QStringLiteral("The database name \"%1\" is not allowed.").arg(ShownText::Name(name)),
                         QStringLiteral("Use letters, digits, \"_\", \"-\" and \".\" only."));
         return;
     }

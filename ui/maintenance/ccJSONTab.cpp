@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/FixedText.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
@@ -133,7 +134,7 @@ void ccJSONTab::btnMinus_Action()
         KVUtils::MsgBox(kNoBasisSelected);
         return;
     }
-    const QString name = QFileInfo(path).fileName();
+    const QString name = ShownText::Visible(QFileInfo(path).fileName());
     if (QFileInfo(path).isFile()) {
         if (QFile::remove(path))
             KVUtils::MsgBox(QStringLiteral("File ") + name + QStringLiteral(" deleted."));

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "controls/OKCancel.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
@@ -154,7 +155,7 @@ bool wDoPandL::AccountsCanClose() const
     const QString profitLoss = Common::ProfitLossAccount;
     if (accrued.compare(profitLoss, Qt::CaseInsensitive) == 0) {
         KVUtils::MsgBox(QStringLiteral("The Accrued Profit and Loss Account and the Profit and Loss Account are both ")
-                        + accrued + NotClosing());
+                        + ShownText::Visible(accrued) + NotClosing());
         return false;
     }
     const std::optional<QString> profitLossType = AccountType(profitLoss);
@@ -163,7 +164,7 @@ bool wDoPandL::AccountsCanClose() const
         return false;
     }
     if (!IsExpenseOrRevenue(*profitLossType)) {
-        KVUtils::MsgBox(QStringLiteral("The Profit and Loss Account ") + profitLoss
+        KVUtils::MsgBox(QStringLiteral("The Profit and Loss Account ") + ShownText::Visible(profitLoss)
                         + QStringLiteral(" is not an expense or revenue account") + NotClosing());
         return false;
     }
@@ -173,7 +174,7 @@ bool wDoPandL::AccountsCanClose() const
         return false;
     }
     if (IsExpenseOrRevenue(*accruedType)) {
-        KVUtils::MsgBox(QStringLiteral("The Accrued Profit and Loss Account ") + accrued
+        KVUtils::MsgBox(QStringLiteral("The Accrued Profit and Loss Account ") + ShownText::Visible(accrued)
                         + QStringLiteral(" is an expense or revenue account") + NotClosing());
         return false;
     }
