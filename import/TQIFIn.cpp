@@ -709,11 +709,20 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         return true;
     };
 
+    // The lines read are wanted again only to tell what a refused file holds: a long
+    // statement's bytes are let go a few megabytes at a time behind the line read.
+    qsizetype passed = 0;
     while (pos < text.size()) {
         ++lineNumber;
-        if (Progress && (lineNumber & 1023) == 0 && !Progress(pos, text.size())) {
-            Fail(QStringLiteral("the read was cancelled"));
-            return;
+        if ((lineNumber & 1023) == 0) {
+            if (Progress && !Progress(pos, text.size())) {
+                Fail(QStringLiteral("the read was cancelled"));
+                return;
+            }
+            if (pos - passed >= StatementText::kPassedAtOnce) {
+                StatementText::Passed(text.sliced(passed, pos - passed));
+                passed = pos;
+            }
         }
         const QByteArrayView line = NextLine(text, pos, high);
         if (!high) {
@@ -724,6 +733,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         if (!read(QStringView(DecodedLine(line, codec))))
             return;
     }
+    StatementText::Passed(text.sliced(passed));
     if (strayLine > 0) {
         refuseStray();
         return;
