@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kMovements = 1000000;
-constexpr int kSamples = 9;
+// Enough that the median is not a start a passing load fell on, on a machine shared with other work.
+constexpr int kSamples = 15;
 constexpr double kGoal = 1.1;
 constexpr int kJunkLines = 1000000;
 
