@@ -1,7 +1,8 @@
 // Times start-up to the painted main window on an empty book, on a book of 1,000,000
 // movements, and on the empty book past a list of saves under way of 1,000,000 junk lines. Each
 // sample is a fresh process (this program started again with "--start" and a home), the two
-// books in alternation; goal: start-up flat in the size of the book and of the list.
+// books in alternation, and the empty book with and without the list in alternation; goal:
+// start-up flat in the size of the book and of the list.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/App.h"
@@ -19,12 +20,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kMovements = 1000000;
-constexpr int kSamples = 9;
+// Enough that the median is not a start a passing load fell on, on a machine shared with other work.
+constexpr int kSamples = 15;
 constexpr double kGoal = 1.1;
 constexpr int kJunkLines = 1000000;
 
@@ -184,29 +188,44 @@ int main(int argc, char** argv)
     BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, 1,000,000 movements"), bigMs, emptyMs, kGoal,
                        QStringLiteral("empty book"));
 
-    // A list of saves under way of a million lines that no save left: replaced unread, so the
-    // start takes no longer than with an empty book.
+    // A list of saves under way of a million lines that no save left, on the disk as an earlier
+    // run would have left it: the start with it in alternation with the start without it, so
+    // that a passing load falls on both alike, and each begun with the disk done with what came
+    // before (the list written, what the last start left to the file system). Goal: it takes
+    // no longer.
     const QString junkList = QDir(empty).filePath(QStringLiteral("data/Kelvora/.SavesUnderWay"));
     QByteArray junk;
     for (int line = 0; line < kJunkLines; ++line)
         junk += "1 " + QFile::encodeName(QDir(empty).filePath(QStringLiteral("data/Kelvora/Data/JSON/VATRates.json.")))
                 + QByteArray::number(100000000000LL + line) + '\n';
     std::vector<double> junkTimes;
+    std::vector<double> plainTimes;
     for (int round = 0; round < kSamples; ++round) {
-        QFile list(junkList);
-        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(junk) != junk.size()) {
-            std::fprintf(stderr, "the junk list could not be written at %s\n", qPrintable(junkList));
-            return 1;
+        for (int which = 0; which < 2; ++which) {
+            const bool withJunk = (round % 2) ? which == 0 : which == 1;
+            QFile list(junkList);
+            if (withJunk && (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(junk) != junk.size()
+                             || !list.flush() || ::fsync(list.handle()) != 0)) {
+                std::fprintf(stderr, "the junk list could not be written at %s\n", qPrintable(junkList));
+                return 1;
+            }
+            list.close();
+            const int folder = ::open(QFile::encodeName(empty).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder >= 0) {
+                ::syncfs(folder);
+                ::close(folder);
+            }
+            const double ms = Sample(empty);
+            if (ms < 0)
+                return 1;
+            (withJunk ? junkTimes : plainTimes).push_back(ms);
         }
-        list.close();
-        const double ms = Sample(empty);
-        if (ms < 0)
-            return 1;
-        junkTimes.push_back(ms);
     }
     const double junkMs = BenchTiming::Median(junkTimes);
-    std::printf("Start-up past a list of %d junk lines: %.1f ms (median of %d)\n", kJunkLines, junkMs, kSamples);
+    const double plainMs = BenchTiming::Median(plainTimes);
+    std::printf("Start-up past a list of %d junk lines: %.1f ms, without it %.1f ms (medians of %d)\n", kJunkLines, junkMs,
+                plainMs, kSamples);
     BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, a junk list of saves under way"), junkMs,
-                       emptyMs, kGoal, QStringLiteral("empty book"));
+                       plainMs, kGoal, QStringLiteral("empty book"));
     return 0;
 }

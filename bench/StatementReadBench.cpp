@@ -1,10 +1,10 @@
 // Times the OFX and QIF readers on generated statements of 10,000 to 1,000,000 lines,
 // beside the time to read the same file into memory. Goals: 100 MB/s or more at every
 // size, linear in size (a line of the 1,000,000-line statement costs at most a quarter
-// more than one of the 10,000-line statement), and the peak memory of a read under
-// twice the file. The 100,000-line statements of both are also read once each in fresh
-// processes of their own, as a user's first import reads them (no warm heap, no warm reader):
-// goal 100 MB/s or more on that first read too.
+// more than one of the 10,000-line statement), and the peak memory of a read of either
+// 1,000,000-line statement under twice the file. The 100,000-line statements of both are
+// also read once each in fresh processes of their own, as a user's first import reads them
+// (no warm heap, no warm reader): goal 100 MB/s or more on that first read too.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "import/TOFXIn.h"
@@ -22,8 +22,14 @@
 
 namespace {
 
-constexpr int kRounds = 3;
-constexpr int kColdRuns = 5;
+constexpr int kColdRuns = 7;
+
+// Rounds enough that a short read's median is not one that a passing load fell on: about the
+// same time for every size.
+int RoundsFor(int lines)
+{
+    return lines <= 10000 ? 15 : lines <= 100000 ? 5 : 3;
+}
 const char* kTypes[] = {"DEBIT", "CREDIT", "POS", "ATM", "FEE", "INT", "XFER", "DIRECTDEBIT"};
 const char* kPayees[] = {"TESCO STORES 2231", "ACME LTD SALARY", "CAFE MUELLER", "HMRC VAT", "BRITISH GAS",
                          "AMAZON MARKETPLACE", "SHELL 4471", "COUNCIL TAX", "WATER BOARD", "RENT PAYMENT"};
@@ -70,13 +76,13 @@ QString WriteQIF(const QDir& dir, int records)
     return path;
 }
 
-double ReadIntoMemory(const QString& path)
+double ReadIntoMemory(const QString& path, int rounds)
 {
     return BenchTiming::MedianOf([&] {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             (void)file.readAll();
-    }, kRounds);
+    }, rounds);
 }
 
 // The reading of one file: its rate against its goal, and the lines found.
@@ -85,10 +91,21 @@ double Report(const char* reader, int lines, const QString& path, double ms, qsi
     const double mb = QFileInfo(path).size() / 1e6;
     const double rate = mb / (ms / 1000);
     std::printf("%-4s %7d lines %7.1f MB  %8.1f ms  %9.0f lines/s  %7.1f MB/s  (into memory %6.1f ms)%s\n", reader,
-                lines, mb, ms, lines / (ms / 1000), rate, ReadIntoMemory(path), got == lines ? "" : "  WRONG LINE COUNT");
+                lines, mb, ms, lines / (ms / 1000), rate, ReadIntoMemory(path, RoundsFor(lines)),
+                got == lines ? "" : "  WRONG LINE COUNT");
     BenchTiming::Rate(QStringLiteral("%1 reader, %2 lines (%3 MB), warm").arg(QLatin1String(reader)).arg(lines).arg(mb, 0, 'f', 1),
                       rate, QStringLiteral("MB/s"), 100, BenchTiming::Ms(ms), got == lines);
     return ms / lines;
+}
+
+// The peak of memory a read of the 1,000,000-line statement adds, against its goal.
+void PeakMemory(const char* reader, const QString& path, const std::function<void()>& read)
+{
+    const double fileMB = QFileInfo(path).size() / 1048576.0;
+    const double peak = BenchTiming::PeakAddedMB(read);
+    BenchTiming::Result(QStringLiteral("%1 reader, 1,000,000 lines: peak memory").arg(QLatin1String(reader)),
+                        QStringLiteral("%1 MB").arg(peak, 0, 'f', 1), QStringLiteral("%1 MB file").arg(fileMB, 0, 'f', 1),
+                        QString::number(peak / fileMB, 'f', 2) + u'x', QStringLiteral("< 2.0x the file"), peak < 2 * fileMB);
 }
 
 } // namespace
@@ -149,7 +166,7 @@ int main(int argc, char** argv)
         QFile::remove(ofx);
         QFile::remove(qif);
     }
-    std::printf("Statement readers (median of %d)\n", kRounds);
+    std::printf("Statement readers (medians of %d to %d)\n", RoundsFor(1000000), RoundsFor(10000));
     double perLine10k = 0;
     double perLine1m = 0;
     for (int lines : {10000, 100000, 1000000}) {
@@ -160,31 +177,29 @@ int main(int argc, char** argv)
             reader.Filename(path);
             got = reader.FinancialTransactions.size();
         };
-        const double ms = BenchTiming::MedianOf(read, kRounds);
+        const double ms = BenchTiming::MedianOf(read, RoundsFor(lines));
         const double perLine = Report("OFX", lines, path, ms, got);
         if (lines == 10000)
             perLine10k = perLine;
         if (lines == 1000000) {
             perLine1m = perLine;
-            const double fileMB = QFileInfo(path).size() / 1048576.0;
-            const double peak = BenchTiming::PeakAddedMB(read);
-            BenchTiming::Result(QStringLiteral("OFX reader, 1,000,000 lines: peak memory"),
-                                QStringLiteral("%1 MB").arg(peak, 0, 'f', 1),
-                                QStringLiteral("%1 MB file").arg(fileMB, 0, 'f', 1),
-                                QString::number(peak / fileMB, 'f', 2) + u'x', QStringLiteral("< 2.0x the file"),
-                                peak < 2 * fileMB);
+            PeakMemory("OFX", path, read);
         }
         QFile::remove(path);
     }
-    {
-        const QString path = WriteQIF(dir, 100000);
+    for (int lines : {100000, 1000000}) {
+        const QString path = WriteQIF(dir, lines);
         qsizetype got = 0;
-        const double ms = BenchTiming::MedianOf([&] {
+        const auto read = [&] {
             TQIFIn reader;
             reader.FileName(path);
             got = reader.FinancialTrans.size();
-        }, kRounds);
-        Report("QIF", 100000, path, ms, got);
+        };
+        const double ms = BenchTiming::MedianOf(read, RoundsFor(lines));
+        Report("QIF", lines, path, ms, got);
+        if (lines == 1000000)
+            PeakMemory("QIF", path, read);
+        QFile::remove(path);
     }
     const double ratio = perLine1m / perLine10k;
     BenchTiming::Result(QStringLiteral("OFX reader, time a line at 1,000,000 lines against 10,000"),

@@ -10,13 +10,18 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -249,11 +254,60 @@ QString StagingName()
     return FileSave::ListPath() + u'.' + QString::number(::getpid()) + u'.' + RandomSuffix();
 }
 
+// Closes a handle once a start is long over, on a thread of its own that runs only while the
+// program waits for something; a program that ends before closes it as it ends.
+void CloseAfterTheStart(int handle)
+{
+    try {
+        std::thread([handle] {
+#if defined(SCHED_IDLE)
+            const sched_param none{};
+            (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+#endif
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            ::close(handle);
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(handle);
+    }
+}
+
+// A list longer than saves leave, as it stands before its name goes or is given to a new list.
+// The file system gives back the room of a file once its last name is gone and its last handle
+// closed, and for a long file that is work for its journal, which every write synced meanwhile
+// waits on (the start's own writes to the books among them), for tens of milliseconds or more:
+// the file is held, never opened for reading, while its name goes, and let go of once the start
+// is over, so that a start never waits for it.
+class LongListHeld
+{
+public:
+    LongListHeld() : m_handle(::open(Encoded(FileSave::ListPath()).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (m_handle >= 0
+            && (::fstat(m_handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= kMostListBytes)) {
+            ::close(m_handle);
+            m_handle = -1;
+        }
+    }
+    ~LongListHeld()
+    {
+        if (m_handle >= 0)
+            CloseAfterTheStart(m_handle);
+    }
+    LongListHeld(const LongListHeld&) = delete;
+    LongListHeld& operator=(const LongListHeld&) = delete;
+
+private:
+    int m_handle;
+};
+
 // Rewritten whole under a fresh name of its own beside the list and put in its place, so that a
 // kill never leaves half a list and nothing that stands beside it is ever written through.
 bool WriteList(const QList<Entry>& entries)
 {
     const QString path = FileSave::ListPath();
+    const LongListHeld before;
     if (entries.isEmpty()) {
         struct stat status {};
         return ::lstat(Encoded(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)

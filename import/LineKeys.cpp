@@ -7,11 +7,6 @@
 
 namespace {
 
-qint64 HundredthsOf(Currency amount)
-{
-    return amount.RoundedToCents().Raw() / (Currency::Scale / 100);
-}
-
 // Appends `value` in decimal, at least `width` digits; returns the new end.
 char16_t* Digits(char16_t* out, qint64 value, int width = 1)
 {
@@ -72,15 +67,13 @@ QString LineKeys::Key(const QDate& date, Currency amount, const QString& payee, 
     return Compose(date, HundredthsOf(amount), DigestOf(payee), n);
 }
 
-void LineKeys::Reserve(qsizetype lines)
+size_t LineKeys::RoomFor(size_t lines)
 {
-    // Nearly every line of a statement starts a count of its own.
-    m_counted.reserve(size_t(lines));
+    // At most half full, so that a look-up seldom goes past a slot or two.
     size_t room = 16;
-    while (room < size_t(lines) * 2)
+    while (room < lines * 2)
         room *= 2;
-    if (room > m_slots.size())
-        Grow(room);
+    return room;
 }
 
 quint64 LineKeys::HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 account)
@@ -158,14 +151,6 @@ LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, C
     int& n = Count(AccountIndex(account), date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), digest);
     ++n;
     return Parts{digest, n};
-}
-
-void LineKeys::LookAhead(const QString& account, const QDate& date, Currency amount, quint32 digest)
-{
-    if (m_slots.empty())
-        return;
-    const quint64 h = HashOf(date.isValid() ? date.toJulianDay() : kNoDay, HundredthsOf(amount), digest, AccountIndex(account));
-    __builtin_prefetch(&m_slots[size_t(h) & (m_slots.size() - 1)]);
 }
 
 QString LineKeys::Next(const QString& account, const QDate& date, Currency amount, const QString& payee)

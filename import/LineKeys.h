@@ -30,17 +30,19 @@ public:
     // The same, for a caller that took each payee's digest once (DigestOf).
     Parts NextParts(const QString& account, const QDate& date, Currency amount, quint32 digest);
     static quint32 DigestOf(const QString& payee);
-    // Fetches the memory a later NextParts of these values will look at, so that a caller
-    // going through many lines can ask a few lines ahead and not wait for it.
-    void LookAhead(const QString& account, const QDate& date, Currency amount, quint32 digest);
     static QString KeyOf(const QDate& date, Currency amount, Parts parts);
-    // Room for the keys of this many lines, when that is known beforehand.
-    void Reserve(qsizetype lines);
+    // Counts, in place, the lines of one account's list that keeps each line's key parts
+    // itself, in the list's order, as NextParts counts them: for line i, date(i), amount(i)
+    // and digest(i) are its parts and count(i) is where its n goes. A group of equal lines
+    // is found through the last of its lines met, so that nothing is kept per line beside
+    // the list but its place in a table.
+    template <typename DateAt, typename AmountAt, typename DigestAt, typename CountAt>
+    static void CountInPlace(size_t lines, DateAt date, AmountAt amount, DigestAt digest, CountAt count);
 
 private:
     // One count, kept by the account (its place in m_accounts) and the key without its
     // count. A statement of a million lines keeps a million counts: they lie in one list,
-    // in the order first met, found through a table of small slots (a part of the hash
+    // in the order first met, found through a table of small table (a part of the hash
     // and the place in the list), so that a look-up touches little memory.
     struct Counted
     {
@@ -59,6 +61,8 @@ private:
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 
     static QString Compose(const QDate& date, qint64 hundredths, quint32 digest, int n);
+    static qint64 HundredthsOf(Currency amount) { return amount.RoundedToCents().Raw() / (Currency::Scale / 100); }
+    static size_t RoomFor(size_t lines);
     static quint64 HashOf(qint64 day, qint64 hundredths, quint32 digest, qint32 account);
     qint32 AccountIndex(const QString& account);
     int& Count(qint32 account, qint64 day, qint64 hundredths, quint32 digest);
@@ -73,3 +77,45 @@ private:
     // Payees repeat within a statement: each one's digest is taken once.
     QHash<QString, quint32> m_digests;
 };
+
+template <typename DateAt, typename AmountAt, typename DigestAt, typename CountAt>
+void LineKeys::CountInPlace(size_t lines, DateAt date, AmountAt amount, DigestAt digest, CountAt count)
+{
+    const auto hashOf = [&](size_t i) {
+        const QDate d = date(i);
+        return HashOf(d.isValid() ? d.toJulianDay() : kNoDay, HundredthsOf(amount(i)), digest(i), 0);
+    };
+    // The slots of lines a few ahead are fetched while a line is counted: a long list's
+    // table lies in more memory than the processor keeps at hand.
+    constexpr size_t kAhead = 8;
+    std::vector<Slot, LargeLists::Allocator<Slot>> table(RoomFor(lines));
+    const size_t mask = table.size() - 1;
+    quint64 ahead[kAhead];
+    for (size_t i = 0; i < kAhead && i < lines; ++i)
+        ahead[i] = hashOf(i);
+    for (size_t i = 0; i < lines; ++i) {
+        const quint64 h = ahead[i % kAhead];
+        if (i + kAhead < lines) {
+            ahead[i % kAhead] = hashOf(i + kAhead);
+            __builtin_prefetch(&table[size_t(ahead[i % kAhead]) & mask]);
+        }
+        const quint32 tag = quint32(h >> 32);
+        for (size_t s = size_t(h) & mask;; s = (s + 1) & mask) {
+            Slot& slot = table[s];
+            if (slot.at == 0) {
+                slot = Slot{tag, quint32(i + 1)};
+                count(i) = 1;
+                break;
+            }
+            if (slot.hash != tag)
+                continue;
+            const size_t last = slot.at - 1;
+            if (date(last) == date(i) && HundredthsOf(amount(last)) == HundredthsOf(amount(i))
+                && digest(last) == digest(i)) {
+                count(i) = count(last) + 1;
+                slot.at = quint32(i + 1);
+                break;
+            }
+        }
+    }
+}

@@ -7,8 +7,14 @@
 #include <array>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
 #include <limits>
+
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,6 +44,20 @@ bool AllAscii(QByteArrayView bytes)
     return true;
 }
 
+// The file that ReadFile has mapped for the reader on this thread, while that reads it.
+struct Mapping
+{
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+thread_local Mapping t_mapping;
+
+bool InMapping(QByteArrayView bytes)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    return t_mapping.begin != 0 && at >= t_mapping.begin && at + std::uintptr_t(bytes.size()) <= t_mapping.end;
+}
+
 } // namespace
 
 bool StatementText::TakeByteOrderMark(QByteArray& bytes)
@@ -59,7 +79,11 @@ bool StatementText::TakeByteOrderMark(QByteArray& bytes)
         bytes = text.toUtf8();
     };
     if (starts({0xEF, 0xBB, 0xBF})) {
-        bytes.remove(0, 3);
+        // A file read where it lies loses its mark without being copied.
+        if (InMapping(bytes))
+            bytes = QByteArray::fromRawData(bytes.constData() + 3, bytes.size() - 3);
+        else
+            bytes.remove(0, 3);
         return true;
     }
     // The UTF-32 marks first: the little-endian one begins like UTF-16's.
@@ -356,6 +380,13 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
     // A mapped file is read where it lies, without a copy.
     const qint64 size = file.size();
     if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+        struct Mapped
+        {
+            Mapping before = t_mapping;
+            ~Mapped() { t_mapping = before; }
+        } mappedNow;
+        t_mapping = Mapping{begin, begin + std::uintptr_t(size)};
         read(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
         return std::nullopt;
     }
@@ -365,4 +396,22 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
     file.close();
     read(std::move(bytes));
     return std::nullopt;
+}
+
+void StatementText::Passed(QByteArrayView bytes)
+{
+#if defined(Q_OS_UNIX)
+    if (!InMapping(bytes))
+        return;
+    // Only whole pages inside the bytes: a page they share with bytes before or after them
+    // stays. The pages of a shared mapping of a file come back from the file when touched.
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t begin = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (at + std::uintptr_t(bytes.size())) & ~(page - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(bytes);
+#endif
 }

@@ -51,4 +51,12 @@ public:
     // Hands the file's bytes to `read`, mapped where the file lies when it can be (valid
     // only during the call), else read whole. The reason in words when it cannot be read.
     static std::optional<QString> ReadFile(const QString& path, const std::function<void(QByteArray)>& read);
+    // Tells that bytes a reader was handed are read and not soon wanted again. Bytes of a
+    // file mapped by ReadFile are then no longer kept at hand by the program: the file's
+    // copy in the system's cache is read again should they be asked for. A long statement
+    // so takes no more of the program's memory than the records read from it. Other bytes
+    // are left as they are.
+    static void Passed(QByteArrayView bytes);
+    // How many bytes a reader lets go of at a time: few calls, and little kept at hand.
+    static constexpr qsizetype kPassedAtOnce = qsizetype(4) << 20;
 };

@@ -558,6 +558,7 @@ private:
     OFXLines& m_lines;
     TagIndex m_tags;
     qint64 m_linesSinceProgress = 0;
+    qsizetype m_passed = 0;        // the bytes of the body let go of
     const char* m_failedAt = nullptr;
     LineKeys m_keys;
 };
@@ -708,10 +709,16 @@ QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
         if (!failed.isEmpty())
             return failed;
         m_lines.lines.push_back(line);
-        if (m_reader.Progress && ++m_linesSinceProgress >= 512) {
+        if (++m_linesSinceProgress >= 512) {
             m_linesSinceProgress = 0;
-            if (!m_reader.Progress(statement.data() - m_body.data() + pos, m_body.size()))
+            const qsizetype at = statement.data() - m_body.data() + pos;
+            if (m_reader.Progress && !m_reader.Progress(at, m_body.size()))
                 return QStringLiteral("the read was cancelled");
+            // The lines read are not read again: a long body is let go of behind them.
+            if (at - m_passed >= StatementText::kPassedAtOnce) {
+                StatementText::Passed(m_body.sliced(m_passed, at - m_passed));
+                m_passed = at;
+            }
         }
     }
 }

@@ -710,11 +710,20 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         return true;
     };
 
+    // The lines read are wanted again only to tell what a refused file holds: a long
+    // statement's bytes are let go a few megabytes at a time behind the line read.
+    qsizetype passed = 0;
     while (pos < text.size()) {
         ++lineNumber;
-        if (Progress && (lineNumber & 1023) == 0 && !Progress(pos, text.size())) {
-            Fail(QStringLiteral("the read was cancelled"));
-            return;
+        if ((lineNumber & 1023) == 0) {
+            if (Progress && !Progress(pos, text.size())) {
+                Fail(QStringLiteral("the read was cancelled"));
+                return;
+            }
+            if (pos - passed >= StatementText::kPassedAtOnce) {
+                StatementText::Passed(text.sliced(passed, pos - passed));
+                passed = pos;
+            }
         }
         const QByteArrayView line = NextLine(text, pos, high);
         if (!high) {
@@ -725,6 +734,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
         if (!read(QStringView(DecodedLine(line, codec))))
             return;
     }
+    StatementText::Passed(text.sliced(passed));
     if (strayLine > 0) {
         refuseStray();
         return;
@@ -733,25 +743,16 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     if (fields && !close())
         return;
 
-    // Each payee's digest is taken once; the counts are looked up a few lines ahead, as
-    // a long statement's counts lie in more memory than the processor keeps at hand.
+    // Each payee's digest is taken once, and the lines are counted where they lie.
     std::vector<quint32> digests(size_t(data.payees.size()));
     for (qsizetype p = 0; p < data.payees.size(); ++p)
         digests[size_t(p)] = LineKeys::DigestOf(data.payees.at(p));
-    LineKeys keys;
-    keys.Reserve(qsizetype(data.lines.size()));
-    constexpr size_t kAhead = 8;
-    const QString account;
-    for (size_t i = 0; i < data.lines.size(); ++i) {
-        if (i + kAhead < data.lines.size()) {
-            const Records::Line& later = data.lines[i + kAhead];
-            keys.LookAhead(account, later.date, later.amount, digests[size_t(later.payee)]);
-        }
-        Records::Line& t = data.lines[i];
-        const LineKeys::Parts parts = keys.NextParts(account, t.date, t.amount, digests[size_t(t.payee)]);
-        t.digest = parts.digest;
-        t.n = parts.n;
-    }
+    auto& lines = data.lines;
+    for (Records::Line& line : lines)
+        line.digest = digests[size_t(line.payee)];
+    LineKeys::CountInPlace(
+        lines.size(), [&](size_t i) { return lines[i].date; }, [&](size_t i) { return lines[i].amount; },
+        [&](size_t i) { return lines[i].digest; }, [&](size_t i) -> qint32& { return lines[i].n; });
 }
 
 TQIFIn::Records::Records() : m_data(std::make_shared<Data>())

@@ -548,18 +548,32 @@ TEST_F(FileSaveTest, AListRewriteAKillCutShortGoesAtTheNextStart)
     running.waitForFinished();
 }
 
-// A list far longer than saves leave was not written by them: it is replaced unread.
+// A list far longer than saves leave was not written by them: it is replaced unread, and one of
+// megabytes that is a second name of a user's file leaves that file as it was.
 TEST_F(FileSaveTest, AListLongerThanSavesLeaveIsReplaced)
 {
     QProcess running;
     running.start("sleep", {"30"});
     ASSERT_TRUE(running.waitForStarted());
-    QByteArray list;
-    for (int i = 0; i < 5000; ++i)
-        list += Listed(running.processId(), QFile::encodeName(file) + '.' + QByteArray::number(100000000000 + i));
-    Make(FileSave::ListPath(), list);
-    FileSave::RemoveLeftovers();
-    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    const QString users = QDir(home.path()).filePath("users.txt");
+    for (const int lines : {5000, 80000}) {
+        SCOPED_TRACE(lines);
+        QByteArray list;
+        for (int i = 0; i < lines; ++i)
+            list += Listed(running.processId(), QFile::encodeName(file) + '.' + QByteArray::number(100000000000 + i));
+        const bool linked = lines > 5000;
+        Make(linked ? users : FileSave::ListPath(), list);
+        if (linked) {
+            ASSERT_EQ(::link(QFile::encodeName(users).constData(), QFile::encodeName(FileSave::ListPath()).constData()),
+                      0);
+        }
+        FileSave::RemoveLeftovers();
+        EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+        if (linked) {
+            EXPECT_EQ(Contents(users), list);
+            EXPECT_EQ(Links(users), 1u);
+        }
+    }
     running.kill();
     running.waitForFinished();
 }

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,6 +244,39 @@ TEST(OFXReader, AStatementOfMegabytesKeepsEveryLinesTexts)
         ASSERT_EQ(t.TRNAMT, Money(("-" + QByteArray::number(i % 500) + ".25").constData())) << i;
         ASSERT_EQ(r.FinancialTransactions[i].PAYEE, names[i] + u' ' + memos[i]) << i;
     }
+}
+
+TEST(OFXReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
+{
+    // Megabytes read where the file lies and let go of behind the line read: every line is
+    // the one the same bytes give from memory.
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024010" + QByteArray::number(1 + i % 9) + "<TRNAMT>-"
+                 + QByteArray::number(i % 500) + ".25<FITID>" + QByteArray::number(i) + "<NAME>SHOP "
+                 + QByteArray::number(i % 700) + "<MEMO>REF " + QByteArray::number(i * 7) + "</STMTTRN>\r\n";
+    const QByteArray text = Bank(lines);
+    ASSERT_GT(text.size(), 8 << 20);
+    const TOFXIn fromMemory = Read(text);
+    ASSERT_FALSE(fromMemory.Error()) << fromMemory.ErrorMessage().toStdString();
+    ASSERT_EQ(fromMemory.Transactions.size(), 100000);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("statement.ofx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    TOFXIn fromFile;
+    fromFile.Filename(file.fileName());
+    ASSERT_FALSE(fromFile.Error()) << fromFile.ErrorMessage().toStdString();
+    ASSERT_EQ(fromFile.Transactions.size(), fromMemory.Transactions.size());
+    for (qsizetype i = 0; i < fromMemory.Transactions.size(); ++i) {
+        const OFXModule::TTransaction a = fromFile.Transactions[i];
+        const OFXModule::TTransaction b = fromMemory.Transactions[i];
+        ASSERT_TRUE(a.FITID == b.FITID && a.NAME == b.NAME && a.MEMO == b.MEMO && a.TRNAMT == b.TRNAMT
+                    && a.DTPOSTED == b.DTPOSTED)
+            << i << " " << a.NAME.toStdString() << " " << a.MEMO.toStdString();
+    }
+    EXPECT_EQ(fromFile.Transactions[99999].MEMO, "REF 699993");
 }
 
 TEST(OFXReader, IdentitiesAmountsAndDates)

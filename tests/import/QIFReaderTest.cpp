@@ -7,7 +7,9 @@
 #include "SourcePaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -563,6 +565,44 @@ TEST(QIFReader, AStatementOfMegabytesKeepsEveryRecordsTexts)
         ASSERT_EQ(t.PAYEE, payees[i]) << i;
         ASSERT_EQ(t.MEMO, memos[i]) << i;
         ASSERT_EQ(t.FITID, keys[i]) << i;
+    }
+}
+
+TEST(QIFReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
+{
+    // Megabytes read where the file lies and let go of behind the line read, payees repeating
+    // from far back, with a byte-order mark and without: every record is the one the same
+    // bytes give from memory.
+    QByteArray text = "!Type:Bank\r\n";
+    for (int i = 0; i < 200000; ++i) {
+        text += "D" + QDate(2024, 1, 1).addDays(i % 366).toString("dd/MM/yyyy").toLatin1() + "\r\nT-"
+                + QByteArray::number(i % 301) + ".25\r\nP" + (i % 5 == 0 ? "Caf\xC3\xA9 " : "SHOP ")
+                + QByteArray::number(i % 700) + "\r\nMRef " + QByteArray::number(i) + "\r\n^\r\n";
+    }
+    ASSERT_GT(text.size(), 8 << 20);
+    const TQIFIn fromMemory = Read(text);
+    ASSERT_FALSE(fromMemory.Error()) << fromMemory.ErrorMessage().toStdString();
+    ASSERT_EQ(fromMemory.FinancialTrans.size(), 200000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statement.qif");
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "with a byte-order mark" : "without a byte-order mark");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((marked ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text);
+        file.close();
+        TQIFIn fromFile;
+        fromFile.FileName(path);
+        ASSERT_FALSE(fromFile.Error()) << fromFile.ErrorMessage().toStdString();
+        ASSERT_EQ(fromFile.FinancialTrans.size(), fromMemory.FinancialTrans.size());
+        for (qsizetype i = 0; i < fromMemory.FinancialTrans.size(); ++i) {
+            const TQIFIn::TFinTran a = fromFile.FinancialTrans[i];
+            const TQIFIn::TFinTran b = fromMemory.FinancialTrans[i];
+            ASSERT_TRUE(a.DTPOSTED == b.DTPOSTED && a.TRNAMT == b.TRNAMT && a.PAYEE == b.PAYEE && a.MEMO == b.MEMO
+                        && a.FITID == b.FITID)
+                << i << " " << a.PAYEE.toStdString() << " " << a.MEMO.toStdString();
+        }
+        EXPECT_EQ(fromFile.FinancialTrans[199999].MEMO, "Ref 199999");
     }
 }
 
