@@ -1,6 +1,7 @@
 #include "db/imDB_SQLITE.h"
 
 #include "core/Currency.h"
+#include "db/RepeatedDates.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -72,7 +73,7 @@ public:
     {
         if (Type(column) != SQLITE_TEXT)
             return IsNull(column) ? QDate() : RecordField::DateOf(Text(column));
-        if (const std::optional<QDate> date = RecordField::DateDigits(Utf8(column)))
+        if (const std::optional<QDate> date = m_dates.Of(Utf8(column)))
             return *date;
         return RecordField::DateOf(Text(column));
     }
@@ -100,6 +101,7 @@ private:
 
     sqlite3_stmt* m_stmt;
     const QStringList& m_names;
+    mutable RepeatedDates m_dates;
 };
 
 // The number of the amounts' type, given when it is first asked for.
