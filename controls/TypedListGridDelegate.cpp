@@ -75,7 +75,7 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
 }
 
 void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
-                                        const SpecialListbox::CodeTelling* code)
+                                        const SpecialListbox::CodeTelling* code, int knownWidth)
 {
     const QFontMetrics fm(p->font());
     const QChar tick = SpecialListbox::SpecialTick().at(0);
@@ -83,7 +83,7 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     if (!text.contains(tick) && !text.contains(cross)) {
         // Laid out once and drawn at its baseline: a text that fits is not shaped again to
         // shorten it, nor run through the paragraph layout of the rectangle form.
-        int width = fm.horizontalAdvance(text);
+        int width = knownWidth >= 0 ? knownWidth : fm.horizontalAdvance(text);
         QString shown = text;
         if (width > rect.width()) {
             shown = SpecialListbox::FittedText(fm, text, rect.width(), code);
@@ -126,6 +126,21 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     }
     flush();
     p->restore();
+}
+
+int TypedListGridDelegate::TextWidth(const QFontMetrics& metrics, const QString& text) const
+{
+    constexpr qsizetype kKept = 4096;
+    if (!(m_widthsFont == m_list->font()) || m_widths.size() >= kKept) {
+        m_widths.clear();
+        m_widthsFont = m_list->font();
+    }
+    const auto found = m_widths.constFind(text);
+    if (found != m_widths.constEnd())
+        return *found;
+    const int width = metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
 }
 
 int TypedListGridDelegate::GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph)
@@ -197,6 +212,8 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setPen(colour);
     const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
-    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr);
+    const int width = TextWidth(QFontMetrics(p->font()), text);
+    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr,
+                 width);
     p->restore();
 }
