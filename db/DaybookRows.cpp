@@ -1,44 +1,33 @@
 #include "db/DaybookRows.h"
 
+#include "core/BytesKeyed.h"
 #include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 
 #include <algorithm>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// Texts given as UTF-8 bytes, each distinct one kept once and found again by its bytes
-// without a copy of them.
+// Texts given as UTF-8 bytes, each distinct one kept once and found again by its bytes.
 class Interned
 {
 public:
     // The index in `texts` of the text of these bytes.
     int Of(QByteArrayView utf8)
     {
-        const std::string_view bytes(utf8.data(), size_t(utf8.size()));
-        const auto found = m_index.find(bytes);
-        if (found != m_index.end())
-            return found->second;
+        if (const int* found = m_index.Find(utf8))
+            return *found;
         texts.append(QString::fromUtf8(utf8));
-        m_index.emplace(std::string(bytes), int(texts.size() - 1));
+        m_index.Add(utf8, int(texts.size() - 1));
         return int(texts.size() - 1);
     }
 
     QStringList texts;
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
-    };
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+    BytesKeyed<int> m_index;
 };
 
 } // namespace
