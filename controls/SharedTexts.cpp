@@ -1,5 +1,6 @@
 #include "controls/SharedTexts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -70,7 +71,8 @@ void SharedTexts::Grow()
 
 void SharedTexts::Clear()
 {
-    m_slots = {};
-    m_bytes = {};
+    // The room stays for the next texts: a list fills again and again.
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_bytes.resize(0);
     m_count = 0;
 }

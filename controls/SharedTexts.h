@@ -20,6 +20,7 @@ public:
     const Span* Find(QByteArrayView utf8, size_t hash) const;
     void Add(QByteArrayView utf8, size_t hash, Span span);
     qsizetype Count() const { return m_count; }
+    // Forgets every text, keeping the room they took.
     void Clear();
 
 private:

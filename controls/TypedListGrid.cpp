@@ -278,32 +278,37 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
     SetText(row, column, QString());
-    if (row >= 0 && column >= 0) {
-        if (m_dropList.size() <= row)
-            m_dropList.resize(row + 1);
-        // Only this row is padded: readers take a missing entry as no choices.
-        QStringList& line = m_dropList[row];
-        const int width = std::max(column + 1, ColumnCount());
-        // A fill hands every row the same list: it is joined once and the rows share the text.
-        if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
-            m_lastChoices = choices;
-            m_lastJoined = choices.join(u'|');
-        }
-        if (line.isEmpty()) {
-            // A row with no choices yet takes the line built for the row before, when alike.
-            if (m_sharedLine.size() != width || !m_sharedLine.at(column).isSharedWith(m_lastJoined)
-                || std::count_if(m_sharedLine.cbegin(), m_sharedLine.cend(), [](const QString& t) { return !t.isNull(); }) != 1) {
-                m_sharedLine = QStringList(width);
-                m_sharedLine[column] = m_lastJoined;
-            }
-            line = m_sharedLine;
-        } else {
-            while (line.size() < width)
-                line << QString();
-            line[column] = m_lastJoined;
-        }
-    }
+    KeepChoices(row, column, choices);
     Finish(column);
+}
+
+void SpecialListbox::KeepChoices(int row, int column, const QStringList& choices)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (m_dropList.size() <= row)
+        m_dropList.resize(row + 1);
+    // Only this row is padded: readers take a missing entry as no choices.
+    QStringList& line = m_dropList[row];
+    const int width = std::max(column + 1, ColumnCount());
+    // A fill hands every row the same list: it is joined once and the rows share the text.
+    if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
+        m_lastChoices = choices;
+        m_lastJoined = choices.join(u'|');
+    }
+    if (line.isEmpty()) {
+        // A row with no choices yet takes the line built for the row before, when alike.
+        if (m_sharedLine.size() != width || !m_sharedLine.at(column).isSharedWith(m_lastJoined)
+            || std::count_if(m_sharedLine.cbegin(), m_sharedLine.cend(), [](const QString& t) { return !t.isNull(); }) != 1) {
+            m_sharedLine = QStringList(width);
+            m_sharedLine[column] = m_lastJoined;
+        }
+        line = m_sharedLine;
+    } else {
+        while (line.size() < width)
+            line << QString();
+        line[column] = m_lastJoined;
+    }
 }
 
 void SpecialListbox::CellPopupValue(int row, int column, const QString& text)
@@ -600,8 +605,12 @@ void SpecialListbox::DeleteAllRows()
     // The selection goes with the rows, and its listeners hear of it as before.
     const bool hadSelection = selectionModel()->hasSelection();
     m_model->Clear();
+    // The room of the rows' choices stays for the next fill, as the cells' does, but that of
+    // a list of very many rows.
+    constexpr qsizetype kKeptChoices = qsizetype(1) << 18;
     m_dropList.clear();
-    m_dropList.squeeze();
+    if (m_dropList.capacity() > kKeptChoices)
+        m_dropList.squeeze();
     m_lastIndex = -1;
     if (hadSelection)
         emit Change();
@@ -756,6 +765,34 @@ int DigitsOf(quint64 value)
 // Up to this many cells a list measures every shown text as it is.
 constexpr qint64 kMeasureEveryCell = 2000;
 
+// What one column's rows hold to be measured: its texts, the shapes of its figures and its
+// dates, each measured once.
+struct ColumnGathered
+{
+    SharedWidths texts;                  // rows that share a text share where it lies
+    TypedListGridModel::Span lastText;   // the text of the row before, measured already
+    bool lastGlyph = false;
+    bool anyText = false;
+    quint32 digits[2][2] = {};           // [whole number, amount][sign]: the digit counts met
+    std::vector<qint64> days;            // the dates met, mostly each once
+    std::array<qint64, 512> lastDays{};  // the last date met at each place: days that repeat
+    bool anyDay = false;
+    int widest = 0;
+
+    // Empty again, keeping its room.
+    void Clear()
+    {
+        texts.Clear();
+        lastText = {};
+        lastGlyph = false;
+        anyText = false;
+        std::fill(&digits[0][0], &digits[0][0] + 4, 0u);
+        days.clear();
+        anyDay = false;
+        widest = 0;
+    }
+};
+
 } // namespace
 
 // What measuring learnt of a font and the list's formats, kept between fills: the same
@@ -768,6 +805,7 @@ struct SpecialListbox::MeasureCache
     TextBound bound;
     FigureMeasure figures;
     QHash<qint64, int> shapes;   // a figure's shape or a date, by kind and value
+    std::vector<ColumnGathered> gathered;   // by column, the room of the last measuring
 };
 
 SpecialListbox::~SpecialListbox() = default;
@@ -836,23 +874,17 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
         shapes.insert(key, w);
         return w;
     };
-    struct Gathered
-    {
-        SharedWidths texts;                  // rows that share a text share where it lies
-        TypedListGridModel::Span lastText;   // the text of the row before, measured already
-        bool lastGlyph = false;
-        bool anyText = false;
-        quint32 digits[2][2] = {};           // [whole number, amount][sign]: the digit counts met
-        std::vector<qint64> days;            // the dates met, each day once in a row
-        int widest = 0;
-    };
-    std::vector<Gathered> gathered(size_t(std::max(columns, 0)));
+    // The room of the last measuring serves again: a fill is measured after every refill.
+    std::vector<ColumnGathered>& gathered = m_measureCache->gathered;
+    gathered.resize(size_t(std::max(columns, 0)));
+    for (ColumnGathered& g : gathered)
+        g.Clear();
     for (int r = 0; r < rows; ++r) {
         const TypedListGridModel::Cell* row = m_model->CellsOf(r);
         const int cells = row ? columns : 0;
         for (int c = 0; c < cells; ++c) {
             const TypedListGridModel::Cell& cell = row[c];
-            Gathered& g = gathered[size_t(c)];
+            ColumnGathered& g = gathered[size_t(c)];
             const bool glyph = cell.kind == Kind::Boolean;
             if (glyph || cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty) {
                 if (cell.kind == Kind::Empty && !cell.shown)
@@ -878,15 +910,22 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
                 const int digits = cell.raw == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
                 g.digits[amount][negative] |= quint32(1) << digits;
             } else if (byShape && cell.kind == Kind::Date) {
-                if (g.days.empty() || g.days.back() != cell.raw)
+                // A year's days each have a place of their own; a day met before is passed over.
+                qint64& last = g.lastDays[size_t(quint64(cell.raw) % g.lastDays.size())];
+                if (!g.anyDay || last != cell.raw) {
+                    if (!g.anyDay)
+                        g.lastDays.fill(cell.raw);
+                    g.anyDay = true;
+                    last = cell.raw;
                     g.days.push_back(cell.raw);
+                }
             } else {
                 g.widest = std::max(g.widest, textWidth(TextOf(r, c)));
             }
         }
     }
     for (int c = 0; c < columns; ++c) {
-        Gathered& g = gathered[size_t(c)];
+        ColumnGathered& g = gathered[size_t(c)];
         int w = g.widest;
         for (int amount = 0; amount < 2; ++amount)
             for (int negative = 0; negative < 2; ++negative)
@@ -1452,11 +1491,20 @@ SpecialListbox::Filler::Filler(SpecialListbox& list, const QString& letters)
     m_trueText = list.BooleanText(true, QString());
     m_falseText = list.BooleanText(false, QString());
     m_textsMoved = m_model.TextsMoved();
+    // The tables of texts the list's last fill met, emptied, serve this one.
+    for (size_t c = 0; c < m_last.size() && c < list.m_fillTexts.size(); ++c)
+        m_last[c].seen = std::move(list.m_fillTexts[c]);
 }
 
 SpecialListbox::Filler::~Filler()
 {
     m_list.Finish(m_list.ColumnCount() - 1);
+    // Kept for the next fill: letting a large table go costs the heap a sweep of all it holds.
+    m_list.m_fillTexts.resize(std::max(m_list.m_fillTexts.size(), m_last.size()));
+    for (size_t c = 0; c < m_last.size(); ++c) {
+        m_last[c].seen.Clear();
+        m_list.m_fillTexts[c] = std::move(m_last[c].seen);
+    }
 }
 
 void SpecialListbox::Filler::Reserve(int rows)
@@ -1470,8 +1518,12 @@ void SpecialListbox::Filler::Remembering()
         return;
     // The list was emptied (or its texts gathered) since: what lay where is no more.
     m_textsMoved = m_model.TextsMoved();
-    for (Last& last : m_last)
+    for (Last& last : m_last) {
+        SharedTexts seen = std::move(last.seen);
+        seen.Clear();
         last = Last();
+        last.seen = std::move(seen);
+    }
     m_trueSpan = Span();
     m_falseSpan = Span();
 }
@@ -1599,11 +1651,16 @@ void SpecialListbox::Filler::Boolean(int column, bool value)
 
 void SpecialListbox::Filler::Choices(int column, const QStringList& choices, const QString& current)
 {
-    m_list.CellValue(m_row, column, choices);
-    // The setter may have added a column, or gathered the texts.
-    Remembering();
-    m_cells = m_row >= 0 ? m_model.MutableCell(m_row, 0) : nullptr;
-    m_columns = m_model.Columns();
+    if (At(column) && m_list.ColumnType(column) == u"L") {
+        // A pop-up column of the fill: typed and aligned when the fill began.
+        m_list.KeepChoices(m_row, column, choices);
+    } else {
+        m_list.CellValue(m_row, column, choices);
+        // The setter may have added a column, or gathered the texts.
+        Remembering();
+        m_cells = m_row >= 0 ? m_model.MutableCell(m_row, 0) : nullptr;
+        m_columns = m_model.Columns();
+    }
     Text(column, current);
 }
 

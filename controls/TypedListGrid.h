@@ -322,6 +322,8 @@ private:
     bool CellClick(int row, int column);
     void CellAction(int row, int column, bool committed);
     void PopUpCellChoices(int row, int column);
+    // Keeps a pop-up cell's choices, shared with the rows before that were given the same list.
+    void KeepChoices(int row, int column, const QStringList& choices);
     QString BooleanText(bool value, const QString& current) const;
     QString EditText(int row, int column) const;
     void ShowValue(int row, int column);   // the formatted text of the tag again
@@ -363,6 +365,7 @@ private:
     QVector<int> m_codeColumns;
     QHash<int, CodeTelling> m_codeTelling;   // by column; the tail with the least ends by default
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
+    std::vector<SharedTexts> m_fillTexts;   // by column, the room of the last fill's tables of texts
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;
     mutable QString m_lastDateText;
