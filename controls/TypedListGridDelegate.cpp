@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -44,6 +45,12 @@ void DrawGlyph(QPainter* p, const QRect& box, bool tick)
     p->restore();
 }
 
+// Letters (Latin ones, accented too), figures and punctuation: text that needs no shaping.
+bool IsLatin(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+}
+
 } // namespace
 
 TypedListGridDelegate::TypedListGridDelegate(SpecialListbox* list)
@@ -75,7 +82,8 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
 }
 
 void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
-                                        const SpecialListbox::CodeTelling* code, int knownWidth)
+                                        const SpecialListbox::CodeTelling* code, int knownWidth,
+                                        QHash<QString, QStaticText>* layouts)
 {
     const QFontMetrics fm(p->font());
     const QChar tick = SpecialListbox::SpecialTick().at(0);
@@ -94,7 +102,23 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
             x += (rect.width() - width) / 2;
         else if (align & Qt::AlignRight)
             x += rect.width() - width;
-        p->drawText(x, rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2, shown);
+        const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
+        if (layouts && IsLatin(shown)) {
+            // A text of letters, figures and punctuation is laid out once and drawn from its
+            // layout, pixel for pixel as it would be drawn anew.
+            constexpr qsizetype kKept = 2048;
+            auto found = layouts->find(shown);
+            if (found == layouts->end()) {
+                if (layouts->size() >= kKept)
+                    layouts->clear();
+                QStaticText layout(shown);
+                layout.setTextFormat(Qt::PlainText);
+                found = layouts->insert(shown, layout);
+            }
+            p->drawStaticText(QPoint(x, baseline - fm.ascent()), *found);
+            return;
+        }
+        p->drawText(x, baseline, shown);
         return;
     }
     const int glyph = std::min(fm.height(), rect.height());
@@ -131,10 +155,13 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
 int TypedListGridDelegate::TextWidth(const QFontMetrics& metrics, const QString& text) const
 {
     constexpr qsizetype kKept = 4096;
-    if (!(m_widthsFont == m_list->font()) || m_widths.size() >= kKept) {
+    if (!(m_widthsFont == m_list->font())) {
         m_widths.clear();
+        m_layouts.clear();
         m_widthsFont = m_list->font();
     }
+    if (m_widths.size() >= kKept)
+        m_widths.clear();
     const auto found = m_widths.constFind(text);
     if (found != m_widths.constEnd())
         return *found;
@@ -214,6 +241,6 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
     const int width = TextWidth(QFontMetrics(p->font()), text);
     DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr,
-                 width);
+                 width, &m_layouts);
     p->restore();
 }
