@@ -420,11 +420,19 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         return bound.Width(head) + ellipsis + bound.Width(tail) + SpecialListbox::kColumnPadding;
     };
     // A text's first characters are measured as the grid shortens it, with its ellipsis, and
-    // a pixel either side for the shortening's rounding.
+    // a pixel either side for the shortening's rounding; texts that begin alike (payees of one
+    // firm) are measured once, by their first characters.
+    QHash<QStringView, int> beginnings;   // of the column being read
     auto readableNeed = [&](QStringView text) {
-        return text.size() <= kReadableChars
-                   ? need(text)
-                   : bound.Exact(text.left(kReadableChars).toString() + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
+        if (text.size() <= kReadableChars)
+            return need(text);
+        const QStringView beginning = text.left(kReadableChars);
+        const auto found = beginnings.constFind(beginning);
+        if (found != beginnings.constEnd())
+            return *found;
+        const int width = bound.Exact(beginning.toString() + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
+        beginnings.insert(beginning, width);
+        return width;
     };
     // The rows' texts seen where the list keeps them; a formatted value in a scratch of its row.
     QVector<QString> scratch(sampled.size());
@@ -438,6 +446,7 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         // Rows that repeat a text share it: measured once.
         SharedWidths shared;
         SharedWidths sharedReadable;
+        beginnings.clear();
         // A blank row (an opening balance's account, say) tells nothing apart either.
         qsizetype filled = -1;
         for (qsizetype i = 0; i < sampled.size(); ++i) {

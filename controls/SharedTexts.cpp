@@ -7,24 +7,38 @@
 size_t SharedTexts::HashOf(QByteArrayView utf8)
 {
     // A quick hash will do: the table is the list's own and holds what one fill reads. Eight
-    // bytes at a time, each word mixed in by a multiplication.
+    // bytes at a time, each word mixed in by a multiplication (the last word of a text of
+    // eight bytes or more overlaps the one before), and every bit of the whole mixed into
+    // every bit of the result at the end, so that texts alike but for their last characters
+    // (numbered payees) fall apart in the table.
     constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
     const char* bytes = utf8.data();
-    qsizetype left = utf8.size();
-    quint64 hash = quint64(left) * kMix;
-    for (; left >= 8; left -= 8, bytes += 8) {
+    const qsizetype size = utf8.size();
+    quint64 hash = quint64(size) * kMix;
+    const auto mix = [&hash](quint64 word) {
+        hash = (hash ^ word) * kMix;
+        hash ^= hash >> 32;
+    };
+    if (size >= 8) {
         quint64 word;
-        std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * kMix;
-        hash ^= hash >> 29;
-    }
-    if (left > 0) {
+        for (qsizetype at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, bytes + at, 8);
+            mix(word);
+        }
+        std::memcpy(&word, bytes + size - 8, 8);
+        mix(word);
+    } else {
         quint64 word = 0;
-        std::memcpy(&word, bytes, size_t(left));
-        hash = (hash ^ word) * kMix;
-        hash ^= hash >> 29;
+        for (qsizetype at = 0; at < size; ++at)
+            word = (word << 8) | uchar(bytes[at]);
+        mix(word);
     }
-    return size_t(hash ^ (hash >> 32));
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return size_t(hash);
 }
 
 const SharedTexts::Span* SharedTexts::Find(QByteArrayView utf8, size_t hash) const

@@ -1554,9 +1554,19 @@ void SpecialListbox::Filler::Text(int column, QByteArrayView utf8)
         return;
     }
     Last& last = m_last[size_t(column)];
+    if (!last.repeating) {
+        // A column whose rows seldom repeat the row above is not compared with it.
+        cell->text = SharedSpan(last, utf8);
+        return;
+    }
     const bool same = last.set && last.fromBytes && last.null == utf8.isNull() && last.utf8.size() == size_t(utf8.size())
                       && (last.utf8.empty() || std::memcmp(last.utf8.data(), utf8.data(), last.utf8.size()) == 0);
-    if (!same) {
+    if (same) {
+        ++last.repeats;
+    } else {
+        constexpr int kTrial = 256;
+        if (++last.changes == kTrial && last.repeats < kTrial / 8)
+            last.repeating = false;
         // The room of the bytes last seen is reused: no allocation for each row.
         last.utf8.assign(utf8.data(), size_t(utf8.size()));
         last.null = utf8.isNull();

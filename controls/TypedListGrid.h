@@ -211,6 +211,10 @@ public:
             int lookups = 0;
             int hits = 0;
             bool sharing = true;
+            // How often a row repeats the text of the row above.
+            int repeats = 0;
+            int changes = 0;
+            bool repeating = true;
         };
         Span SharedSpan(Last& last, QByteArrayView utf8);
         // The cell of the row being added; nullptr outside its columns.
