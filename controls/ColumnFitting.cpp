@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -34,21 +35,22 @@ struct Telling
 using ShownKey = std::pair<QStringView, QStringView>;
 
 // The keys of one showing of a column's codes, told apart by their characters: a table of a
-// few hundred, cleared for each showing tried.
+// few hundred, emptied for each showing tried by counting the showings (a slot of another
+// showing is free).
 class ShownKeys
 {
 public:
     explicit ShownKeys(qsizetype most) : m_slots(size_t(std::bit_ceil(size_t(std::max<qsizetype>(most, 8)) * 2))) {}
-    void Clear() { std::fill(m_slots.begin(), m_slots.end(), Slot()); }
+    void Clear() { ++m_showing; }
     // False when a key alike was added before.
     bool Add(const ShownKey& key)
     {
-        const quint64 hash = (Hash(key.first) * 31 + Hash(key.second)) | 1;
+        const quint64 hash = Hash(key.first) * 31 + Hash(key.second);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.hash == 0) {
-                slot = Slot{hash, key};
+            if (slot.showing != m_showing) {
+                slot = Slot{hash, m_showing, key};
                 return true;
             }
             if (slot.hash == hash && slot.key == key)
@@ -66,14 +68,19 @@ private:
     }
     struct Slot
     {
-        quint64 hash = 0;   // 0: free
+        quint64 hash = 0;
+        quint64 showing = 0;   // the showing the key belongs to
         ShownKey key;
     };
     std::vector<Slot> m_slots;
+    quint64 m_showing = 1;
 };
 
+// Only fewer characters than `below` are looked for: with no such, the answer is `below`
+// characters and no room.
 template <typename Key, typename Room>
-Telling FewestTelling(const QVector<QStringView>& codes, int least, Key key, Room room)
+Telling FewestTelling(const QVector<QStringView>& codes, int least, Key key, Room room,
+                      int below = std::numeric_limits<int>::max())
 {
     ShownKeys seen(codes.size());
     auto apart = [&](int chars) {
@@ -94,7 +101,10 @@ Telling FewestTelling(const QVector<QStringView>& codes, int least, Key key, Roo
     qsizetype longest = 0;
     for (const QStringView code : codes)
         longest = std::max(longest, code.size());
-    const int most = int(std::max<qsizetype>(least, longest));
+    const int whole = int(std::max<qsizetype>(least, longest));   // every code shows whole
+    const int most = std::min(whole, below - 1);
+    if (most < least || (most < whole && !apart(most)))
+        return {below, 0};
     int low = least;
     int high = least;
     for (int stride = 1; !apart(high); stride *= 2) {
@@ -144,7 +154,7 @@ CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
             return SpecialListbox::CodeEndsCut(code, chars, head, tail) ? cut(code.first(head), code.last(tail))
                                                                        : whole(code);
         });
-    auto oneEnd = [&](bool atTail) {
+    auto oneEnd = [&](bool atTail, int below) {
         return FewestTelling(
             codes, 1,
             [atTail](QStringView code, int chars, bool& isWhole) {
@@ -159,10 +169,13 @@ CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
                 if (!SpecialListbox::CodeEndCut(code, chars, atTail, kept))
                     return whole(code);
                 return atTail ? cut(QStringView(), code.last(kept)) : cut(code.first(kept), QStringView());
-            });
+            },
+            below);
     };
-    const Telling tail = oneEnd(true);
-    const Telling head = oneEnd(false);
+    // The head is looked at only for fewer characters than the tail takes: it is the tail
+    // when both take alike.
+    const Telling tail = oneEnd(true, std::numeric_limits<int>::max());
+    const Telling head = oneEnd(false, tail.chars);
     const bool atTail = tail.chars <= head.chars;
     const Telling& one = atTail ? tail : head;
     CodeForms forms;

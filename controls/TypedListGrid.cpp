@@ -116,8 +116,8 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { emit DoubleClick(); });
 }
 
-QString SpecialListbox::SpecialTick() { return QString(QChar(0x2705)); }
-QString SpecialListbox::SpecialCross() { return QString(QChar(0x274E)); }
+QString SpecialListbox::SpecialTick() { return QString(QChar(kTick)); }
+QString SpecialListbox::SpecialCross() { return QString(QChar(kCross)); }
 
 QFont SpecialListbox::LayoutFont(const QString& name, int size)
 {
@@ -879,50 +879,59 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     gathered.resize(size_t(std::max(columns, 0)));
     for (ColumnGathered& g : gathered)
         g.Clear();
-    for (int r = 0; r < rows; ++r) {
-        const TypedListGridModel::Cell* row = m_model->CellsOf(r);
-        const int cells = row ? columns : 0;
-        for (int c = 0; c < cells; ++c) {
-            const TypedListGridModel::Cell& cell = row[c];
-            ColumnGathered& g = gathered[size_t(c)];
-            const bool glyph = cell.kind == Kind::Boolean;
-            if (glyph || cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty) {
-                if (cell.kind == Kind::Empty && !cell.shown)
-                    continue;   // never given a value: nothing to measure
-                // A text like the row's above is measured already.
-                if (g.anyText && cell.text == g.lastText && glyph == g.lastGlyph)
-                    continue;
-                g.anyText = true;
-                g.lastText = cell.text;
-                g.lastGlyph = glyph;
-                if (cell.text.size == 0 && !glyph)
-                    continue;
-                const int w = g.texts.Of(cell.text.at, cell.text.size, [&] {
-                    if (glyph)   // its glyph is drawn as a square picture
-                        return TypedListGridDelegate::GlyphTextWidth(fm, m_model->Text(cell.text), fm.height());
-                    return textWidth(m_model->View(cell.text));
-                });
-                g.widest = std::max(g.widest, w);
-            } else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency)) {
-                const bool negative = cell.raw < 0;
-                const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
-                const bool amount = cell.kind == Kind::Currency;
-                const int digits = cell.raw == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
-                g.digits[amount][negative] |= quint32(1) << digits;
-            } else if (byShape && cell.kind == Kind::Date) {
-                // A year's days each have a place of their own; a day met before is passed over.
-                qint64& last = g.lastDays[size_t(quint64(cell.raw) % g.lastDays.size())];
-                if (!g.anyDay || last != cell.raw) {
-                    if (!g.anyDay)
-                        g.lastDays.fill(cell.raw);
-                    g.anyDay = true;
-                    last = cell.raw;
-                    g.days.push_back(cell.raw);
-                }
-            } else {
-                g.widest = std::max(g.widest, textWidth(TextOf(r, c)));
+    auto gather = [&](int r, int c, const TypedListGridModel::Cell& cell, ColumnGathered& g) {
+        const bool glyph = cell.kind == Kind::Boolean;
+        if (glyph || cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty) {
+            if (cell.kind == Kind::Empty && !cell.shown)
+                return;   // never given a value: nothing to measure
+            // A text like the row's above is measured already.
+            if (g.anyText && cell.text == g.lastText && glyph == g.lastGlyph)
+                return;
+            g.anyText = true;
+            g.lastText = cell.text;
+            g.lastGlyph = glyph;
+            if (cell.text.size == 0 && !glyph)
+                return;
+            const int w = g.texts.Of(cell.text.at, cell.text.size, [&] {
+                if (glyph)   // its glyph is drawn as a square picture
+                    return TypedListGridDelegate::GlyphTextWidth(fm, m_model->Text(cell.text), fm.height());
+                return textWidth(m_model->View(cell.text));
+            });
+            g.widest = std::max(g.widest, w);
+        } else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency)) {
+            const bool negative = cell.raw < 0;
+            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
+            const bool amount = cell.kind == Kind::Currency;
+            const int digits = cell.raw == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
+            g.digits[amount][negative] |= quint32(1) << digits;
+        } else if (byShape && cell.kind == Kind::Date) {
+            // A year's days each have a place of their own; a day met before is passed over.
+            qint64& last = g.lastDays[size_t(quint64(cell.raw) % g.lastDays.size())];
+            if (!g.anyDay || last != cell.raw) {
+                if (!g.anyDay)
+                    g.lastDays.fill(cell.raw);
+                g.anyDay = true;
+                last = cell.raw;
+                g.days.push_back(cell.raw);
             }
+        } else {
+            g.widest = std::max(g.widest, textWidth(TextOf(r, c)));
         }
+    };
+    // Column by column through each run of rows that lie together: a column's cells are
+    // mostly of one kind, met one after the other.
+    for (int first = 0; first < rows;) {
+        int run = 0;
+        const TypedListGridModel::Cell* cells = m_model->CellsFrom(first, run);
+        if (!cells)
+            break;
+        for (int c = 0; c < columns; ++c) {
+            ColumnGathered& g = gathered[size_t(c)];
+            const TypedListGridModel::Cell* cell = cells + c;
+            for (int k = 0; k < run; ++k, cell += columns)
+                gather(first + k, c, *cell, g);
+        }
+        first += run;
     }
     for (int c = 0; c < columns; ++c) {
         ColumnGathered& g = gathered[size_t(c)];

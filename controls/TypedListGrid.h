@@ -286,6 +286,8 @@ public:
     QString HeadingText(int column) const;
     static QString SpecialTick();
     static QString SpecialCross();
+    static constexpr char16_t kTick = 0x2705;    // the glyphs of SpecialTick and SpecialCross
+    static constexpr char16_t kCross = 0x274E;
 
 signals:
     void CellTextChanged(int row, int column, const QString& text);

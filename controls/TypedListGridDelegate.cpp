@@ -86,9 +86,10 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
                                         QHash<QString, QStaticText>* layouts)
 {
     const QFontMetrics fm(p->font());
-    const QChar tick = SpecialListbox::SpecialTick().at(0);
-    const QChar cross = SpecialListbox::SpecialCross().at(0);
-    if (!text.contains(tick) && !text.contains(cross)) {
+    const QChar tick(SpecialListbox::kTick);
+    const QChar cross(SpecialListbox::kCross);
+    const bool latin = IsLatin(text);   // then without the yes/no glyphs, which lie beyond
+    if (latin || (!text.contains(tick) && !text.contains(cross))) {
         // Laid out once and drawn at its baseline: a text that fits is not shaped again to
         // shorten it, nor run through the paragraph layout of the rectangle form.
         int width = knownWidth >= 0 ? knownWidth : fm.horizontalAdvance(text);
@@ -103,7 +104,7 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
         else if (align & Qt::AlignRight)
             x += rect.width() - width;
         const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
-        if (layouts && IsLatin(shown)) {
+        if (layouts && (shown.isSharedWith(text) ? latin : IsLatin(shown))) {
             // A text of letters, figures and punctuation is laid out once and drawn from its
             // layout, pixel for pixel as it would be drawn anew.
             constexpr qsizetype kKept = 2048;
@@ -172,8 +173,8 @@ int TypedListGridDelegate::TextWidth(const QFontMetrics& metrics, const QString&
 
 int TypedListGridDelegate::GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph)
 {
-    const QChar tick = SpecialListbox::SpecialTick().at(0);
-    const QChar cross = SpecialListbox::SpecialCross().at(0);
+    const QChar tick(SpecialListbox::kTick);
+    const QChar cross(SpecialListbox::kCross);
     int width = 0;
     for (QChar c : text)
         width += (c == tick || c == cross) ? glyph : metrics.horizontalAdvance(c);

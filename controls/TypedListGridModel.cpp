@@ -276,13 +276,6 @@ TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
     return const_cast<Cell*>(std::as_const(*this).CellAt(row, column));
 }
 
-const TypedListGridModel::Cell* TypedListGridModel::CellsOf(int row) const
-{
-    if (row < 0 || row >= Rows() || m_columns == 0)
-        return nullptr;
-    return &CellRef(size_t(row), 0);
-}
-
 void TypedListGridModel::CellChanged(int row, int column)
 {
     ++m_generation;
@@ -361,10 +354,10 @@ TypedListGridModel::Span TypedListGridModel::KeepUtf8(QByteArrayView utf8)
     // Codes, names and payees are mostly plain ASCII: each byte is its own character.
     const char* bytes = utf8.data();
     const qsizetype size = utf8.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = uchar(bytes[i]) < 0x80;
-    if (!ascii)
+    uchar any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= uchar(bytes[i]);
+    if (any & 0x80)
         return Keep(QString::fromUtf8(utf8));
     Span span;
     char16_t* to = Room(size, span);

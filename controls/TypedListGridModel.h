@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -76,7 +77,18 @@ public:
     const Cell* CellAt(int row, int column) const;   // nullptr outside the list
     Cell* MutableCell(int row, int column);
     // The row's cells, one for every column; nullptr outside the list.
-    const Cell* CellsOf(int row) const;
+    const Cell* CellsOf(int row) const
+    {
+        return row < 0 || row >= Rows() || m_columns == 0 ? nullptr : &CellRef(size_t(row), 0);
+    }
+    // The cells of the row and of the rows after it that lie next to it, row after row, and
+    // how many rows that is; nullptr outside the list.
+    const Cell* CellsFrom(int row, int& rows) const
+    {
+        const Cell* cells = CellsOf(row);
+        rows = cells ? int(std::min<size_t>(size_t(Rows() - row), kBlockRows - size_t(row) % kBlockRows)) : 0;
+        return cells;
+    }
     Row* RowAt(int row) { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     const Row* RowAt(int row) const { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     void CellChanged(int row, int column);
