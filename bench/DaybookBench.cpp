@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kMovements = 1000000;
 constexpr int kMonthEntries = 100000;   // of each daybook, in the month shown
-constexpr double kGoal = 2.0;
+constexpr double kGoal = 1.25;
 constexpr double kMemoryGoalMB = 100.0;
 const QDate kMonthFirst(2022, 6, 1);
 const QDate kMonthLast(2022, 6, 30);

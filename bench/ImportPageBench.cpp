@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kLines = 100000;
 constexpr int kAccounts = 200;
-constexpr double kGoal = 2.0;
+constexpr double kGoal = 1.25;
 constexpr double kMemoryGoalMB = 100.0;
 
 QString AccountID(int i) { return QStringLiteral("BANK%1").arg(i, 3, 10, QLatin1Char('0')); }

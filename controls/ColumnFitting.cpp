@@ -13,6 +13,9 @@
 #include <utility>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -21,8 +24,8 @@ constexpr int kCodeEnds = 4;   // the characters of each end of a code that alwa
 constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
 
 // The fewest characters, from `least` on, with which the codes show apart, and the room the
-// widest of them takes so shown; `shown` gives a code's key with so many characters, the room
-// it takes and whether it shows whole (all whole, they show apart at the most).
+// widest of them takes so shown; `key` gives a code's key with so many characters and whether
+// it shows whole (all whole, they show apart at the most), `room` the room it then takes.
 struct Telling
 {
     int chars = 0;
@@ -31,27 +34,94 @@ struct Telling
 
 using ShownKey = std::pair<QStringView, QStringView>;
 
-template <typename Shown>
-Telling FewestTelling(const QVector<QStringView>& codes, int least, Shown shown)
+// The keys of one showing of a column's codes, told apart by their characters: a table of a
+// few hundred, emptied for each showing tried by counting the showings (a slot of another
+// showing is free).
+class ShownKeys
 {
-    QSet<ShownKey> seen;
-    for (int chars = least;; ++chars) {
-        seen.clear();
+public:
+    explicit ShownKeys(qsizetype most) : m_slots(size_t(std::bit_ceil(size_t(std::max<qsizetype>(most, 8)) * 2))) {}
+    void Clear() { ++m_showing; }
+    // False when a key alike was added before.
+    bool Add(const ShownKey& key)
+    {
+        const quint64 hash = Hash(key.first) * 31 + Hash(key.second);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.showing != m_showing) {
+                slot = Slot{hash, m_showing, key};
+                return true;
+            }
+            if (slot.hash == hash && slot.key == key)
+                return false;
+        }
+    }
+
+private:
+    static quint64 Hash(QStringView text)
+    {
+        quint64 hash = quint64(text.size()) * 0x9E3779B97F4A7C15ULL;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 0x100000001B3ULL;
+        return hash ^ (hash >> 31);
+    }
+    struct Slot
+    {
+        quint64 hash = 0;
+        quint64 showing = 0;   // the showing the key belongs to
+        ShownKey key;
+    };
+    std::vector<Slot> m_slots;
+    quint64 m_showing = 1;
+};
+
+// Only fewer characters than `below` are looked for: with no such, the answer is `below`
+// characters and no room.
+template <typename Key, typename Room>
+Telling FewestTelling(const QVector<QStringView>& codes, int least, Key key, Room room,
+                      int below = std::numeric_limits<int>::max())
+{
+    ShownKeys seen(codes.size());
+    auto apart = [&](int chars) {
+        seen.Clear();
         bool alike = false;
         bool allWhole = true;
-        int widest = 0;
         for (const QStringView code : codes) {
-            int room = 0;
             bool whole = false;
-            const ShownKey key = shown(code, chars, room, whole);
-            widest = std::max(widest, room);
+            alike = !seen.Add(key(code, chars, whole)) || alike;
             allWhole = allWhole && whole;
-            alike = alike || seen.contains(key);
-            seen.insert(key);
         }
-        if (!alike || allWhole)
-            return {chars, widest};
+        return !alike || allWhole;
+    };
+    // Codes that show apart with so many characters of their ends show apart with more (each
+    // end only grows, and a code shown whole is like no other), and every code shows whole
+    // with as many as the longest has: the fewest is found from the least by strides that
+    // double, then by halving.
+    qsizetype longest = 0;
+    for (const QStringView code : codes)
+        longest = std::max(longest, code.size());
+    const int whole = int(std::max<qsizetype>(least, longest));   // every code shows whole
+    const int most = std::min(whole, below - 1);
+    if (most < least || (most < whole && !apart(most)))
+        return {below, 0};
+    int low = least;
+    int high = least;
+    for (int stride = 1; !apart(high); stride *= 2) {
+        low = high + 1;
+        high = std::min(most, high + stride);
     }
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (apart(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int widest = 0;
+    for (const QStringView code : codes)
+        widest = std::max(widest, room(code, high));
+    return {high, widest};
 }
 
 // How a column of codes tells its rows apart: its fewest characters of each end, no fewer than
@@ -70,35 +140,42 @@ CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
 {
     // A whole code shows as itself, a cut one as its ends, an end alone beside an ellipsis.
     static const QStringView ellipsis = u"\u2026";
-    const Telling both = FewestTelling(codes, kCodeEnds, [&](QStringView code, int chars, int& room, bool& isWhole) {
-        qsizetype head = 0;
-        qsizetype tail = 0;
-        isWhole = !SpecialListbox::CodeEndsCut(code, chars, head, tail);
-        if (isWhole) {
-            room = whole(code);
-            return ShownKey(code, QStringView());
-        }
-        room = cut(code.first(head), code.last(tail));
-        return ShownKey(code.first(head), code.last(tail));
-    });
-    auto oneEnd = [&](bool atTail) {
-        return FewestTelling(codes, 1, [&](QStringView code, int chars, int& room, bool& isWhole) {
-            qsizetype kept = 0;
-            isWhole = !SpecialListbox::CodeEndCut(code, chars, atTail, kept);
-            if (isWhole) {
-                room = whole(code);
-                return ShownKey(code, QStringView());
-            }
-            if (atTail) {
-                room = cut(QStringView(), code.last(kept));
-                return ShownKey(ellipsis, code.last(kept));
-            }
-            room = cut(code.first(kept), QStringView());
-            return ShownKey(code.first(kept), ellipsis);
+    const Telling both = FewestTelling(
+        codes, kCodeEnds,
+        [](QStringView code, int chars, bool& isWhole) {
+            qsizetype head = 0;
+            qsizetype tail = 0;
+            isWhole = !SpecialListbox::CodeEndsCut(code, chars, head, tail);
+            return isWhole ? ShownKey(code, QStringView()) : ShownKey(code.first(head), code.last(tail));
+        },
+        [&](QStringView code, int chars) {
+            qsizetype head = 0;
+            qsizetype tail = 0;
+            return SpecialListbox::CodeEndsCut(code, chars, head, tail) ? cut(code.first(head), code.last(tail))
+                                                                       : whole(code);
         });
+    auto oneEnd = [&](bool atTail, int below) {
+        return FewestTelling(
+            codes, 1,
+            [atTail](QStringView code, int chars, bool& isWhole) {
+                qsizetype kept = 0;
+                isWhole = !SpecialListbox::CodeEndCut(code, chars, atTail, kept);
+                if (isWhole)
+                    return ShownKey(code, QStringView());
+                return atTail ? ShownKey(ellipsis, code.last(kept)) : ShownKey(code.first(kept), ellipsis);
+            },
+            [&](QStringView code, int chars) {
+                qsizetype kept = 0;
+                if (!SpecialListbox::CodeEndCut(code, chars, atTail, kept))
+                    return whole(code);
+                return atTail ? cut(QStringView(), code.last(kept)) : cut(code.first(kept), QStringView());
+            },
+            below);
     };
-    const Telling tail = oneEnd(true);
-    const Telling head = oneEnd(false);
+    // The head is looked at only for fewer characters than the tail takes: it is the tail
+    // when both take alike.
+    const Telling tail = oneEnd(true, std::numeric_limits<int>::max());
+    const Telling head = oneEnd(false, tail.chars);
     const bool atTail = tail.chars <= head.chars;
     const Telling& one = atTail ? tail : head;
     CodeForms forms;
@@ -287,6 +364,20 @@ private:
     };
     // Read again only when the list's contents, its font or the kinds of its columns change.
     const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
+    // The width of a text in that font, remembered: the titles and the few texts measured
+    // with them are the same at every fitting.
+    auto FixedWidths(const QFont& font, const QFontMetrics& metrics)
+    {
+        QHash<QString, int>& known = m_fixedWidths[font.key()];
+        return [&known, &metrics](const QString& text) {
+            const auto found = known.constFind(text);
+            if (found != known.constEnd())
+                return *found;
+            const int width = metrics.horizontalAdvance(text);
+            known.insert(text, width);
+            return width;
+        };
+    }
 
     // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
     // other texts.
@@ -312,6 +403,7 @@ private:
     quint64 m_readGeneration = ~quint64(0);
     QString m_readFont;
     QVector<int> m_readRank;
+    std::map<QString, QHash<QString, int>> m_fixedWidths;   // by font key, then by text
 };
 
 const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>& rank, const QFont& font)
@@ -341,14 +433,23 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         return bound.Width(head) + ellipsis + bound.Width(tail) + SpecialListbox::kColumnPadding;
     };
     // A text's first characters are measured as the grid shortens it, with its ellipsis, and
-    // a pixel either side for the shortening's rounding.
-    const QFontMetrics metrics(font);
-    auto readableNeed = [&](const QString& text) {
-        return text.size() <= kReadableChars
-                   ? need(text)
-                   : metrics.horizontalAdvance(text.left(kReadableChars) + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
+    // a pixel either side for the shortening's rounding; texts that begin alike (payees of one
+    // firm) are measured once, by their first characters.
+    QHash<QStringView, int> beginnings;   // of the column being read
+    auto readableNeed = [&](QStringView text) {
+        if (text.size() <= kReadableChars)
+            return need(text);
+        const QStringView beginning = text.left(kReadableChars);
+        const auto found = beginnings.constFind(beginning);
+        if (found != beginnings.constEnd())
+            return *found;
+        const int width = bound.Exact(beginning.toString() + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
+        beginnings.insert(beginning, width);
+        return width;
     };
-    QVector<QString> texts(sampled.size());
+    // The rows' texts seen where the list keeps them; a formatted value in a scratch of its row.
+    QVector<QString> scratch(sampled.size());
+    QVector<QStringView> texts(sampled.size());
     QVector<int> rowNeeds(sampled.size());
     for (int c = 0; c < rank.size(); ++c) {
         if (rank[c] == kWhole)
@@ -358,10 +459,11 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         // Rows that repeat a text share it: measured once.
         SharedWidths shared;
         SharedWidths sharedReadable;
+        beginnings.clear();
         // A blank row (an opening balance's account, say) tells nothing apart either.
         qsizetype filled = -1;
         for (qsizetype i = 0; i < sampled.size(); ++i) {
-            texts[i] = list->Cell(sampled[i], c);
+            texts[i] = list->CellView(sampled[i], c, scratch[i]);
             rowNeeds[i] = shared.Of(texts[i], need);
             readable = std::max(readable, sharedReadable.Of(texts[i], readableNeed));
             if (texts[i].isEmpty())
@@ -384,7 +486,7 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         }
         QSet<QStringView> distinct;
         QVector<QStringView> codes;
-        for (const QString& text : std::as_const(texts))
+        for (const QStringView text : std::as_const(texts))
             if (!text.isEmpty() && !distinct.contains(text)) {
                 distinct.insert(text);
                 codes << text;
@@ -408,10 +510,13 @@ void ColumnFitter::Measure()
     const QFontMetrics cellMetrics(cellFont);
     // Titles are drawn in the heading's font inside a margin on both sides.
     const ListBoxHeading* heading = m_heading ? m_heading.data() : list->findChild<ListBoxHeading*>();
-    const QFontMetrics titleMetrics(heading ? SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize) : cellFont);
+    const QFont titleFont = heading ? SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize) : cellFont;
+    const QFontMetrics titleMetrics(titleFont);
+    const auto titleWidth = FixedWidths(titleFont, titleMetrics);
+    const auto cellWidth = FixedWidths(cellFont, cellMetrics);
     QVector<int> title(columns, 0);
     for (int c = 0; c < columns && c < titles.size(); ++c)
-        title[c] = titleMetrics.horizontalAdvance(titles[c] + u' ') + SpecialListbox::kColumnPadding;
+        title[c] = titleWidth(titles[c] + u' ') + SpecialListbox::kColumnPadding;
     // What the cells need, apart from the titles; 0 for a column with nothing to show.
     QVector<int> cells(columns, 0);
     const bool filled = list->ListCount() > 0;
@@ -423,7 +528,7 @@ void ColumnFitter::Measure()
             if (widest.value(c) > blank)
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
-    const int letter = cellMetrics.horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
+    const int letter = cellWidth(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
     // A title shortened shows at least its first letter before the ellipsis, within the
     // margins the heading keeps by the column's alignment (none when centred).
     QVector<int> titleLeast(columns, 0);
@@ -431,8 +536,7 @@ void ColumnFitter::Measure()
         if (titles[c].isEmpty())
             continue;
         const int margins = 2 * ListBoxHeading::PlaceOf(titles[c], list->ColumnAlignment(c)).margin;
-        titleLeast[c] = std::min(title[c], titleMetrics.horizontalAdvance(titles[c].left(1) + QChar(0x2026)) + margins
-                                               + 2);   // 2: rounding
+        titleLeast[c] = std::min(title[c], titleWidth(titles[c].left(1) + QChar(0x2026)) + margins + 2);   // 2: rounding
     }
 
     QVector<int> rank(columns, kText);

@@ -18,6 +18,9 @@ public:
     explicit TextBound(const QFont& font);
 
     int Width(QStringView text);
+    // The text's own width as the font shapes it, remembered: for texts met again and again
+    // (a payee's first characters, fill after fill).
+    int Exact(const QString& text) { return Whole(text); }
 
 private:
     static constexpr char16_t kTable = 0x0250;   // Latin letters, extended ones included

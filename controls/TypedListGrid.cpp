@@ -28,6 +28,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -95,6 +96,10 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The list paints every pixel of its rows and of the room below them (paintEvent): the
+    // viewport is not filled first.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -111,8 +116,8 @@ SpecialListbox::SpecialListbox(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { emit DoubleClick(); });
 }
 
-QString SpecialListbox::SpecialTick() { return QString(QChar(0x2705)); }
-QString SpecialListbox::SpecialCross() { return QString(QChar(0x274E)); }
+QString SpecialListbox::SpecialTick() { return QString(QChar(kTick)); }
+QString SpecialListbox::SpecialCross() { return QString(QChar(kCross)); }
 
 QFont SpecialListbox::LayoutFont(const QString& name, int size)
 {
@@ -175,7 +180,7 @@ void SpecialListbox::SetTyped(int row, int column, int kind, qint64 raw)
     }
     cell->kind = Kind(kind);
     cell->raw = raw;
-    cell->text = QString();
+    m_model->DropCellText(*cell);
     cell->shown = false;
     if (TypedListGridModel::Row* r = m_model->RowAt(row); r && r->tags)
         r->tags->remove(column);
@@ -190,7 +195,7 @@ void SpecialListbox::SetText(int row, int column, const QString& text)
         return;
     }
     cell->kind = Kind::Text;
-    cell->text = text;
+    m_model->SetCellText(*cell, text);
     cell->shown = false;
     if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
         r->tags->remove(column);
@@ -209,10 +214,10 @@ void SpecialListbox::SetShownText(int row, int column, const QString& text)
         TypedListGridModel::Row* r = m_model->RowAt(row);
         if (!r->tags)
             r->tags = std::make_shared<QHash<int, QVariant>>();
-        r->tags->insert(column, cell->text);
+        r->tags->insert(column, m_model->Text(cell->text));
         cell->kind = Kind::Tagged;
     }
-    cell->text = text;
+    m_model->SetCellText(*cell, text);
     cell->shown = true;
     m_model->CellChanged(row, column);
 }
@@ -226,7 +231,12 @@ void SpecialListbox::CellValue(int row, int column, const QString& text)
         cell->shown = false;
         // A text like the one above shares its storage (an account id, a type, a payee).
         const TypedListGridModel::Cell* above = m_model->CellAt(row - 1, column);
-        cell->text = (above && above->kind == Kind::Text && above->text == text) ? above->text : text;
+        if (above && above->kind == Kind::Text && m_model->View(above->text) == text) {
+            m_model->DropCellText(*cell);
+            cell->text = above->text;
+        } else {
+            m_model->SetCellText(*cell, text);
+        }
         if (TypedListGridModel::Row* r = m_model->RowAt(row); r->tags)
             r->tags->remove(column);
         m_model->CellChanged(row, column);
@@ -268,32 +278,37 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
 {
     Prepare(column, QStringLiteral("L"), PopupListAlign);
     SetText(row, column, QString());
-    if (row >= 0 && column >= 0) {
-        if (m_dropList.size() <= row)
-            m_dropList.resize(row + 1);
-        // Only this row is padded: readers take a missing entry as no choices.
-        QStringList& line = m_dropList[row];
-        const int width = std::max(column + 1, ColumnCount());
-        // A fill hands every row the same list: it is joined once and the rows share the text.
-        if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
-            m_lastChoices = choices;
-            m_lastJoined = choices.join(u'|');
-        }
-        if (line.isEmpty()) {
-            // A row with no choices yet takes the line built for the row before, when alike.
-            if (m_sharedLine.size() != width || !m_sharedLine.at(column).isSharedWith(m_lastJoined)
-                || std::count_if(m_sharedLine.cbegin(), m_sharedLine.cend(), [](const QString& t) { return !t.isNull(); }) != 1) {
-                m_sharedLine = QStringList(width);
-                m_sharedLine[column] = m_lastJoined;
-            }
-            line = m_sharedLine;
-        } else {
-            while (line.size() < width)
-                line << QString();
-            line[column] = m_lastJoined;
-        }
-    }
+    KeepChoices(row, column, choices);
     Finish(column);
+}
+
+void SpecialListbox::KeepChoices(int row, int column, const QStringList& choices)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (m_dropList.size() <= row)
+        m_dropList.resize(row + 1);
+    // Only this row is padded: readers take a missing entry as no choices.
+    QStringList& line = m_dropList[row];
+    const int width = std::max(column + 1, ColumnCount());
+    // A fill hands every row the same list: it is joined once and the rows share the text.
+    if (!choices.isSharedWith(m_lastChoices) || m_lastChoices.isEmpty()) {
+        m_lastChoices = choices;
+        m_lastJoined = choices.join(u'|');
+    }
+    if (line.isEmpty()) {
+        // A row with no choices yet takes the line built for the row before, when alike.
+        if (m_sharedLine.size() != width || !m_sharedLine.at(column).isSharedWith(m_lastJoined)
+            || std::count_if(m_sharedLine.cbegin(), m_sharedLine.cend(), [](const QString& t) { return !t.isNull(); }) != 1) {
+            m_sharedLine = QStringList(width);
+            m_sharedLine[column] = m_lastJoined;
+        }
+        line = m_sharedLine;
+    } else {
+        while (line.size() < width)
+            line << QString();
+        line[column] = m_lastJoined;
+    }
 }
 
 void SpecialListbox::CellPopupValue(int row, int column, const QString& text)
@@ -320,7 +335,7 @@ void SpecialListbox::CellValue(int row, int column, bool value)
     const QString current = Cell(row, column);
     SetTyped(row, column, int(Kind::Boolean), value ? 1 : 0);
     if (TypedListGridModel::Cell* cell = m_model->MutableCell(row, column)) {
-        cell->text = BooleanText(value, current);
+        m_model->SetCellText(*cell, BooleanText(value, current));
         cell->shown = true;
     }
     Finish(column);
@@ -333,7 +348,7 @@ QVariant SpecialListbox::CellTag(int row, int column) const
         return QVariant();
     switch (cell->kind) {
     case Kind::Empty: return QVariant();
-    case Kind::Text: return cell->text;
+    case Kind::Text: return m_model->Text(cell->text);
     case Kind::Integer: return QVariant::fromValue(cell->raw);
     case Kind::Number: return std::bit_cast<double>(cell->raw);
     case Kind::Currency: return QVariant::fromValue(Currency::FromRaw(cell->raw));
@@ -356,7 +371,7 @@ void SpecialListbox::SetCellTag(int row, int column, const QVariant& tag)
     }
     // The cell keeps showing what it showed; only its value changes.
     const QString shown = Cell(row, column);
-    cell->text = shown;
+    m_model->SetCellText(*cell, shown);
     cell->shown = true;
     cell->kind = Kind::Tagged;
     TypedListGridModel::Row* r = m_model->RowAt(row);
@@ -372,7 +387,7 @@ QString SpecialListbox::TextOf(int row, int column) const
     if (!cell)
         return QString();
     if (cell->shown || cell->kind == Kind::Text || cell->kind == Kind::Tagged)
-        return cell->text;
+        return m_model->Text(cell->text);
     switch (cell->kind) {
     case Kind::Integer: return ::NumberFormat::Format(cell->raw, IntegerFormat);
     case Kind::Number:
@@ -387,8 +402,21 @@ QString SpecialListbox::TextOf(int row, int column) const
             m_lastDateFormat = DateFormat;
         }
         return m_lastDateText;
-    default: return cell->text;
+    default: return m_model->Text(cell->text);
     }
+}
+
+QStringView SpecialListbox::CellView(int row, int column, QString& scratch) const
+{
+    const TypedListGridModel::Cell* cell = m_model->CellAt(row, column);
+    if (!cell)
+        return QStringView();
+    if (cell->shown
+        || (cell->kind != Kind::Integer && cell->kind != Kind::Number && cell->kind != Kind::Currency
+            && cell->kind != Kind::Date))
+        return m_model->View(cell->text);
+    scratch = TextOf(row, column);
+    return scratch;
 }
 
 QString SpecialListbox::CutText(int row, int column) const
@@ -577,8 +605,12 @@ void SpecialListbox::DeleteAllRows()
     // The selection goes with the rows, and its listeners hear of it as before.
     const bool hadSelection = selectionModel()->hasSelection();
     m_model->Clear();
+    // The room of the rows' choices stays for the next fill, as the cells' does, but that of
+    // a list of very many rows.
+    constexpr qsizetype kKeptChoices = qsizetype(1) << 18;
     m_dropList.clear();
-    m_dropList.squeeze();
+    if (m_dropList.capacity() > kKeptChoices)
+        m_dropList.squeeze();
     m_lastIndex = -1;
     if (hadSelection)
         emit Change();
@@ -702,18 +734,64 @@ private:
     QHash<QString, int> m_shapes;
 };
 
+// The decimal digits of a number above zero.
 int DigitsOf(quint64 value)
 {
-    int digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
+    static constexpr quint64 kPowers[20] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
+    // Every power of two spans at most one power of ten: a guess from the bits, then one test.
+    const int guess = int((std::bit_width(value) * 1233) >> 12);
+    return guess + (value >= kPowers[guess] ? 1 : 0);
 }
 
 // Up to this many cells a list measures every shown text as it is.
 constexpr qint64 kMeasureEveryCell = 2000;
+
+// What one column's rows hold to be measured: its texts, the shapes of its figures and its
+// dates, each measured once.
+struct ColumnGathered
+{
+    SharedWidths texts;                  // rows that share a text share where it lies
+    TypedListGridModel::Span lastText;   // the text of the row before, measured already
+    bool lastGlyph = false;
+    bool anyText = false;
+    quint32 digits[2][2] = {};           // [whole number, amount][sign]: the digit counts met
+    std::vector<qint64> days;            // the dates met, mostly each once
+    std::array<qint64, 512> lastDays{};  // the last date met at each place: days that repeat
+    bool anyDay = false;
+    int widest = 0;
+
+    // Empty again, keeping its room.
+    void Clear()
+    {
+        texts.Clear();
+        lastText = {};
+        lastGlyph = false;
+        anyText = false;
+        std::fill(&digits[0][0], &digits[0][0] + 4, 0u);
+        days.clear();
+        anyDay = false;
+        widest = 0;
+    }
+};
 
 } // namespace
 
@@ -727,6 +805,7 @@ struct SpecialListbox::MeasureCache
     TextBound bound;
     FigureMeasure figures;
     QHash<qint64, int> shapes;   // a figure's shape or a date, by kind and value
+    std::vector<ColumnGathered> gathered;   // by column, the room of the last measuring
 };
 
 SpecialListbox::~SpecialListbox() = default;
@@ -754,104 +833,118 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     TextBound& bound = MeasuringBound(font);
     FigureMeasure& figures = m_measureCache->figures;
     QHash<qint64, int>& shapes = m_measureCache->shapes;
-    auto textWidth = [&](const QString& text) {
+    auto textWidth = [&](QStringView text) {
         if (text.isEmpty())
             return 0;
         if (byShape)
             return bound.Width(text);
-        auto it = texts.constFind(text);
+        const QString whole = text.toString();
+        auto it = texts.constFind(whole);
         if (it != texts.constEnd())
             return *it;
-        const int w = fm.horizontalAdvance(text);
-        texts.insert(text, w);
+        const int w = fm.horizontalAdvance(whole);
+        texts.insert(whole, w);
         return w;
     };
-    // A figure's shape depends on its sign, on whether it is zero, and on its whole digits;
-    // one text of each shape is measured, with one digit to spare for rounding up. The
-    // shapes met last are kept at hand: a column holds few of them, met row after row.
-    struct Recent
-    {
-        qint64 key = 0;
-        int width = 0;
-    };
-    std::array<Recent, 256> recent;
-    auto known = [&](qint64 key, int& width) {
-        const Recent& r = recent[size_t(quint64(key) * 0x9E3779B97F4A7C15ULL >> 56)];
-        if (r.key == key) {
-            width = r.width;
-            return true;
-        }
-        if (auto it = shapes.constFind(key); it != shapes.constEnd()) {
-            width = *it;
-            recent[size_t(quint64(key) * 0x9E3779B97F4A7C15ULL >> 56)] = Recent{key, width};
-            return true;
-        }
-        return false;
-    };
-    auto figureWidth = [&](const TypedListGridModel::Cell& cell) {
-        qint64 key = 0;
-        int found = 0;
-        QString sample;
-        switch (cell.kind) {
-        case Kind::Integer: {
-            const bool negative = cell.raw < 0;
-            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
-            const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude);
-            key = (1LL << 40) | (negative ? 1LL << 20 : 0) | digits;
-            if (known(key, found))
-                return found;
+    // A figure's shape depends on its kind, its sign, on whether it is zero, and on its whole
+    // digits; one text of each shape is measured, with one digit to spare for rounding up. A
+    // date is measured as it shows. The rows only gather which shapes and dates a column
+    // holds; each is measured once, at the end, and kept for the next fill.
+    auto shapeWidth = [&](bool amount, bool negative, int digits) {
+        const qint64 key = (qint64(amount ? 2 : 1) << 40) | (negative ? qint64(1) << 20 : 0) | digits;
+        if (auto it = shapes.constFind(key); it != shapes.constEnd())
+            return *it;
+        int w = 0;
+        if (!amount) {
             const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 18)) - 1);
-            sample = ::NumberFormat::Format(negative ? -nines : nines, IntegerFormat);
-            break;
-        }
-        case Kind::Currency: {
-            const bool negative = cell.raw < 0;
-            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
-            const int digits = cell.raw == 0 ? 0 : DigitsOf(magnitude / Currency::Scale + 1);
-            key = (2LL << 40) | (negative ? 1LL << 20 : 0) | digits;
-            if (known(key, found))
-                return found;
+            w = figures.Width(::NumberFormat::Format(negative ? -nines : nines, IntegerFormat));
+        } else {
             const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 14)) - 1);
             const Currency value = digits == 0 ? Currency() : Currency::FromRaw(nines * Currency::Scale + 9900);
-            sample = ::NumberFormat::Format(negative ? -value : value, CurrencyFormat, ::NumberFormat::Form::UserLocale);
-            break;
+            w = figures.Width(::NumberFormat::Format(negative ? -value : value, CurrencyFormat, ::NumberFormat::Form::UserLocale));
         }
-        case Kind::Date:
-            key = (3LL << 40) | cell.raw;
-            if (known(key, found))
-                return found;
-            sample = kvExtendsDate::FormattedDate(QDate::fromJulianDay(cell.raw), DateFormat);
-            break;
-        default:
-            return 0;
-        }
-        const int w = cell.kind == Kind::Date ? figures.Exact(sample) : figures.Width(sample);
         shapes.insert(key, w);
         return w;
     };
-
-    std::vector<SharedWidths> shared(size_t(std::max(columns, 0)));
-    for (int r = 0; r < rows; ++r) {
-        const TypedListGridModel::Cell* row = m_model->CellsOf(r);
-        const int cells = row ? columns : 0;
-        for (int c = 0; c < cells; ++c) {
-            const TypedListGridModel::Cell& cell = row[c];
+    auto dateWidth = [&](qint64 day) {
+        const qint64 key = (qint64(3) << 40) | day;
+        if (auto it = shapes.constFind(key); it != shapes.constEnd())
+            return *it;
+        const int w = figures.Exact(kvExtendsDate::FormattedDate(QDate::fromJulianDay(day), DateFormat));
+        shapes.insert(key, w);
+        return w;
+    };
+    // The room of the last measuring serves again: a fill is measured after every refill.
+    std::vector<ColumnGathered>& gathered = m_measureCache->gathered;
+    gathered.resize(size_t(std::max(columns, 0)));
+    for (ColumnGathered& g : gathered)
+        g.Clear();
+    auto gather = [&](int r, int c, const TypedListGridModel::Cell& cell, ColumnGathered& g) {
+        const bool glyph = cell.kind == Kind::Boolean;
+        if (glyph || cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty) {
             if (cell.kind == Kind::Empty && !cell.shown)
-                continue;   // never given a value: nothing to measure
-            int w = 0;
-            if (cell.kind == Kind::Boolean)   // its glyph is drawn as a square picture
-                w = shared[size_t(c)].Of(cell.text, [&](const QString& text) {
-                    return TypedListGridDelegate::GlyphTextWidth(fm, text, fm.height());
-                });
-            else if (cell.shown || cell.kind == Kind::Text || cell.kind == Kind::Tagged || cell.kind == Kind::Empty)
-                w = shared[size_t(c)].Of(cell.text, textWidth);
-            else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency || cell.kind == Kind::Date))
-                w = figureWidth(cell);
-            else
-                w = textWidth(TextOf(r, c));
-            if (w > widest[c])
-                widest[c] = w;
+                return;   // never given a value: nothing to measure
+            // A text like the row's above is measured already.
+            if (g.anyText && cell.text == g.lastText && glyph == g.lastGlyph)
+                return;
+            g.anyText = true;
+            g.lastText = cell.text;
+            g.lastGlyph = glyph;
+            if (cell.text.size == 0 && !glyph)
+                return;
+            const int w = g.texts.Of(cell.text.at, cell.text.size, [&] {
+                if (glyph)   // its glyph is drawn as a square picture
+                    return TypedListGridDelegate::GlyphTextWidth(fm, m_model->Text(cell.text), fm.height());
+                return textWidth(m_model->View(cell.text));
+            });
+            g.widest = std::max(g.widest, w);
+        } else if (byShape && (cell.kind == Kind::Integer || cell.kind == Kind::Currency)) {
+            const bool negative = cell.raw < 0;
+            const quint64 magnitude = negative ? quint64(0) - quint64(cell.raw) : quint64(cell.raw);
+            const bool amount = cell.kind == Kind::Currency;
+            const int digits = cell.raw == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
+            g.digits[amount][negative] |= quint32(1) << digits;
+        } else if (byShape && cell.kind == Kind::Date) {
+            // A year's days each have a place of their own; a day met before is passed over.
+            qint64& last = g.lastDays[size_t(quint64(cell.raw) % g.lastDays.size())];
+            if (!g.anyDay || last != cell.raw) {
+                if (!g.anyDay)
+                    g.lastDays.fill(cell.raw);
+                g.anyDay = true;
+                last = cell.raw;
+                g.days.push_back(cell.raw);
+            }
+        } else {
+            g.widest = std::max(g.widest, textWidth(TextOf(r, c)));
         }
+    };
+    // Column by column through each run of rows that lie together: a column's cells are
+    // mostly of one kind, met one after the other.
+    for (int first = 0; first < rows;) {
+        int run = 0;
+        const TypedListGridModel::Cell* cells = m_model->CellsFrom(first, run);
+        if (!cells)
+            break;
+        for (int c = 0; c < columns; ++c) {
+            ColumnGathered& g = gathered[size_t(c)];
+            const TypedListGridModel::Cell* cell = cells + c;
+            for (int k = 0; k < run; ++k, cell += columns)
+                gather(first + k, c, *cell, g);
+        }
+        first += run;
+    }
+    for (int c = 0; c < columns; ++c) {
+        ColumnGathered& g = gathered[size_t(c)];
+        int w = g.widest;
+        for (int amount = 0; amount < 2; ++amount)
+            for (int negative = 0; negative < 2; ++negative)
+                for (quint32 digits = g.digits[amount][negative]; digits != 0; digits &= digits - 1)
+                    w = std::max(w, shapeWidth(amount, negative, std::countr_zero(digits)));
+        std::sort(g.days.begin(), g.days.end());
+        g.days.erase(std::unique(g.days.begin(), g.days.end()), g.days.end());
+        for (const qint64 day : g.days)
+            w = std::max(w, dateWidth(day));
+        widest[c] = w;
     }
     m_measured = widest;
     m_measuredFont = fontKey;
@@ -1161,7 +1254,7 @@ bool SpecialListbox::CellClick(int row, int column)
             const QString current = Cell(row, column);
             cell->kind = Kind::Boolean;
             cell->raw = value ? 1 : 0;
-            cell->text = BooleanText(value, current);
+            m_model->SetCellText(*cell, BooleanText(value, current));
             cell->shown = true;
             m_model->CellChanged(row, column);
         }
@@ -1351,12 +1444,6 @@ void SpecialListbox::paintEvent(QPaintEvent* event)
 {
     // A list painted before the event loop turned (grabbed, printed) shows its new rows too.
     m_model->ShowPendingRows();
-    QTableView::paintEvent(event);
-    // The rows below the last one keep alternating down to the bottom of the list.
-    QPainter painter(viewport());
-    const int h = verticalHeader()->defaultSectionSize();
-    if (h <= 0)
-        return;
     const int shownRows = m_model->rowCount();
     int y = 0;
     if (shownRows > 0) {
@@ -1364,6 +1451,29 @@ void SpecialListbox::paintEvent(QPaintEvent* event)
         y = rowViewportPosition(last) + rowHeight(last);
     }
     const int right = viewport()->width();
+    const int h = verticalHeader()->defaultSectionSize();
+    {
+        // The viewport is not filled before it is painted: every cell fills its own room, and
+        // the list fills the rest, with the view's own background where no row stands.
+        QPainter painter(viewport());
+        const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
+        const bool opaqueRows = BackgroundColor.alpha() == 255 && AlternateColor.alpha() == 255
+                                && HighlightColor.alpha() == 255 && GradientBottomColor.alpha() == 255;
+        if (!opaqueRows || isRightToLeft()) {
+            painter.fillRect(event->rect(), base);
+        } else {
+            const int columnsRight = horizontalHeader()->length() - horizontalHeader()->offset();
+            if (y > 0 && columnsRight < right)
+                painter.fillRect(QRect(columnsRight, 0, right - columnsRight, y), base);
+            if (h <= 0 && y < viewport()->height())
+                painter.fillRect(QRect(0, y, right, viewport()->height() - y), base);
+        }
+    }
+    QTableView::paintEvent(event);
+    // The rows below the last one keep alternating down to the bottom of the list.
+    if (h <= 0)
+        return;
+    QPainter painter(viewport());
     for (int row = shownRows; y < viewport()->height(); ++row, y += h)
         painter.fillRect(QRect(0, y, right, h), RowBackground(row, false, h));
 }
@@ -1384,107 +1494,155 @@ void SpecialListbox::SetColumnTypes(const QString& letters)
 }
 
 SpecialListbox::Filler::Filler(SpecialListbox& list, const QString& letters)
-    : m_list(list), m_last(size_t(letters.size()))
+    : m_list(list), m_model(*list.m_model), m_last(size_t(letters.size()))
 {
     list.SetColumnTypes(letters);
     m_trueText = list.BooleanText(true, QString());
     m_falseText = list.BooleanText(false, QString());
+    m_textsMoved = m_model.TextsMoved();
+    // The tables of texts the list's last fill met, emptied, serve this one.
+    for (size_t c = 0; c < m_last.size() && c < list.m_fillTexts.size(); ++c)
+        m_last[c].seen = std::move(list.m_fillTexts[c]);
 }
 
 SpecialListbox::Filler::~Filler()
 {
     m_list.Finish(m_list.ColumnCount() - 1);
+    // Kept for the next fill: letting a large table go costs the heap a sweep of all it holds.
+    m_list.m_fillTexts.resize(std::max(m_list.m_fillTexts.size(), m_last.size()));
+    for (size_t c = 0; c < m_last.size(); ++c) {
+        m_last[c].seen.Clear();
+        m_list.m_fillTexts[c] = std::move(m_last[c].seen);
+    }
 }
 
 void SpecialListbox::Filler::Reserve(int rows)
 {
-    m_list.m_model->Reserve(rows);
+    m_model.Reserve(rows);
+}
+
+void SpecialListbox::Filler::Remembering()
+{
+    if (m_textsMoved == m_model.TextsMoved())
+        return;
+    // The list was emptied (or its texts gathered) since: what lay where is no more.
+    m_textsMoved = m_model.TextsMoved();
+    for (Last& last : m_last) {
+        SharedTexts seen = std::move(last.seen);
+        seen.Clear();
+        last = Last();
+        last.seen = std::move(seen);
+    }
+    m_trueSpan = Span();
+    m_falseSpan = Span();
 }
 
 void SpecialListbox::Filler::AddRow()
 {
-    m_list.m_model->AppendRow();
-    m_row = m_list.m_model->Rows() - 1;
+    Remembering();
+    m_cells = m_model.AppendRow();
+    m_columns = m_model.Columns();
+    m_row = m_model.Rows() - 1;
     m_list.m_lastIndex = m_row;
+}
+
+TypedListGridModel::Cell* SpecialListbox::Filler::At(int column)
+{
+    return m_cells && column >= 0 && column < m_columns ? m_cells + column : nullptr;
 }
 
 void SpecialListbox::Filler::Text(int column, QByteArrayView utf8)
 {
-    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    TypedListGridModel::Cell* cell = At(column);
     if (!cell)
         return;
     cell->kind = Kind::Text;
     cell->shown = false;
     if (size_t(column) >= m_last.size()) {
-        cell->text = QString::fromUtf8(utf8);
+        cell->text = m_model.KeepUtf8(utf8);
         return;
     }
     Last& last = m_last[size_t(column)];
-    if (!last.set || !last.fromBytes || last.utf8 != utf8) {
+    if (!last.repeating) {
+        // A column whose rows seldom repeat the row above is not compared with it.
+        cell->text = SharedSpan(last, utf8);
+        return;
+    }
+    const bool same = last.set && last.fromBytes && last.null == utf8.isNull() && last.utf8.size() == size_t(utf8.size())
+                      && (last.utf8.empty() || std::memcmp(last.utf8.data(), utf8.data(), last.utf8.size()) == 0);
+    if (same) {
+        ++last.repeats;
+    } else {
+        constexpr int kTrial = 256;
+        if (++last.changes == kTrial && last.repeats < kTrial / 8)
+            last.repeating = false;
         // The room of the bytes last seen is reused: no allocation for each row.
-        last.utf8.resize(utf8.size());
-        std::copy(utf8.begin(), utf8.end(), last.utf8.begin());
-        last.text = SharedText(last, utf8);
+        last.utf8.assign(utf8.data(), size_t(utf8.size()));
+        last.null = utf8.isNull();
+        last.span = SharedSpan(last, utf8);
         last.set = true;
         last.fromBytes = true;
     }
-    cell->text = last.text;
+    cell->text = last.span;
 }
 
-QString SpecialListbox::Filler::SharedText(Last& last, QByteArrayView utf8)
+TypedListGridModel::Span SpecialListbox::Filler::SharedSpan(Last& last, QByteArrayView utf8)
 {
-    // Types, payees and account names repeat down a long list: each distinct text is made once
-    // and shared, rather than a fresh string for every row.
+    // Types, payees and account names repeat down a long list: each distinct text is kept
+    // once and shared, rather than again for every row.
+    constexpr int kFirstTrial = 128;   // none repeated yet: a column of references
     constexpr int kTrial = 1024;
     constexpr qsizetype kKept = 4096;
-    if (!last.sharing)
-        return QString::fromUtf8(utf8);
+    if (!last.sharing || utf8.isEmpty())
+        return m_model.KeepUtf8(utf8);
     const size_t hash = SharedTexts::HashOf(utf8);
     ++last.lookups;
-    if (const QString* found = last.seen.Find(utf8, hash)) {
+    if (const Span* found = last.seen.Find(utf8, hash)) {
         ++last.hits;
         return *found;
     }
-    if (last.lookups >= kTrial && last.hits * 2 < last.lookups) {
+    if ((last.lookups >= kTrial && last.hits * 2 < last.lookups) || (last.lookups >= kFirstTrial && last.hits == 0)) {
         // A column of texts that rarely repeat (references, notes) is not worth remembering.
         last.sharing = false;
         last.seen.Clear();
-        return QString::fromUtf8(utf8);
+        return m_model.KeepUtf8(utf8);
     }
     if (last.seen.Count() >= kKept)
         last.seen.Clear();
-    QString text = QString::fromUtf8(utf8);
-    last.seen.Add(utf8, hash, text);
-    return text;
+    const Span span = m_model.KeepUtf8(utf8);
+    last.seen.Add(utf8, hash, span);
+    return span;
 }
 
 void SpecialListbox::Filler::Text(int column, const QString& text)
 {
-    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    TypedListGridModel::Cell* cell = At(column);
     if (!cell)
         return;
     cell->kind = Kind::Text;
     cell->shown = false;
-    if (size_t(column) < m_last.size()) {
-        Last& last = m_last[size_t(column)];
-        if (last.set && !last.fromBytes && last.text == text) {
-            cell->text = last.text;
-            return;
-        }
+    if (size_t(column) >= m_last.size()) {
+        cell->text = m_model.Keep(text);
+        return;
+    }
+    Last& last = m_last[size_t(column)];
+    if (!last.set || last.fromBytes || last.text != text || last.text.isNull() != text.isNull()) {
         last.text = text;
+        last.span = m_model.Keep(text);
         last.set = true;
         last.fromBytes = false;
     }
-    cell->text = text;
+    cell->text = last.span;
 }
 
 void SpecialListbox::Filler::Typed(int column, int kind, qint64 raw)
 {
-    TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column);
+    TypedListGridModel::Cell* cell = At(column);
     if (!cell)
         return;
     cell->kind = Kind(kind);
     cell->raw = raw;
+    cell->text = Span();
     cell->shown = false;
 }
 
@@ -1501,20 +1659,32 @@ void SpecialListbox::Filler::Amount(int column, Currency value)
 void SpecialListbox::Filler::Boolean(int column, bool value)
 {
     Typed(column, int(Kind::Boolean), value ? 1 : 0);
-    if (TypedListGridModel::Cell* cell = m_list.m_model->MutableCell(m_row, column)) {
-        cell->text = value ? m_trueText : m_falseText;
+    if (TypedListGridModel::Cell* cell = At(column)) {
+        Span& span = value ? m_trueSpan : m_falseSpan;
+        if (span == Span())
+            span = m_model.Keep(value ? m_trueText : m_falseText);
+        cell->text = span;
         cell->shown = true;
     }
 }
 
 void SpecialListbox::Filler::Choices(int column, const QStringList& choices, const QString& current)
 {
-    m_list.CellValue(m_row, column, choices);
+    if (At(column) && m_list.ColumnType(column) == u"L") {
+        // A pop-up column of the fill: typed and aligned when the fill began.
+        m_list.KeepChoices(m_row, column, choices);
+    } else {
+        m_list.CellValue(m_row, column, choices);
+        // The setter may have added a column, or gathered the texts.
+        Remembering();
+        m_cells = m_row >= 0 ? m_model.MutableCell(m_row, 0) : nullptr;
+        m_columns = m_model.Columns();
+    }
     Text(column, current);
 }
 
 void SpecialListbox::Filler::Tag(const QVariant& tag)
 {
-    if (TypedListGridModel::Row* r = m_list.m_model->RowAt(m_row))
+    if (TypedListGridModel::Row* r = m_model.RowAt(m_row))
         r->tag = tag;
 }

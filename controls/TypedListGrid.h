@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/SharedTexts.h"
+#include "controls/TypedListGridModel.h"
 #include "core/Currency.h"
 
 #include <QColor>
@@ -14,12 +15,12 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QMenu;
 class TextBound;
 class SpecialListboxResetRow;
-class TypedListGridModel;
 
 // The typed list grid behind every list. Each column has a type letter:
 // "S" text, "I" whole number, "N" number, "C" currency, "D" date, "L" pop-up choice,
@@ -158,6 +159,10 @@ public:
                               const CodeTelling* code = nullptr);
     // The text a cell shows at its column's present width, as it is painted.
     QString ShownText(int row, int column) const;
+    // The whole text a cell shows, seen where the list keeps it (a formatted value is made
+    // in `scratch`); valid until the list's contents change. Rows that share a text are
+    // seen at one place.
+    QStringView CellView(int row, int column, QString& scratch) const;
     // The margins a cell of the column keeps around its text, as it is painted.
     QMargins TextMargins(int column) const;
     // The room the painting leaves for a cell's text beside its margins.
@@ -192,10 +197,13 @@ public:
         void Tag(const QVariant& tag);
 
     private:
+        using Span = TypedListGridModel::Span;
         struct Last
         {
-            QByteArray utf8;
+            std::string utf8;
+            bool null = true;   // the bytes were none at all
             QString text;
+            Span span;   // where the list keeps the text last given
             bool set = false;
             bool fromBytes = false;
             // Texts this column has shown, shared by each later row that repeats one.
@@ -203,15 +211,29 @@ public:
             int lookups = 0;
             int hits = 0;
             bool sharing = true;
+            // How often a row repeats the text of the row above.
+            int repeats = 0;
+            int changes = 0;
+            bool repeating = true;
         };
-        static QString SharedText(Last& last, QByteArrayView utf8);
+        Span SharedSpan(Last& last, QByteArrayView utf8);
+        // The cell of the row being added; nullptr outside its columns.
+        TypedListGridModel::Cell* At(int column);
         void Typed(int column, int kind, qint64 raw);
+        // What was remembered of the list's texts, forgotten once they have moved.
+        void Remembering();
 
         SpecialListbox& m_list;
+        TypedListGridModel& m_model;
         int m_row = -1;
+        TypedListGridModel::Cell* m_cells = nullptr;   // the row's, m_columns of them
+        int m_columns = 0;
         std::vector<Last> m_last;
+        quint64 m_textsMoved = 0;
         QString m_trueText;
         QString m_falseText;
+        Span m_trueSpan;
+        Span m_falseSpan;
     };
 
     // Gives the first columns their types (a letter a column, as the typed setters set them)
@@ -264,6 +286,8 @@ public:
     QString HeadingText(int column) const;
     static QString SpecialTick();
     static QString SpecialCross();
+    static constexpr char16_t kTick = 0x2705;    // the glyphs of SpecialTick and SpecialCross
+    static constexpr char16_t kCross = 0x274E;
 
 signals:
     void CellTextChanged(int row, int column, const QString& text);
@@ -304,6 +328,8 @@ private:
     bool CellClick(int row, int column);
     void CellAction(int row, int column, bool committed);
     void PopUpCellChoices(int row, int column);
+    // Keeps a pop-up cell's choices, shared with the rows before that were given the same list.
+    void KeepChoices(int row, int column, const QStringList& choices);
     QString BooleanText(bool value, const QString& current) const;
     QString EditText(int row, int column) const;
     void ShowValue(int row, int column);   // the formatted text of the tag again
@@ -345,6 +371,7 @@ private:
     QVector<int> m_codeColumns;
     QHash<int, CodeTelling> m_codeTelling;   // by column; the tail with the least ends by default
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
+    std::vector<SharedTexts> m_fillTexts;   // by column, the room of the last fill's tables of texts
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;
     mutable QString m_lastDateText;

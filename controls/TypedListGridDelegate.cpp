@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -44,6 +45,12 @@ void DrawGlyph(QPainter* p, const QRect& box, bool tick)
     p->restore();
 }
 
+// Letters (Latin ones, accented too), figures and punctuation: text that needs no shaping.
+bool IsLatin(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+}
+
 } // namespace
 
 TypedListGridDelegate::TypedListGridDelegate(SpecialListbox* list)
@@ -75,15 +82,17 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
 }
 
 void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
-                                        const SpecialListbox::CodeTelling* code)
+                                        const SpecialListbox::CodeTelling* code, int knownWidth,
+                                        QHash<QString, QStaticText>* layouts)
 {
     const QFontMetrics fm(p->font());
-    const QChar tick = SpecialListbox::SpecialTick().at(0);
-    const QChar cross = SpecialListbox::SpecialCross().at(0);
-    if (!text.contains(tick) && !text.contains(cross)) {
+    const QChar tick(SpecialListbox::kTick);
+    const QChar cross(SpecialListbox::kCross);
+    const bool latin = IsLatin(text);   // then without the yes/no glyphs, which lie beyond
+    if (latin || (!text.contains(tick) && !text.contains(cross))) {
         // Laid out once and drawn at its baseline: a text that fits is not shaped again to
         // shorten it, nor run through the paragraph layout of the rectangle form.
-        int width = fm.horizontalAdvance(text);
+        int width = knownWidth >= 0 ? knownWidth : fm.horizontalAdvance(text);
         QString shown = text;
         if (width > rect.width()) {
             shown = SpecialListbox::FittedText(fm, text, rect.width(), code);
@@ -94,7 +103,23 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
             x += (rect.width() - width) / 2;
         else if (align & Qt::AlignRight)
             x += rect.width() - width;
-        p->drawText(x, rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2, shown);
+        const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
+        if (layouts && (shown.isSharedWith(text) ? latin : IsLatin(shown))) {
+            // A text of letters, figures and punctuation is laid out once and drawn from its
+            // layout, pixel for pixel as it would be drawn anew.
+            constexpr qsizetype kKept = 2048;
+            auto found = layouts->find(shown);
+            if (found == layouts->end()) {
+                if (layouts->size() >= kKept)
+                    layouts->clear();
+                QStaticText layout(shown);
+                layout.setTextFormat(Qt::PlainText);
+                found = layouts->insert(shown, layout);
+            }
+            p->drawStaticText(QPoint(x, baseline - fm.ascent()), *found);
+            return;
+        }
+        p->drawText(x, baseline, shown);
         return;
     }
     const int glyph = std::min(fm.height(), rect.height());
@@ -128,10 +153,28 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     p->restore();
 }
 
+int TypedListGridDelegate::TextWidth(const QFontMetrics& metrics, const QString& text) const
+{
+    constexpr qsizetype kKept = 4096;
+    if (!(m_widthsFont == m_list->font())) {
+        m_widths.clear();
+        m_layouts.clear();
+        m_widthsFont = m_list->font();
+    }
+    if (m_widths.size() >= kKept)
+        m_widths.clear();
+    const auto found = m_widths.constFind(text);
+    if (found != m_widths.constEnd())
+        return *found;
+    const int width = metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
+}
+
 int TypedListGridDelegate::GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph)
 {
-    const QChar tick = SpecialListbox::SpecialTick().at(0);
-    const QChar cross = SpecialListbox::SpecialCross().at(0);
+    const QChar tick(SpecialListbox::kTick);
+    const QChar cross(SpecialListbox::kCross);
     int width = 0;
     for (QChar c : text)
         width += (c == tick || c == cross) ? glyph : metrics.horizontalAdvance(c);
@@ -197,6 +240,8 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setPen(colour);
     const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
-    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr);
+    const int width = TextWidth(QFontMetrics(p->font()), text);
+    DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr,
+                 width, &m_layouts);
     p->restore();
 }

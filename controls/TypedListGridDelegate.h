@@ -2,7 +2,10 @@
 
 #include "controls/TypedListGrid.h"
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 // Paints the cells of a SpecialListbox: row backgrounds, colours by type, sign and
@@ -22,12 +25,22 @@ public:
     // Cell text in one line within the rectangle, shortened with an ellipsis (a `code` keeps
     // the ends that tell its rows apart); the yes/no glyphs are drawn as small pictures, since
     // the usual fonts lack them.
+    // `width`, when known, is the text's width in the painter's font; `layouts`, when given,
+    // keeps the texts laid out for the painter's font, each drawn again as it was laid out.
     static void DrawCellText(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align,
-                             const SpecialListbox::CodeTelling* code = nullptr);
+                             const SpecialListbox::CodeTelling* code = nullptr, int width = -1,
+                             QHash<QString, QStaticText>* layouts = nullptr);
     // The width DrawCellText takes for a text holding yes/no glyphs, each a square `glyph`
     // pixels wide.
     static int GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph);
 
 private:
+    // The width of a text in the list's font, remembered: a list shows the same dates, types
+    // and names on many rows, and again at every repaint.
+    int TextWidth(const QFontMetrics& metrics, const QString& text) const;
+
     SpecialListbox* m_list;
+    mutable QFont m_widthsFont;
+    mutable QHash<QString, int> m_widths;
+    mutable QHash<QString, QStaticText> m_layouts;   // in the same font
 };

@@ -4,11 +4,17 @@
 #include "core/LargeLists.h"
 #include "core/ShownText.h"
 
+#include <cstring>
+
 namespace {
 
-// The room kept for the cells of an emptied list: that of a long ledger, not that of
-// a list of a million rows shown once.
+// The room kept for the cells and texts of an emptied list: that of a long ledger, not that
+// of a list of a million rows shown once.
 constexpr size_t kKeptBytes = size_t(64) << 20;
+
+// Written-over texts are gathered once they take this many characters, and more than the
+// texts the cells show.
+constexpr quint64 kTidyAtLeast = quint64(1) << 16;
 
 } // namespace
 
@@ -56,10 +62,10 @@ bool TypedListGridModel::setData(const QModelIndex& index, const QVariant& value
         Row* r = RowAt(row);
         if (!r->tags)
             r->tags = std::make_shared<QHash<int, QVariant>>();
-        r->tags->insert(column, cell->text);
+        r->tags->insert(column, Text(cell->text));
         cell->kind = Kind::Tagged;
     }
-    cell->text = value.toString();
+    SetCellText(*cell, value.toString());
     cell->shown = true;
     CellChanged(row, column);
     return true;
@@ -129,10 +135,14 @@ void TypedListGridModel::SetColumns(int count)
     const size_t kept = size_t(std::min(count, before));
     m_roomRows = 0;
     MakeRoom(m_rows.size());
-    for (size_t r = 0; kept > 0 && r < m_rows.size(); ++r) {
-        std::vector<Cell>& from = blocks[r / kBlockRows];
-        const auto first = from.begin() + ptrdiff_t((r % kBlockRows) * size_t(before));
-        std::move(first, first + ptrdiff_t(kept), &CellRef(r, 0));
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const std::vector<Cell>& from = blocks[r / kBlockRows];
+        const Cell* first = from.data() + (r % kBlockRows) * size_t(before);
+        Cell* to = &CellRef(r, 0);
+        std::copy(first, first + kept, to);
+        std::fill(to + kept, to + count, Cell());
+        for (size_t c = kept; c < size_t(before); ++c)
+            m_garbage += first[c].text.size;
     }
     if (wider) {
         endInsertColumns();
@@ -187,7 +197,7 @@ void TypedListGridModel::Reserve(int rows)
     MakeRoom(size_t(rows));
 }
 
-void TypedListGridModel::AppendRow()
+TypedListGridModel::Cell* TypedListGridModel::AppendRow()
 {
     ++m_generation;
     MakeRoom(m_rows.size() + 1);
@@ -196,6 +206,11 @@ void TypedListGridModel::AppendRow()
         m_showPosted = true;
         QMetaObject::invokeMethod(this, &TypedListGridModel::ShowPendingRows, Qt::QueuedConnection);
     }
+    if (m_columns == 0)
+        return nullptr;
+    Cell* cells = &CellRef(m_rows.size() - 1, 0);
+    std::fill(cells, cells + m_columns, Cell());
+    return cells;
 }
 
 void TypedListGridModel::ShowPendingRows()
@@ -216,13 +231,12 @@ void TypedListGridModel::RemoveRow(int row)
     ShowPendingRows();
     ++m_generation;
     beginRemoveRows(QModelIndex(), row, row);
-    // The rows below move up one place, each with its own cells; the last place is emptied.
+    for (size_t c = 0; c < size_t(m_columns); ++c)
+        m_garbage += CellRef(size_t(row), c).text.size;
+    // The rows below move up one place, each with its own cells.
     const size_t last = m_rows.size() - 1;
     for (size_t r = size_t(row); r < last; ++r)
-        for (size_t c = 0; c < size_t(m_columns); ++c)
-            CellRef(r, c) = std::move(CellRef(r + 1, c));
-    for (size_t c = 0; c < size_t(m_columns); ++c)
-        CellRef(last, c) = Cell();
+        std::copy_n(&CellRef(r + 1, 0), m_columns, &CellRef(r, 0));
     m_rows.erase(m_rows.begin() + row);
     m_viewRows = Rows();
     endRemoveRows();
@@ -232,18 +246,21 @@ void TypedListGridModel::Clear()
 {
     ++m_generation;
     beginResetModel();
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        for (size_t c = 0; c < size_t(m_columns); ++c)
-            CellRef(r, c) = Cell();
+    // The cells hold nothing to let go: a row's cells are emptied as it is added again.
     m_rows.clear();
     size_t cells = 0;
     for (const std::vector<Cell>& block : m_blocks)
         cells += block.size();
-    if (m_rows.capacity() * sizeof(Row) + cells * sizeof(Cell) > kKeptBytes) {
+    size_t characters = 0;
+    for (const std::vector<char16_t>& block : m_texts)
+        characters += block.size();
+    if (m_rows.capacity() * sizeof(Row) + cells * sizeof(Cell) + characters * sizeof(char16_t) > kKeptBytes) {
         m_rows = {};
         m_blocks = {};
+        m_texts = {};
         m_roomRows = 0;
     }
+    ForgetTexts();
     m_viewRows = 0;
     endResetModel();
 }
@@ -260,13 +277,6 @@ TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
     return const_cast<Cell*>(std::as_const(*this).CellAt(row, column));
 }
 
-const TypedListGridModel::Cell* TypedListGridModel::CellsOf(int row) const
-{
-    if (row < 0 || row >= Rows() || m_columns == 0)
-        return nullptr;
-    return &CellRef(size_t(row), 0);
-}
-
 void TypedListGridModel::CellChanged(int row, int column)
 {
     ++m_generation;
@@ -274,4 +284,143 @@ void TypedListGridModel::CellChanged(int row, int column)
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
     }
+}
+
+// ---- texts ----
+
+QString TypedListGridModel::Text(Span span) const
+{
+    if (span.size == kApart)
+        return m_apart.at(span.at - 1);
+    if (span.at == 0)
+        return QString();
+    return View(span).toString();
+}
+
+QStringView TypedListGridModel::View(Span span) const
+{
+    if (span.size == kApart)
+        return m_apart.at(span.at - 1);
+    if (span.at == 0)
+        return QStringView();
+    if (span.size == 0)
+        return QStringView(u"", 0);
+    return QStringView(m_texts[span.at / kTextBlock].data() + span.at % kTextBlock, span.size);
+}
+
+char16_t* TypedListGridModel::Room(qsizetype size, Span& span)
+{
+    if (size >= kApart) {
+        m_apart.append(QString(size, Qt::Uninitialized));
+        span = Span{quint32(m_apart.size()), kApart};
+        return reinterpret_cast<char16_t*>(m_apart.last().data());
+    }
+    quint32 block = m_textsUsed / kTextBlock;
+    quint32 offset = m_textsUsed % kTextBlock;
+    if (offset + quint32(size) > kTextBlock) {
+        ++block;
+        offset = 0;
+    }
+    if (m_texts.size() <= block)
+        m_texts.resize(block + 1);
+    std::vector<char16_t>& room = m_texts[block];
+    const size_t end = size_t(offset) + size_t(size);
+    if (room.size() < end) {
+        // The first block grows with a short list; the others are whole from the start.
+        room.resize(block == 0 ? std::min<size_t>(kTextBlock, std::max({end, room.size() * 2, size_t(256)})) : kTextBlock);
+    }
+    span = Span{block * kTextBlock + offset, quint16(size)};
+    m_textsUsed = quint32(end) + block * kTextBlock;
+    return room.data() + offset;
+}
+
+TypedListGridModel::Span TypedListGridModel::Keep(QStringView text)
+{
+    if (text.isNull())
+        return Span{};
+    if (text.isEmpty())
+        return Span{1, 0};
+    Span span;
+    char16_t* to = Room(text.size(), span);
+    std::memcpy(to, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return span;
+}
+
+TypedListGridModel::Span TypedListGridModel::KeepUtf8(QByteArrayView utf8)
+{
+    if (utf8.isNull())
+        return Span{};
+    if (utf8.isEmpty())
+        return Span{1, 0};
+    // Codes, names and payees are mostly plain ASCII: each byte is its own character.
+    const char* bytes = utf8.data();
+    const qsizetype size = utf8.size();
+    uchar any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= uchar(bytes[i]);
+    if (any & 0x80)
+        return Keep(QString::fromUtf8(utf8));
+    Span span;
+    char16_t* to = Room(size, span);
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char16_t(uchar(bytes[i]));
+    return span;
+}
+
+void TypedListGridModel::SetCellText(Cell& cell, const QString& text)
+{
+    // A text the cell shows no more leaves its room behind (another cell may still share it).
+    m_garbage += cell.text.size;
+    cell.text = Span{};
+    if (m_garbage > kTidyAtLeast && m_garbage * 2 > m_textsUsed)
+        TidyTexts();
+    cell.text = Keep(text);
+}
+
+void TypedListGridModel::DropCellText(Cell& cell)
+{
+    m_garbage += cell.text.size;
+    cell.text = Span{};
+}
+
+void TypedListGridModel::TidyTexts()
+{
+    std::vector<std::vector<char16_t>> texts;
+    texts.swap(m_texts);
+    QStringList apart;
+    apart.swap(m_apart);
+    m_textsUsed = 1;
+    m_garbage = 0;
+    ++m_textsMoved;
+    // Cells that shared a text share it still.
+    QHash<quint32, Span> moved;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            Span& span = CellRef(r, c).text;
+            if (span.size == kApart) {
+                m_apart.append(apart.at(span.at - 1));
+                span.at = quint32(m_apart.size());
+                continue;
+            }
+            if (span.size == 0)
+                continue;
+            const auto found = moved.constFind(span.at);
+            if (found != moved.constEnd()) {
+                span = *found;
+                continue;
+            }
+            const QStringView text(texts[span.at / kTextBlock].data() + span.at % kTextBlock, span.size);
+            const quint32 was = span.at;
+            span = Keep(text);
+            moved.insert(was, span);
+        }
+    }
+}
+
+void TypedListGridModel::ForgetTexts()
+{
+    m_textsUsed = 1;
+    m_apart.clear();
+    m_garbage = 0;
+    ++m_textsMoved;
 }

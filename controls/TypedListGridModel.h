@@ -3,8 +3,10 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +15,9 @@ class SpecialListbox;
 
 // The rows of a SpecialListbox: one compact record per row, no object per cell. A typed
 // cell keeps its value and is formatted when shown, so a long ledger costs little memory.
+// The cells' texts lie one after the other in blocks of characters the list keeps (no string
+// of its own for a cell, no count of users to keep for a text many rows share), and come
+// out as a string only when shown or read.
 // Rows added one by one reach the view together, on the next turn of the event loop or
 // when the list next needs them, so that a fill is a single insert however long it is.
 class TypedListGridModel : public QAbstractTableModel
@@ -22,10 +27,20 @@ class TypedListGridModel : public QAbstractTableModel
 public:
     enum class Kind : quint8 { Empty, Text, Integer, Number, Currency, Date, Boolean, Tagged };
 
+    // Where a text lies in the list's characters: `at` 0 with `size` 0 is no text (a null
+    // string), any other `at` with `size` 0 the empty one; a text too long for `size` lies
+    // apart, `at` naming it.
+    struct Span
+    {
+        quint32 at = 0;
+        quint16 size = 0;
+        bool operator==(const Span&) const = default;
+    };
+
     struct Cell
     {
-        QString text;       // the shown text when `shown`; for Text also the value
         qint64 raw = 0;     // Integer, Currency (ten-thousandths), Date (julian day), Boolean; Number as bits
+        Span text;          // the shown text when `shown`; for Text also the value
         Kind kind = Kind::Empty;
         bool shown = false;  // `text` overrides the formatting of the value
     };
@@ -49,7 +64,8 @@ public:
     int Rows() const { return int(m_rows.size()); }
     int Columns() const { return m_columns; }
     void SetColumns(int count);
-    void AppendRow();
+    // A new row at the end, every cell empty; its cells.
+    Cell* AppendRow();
     void Reserve(int rows);
     void RemoveRow(int row);
     void Clear();
@@ -61,10 +77,40 @@ public:
     const Cell* CellAt(int row, int column) const;   // nullptr outside the list
     Cell* MutableCell(int row, int column);
     // The row's cells, one for every column; nullptr outside the list.
-    const Cell* CellsOf(int row) const;
+    const Cell* CellsOf(int row) const
+    {
+        return row < 0 || row >= Rows() || m_columns == 0 ? nullptr : &CellRef(size_t(row), 0);
+    }
+    // The cells of the row and of the rows after it that lie next to it, row after row, and
+    // how many rows that is; nullptr outside the list.
+    const Cell* CellsFrom(int row, int& rows) const
+    {
+        const Cell* cells = CellsOf(row);
+        rows = cells ? int(std::min<size_t>(size_t(Rows() - row), kBlockRows - size_t(row) % kBlockRows)) : 0;
+        return cells;
+    }
     Row* RowAt(int row) { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     const Row* RowAt(int row) const { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
     void CellChanged(int row, int column);
+
+    // A cell's text: as a string of its own, or seen where it lies, valid until the next
+    // change of the list's texts.
+    QString Text(Span span) const;
+    QStringView View(Span span) const;
+    // Keeps a text with the list's others and tells where it lies, for a cell of a row being
+    // added (a fill); `text` must not lie among the list's own texts.
+    Span Keep(QStringView text);
+    // The same, from UTF-8 bytes.
+    Span KeepUtf8(QByteArrayView utf8);
+    // Gives a cell a text of its own in place of the one it had, or none. A text written
+    // over leaves its room behind; once such room is more than the texts the cells show,
+    // the texts are gathered again, so that a list whose cells are set again and again
+    // without being emptied keeps only what it shows.
+    void SetCellText(Cell& cell, const QString& text);
+    void DropCellText(Cell& cell);
+    // Counts every move of the texts (an emptied list, a gathering), after which Spans held
+    // outside the cells are void.
+    quint64 TextsMoved() const { return m_textsMoved; }
 
     void SetHeading(int column, const QString& text);
     QString Heading(int column) const { return m_headings.value(column); }
@@ -76,7 +122,7 @@ private:
     // a growing list adds blocks and never moves the ones it has. The blocks are kept when
     // the list is emptied, so that a list filled again and again (a ledger shown for one
     // account after another) reuses its memory rather than asking for fresh pages each time.
-    // Cells beyond the rows in use are empty.
+    // A row's cells are emptied as it is added.
     static constexpr size_t kBlockRows = 1024;
     const Cell& CellRef(size_t row, size_t column) const
     {
@@ -93,4 +139,17 @@ private:
     bool m_showPosted = false;
     quint64 m_generation = 0;
     QStringList m_headings;
+
+    // The texts: characters in blocks of kTextBlock, a text never across two; the first
+    // block grows with a short list. Position 0 is never used, so that `at` 0 is no text.
+    static constexpr quint32 kTextBlock = quint32(1) << 16;
+    static constexpr quint16 kApart = 0xFFFF;   // `size` of a text kept apart
+    char16_t* Room(qsizetype size, Span& span);
+    void TidyTexts();
+    void ForgetTexts();
+    std::vector<std::vector<char16_t>> m_texts;
+    quint32 m_textsUsed = 1;
+    QStringList m_apart;          // texts of kApart characters or more
+    quint64 m_garbage = 0;        // characters of texts written over, at the most
+    quint64 m_textsMoved = 0;
 };

@@ -1,13 +1,36 @@
 #include "db/DaybookRows.h"
 
+#include "core/BytesKeyed.h"
 #include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// Texts given as UTF-8 bytes, each distinct one kept once and found again by its bytes.
+class Interned
+{
+public:
+    // The index in `texts` of the text of these bytes.
+    int Of(QByteArrayView utf8)
+    {
+        if (const int* found = m_index.Find(utf8))
+            return *found;
+        texts.append(QString::fromUtf8(utf8));
+        m_index.Add(utf8, int(texts.size() - 1));
+        return int(texts.size() - 1);
+    }
+
+    QStringList texts;
+
+private:
+    BytesKeyed<int> m_index;
+};
+
+} // namespace
 
 QString DaybookRows::QueryName(Kind kind)
 {
@@ -66,19 +89,8 @@ bool DaybookRows::EachInMonth(Kind kind, const QDate& first, const QDate& last, 
 
     // The movements' accounts, each id and name kept once, and each entry's movements as a
     // run of them: the month's movements cost a few bytes each, not strings of their own.
-    QHash<QByteArray, int> idIndex;
-    QHash<QByteArray, int> nameIndex;
-    QStringList ids;
-    QStringList names;
-    const auto intern = [](QHash<QByteArray, int>& index, QStringList& texts, QByteArrayView utf8) {
-        const QByteArray bytes = utf8.toByteArray();
-        const auto found = index.constFind(bytes);
-        if (found != index.cend())
-            return found.value();
-        texts.append(QString::fromUtf8(utf8));
-        index.insert(bytes, int(texts.size() - 1));
-        return int(texts.size() - 1);
-    };
+    Interned ids;
+    Interned names;
     struct Group
     {
         qint64 key;
@@ -108,8 +120,8 @@ bool DaybookRows::EachInMonth(Kind kind, const QDate& first, const QDate& last, 
             const qint64 key = tranID < 0 ? 0 : row.Integer(tranID);
             if (groups.empty() || groups.back().key != key)
                 groups.push_back({key, quint32(legs.size()), quint32(legs.size())});
-            legs.emplace_back(intern(idIndex, ids, acctID < 0 ? QByteArrayView() : row.Utf8(acctID)),
-                              intern(nameIndex, names, acName < 0 ? QByteArrayView() : row.Utf8(acName)));
+            legs.emplace_back(ids.Of(acctID < 0 ? QByteArrayView() : row.Utf8(acctID)),
+                              names.Of(acName < 0 ? QByteArrayView() : row.Utf8(acName)));
             groups.back().end = quint32(legs.size());
             return true;
         });
@@ -181,8 +193,8 @@ bool DaybookRows::EachInMonth(Kind kind, const QDate& first, const QDate& last, 
             QStringList entryNames;
             if (group) {
                 for (quint32 i = group->begin; i < group->end; ++i) {
-                    entryIDs.append(ids.at(legs[i].first));
-                    entryNames.append(names.at(legs[i].second));
+                    entryIDs.append(ids.texts.at(legs[i].first));
+                    entryNames.append(names.texts.at(legs[i].second));
                 }
             }
             postedTo = kind == Kind::Bank ? BankPostedTo(entryIDs, entryNames, headerID)

@@ -1,6 +1,7 @@
 #include "db/imDB_PostgreSQLDatabase.h"
 
 #include "db/PostgreSQLText.h"
+#include "db/RepeatedDates.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -190,7 +191,7 @@ public:
     QDate Date(int column) const override
     {
         // A date the digits do not make is left to the full reading.
-        if (const std::optional<QDate> date = RecordField::DateDigits(Utf8(column)); date && date->isValid())
+        if (const std::optional<QDate> date = m_dates.Of(Utf8(column)); date && date->isValid())
             return *date;
         return RecordField::DateOf(Value(column));
     }
@@ -271,6 +272,7 @@ private:
     QStringList m_names;
     std::vector<Oid> m_types;
     mutable std::vector<QByteArray> m_utf8;
+    mutable RepeatedDates m_dates;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "db/imDB_SQLITE.h"
 
 #include "core/Currency.h"
+#include "db/RepeatedDates.h"
 #include "db/SQLText.h"
 #include "db/imDB.h"
 
@@ -33,73 +34,83 @@ private:
     int& m_running;
 };
 
-// The row a statement stands on, read straight from the library.
+// The row a statement stands on, read straight from the library. Each read takes the
+// column's value once and reads it in place: one call into the library for each column read,
+// not one for its type and one for each of its text and length. The connection is used from
+// one thread only, which reading a column's value so asks.
 class SteppedRow final : public RowValues
 {
 public:
     SteppedRow(sqlite3_stmt* stmt, const QStringList& names) : m_stmt(stmt), m_names(names) {}
 
     int ColumnIndex(QLatin1StringView name) const override { return RecordSet::IndexOf(m_names, name); }
-    bool IsNull(int column) const override { return Type(column) == SQLITE_NULL; }
+    bool IsNull(int column) const override { return sqlite3_value_type(Value(column)) == SQLITE_NULL; }
     qint64 Integer(int column) const override
     {
-        switch (Type(column)) {
+        sqlite3_value* value = Value(column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return sqlite3_column_int64(m_stmt, column);
+            return sqlite3_value_int64(value);
         case SQLITE_NULL:
             return 0;
         case SQLITE_FLOAT:
             // Rounded, as a record set's value is: the same row reads the same either way.
-            return RecordField::IntegerOf(sqlite3_column_double(m_stmt, column));
+            return RecordField::IntegerOf(sqlite3_value_double(value));
         default:
-            return RecordField::IntegerOf(Text(column));
+            return RecordField::IntegerOf(TextOf(value));
         }
     }
     Currency Amount(int column) const override
     {
-        switch (Type(column)) {
+        sqlite3_value* value = Value(column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return Currency::FromUnits(sqlite3_column_int64(m_stmt, column));
+            return Currency::FromUnits(sqlite3_value_int64(value));
         case SQLITE_FLOAT:
-            return Currency::FromDouble(sqlite3_column_double(m_stmt, column));
+            return Currency::FromDouble(sqlite3_value_double(value));
         case SQLITE_NULL:
             return Currency();
         default:
-            return RecordField::CurrencyOf(Text(column));
+            return RecordField::CurrencyOf(TextOf(value));
         }
     }
     QDate Date(int column) const override
     {
-        if (Type(column) != SQLITE_TEXT)
-            return IsNull(column) ? QDate() : RecordField::DateOf(Text(column));
-        if (const std::optional<QDate> date = RecordField::DateDigits(Utf8(column)))
+        sqlite3_value* value = Value(column);
+        const int type = sqlite3_value_type(value);
+        if (type != SQLITE_TEXT)
+            return type == SQLITE_NULL ? QDate() : RecordField::DateOf(TextOf(value));
+        if (const std::optional<QDate> date = m_dates.Of(Utf8Of(value)))
             return *date;
-        return RecordField::DateOf(Text(column));
+        return RecordField::DateOf(TextOf(value));
     }
-    QString Text(int column) const override
+    QString Text(int column) const override { return TextOf(Value(column)); }
+    QByteArrayView Utf8(int column) const override { return Utf8Of(Value(column)); }
+
+private:
+    sqlite3_value* Value(int column) const { return sqlite3_column_value(m_stmt, column); }
+    static QString TextOf(sqlite3_value* value)
     {
-        switch (Type(column)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return QString();
         case SQLITE_INTEGER:
-            return QString::number(sqlite3_column_int64(m_stmt, column));
+            return QString::number(sqlite3_value_int64(value));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, column)).toString();
+            return QVariant(sqlite3_value_double(value)).toString();
         default:
-            return QString::fromUtf8(Utf8(column));
+            return QString::fromUtf8(Utf8Of(value));
         }
     }
-    QByteArrayView Utf8(int column) const override
+    static QByteArrayView Utf8Of(sqlite3_value* value)
     {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt, column) : 0);
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QByteArrayView(text, text ? sqlite3_value_bytes(value) : 0);
     }
-
-private:
-    int Type(int column) const { return sqlite3_column_type(m_stmt, column); }
 
     sqlite3_stmt* m_stmt;
     const QStringList& m_names;
+    mutable RepeatedDates m_dates;
 };
 
 // The number of the amounts' type, given when it is first asked for.

@@ -1,5 +1,6 @@
 #include "ui/import/ccImportOFX.h"
 
+#include "core/BytesKeyed.h"
 #include "core/Common.h"
 #include "core/KVUtils.h"
 #include "core/NumberFormat.h"
@@ -252,8 +253,9 @@ bool ccImportOFX::FillLists(const QStringList& accounts, qint64& unknown, qint64
     enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
     int at[Count];
     bool first = true;
-    // The lines come sorted by payee: an account id is looked up again only when it changes.
-    QByteArray lastAccount;
+    // Each account id is looked up in the chart once; the lines find the answer again by the
+    // id's bytes.
+    BytesKeyed<bool> charted;
     bool inChart = false;
     return imDB::db->SQLEach(kListQuery, {}, [&](const RowValues& row) {
         if (first) {
@@ -266,11 +268,11 @@ bool ccImportOFX::FillLists(const QStringList& accounts, qint64& unknown, qint64
         }
         const auto text = [&row, &at](int field) { return at[field] < 0 ? QByteArrayView() : row.Utf8(at[field]); };
         const QByteArrayView account = text(Account);
-        if (lastAccount.isNull() || lastAccount != account) {
-            lastAccount = account.toByteArray();
+        if (const bool* found = charted.Find(account)) {
+            inChart = *found;
+        } else {
             inChart = chart.contains(DBModule::CaselessID(QString::fromUtf8(account)));
-            if (lastAccount.isNull())
-                lastAccount = QByteArray("");
+            charted.Add(account, inChart);
         }
         SpecialListbox::Filler& fill = inChart ? knownRows : unknownRows;
         ++(inChart ? known : unknown);
