@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -83,9 +84,10 @@ void TypedListGridDelegate::DrawLeftArrow(QPainter* p, const QRect& cell, const 
 
 void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const QString& text, Qt::Alignment align,
                                         const SpecialListbox::CodeTelling* code, int knownWidth,
-                                        QHash<QString, QStaticText>* layouts)
+                                        QHash<QString, QStaticText>* layouts, const QFontMetrics* metrics)
 {
-    const QFontMetrics fm(p->font());
+    const std::optional<QFontMetrics> own = metrics ? std::nullopt : std::optional<QFontMetrics>(p->font());
+    const QFontMetrics& fm = metrics ? *metrics : *own;
     const QChar tick(SpecialListbox::kTick);
     const QChar cross(SpecialListbox::kCross);
     const bool latin = IsLatin(text);   // then without the yes/no glyphs, which lie beyond
@@ -190,20 +192,23 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QRect cell = option.rect;
     const QColor background = lb->RowBackground(row, selected, cell.height());
 
-    p->save();
+    // The cells of one repaint share the painter: its font is set once, and each cell sets
+    // the pen it draws with, rather than the whole state saved and restored for every cell.
     p->fillRect(cell, background);
     const QString type = lb->ColumnType(column);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    p->setFont(lb->font());
+    const QString text = lb->Cell(row, column);   // what the model shows, without a QVariant for each cell
+    if (p->font() != lb->font())
+        p->setFont(lb->font());
+    const Metrics& metrics = MetricsOf(p->font(), p->device());
 
     if (type == u"L") {
         DrawRightArrow(p, cell, background);
         DrawLeftArrow(p, cell, background);
-        const QFontMetrics fm(p->font());
+        const QFontMetrics& fm = metrics.metrics;
         const int w = cell.width();
         const int h = cell.height();
         const int textWidth = fm.horizontalAdvance(text);
-        const int y = fm.ascent() + (h - fm.height()) / 2;
+        const int y = metrics.ascent + (h - metrics.height) / 2;
         int offset = 0;
         if (lb->PopupListAlign == 1)
             offset = w - SpecialListbox::kPopupArrows - textWidth;
@@ -212,7 +217,6 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         p->setPen(lb->ShownColour(lb->ListColor, selected, true));
         p->drawText(cell.left() + offset + 16, cell.top() + y,
                     fm.elidedText(text, Qt::ElideRight, std::max(w - SpecialListbox::kPopupArrows, 0)));
-        p->restore();
         return;
     }
 
@@ -240,8 +244,24 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setPen(colour);
     const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
-    const int width = TextWidth(QFontMetrics(p->font()), text);
+    const int width = TextWidth(metrics.metrics, text);
     DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr,
-                 width, &m_layouts);
-    p->restore();
+                 width, &m_layouts, &metrics.metrics);
+}
+
+const TypedListGridDelegate::Metrics& TypedListGridDelegate::MetricsOf(const QFont& font, const QPaintDevice* device) const
+{
+    // Fonts alike on another device (another resolution) measure otherwise.
+    if (!m_metrics || !(m_metrics->font == font) || m_metrics->device != device)
+        m_metrics.emplace(font, device);
+    return *m_metrics;
+}
+
+TypedListGridDelegate::Metrics::Metrics(const QFont& shown, const QPaintDevice* on)
+    : font(shown)
+    , device(on)
+    , metrics(shown)
+    , ascent(metrics.ascent())
+    , height(metrics.height())
+{
 }
