@@ -366,17 +366,10 @@ private:
     const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
     // The width of a text in that font, remembered: the titles and the few texts measured
     // with them are the same at every fitting.
-    auto FixedWidths(const QFont& font, const QFontMetrics& metrics)
+    auto FixedWidths(const QFont& font)
     {
-        QHash<QString, int>& known = m_fixedWidths[font.key()];
-        return [&known, &metrics](const QString& text) {
-            const auto found = known.constFind(text);
-            if (found != known.constEnd())
-                return *found;
-            const int width = metrics.horizontalAdvance(text);
-            known.insert(text, width);
-            return width;
-        };
+        TextBound& bound = m_fixedWidths.try_emplace(font.key(), font).first->second;
+        return [&bound](const QString& text) { return bound.Exact(text); };
     }
 
     // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
@@ -403,7 +396,7 @@ private:
     quint64 m_readGeneration = ~quint64(0);
     QString m_readFont;
     QVector<int> m_readRank;
-    std::map<QString, QHash<QString, int>> m_fixedWidths;   // by font key, then by text
+    std::map<QString, TextBound> m_fixedWidths;   // by font key
 };
 
 const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>& rank, const QFont& font)
@@ -511,9 +504,8 @@ void ColumnFitter::Measure()
     // Titles are drawn in the heading's font inside a margin on both sides.
     const ListBoxHeading* heading = m_heading ? m_heading.data() : list->findChild<ListBoxHeading*>();
     const QFont titleFont = heading ? SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize) : cellFont;
-    const QFontMetrics titleMetrics(titleFont);
-    const auto titleWidth = FixedWidths(titleFont, titleMetrics);
-    const auto cellWidth = FixedWidths(cellFont, cellMetrics);
+    const auto titleWidth = FixedWidths(titleFont);
+    const auto cellWidth = FixedWidths(cellFont);
     QVector<int> title(columns, 0);
     for (int c = 0; c < columns && c < titles.size(); ++c)
         title[c] = titleWidth(titles[c] + u' ') + SpecialListbox::kColumnPadding;

@@ -155,24 +155,6 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
     p->restore();
 }
 
-int TypedListGridDelegate::TextWidth(const QFontMetrics& metrics, const QString& text) const
-{
-    constexpr qsizetype kKept = 4096;
-    if (!(m_widthsFont == m_list->font())) {
-        m_widths.clear();
-        m_layouts.clear();
-        m_widthsFont = m_list->font();
-    }
-    if (m_widths.size() >= kKept)
-        m_widths.clear();
-    const auto found = m_widths.constFind(text);
-    if (found != m_widths.constEnd())
-        return *found;
-    const int width = metrics.horizontalAdvance(text);
-    m_widths.insert(text, width);
-    return width;
-}
-
 int TypedListGridDelegate::GlyphTextWidth(const QFontMetrics& metrics, const QString& text, int glyph)
 {
     const QChar tick(SpecialListbox::kTick);
@@ -199,7 +181,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QString text = lb->Cell(row, column);   // what the model shows, without a QVariant for each cell
     if (p->font() != lb->font())
         p->setFont(lb->font());
-    const Metrics& metrics = MetricsOf(p->font(), p->device());
+    Metrics& metrics = MetricsOf(p->font(), p->device());
 
     if (type == u"L") {
         DrawRightArrow(p, cell, background);
@@ -244,16 +226,19 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setPen(colour);
     const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
-    const int width = TextWidth(metrics.metrics, text);
+    // A list shows the same dates, types and names on many rows, and again at every repaint.
+    const int width = metrics.widths.Exact(text);
     DrawCellText(p, cell.marginsRemoved(lb->TextMargins(column)), text, align, lb->IsCodeColumn(column) ? &telling : nullptr,
                  width, &m_layouts, &metrics.metrics);
 }
 
-const TypedListGridDelegate::Metrics& TypedListGridDelegate::MetricsOf(const QFont& font, const QPaintDevice* device) const
+TypedListGridDelegate::Metrics& TypedListGridDelegate::MetricsOf(const QFont& font, const QPaintDevice* device) const
 {
     // Fonts alike on another device (another resolution) measure otherwise.
-    if (!m_metrics || !(m_metrics->font == font) || m_metrics->device != device)
+    if (!m_metrics || !(m_metrics->font == font) || m_metrics->device != device) {
         m_metrics.emplace(font, device);
+        m_layouts.clear();
+    }
     return *m_metrics;
 }
 
@@ -263,5 +248,6 @@ TypedListGridDelegate::Metrics::Metrics(const QFont& shown, const QPaintDevice* 
     , metrics(shown)
     , ascent(metrics.ascent())
     , height(metrics.height())
+    , widths(shown)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TextBound.h"
 #include "controls/TypedListGrid.h"
 
 #include <QFont>
@@ -46,15 +47,11 @@ private:
         QFontMetrics metrics;
         int ascent;
         int height;
+        TextBound widths;   // of the texts drawn, remembered
     };
-    const Metrics& MetricsOf(const QFont& font, const QPaintDevice* device) const;
-    // The width of a text in the list's font, remembered: a list shows the same dates, types
-    // and names on many rows, and again at every repaint.
-    int TextWidth(const QFontMetrics& metrics, const QString& text) const;
+    Metrics& MetricsOf(const QFont& font, const QPaintDevice* device) const;
 
     SpecialListbox* m_list;
-    mutable QFont m_widthsFont;
-    mutable QHash<QString, int> m_widths;
     mutable QHash<QString, QStaticText> m_layouts;   // in the same font
     mutable std::optional<Metrics> m_metrics;
 };
