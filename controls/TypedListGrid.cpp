@@ -829,22 +829,13 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     const QFontMetrics fm(font);
     QVector<int> widest(columns, 0);
     const bool byShape = qint64(rows) * columns > kMeasureEveryCell;
-    QHash<QString, int> texts;
     TextBound& bound = MeasuringBound(font);
     FigureMeasure& figures = m_measureCache->figures;
     QHash<qint64, int>& shapes = m_measureCache->shapes;
     auto textWidth = [&](QStringView text) {
         if (text.isEmpty())
             return 0;
-        if (byShape)
-            return bound.Width(text);
-        const QString whole = text.toString();
-        auto it = texts.constFind(whole);
-        if (it != texts.constEnd())
-            return *it;
-        const int w = fm.horizontalAdvance(whole);
-        texts.insert(whole, w);
-        return w;
+        return byShape ? bound.Width(text) : bound.Exact(text.toString());
     };
     // A figure's shape depends on its kind, its sign, on whether it is zero, and on its whole
     // digits; one text of each shape is measured, with one digit to spare for rounding up. A
