@@ -10,6 +10,7 @@
 #include "controls/ControlDrawing.h"
 #include "controls/TypedListGridDelegate.h"
 #include "controls/TypedListGridModel.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
 #include "controls/TypedListGridResetRow.h"
 #include "controls/TextBound.h"
@@ -414,16 +415,31 @@ QStringView SpecialListbox::CellView(int row, int column, QString& scratch) cons
     if (cell->shown
         || (cell->kind != Kind::Integer && cell->kind != Kind::Number && cell->kind != Kind::Currency
             && cell->kind != Kind::Date))
-        return m_model->View(cell->text);
+        return AsShown(m_model->View(cell->text), scratch);
     scratch = TextOf(row, column);
+    return scratch;
+}
+
+QString SpecialListbox::WholeShown(int row, int column) const
+{
+    const QString text = TextOf(row, column);
+    return ::ShownText::IsPlain(text) ? text : ::ShownText::Visible(text);
+}
+
+QStringView SpecialListbox::AsShown(QStringView text, QString& scratch)
+{
+    if (::ShownText::IsPlain(text))
+        return text;
+    scratch = ::ShownText::Visible(text.toString());
     return scratch;
 }
 
 QString SpecialListbox::CutText(int row, int column) const
 {
     const QString text = TextOf(row, column);
-    // Measured against the widest margins a cell keeps, whatever its alignment.
-    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + kTextIndent + kTextInset <= columnWidth(column))
+    // Measured as it is shown, against the widest margins a cell keeps, whatever its alignment;
+    // the tip shows it as written.
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(WholeShown(row, column)) + kTextIndent + kTextInset <= columnWidth(column))
         return QString();
     return text;
 }
@@ -832,9 +848,11 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     TextBound& bound = MeasuringBound(font);
     FigureMeasure& figures = m_measureCache->figures;
     QHash<qint64, int>& shapes = m_measureCache->shapes;
+    QString escaped;
     auto textWidth = [&](QStringView text) {
         if (text.isEmpty())
             return 0;
+        text = AsShown(text, escaped);
         return byShape ? bound.Width(text) : bound.Exact(text.toString());
     };
     // A figure's shape depends on its kind, its sign, on whether it is zero, and on its whole
@@ -1086,7 +1104,7 @@ int SpecialListbox::TextRoom(int column) const
 
 QString SpecialListbox::ShownText(int row, int column) const
 {
-    const QString text = TextOf(row, column);
+    const QString text = WholeShown(row, column);
     const QFontMetrics metrics(font());
     if (ColumnType(column) == u"L")
         return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - kPopupArrows, 0));

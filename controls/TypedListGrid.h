@@ -159,9 +159,16 @@ public:
                               const CodeTelling* code = nullptr);
     // The text a cell shows at its column's present width, as it is painted.
     QString ShownText(int row, int column) const;
-    // The whole text a cell shows, seen where the list keeps it (a formatted value is made
-    // in `scratch`); valid until the list's contents change. Rows that share a text are
-    // seen at one place.
+    // The whole text a cell shows: its text as written, a line end, a tab or any other control
+    // or direction character escaped (as messages show them), so that it stays one line and
+    // reads in the order it is kept. Drawn and measured alike.
+    QString WholeShown(int row, int column) const;
+    // A text as a cell shows it: itself when it holds nothing to escape, else its escaped
+    // form, made in `scratch`.
+    static QStringView AsShown(QStringView text, QString& scratch);
+    // The whole text a cell shows (WholeShown), seen where the list keeps it (a formatted
+    // value or an escaped text is made in `scratch`); valid until the list's contents change.
+    // Rows that share a text are seen at one place.
     QStringView CellView(int row, int column, QString& scratch) const;
     // The margins a cell of the column keeps around its text, as it is painted.
     QMargins TextMargins(int column) const;

@@ -178,7 +178,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     // the pen it draws with, rather than the whole state saved and restored for every cell.
     p->fillRect(cell, background);
     const QString type = lb->ColumnType(column);
-    const QString text = lb->Cell(row, column);   // what the model shows, without a QVariant for each cell
+    const QString text = lb->WholeShown(row, column);
     if (p->font() != lb->font())
         p->setFont(lb->font());
     Metrics& metrics = MetricsOf(p->font(), p->device());

@@ -4,6 +4,16 @@
 
 namespace {
 
+// Whether the character must not reach the screen raw.
+bool NeedsEscape(char32_t c)
+{
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    // Marks and formatting that turn the direction of what follows, and breaks that start a line.
+    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+                           || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+    return control || direction;
+}
+
 // The escape that stands for a character that must not reach the screen raw; empty for one
 // shown as it is.
 QString Escape(char32_t c)
@@ -16,11 +26,7 @@ QString Escape(char32_t c)
     case '\f': return QStringLiteral("\\f");
     default: break;
     }
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    // Marks and formatting that turn the direction of what follows, and breaks that start a line.
-    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-                           || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
-    if (!control && !direction)
+    if (!NeedsEscape(c))
         return QString();
     return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
 }
@@ -74,6 +80,12 @@ QString Shown(const QString& text, bool quoted, int longest)
 QString ShownText::Visible(const QString& text, int longest)
 {
     return Shown(text, false, longest);
+}
+
+bool ShownText::IsPlain(QStringView text)
+{
+    // Every character escaped lies in the first plane: a surrogate is never one of them.
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return NeedsEscape(c.unicode()); });
 }
 
 QString ShownText::Name(const QString& name, int longest)

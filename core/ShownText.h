@@ -18,6 +18,8 @@ public:
     // "\f", else "\u" and four hex digits ("\u202e"). Every other character stays as it is.
     // One longer than `longest` characters (when given) is cut, no escape split, and ends in "…".
     static QString Visible(const QString& text, int longest = -1);
+    // Whether Visible leaves the text as it is: no character of it needs escaping.
+    static bool IsPlain(QStringView text);
     // A name inside a message (a type, a key, a file's name): as a JSON text writes it between
     // its quotes, a quote and a backslash escaped too, with Visible's escapes; one longer than
     // `longest` characters is cut, no escape split, and ends in "…".

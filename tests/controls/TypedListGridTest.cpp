@@ -819,6 +819,39 @@ TEST(SpecialListbox, ACutTextsToolTipShowsItAsWritten)
     }
 }
 
+// A text from the book holding a line end, a tab or a direction override is drawn on its one
+// line as written, the character escaped as a message shows it: the cell looks as one holding
+// the escape itself, and its column is measured for what it shows.
+TEST(SpecialListbox, ATextsControlCharactersShowEscapedOnItsLine)
+{
+    const struct
+    {
+        QString kept;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("First line of payee\nsecond line"), QStringLiteral("First line of payee\\nsecond line")},
+        {QStringLiteral("Rent\tMarch"), QStringLiteral("Rent\\tMarch")},
+        {QStringLiteral("Bank \u202Efee"), QStringLiteral("Bank \\u202efee")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        Grid kept;
+        Grid written;
+        for (Grid* g : {&kept, &written}) {
+            g->lb.ReadableText = false;
+            g->lb.InitialValue = QStringLiteral("Payee\tRef");
+            g->lb.AddRow({g == &kept ? c.kept : c.shown, QStringLiteral("R1")});
+            g->lb.resize(480, 120);
+            g->Show();
+            g->lb.ResizeCols(true);
+        }
+        EXPECT_EQ(kept.lb.ShownText(0, 0), c.shown);
+        EXPECT_EQ(kept.lb.Cell(0, 0), c.kept);   // the value stays as written
+        EXPECT_EQ(kept.lb.ColumnWidths(), written.lb.ColumnWidths());
+        EXPECT_TRUE(kept.lb.viewport()->grab().toImage() == written.lb.viewport()->grab().toImage());
+    }
+}
+
 // A code cut short shows what tells it from its neighbours: its start and its end around an
 // ellipsis, as many characters of each as the cell holds; any other text its start. The cell
 // keeps the whole value, shown whole in its tool tip; the picture is the text shown.
