@@ -1,21 +1,57 @@
 #include "core/ShownText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace {
+
+// The character at i, a pair of surrogates read as one; i is moved past it.
+char32_t NextCharacter(QStringView text, qsizetype& i)
+{
+    const QChar first = text.at(i++);
+    if (first.isHighSurrogate() && i < text.size() && text.at(i).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text.at(i++));
+    return first.unicode();
+}
+
+// A character of no width of its own, drawn as nothing, so that two different texts would read
+// the same: every format character (the direction marks, embeddings, overrides and isolates
+// among them, the zero-width blanks and joiners, the soft hyphen, the byte-order mark, the tag
+// characters) and the other code points a renderer ignores (the grapheme joiner, the Hangul
+// fillers, the Khmer inherent vowels, the unassigned ones kept for more of them). The
+// variation selectors are not among them: each picks a glyph of the character before.
+bool HasNoWidth(char32_t c)
+{
+    if (c < 0xAD)
+        return false;
+    if (QChar::category(c) == QChar::Other_Format)
+        return true;
+    switch (c) {
+    case 0x034F:
+    case 0x115F:
+    case 0x1160:
+    case 0x17B4:
+    case 0x17B5:
+    case 0x3164:
+    case 0xFFA0: return true;
+    default: break;
+    }
+    return (c >= 0x2060 && c <= 0x206F) || (c >= 0xFFF0 && c <= 0xFFF8)
+           || (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0100 && c <= 0xE01EF));
+}
 
 // Whether the character must not reach the screen raw.
 bool NeedsEscape(char32_t c)
 {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    // Marks and formatting that turn the direction of what follows, and breaks that start a line.
-    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-                           || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
-    return control || direction;
+    // Breaks that start a line.
+    const bool lineBreak = c == 0x2028 || c == 0x2029;
+    return control || lineBreak || HasNoWidth(c);
 }
 
 // The escape that stands for a character that must not reach the screen raw; empty for one
-// shown as it is.
+// shown as it is. Beyond the first plane, its two UTF-16 halves, as a JSON text writes them.
 QString Escape(char32_t c)
 {
     switch (c) {
@@ -28,76 +64,125 @@ QString Escape(char32_t c)
     }
     if (!NeedsEscape(c))
         return QString();
-    return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    const auto unit = [](char16_t u) { return QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0')); };
+    if (QChar::requiresSurrogates(c))
+        return unit(QChar::highSurrogate(c)) + unit(QChar::lowSurrogate(c));
+    return unit(char16_t(c));
 }
 
-// Hands the text on a piece per character, its escape or the character itself, until take
-// says it needs no more. Quoted: a quote and a backslash are escaped too.
-template <typename Take>
-void EachPiece(const QString& text, bool quoted, Take take)
+// How a piece of text is written out: Visible's escapes, with a quote and a backslash escaped
+// too when quoted, and a line end and a tab kept when the lines are.
+struct Writing
 {
+    bool quoted = false;
+    bool keepLines = false;
+};
+
+// The text with its escapes appended to shown; whether any character was escaped.
+bool Write(QStringView text, Writing how, QString& shown)
+{
+    bool escaped = false;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype start = i;
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        ++i;
-        QString piece = Escape(c);
-        if (piece.isEmpty() && quoted && (c == '"' || c == '\\'))
+        const char32_t c = NextCharacter(text, i);
+        QString piece;
+        if (how.quoted && (c == '"' || c == '\\'))
             piece = QString(QLatin1Char('\\')) + QChar(char16_t(c));
-        if (!take(piece.isEmpty() ? QStringView(text).mid(start, i - start) : QStringView(piece)))
-            return;
+        else if (!how.keepLines || (c != '\n' && c != '\t'))
+            piece = Escape(c);
+        if (piece.isEmpty()) {
+            shown += text.mid(start, i - start);
+        } else {
+            shown += piece;
+            escaped = true;
+        }
     }
+    return escaped;
 }
 
-// The text with its escapes, cut to `longest` characters ending in "…" when longer (and
-// longest is not negative).
-QString Shown(const QString& text, bool quoted, int longest)
+// The characters a reader counts in a shown piece: a letter with its accents, a character
+// beyond the first plane, each one.
+qsizetype Characters(const QString& shown)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, shown);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// The text with its escapes, cut between whole characters to `longest` characters ending in
+// "…" when longer (and longest is not negative). The characters of the text are found in a
+// stretch of its start that grows until it holds what is shown: nothing past that is read.
+QString Shown(const QString& text, Writing how, int longest)
 {
     QString whole;
-    whole.reserve(longest < 0 ? text.size() : std::min<qsizetype>(text.size(), longest + 1));
-    // Nothing past the first piece that does not fit is needed.
-    EachPiece(text, quoted, [&whole, longest](QStringView piece) {
-        whole += piece;
-        return longest < 0 || whole.size() <= longest;
-    });
-    if (longest < 0 || whole.size() <= longest)
+    if (longest < 0) {
+        whole.reserve(text.size());
+        Write(text, how, whole);
         return whole;
-    QString cut;
-    EachPiece(text, quoted, [&cut, longest](QStringView piece) {
-        if (cut.size() + piece.size() > longest - 1)
-            return false;
-        cut += piece;
-        return true;
-    });
-    return cut + QChar(0x2026);
+    }
+    qsizetype stretch = std::min<qsizetype>(text.size(), 2 * qsizetype(longest) + 16);
+    for (;; stretch = std::min(text.size(), stretch * 2)) {
+        // The last boundary of a stretch shorter than the text may fall inside a character.
+        const bool all = stretch == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), stretch);
+        whole.clear();
+        QString cut;
+        bool cutDone = false;
+        qsizetype count = 0;
+        qsizetype start = 0;
+        while (start < stretch) {
+            const qsizetype end = finder.toNextBoundary();
+            if (end < 0 || (end == stretch && !all))
+                break;
+            QString piece;
+            const bool escaped = Write(QStringView(text).mid(start, end - start), how, piece);
+            count += escaped ? Characters(piece) : 1;
+            whole += piece;
+            // No character and no escape is split: one that does not fit is left out whole.
+            if (!cutDone && count <= longest - 1)
+                cut += piece;
+            else
+                cutDone = true;
+            if (count > longest)
+                return cut + QChar(0x2026);
+            start = end;
+        }
+        if (all)
+            return whole;
+    }
 }
 
 } // namespace
 
 QString ShownText::Visible(const QString& text, int longest)
 {
-    return Shown(text, false, longest);
+    return Shown(text, Writing{}, longest);
 }
 
 bool ShownText::IsPlain(QStringView text)
 {
-    // Every character escaped lies in the first plane: a surrogate is never one of them.
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return NeedsEscape(c.unicode()); });
+    for (qsizetype i = 0; i < text.size();) {
+        if (NeedsEscape(NextCharacter(text, i)))
+            return false;
+    }
+    return true;
 }
 
 QString ShownText::Name(const QString& name, int longest)
 {
-    return Shown(name, true, longest);
+    return Shown(name, Writing{true, false}, longest);
 }
 
 QString ShownText::ToolTip(const QString& text)
 {
     if (text.isEmpty())
         return QString();
+    QString shown;
+    shown.reserve(text.size());
+    Write(text, Writing{false, true}, shown);
     // A tip that reads as markup is shown as markup; one held in a paragraph of escaped text is
     // shown as written.
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style='white-space:pre'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -13,18 +13,24 @@ public:
     static constexpr int kLongest = 60;
 
     // The text with every control character (line end, carriage return, tab, NUL, ESC, bell,
-    // DEL and the rest) and every direction mark, embedding, override and isolate, and the line
-    // and paragraph separators, written as a JSON text escapes them: "\n", "\r", "\t", "\b",
-    // "\f", else "\u" and four hex digits ("\u202e"). Every other character stays as it is.
-    // One longer than `longest` characters (when given) is cut, no escape split, and ends in "…".
+    // DEL and the rest), the line and paragraph separators, and every character of no width of
+    // its own (a direction mark, embedding, override or isolate, a zero-width blank or joiner,
+    // a soft hyphen, a byte-order mark, a tag character, every other format character and
+    // default-ignorable code point) written as a JSON text escapes them: "\n", "\r", "\t",
+    // "\b", "\f", else "\u" and four hex digits ("\u202e"), twice beyond the first plane
+    // ("\udb40\udc01"). Every other character stays as it is: a letter's accents, and the
+    // variation selectors that pick a glyph. One longer than `longest` characters (when given) is
+    // cut between whole characters (a letter with its accents, a character beyond the first plane
+    // each count one), no escape split, and ends in "…".
     static QString Visible(const QString& text, int longest = -1);
     // Whether Visible leaves the text as it is: no character of it needs escaping.
     static bool IsPlain(QStringView text);
     // A name inside a message (a type, a key, a file's name): as a JSON text writes it between
     // its quotes, a quote and a backslash escaped too, with Visible's escapes; one longer than
-    // `longest` characters is cut, no escape split, and ends in "…".
+    // `longest` characters is cut as Visible cuts it and ends in "…".
     static QString Name(const QString& name, int longest = kLongest);
-    // A tool tip that shows the text as written, never as markup, its blanks and line ends
-    // kept. Empty for an empty text: no tip.
+    // A tool tip that shows the text as written, never as markup, with Visible's escapes but its
+    // line ends and tabs kept: a tip has room for the lines a cell shows as "\n". Empty for an
+    // empty text: no tip.
     static QString ToolTip(const QString& text);
 };

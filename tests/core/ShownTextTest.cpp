@@ -2,6 +2,8 @@
 // is stored, a name cut short ending in "…".
 #include "core/ShownText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,11 +46,111 @@ TEST(ShownText, ANameCutShortEndsInAnEllipsisAndSplitsNoEscape)
     // An escape that would not fit whole is left out whole.
     EXPECT_EQ(ShownText::Name(QString(55, 'p') + "\n\n\n", 60), QString(55, 'p') + "\\n\\n" + ellipsis);
     EXPECT_EQ(ShownText::Name(QString(56, 'p') + QChar(0x202E) + "x", 60), QString(56, 'p') + ellipsis);
-    // A character outside the first plane is never split.
+    // A character outside the first plane is never split, and counts one.
     const QString face = QString::fromUtf8("😀");
-    EXPECT_EQ(ShownText::Name(QString(58, 'p') + face + face, 60), QString(58, 'p') + ellipsis);
+    EXPECT_EQ(ShownText::Name(QString(58, 'p') + face + face, 60), QString(58, 'p') + face + face);
+    EXPECT_EQ(ShownText::Name(QString(58, 'p') + face + face + face, 60), QString(58, 'p') + face + ellipsis);
     EXPECT_EQ(ShownText::Visible(QString(10, 'v'), 5), "vvvv" + ellipsis);
     EXPECT_EQ(ShownText::Visible(QString(10, 'v')), QString(10, 'v'));
+}
+
+// Characters that have no width of their own would make two texts read the same ("BANK" and
+// "BANK" with a zero-width blank): each is escaped as a direction mark is, in a list and in a
+// message alike. An accent, and a variation selector that picks a glyph, are text.
+TEST(ShownText, CharactersWithoutWidthAreEscapedAndMarksThatShowStay)
+{
+    struct Case
+    {
+        QString text;
+        const char* visible;
+    };
+    // One character as a text (fromUcs4 would drop a byte-order mark).
+    const auto u = [](char32_t c) {
+        if (!QChar::requiresSurrogates(c))
+            return QString(QChar(char16_t(c)));
+        return QString(QChar(QChar::highSurrogate(c))) + QChar(QChar::lowSurrogate(c));
+    };
+    const Case cases[] = {
+        {"BANK" + u(0x200B), R"(BANK\u200b)"},
+        {u(0x200C) + u(0x200D) + u(0x2060) + u(0xFEFF), R"(\u200c\u200d\u2060\ufeff)"},
+        {"pay" + u(0x00AD) + "ee" + u(0x180E), R"(pay\u00adee\u180e)"},
+        {u(0x206A) + u(0x206F) + u(0x2064) + u(0xFFF9) + u(0xFFFB), R"(\u206a\u206f\u2064\ufff9\ufffb)"},
+        // Default-ignorable code points that are drawn as nothing, though not format characters.
+        {"a" + u(0x034F) + u(0x115F) + u(0x1160) + u(0x3164) + u(0xFFA0) + u(0x17B4) + u(0x17B5),
+         R"(a\u034f\u115f\u1160\u3164\uffa0\u17b4\u17b5)"},
+        // Beyond the first plane, the two halves as a JSON text writes them: tag characters,
+        // a musical format character.
+        {"ID" + u(0xE0001) + u(0xE0041) + u(0x1D173), R"(ID\udb40\udc01\udb40\udc41\ud834\udd73)"},
+        // Kept: an accent after its letter, variation selectors (the text and the emoji forms,
+        // one beyond the first plane, a Mongolian one), a letter beyond the first plane.
+        {"e" + u(0x0301) + u(0x2764) + u(0xFE0F) + u(0x845B) + u(0xE0100) + u(0x1820) + u(0x180B) + u(0x1D400),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString visible = c.visible ? QString::fromUtf8(c.visible) : c.text;
+        SCOPED_TRACE(visible.toStdString());
+        EXPECT_EQ(ShownText::Visible(c.text), visible);
+        EXPECT_EQ(ShownText::Name(c.text), visible);
+        EXPECT_EQ(ShownText::IsPlain(c.text), c.visible == nullptr);
+    }
+
+    // Every character of every plane: a list draws raw what IsPlain passes, so it passes only
+    // what Visible leaves as it is; and every format character is escaped.
+    int disagreements = 0;
+    int formatsShownRaw = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one = u(c);
+        const bool kept = ShownText::Visible(one) == one;
+        if (ShownText::IsPlain(one) != kept && disagreements++ < 5)
+            ADD_FAILURE() << "IsPlain and Visible disagree on U+" << std::hex << uint(c);
+        if (kept && QChar::category(c) == QChar::Other_Format && formatsShownRaw++ < 5)
+            ADD_FAILURE() << "format character U+" << std::hex << uint(c) << " shown raw";
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_EQ(formatsShownRaw, 0);
+}
+
+// A name is cut between whole characters, counted as a reader counts them: a letter with its
+// accents is one, and so is a character beyond the first plane.
+TEST(ShownText, ANameIsCutBetweenWholeCharacters)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString accented = QStringLiteral("e\u0301");
+    const QString name = QString(58, 'a') + accented + "xyz";
+    for (const QString& cut : {ShownText::Name(name), ShownText::Visible(name, ShownText::kLongest)}) {
+        SCOPED_TRACE(cut.toStdString());
+        EXPECT_TRUE(cut == QString(58, 'a') + accented + ellipsis || cut == QString(58, 'a') + ellipsis);
+        // No cut lands between a letter and its accent.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+        characters.setPosition(cut.size() - 1);
+        EXPECT_TRUE(characters.isAtBoundary());
+    }
+
+    const QString face = QString::fromUtf8("😀");
+    const QString faces = face.repeated(70);
+    EXPECT_EQ(ShownText::Name(faces), face.repeated(59) + ellipsis);
+    EXPECT_EQ(ShownText::Visible(faces, 60), face.repeated(59) + ellipsis);
+    EXPECT_EQ(ShownText::Name(face.repeated(60)), face.repeated(60));
+    // A long name of accented letters, each one character.
+    EXPECT_EQ(ShownText::Name(accented.repeated(500)), accented.repeated(59) + ellipsis);
+    // An escape counts the characters it shows.
+    EXPECT_EQ(ShownText::Name(QString(50, 'a') + QChar(0x200B) + "bcdef"), QString(50, 'a') + "\\u200b" + "bcd" + ellipsis);
+}
+
+// A tool tip shows the whole text as written: a direction override or a character without
+// width escaped as the cell shows it, so the tip never reads reversed; its lines and tabs kept.
+TEST(ShownText, AToolTipEscapesDirectionMarksAndCharactersWithoutWidth)
+{
+    const QString tip = ShownText::ToolTip(QStringLiteral("a\u202Eb"));
+    EXPECT_FALSE(tip.contains(QChar(0x202E)));
+    EXPECT_TRUE(tip.contains(QStringLiteral("a\\u202eb"))) << tip.toStdString();
+    const QString invisible = ShownText::ToolTip(QStringLiteral("BANK\u200B\u2066"));
+    EXPECT_TRUE(invisible.contains(QStringLiteral("BANK\\u200b\\u2066"))) << invisible.toStdString();
+    const QString lines = ShownText::ToolTip(QStringLiteral("First line\nsecond\tline"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("First line\nsecond\tline"))) << lines.toStdString();
+    EXPECT_TRUE(ShownText::ToolTip(QString()).isEmpty());
 }
 
 } // namespace
