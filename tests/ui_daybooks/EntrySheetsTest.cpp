@@ -1,5 +1,7 @@
 #include "DaybookFixture.h"
 
+#include "core/Common.h"
+#include "controls/kvStepBar.h"
 #include "db/imDB.h"
 #include "ui/daybooks/EntrySheet.h"
 #include "ui/daybooks/wAddBankTransaction.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <functional>
 #include <vector>
@@ -276,6 +279,77 @@ TEST_P(EntrySheets, AnUnreadableChartOffersNoAccountWithOneMessage)
             EXPECT_GT(list->count(), 0) << sheet.name;
         EXPECT_EQ(dialogs->messages.size(), 1) << sheet.name;
     }
+}
+
+// Names from the book and a definition's name from its file show in every sheet's pop-ups as the
+// lists show them, on one line with a line end and a direction override escaped; what is posted
+// is the account's id and the definition as written.
+TEST_P(EntrySheets, NamesInThePopUpsShowEscapedAndPostToWhatTheyName)
+{
+    const QString name = QStringLiteral("First line\nsecond\u202E");
+    const QString shown = QStringLiteral("First line\\nsecond\\u202e");
+    const QString asset = QStringLiteral("ODD\u202E");
+    Account(asset, name, "A");
+    Account("ODDBANK", name, "B");
+    const QString definition = QStringLiteral("Shop\u202Ewindow");
+    Definition(definition, "STANDARD", {{"SALES2", 100}});
+    Common::SDBJson = {"Shop", definition};
+
+    wAddSalesTransaction sales;
+    wAddExpensesTransaction expenses;
+    wAddSplitSalesTransaction split;
+    wAddBankTransaction bank;
+    sales.Update();
+    expenses.Update();
+    split.Update();
+    bank.Update();
+    struct Case
+    {
+        const char* where;
+        QComboBox* list;
+        QString value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"sales account", sales.puAccount(), asset, shown},
+        {"sales definition", sales.puJSON(), definition, QStringLiteral("Shop\\u202ewindow")},
+        {"expenses account", expenses.puAccount(), asset, shown},
+        {"split account", split.puAccount(), asset, shown},
+        {"split definition", split.puJSON(), definition, QStringLiteral("Shop\\u202ewindow")},
+        {"bank account", bank.puBank(), "ODDBANK", shown},
+        {"bank posting account", bank.puPost(), asset, shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int i = c.list->findData(c.value);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(c.list->itemText(i), c.shown);
+    }
+
+    Choose(sales.puJSON(), definition);
+    Choose(sales.puAccount(), asset);
+    sales.txtPayee()->setText("Acme");
+    sales.txtAmt()->setText("120");
+    sales.btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(sales.result(), QDialog::Accepted);
+    EXPECT_EQ(LastHeader().account, asset);
+    const QStringList movements = MovementsOf(LastHeaderKey());
+    EXPECT_EQ(movements.value(0), asset + " 120.00 2024-02-15");
+    EXPECT_EQ(movements.filter(QRegularExpression("^SALES2 ")).size(), 1) << movements.join("|").toStdString();
+
+    // The split wizard builds its lines from the definition as written.
+    Choose(split.puJSON(), definition);
+    Choose(split.puAccount(), asset);
+    split.txtPayee()->setText("Acme");
+    split.txtAmt()->setText("60");
+    split.StepBar()->SetCurrentStep(1);
+    split.StepBar_Action(1);
+    split.btnOKCancel_OKClick();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    EXPECT_EQ(split.result(), QDialog::Accepted);
+    EXPECT_EQ(MovementsOf(LastHeaderKey()),
+              (QStringList{asset + " 60.00 2024-02-15", "VAT -10.00 2024-02-15", "SALES2 -50.00 2024-02-15"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, EntrySheets, ::testing::Values(1));

@@ -100,6 +100,37 @@ TEST_F(wTransferTest, TwentyFiveFromCashToBankWritesTheTwoMovementsAlone)
     EXPECT_EQ(CountRows("AcMov"), 2);
 }
 
+// Account ids from the book show in the sheet's label and its pop-up as the lists show them, on
+// one line with a line end and a direction override escaped; the transfer reaches the accounts
+// as the book names them.
+TEST_F(wTransferTest, IdsShowEscapedAndTheTransferReachesTheAccountsTheyName)
+{
+    const QString odd = QStringLiteral("ODD\nLINE\u202E");
+    const QString shown = QStringLiteral("ODD\\nLINE\\u202e");
+    AddAccount(odd, "Odd", "A");
+    {
+        wTransfer sheet;
+        sheet.Fill(odd);
+        EXPECT_EQ(sheet.lblAccount()->text(), shown);
+    }
+    wTransfer sheet;
+    sheet.Fill("CASH");
+    const int i = sheet.puAcc()->findData(odd);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(sheet.puAcc()->itemText(i), shown);
+    sheet.puAcc()->setCurrentIndex(i);
+    sheet.txtAmt()->setText("25");
+    sheet.btnOK_Action();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    const QVector<StoredMovement> rows = Transfers();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].acctID, "CASH");
+    EXPECT_EQ(rows[0].payee, "Transfer to " + odd);
+    EXPECT_EQ(rows[1].acctID, odd);
+    EXPECT_EQ(rows[1].amount, Money("25.00"));
+}
+
 TEST_F(wTransferTest, ChecksTheAccountThenTheAmount)
 {
     struct Case { const char* to; const char* typed; const char* message; const char* fromAmount; };

@@ -332,6 +332,24 @@ TEST_F(Editor, OKWritesTheDefinitionIntoTheFolderOfItsKind)
     EXPECT_EQ(QDir(Common::folderSalesDayBook).entryList(QDir::Files), QStringList{"Rent.json"});
 }
 
+// A VAT rate's text from its control file shows in the pop-up as the lists show it, on one line
+// with a line end and a direction override escaped; choosing it keeps the rate as written.
+TEST_F(Editor, ARatesTextShowsEscapedAndItsChoiceKeepsTheRate)
+{
+    struct_vat odd;
+    odd.Desc = "ODD";
+    odd.display = QStringLiteral("Odd\nrate\u202E");
+    odd.percentage = 5;
+    Common::VATRates.push_back(odd);
+    wDaybook* sheet = NewDefinition("Odd", {100});
+    const int i = sheet->puVAT->findData("ODD");
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(sheet->puVAT->itemText(i), R"(Odd\nrate\u202e)");
+    sheet->puVAT->setCurrentIndex(i);
+    emit sheet->puVAT->activated(i);
+    EXPECT_EQ(sheet->intDB->VATBasis, "ODD");
+}
+
 TEST_F(Editor, AReadThenASaveGivesTheSameBody)
 {
     WriteDefinition(Common::folderExpensesDayBook, "Shared.json",

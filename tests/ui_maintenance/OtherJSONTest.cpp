@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QByteArray kRates = R"({"VATAccount": "vat", "Rates": [
@@ -320,6 +322,56 @@ TEST_F(YearStartEditor, DayAndAccountChoicesReachTheProgramAtOnce)
     EXPECT_EQ(Common::ProfitLossAccount, "SALES");
     EXPECT_EQ(page.lblCurr->text(), "2018-04-30");
     EXPECT_EQ(FileMonthDay(), std::make_pair(4, 30));
+}
+
+// Account ids from the book show in the year-start and VAT pop-ups as the lists show them, on
+// one line with a line end, a direction override and a zero-width blank escaped; a choice writes
+// the id as the book holds it.
+TEST_F(YearStartEditor, IdsShowEscapedInThePopUpsAndAChoiceWritesThemAsTheBookHoldsThem)
+{
+    const QString odd = QStringLiteral("ODD\nLINE\u202E");
+    const QString income = QStringLiteral("INCOME\u200B");
+    AddAccount(odd, "Odd", "L");
+    AddAccount(income, "Income", "R");
+    WriteYear(4, 1);
+    WriteControlFile("VATRates.json", kRates);
+    ccYearStart year;
+    year.Update();
+    ccVATRates vat;
+    vat.Update();
+    struct Case
+    {
+        const char* where;
+        QComboBox* popup;
+        QString id;
+        const char* shown;
+        std::function<QString()> written;
+    };
+    const Case cases[] = {
+        {"accrued profit and loss", year.puAPL, odd, R"(ODD\nLINE\u202e)",
+         [this] { return Body("YearStart.json").value("AccruedPLAccount").toString(); }},
+        {"profit and loss", year.puPLY, income, R"(INCOME\u200b)",
+         [this] { return Body("YearStart.json").value("PandLAccount").toString(); }},
+        {"VAT account", vat.puVAT, odd, R"(ODD\nLINE\u202e)",
+         [this] { return Body("VATRates.json").value("VATAccount").toString(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int i = c.popup->findData(c.id);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(c.popup->itemText(i), QString::fromUtf8(c.shown));
+        c.popup->setCurrentIndex(i);
+        emit c.popup->activated(i);
+        EXPECT_EQ(c.written(), c.id);
+    }
+    EXPECT_EQ(Common::AccruedProfitLossAccount, odd);
+    EXPECT_EQ(Common::ProfitLossAccount, income);
+    // Shown again from the files, each pop-up chooses the id it wrote.
+    year.Update();
+    vat.Update();
+    EXPECT_EQ(year.puAPL->currentData().toString(), odd);
+    EXPECT_EQ(year.puPLY->currentData().toString(), income);
+    EXPECT_EQ(vat.puVAT->currentData().toString(), odd);
 }
 
 TEST_F(YearStartEditor, ARejectedFileIsNeverWritten)

@@ -3,6 +3,7 @@
 #include "core/AmountText.h"
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
+#include "controls/ShownPopUp.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
@@ -83,8 +84,8 @@ bool EntrySheet::FillAccounts(QComboBox* list, const QString& sql)
         return false;
     }
     for (; !rs->AtEnd(); rs->MoveNext())
-        list->addItem(rs->Field(QStringLiteral("acName")).StringValue(),
-                      rs->Field(QStringLiteral("acctID")).StringValue());
+        ShownPopUp::Add(list, rs->Field(QStringLiteral("acName")).StringValue(),
+                        rs->Field(QStringLiteral("acctID")).StringValue());
     list->setCurrentIndex(-1);
     FitToItems(list);
     return true;
@@ -94,7 +95,7 @@ void EntrySheet::FillNames(QComboBox* list, const QStringList& names)
 {
     const QSignalBlocker quiet(list);
     list->clear();
-    list->addItems(names);
+    ShownPopUp::Add(list, names);
     list->setCurrentIndex(-1);
     FitToItems(list);
 }

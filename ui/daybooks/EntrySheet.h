@@ -33,10 +33,11 @@ public:
     static QComboBox* NewPopUp(QWidget* parent);
     // A one-line field; the amount field is right-aligned.
     static QLineEdit* NewField(QWidget* parent, bool amount = false);
-    // Rows of acName with acctID as their data, in the query's order; none chosen.
+    // Rows of acName shown as the lists show it, with acctID as their data, in the query's
+    // order; none chosen.
     // False, after the database's message, when the database gives no record set.
     static bool FillAccounts(QComboBox* list, const QString& sql);
-    // The names as rows without data; none chosen.
+    // The names shown as the lists show them, each with itself as written as its data; none chosen.
     static void FillNames(QComboBox* list, const QStringList& names);
     // The typed amount, or none after its message (focus on the field) when it is empty,
     // unreadable or zero once brought to whole cents.

@@ -82,8 +82,8 @@ void wAddDaybookEntry::btnOKCancel_OKClick()
         return;
 
     // A posting the database refuses has been reported; the entries stay for another try.
-    if (!m_variant.post(m_puJSON->currentText(), m_puAccount->currentData().toString(), amount, m_trDate->date(),
-                        m_txtPayee->text(), m_txtRef->text()))
+    if (!m_variant.post(m_puJSON->currentData().toString(), m_puAccount->currentData().toString(), amount,
+                        m_trDate->date(), m_txtPayee->text(), m_txtRef->text()))
         return;
     accept();
 }

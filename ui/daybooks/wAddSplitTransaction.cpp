@@ -217,7 +217,7 @@ bool wAddSplitTransaction::CheckForP2()
     if (!intTran)
         intTran = std::make_unique<baseTran>();
 
-    const QString basis = m_puJSON->currentText();
+    const QString basis = m_puJSON->currentData().toString();
     // An unreadable amount builds lines on zero; OK then refuses it with its message.
     const Currency amount = EntrySheet::AmountOrZero(m_txtAmt->text());
     intTran->AcctID(m_puAccount->currentData().toString());

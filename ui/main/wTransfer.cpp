@@ -2,8 +2,10 @@
 
 #include "core/AmountText.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ShownPopUp.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "posting/EntryWriter.h"
@@ -54,7 +56,7 @@ wTransfer::wTransfer(QWidget* parent)
 
     m_Label2 = new QLabel("From Account", this);
     m_lblAccount = new QLabel(this);
-    m_lblAccount->setTextFormat(Qt::PlainText);   // an account's id as the book holds it
+    m_lblAccount->setTextFormat(Qt::PlainText);   // an account's id as the lists show it
     QFont accountFont = m_lblAccount->font();
     accountFont.setBold(true);
     m_lblAccount->setFont(accountFont);
@@ -156,13 +158,13 @@ void wTransfer::ShowWindow(QWidget* parent, const QString& acctID)
 void wTransfer::Fill(const QString& acctID)
 {
     acid = acctID;
-    m_lblAccount->setText(acid);
+    m_lblAccount->setText(ShownText::Visible(acid));
 
     m_puAcc->clear();
     const QStringList ids = DBModule::AllAccounts();
     for (const QString& id : ids) {
         if (id.compare(acid, Qt::CaseInsensitive) != 0)
-            m_puAcc->addItem(id);
+            ShownPopUp::Add(m_puAcc, id, id);
     }
     // Qt measures the preferred width again when the items change, the least width only once.
     m_puAcc->setMinimumWidth(m_puAcc->sizeHint().width());
@@ -189,7 +191,7 @@ void wTransfer::btnOK_Action()
         return;
     }
 
-    if (!SaveTransfer(m_tDate->date(), m_puAcc->currentText(), amount))
+    if (!SaveTransfer(m_tDate->date(), m_puAcc->currentData().toString(), amount))
         return;   // the database message has been shown; the entries stay for another try
     accept();
 }

@@ -6,6 +6,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
+#include "controls/ShownPopUp.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "posting/TypedPercentage.h"
@@ -131,19 +132,13 @@ void ccVATRates::Setup()
 {
     puVAT->clear();
     if (Editable())
-        puVAT->addItems(DBModule::AllAccounts());
+        ShownPopUp::Add(puVAT, DBModule::AllAccounts());
     else if (vr && vr->Loaded() && !vr->VatAccount.isEmpty())
-        puVAT->addItem(vr->VatAccount);
+        ShownPopUp::Add(puVAT, vr->VatAccount, vr->VatAccount);
     // Qt measures the preferred width again when the items change, the least width only once.
     puVAT->setMinimumWidth(puVAT->sizeHint().width());
     updateGeometry();
-    puVAT->setCurrentIndex(-1);
-    for (int i = 0; vr && i < puVAT->count(); ++i) {
-        if (puVAT->itemText(i).compare(vr->VatAccount, Qt::CaseInsensitive) == 0) {
-            puVAT->setCurrentIndex(i);
-            break;
-        }
-    }
+    ShownPopUp::Choose(puVAT, vr ? vr->VatAccount : QString());
     PopVR();
 }
 
@@ -173,7 +168,7 @@ void ccVATRates::puVAT_Change()
 {
     if (!Editable() || puVAT->currentIndex() < 0)
         return;
-    vr->VatAccount = puVAT->currentText();
+    vr->VatAccount = puVAT->currentData().toString();
     Save();
 }
 

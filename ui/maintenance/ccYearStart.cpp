@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
+#include "controls/ShownPopUp.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
 #include "posting/YearInfo.h"
@@ -34,18 +35,6 @@ QComboBox* NewPopup(QWidget* parent, const char* name, const QRect& place)
     popup->setObjectName(QString::fromLatin1(name));
     popup->setGeometry(place);
     return popup;
-}
-
-// The first entry equal to the text, in any case; none selected when there is none.
-void SelectText(QComboBox* popup, const QString& text)
-{
-    popup->setCurrentIndex(-1);
-    for (int i = 0; i < popup->count(); ++i) {
-        if (popup->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-            popup->setCurrentIndex(i);
-            return;
-        }
-    }
 }
 
 }   // namespace
@@ -137,10 +126,10 @@ void ccYearStart::Update()
     const bool editable = Editable();
     if (editable) {
         ShowMonthDay();
-        puAPL->addItems(DBModule::AllALAccounts());
-        SelectText(puAPL, yi->AccPL);
-        puPLY->addItems(DBModule::AllERAccounts());
-        SelectText(puPLY, yi->YearPL);
+        ShownPopUp::Add(puAPL, DBModule::AllALAccounts());
+        ShownPopUp::Choose(puAPL, yi->AccPL);
+        ShownPopUp::Add(puPLY, DBModule::AllERAccounts());
+        ShownPopUp::Choose(puPLY, yi->YearPL);
     } else {
         puSM->setCurrentIndex(-1);
         puSD->setCurrentIndex(-1);
@@ -197,7 +186,7 @@ void ccYearStart::puAPL_Change()
 {
     if (!Editable() || puAPL->currentIndex() < 0)
         return;
-    yi->AccPL = puAPL->currentText();
+    yi->AccPL = puAPL->currentData().toString();
     Save();
 }
 
@@ -205,7 +194,7 @@ void ccYearStart::puPLY_Change()
 {
     if (!Editable() || puPLY->currentIndex() < 0)
         return;
-    yi->YearPL = puPLY->currentText();
+    yi->YearPL = puPLY->currentData().toString();
     Save();
 }
 

@@ -6,6 +6,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
+#include "controls/ShownPopUp.h"
 #include "controls/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
@@ -182,16 +183,8 @@ void wDaybook::Setup()
     txtFileName->setText(intDB->FileName);
     puVAT->clear();
     for (const struct_vat& rate : Common::VATRates)
-        puVAT->addItem(rate.display, rate.Desc);
-    puVAT->setCurrentIndex(-1);
-    if (!intDB->VATBasis.isEmpty()) {
-        for (int i = 0; i < puVAT->count(); ++i) {
-            if (puVAT->itemData(i).toString().compare(intDB->VATBasis, Qt::CaseInsensitive) == 0) {
-                puVAT->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+        ShownPopUp::Add(puVAT, rate.display, rate.Desc);
+    ShownPopUp::Choose(puVAT, intDB->VATBasis);
     // Shares are edited and added in percent while the sheet is open.
     for (struct_postto& posting : intDB->Posting)
         posting.percentage *= 100.0;

@@ -1,0 +1,27 @@
+#include "controls/ShownPopUp.h"
+
+#include "core/ShownText.h"
+
+#include <QComboBox>
+
+void ShownPopUp::Add(QComboBox* popUp, const QString& text, const QVariant& value)
+{
+    popUp->addItem(ShownText::Visible(text), value);
+}
+
+void ShownPopUp::Add(QComboBox* popUp, const QStringList& texts)
+{
+    for (const QString& text : texts)
+        Add(popUp, text, text);
+}
+
+void ShownPopUp::Choose(QComboBox* popUp, const QString& value)
+{
+    popUp->setCurrentIndex(-1);
+    for (int i = 0; !value.isEmpty() && i < popUp->count(); ++i) {
+        if (popUp->itemData(i).toString().compare(value, Qt::CaseInsensitive) == 0) {
+            popUp->setCurrentIndex(i);
+            return;
+        }
+    }
+}
