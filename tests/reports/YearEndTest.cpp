@@ -371,6 +371,31 @@ TEST_P(YearEnd, AccountsThatCannotCloseAYearAreRefused)
     }
 }
 
+// The accounts' ids from the year-start file show in the sheet's labels as the lists show them,
+// on one line with a line end, a direction override and a zero-width blank escaped; the year is
+// closed on the accounts as the file names them.
+TEST_P(YearEnd, TheAccountsShowEscapedInTheLabelsAndTheYearClosesOnThem)
+{
+    Result(QDate(2016, 6, 1), "100.00");
+    const QString accrued = QStringLiteral("ACCRUED\nPL\u202E");
+    const QString profitLoss = QStringLiteral("PANDL\u200B");
+    AddAccount(accrued, "Accrued", "L");
+    AddAccount(profitLoss, "Profit and loss", "R");
+    Common::AccruedProfitLossAccount = accrued;
+    Common::ProfitLossAccount = profitLoss;
+    wDoPandL sheet;
+    sheet.Update();
+    EXPECT_EQ(sheet.lblAPL()->text(), "ACCRUED\\nPL\\u202e");
+    EXPECT_EQ(sheet.lblPL()->text(), "PANDL\\u200b");
+    sheet.btnOKCanc_OKClick();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+    const std::vector<Movement> legs = Movements();
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_EQ(legs[0].acctID, accrued);
+    EXPECT_EQ(legs[1].acctID, profitLoss);
+}
+
 TEST_P(YearEnd, AnEmptyPopUpOffersNothingToPost)
 {
     wDoPandL sheet;

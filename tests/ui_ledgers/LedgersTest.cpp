@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "controls/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
+#include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccBankLedger.h"
@@ -85,6 +86,39 @@ TEST_F(LedgersTest, EachLedgerListsItsAccountTypesByName)
     EXPECT_EQ(Names(expenses.lbAct()), (QStringList{"Loan=LOAN", "Rent=RENT"}));
     EXPECT_EQ(Names(banking.lbBank()), (QStringList{"A second bank=BANK2", "Current account=BANK"}));
     EXPECT_EQ(expenses.WindowSplitter1(), nullptr);
+}
+
+// A name from the book shows in the Sales and Banking choosers as the lists show it: on its one
+// line, its line end and direction override escaped, and so in its tool tip; choosing it shows
+// the month of the account the book names.
+TEST_F(LedgersTest, AChoosersNamesShowEscapedOnTheirLineAndChooseTheirAccounts)
+{
+    const QString name = QStringLiteral("First line\nsecond\u202E");
+    AddAccount("ODD", name, "A");
+    AddAccount("ODD\u200BBANK", name, "B");
+    ccSalesLedger sales;
+    ccBankLedger banking;
+    sales.Update();
+    banking.Update();
+    struct Case
+    {
+        AccountLedger* ledger;
+        QTableWidget* list;
+        QString id;
+    };
+    for (const Case& c : {Case{&sales, sales.lbAct(), "ODD"}, Case{&banking, banking.lbBank(), "ODD\u200BBANK"}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        int row = -1;
+        for (int r = 0; r < c.list->rowCount(); ++r)
+            if (c.list->item(r, 0)->data(Qt::UserRole).toString() == c.id)
+                row = r;
+        ASSERT_GE(row, 0);
+        const QTableWidgetItem* item = c.list->item(row, 0);
+        EXPECT_EQ(item->text(), "First line\\nsecond\\u202e");
+        EXPECT_FALSE(item->toolTip().contains(QChar(0x202E))) << item->toolTip().toStdString();
+        c.list->selectRow(row);
+        EXPECT_EQ(c.ledger->ActData()->intAct, c.id);
+    }
 }
 
 TEST_F(LedgersTest, ChoosingAnAccountShowsItsMonthAndARefillKeepsIt)

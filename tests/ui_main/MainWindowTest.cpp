@@ -61,6 +61,15 @@ TEST_F(UiMainTest, OpeningRunsTheUpdateCheckThenFillsThePanelsThenRestoresThePos
     EXPECT_EQ(Main::Instance(), window);   // one window
 }
 
+// A book's file name from the preferences shows in the status bar as the lists show names: on
+// its one line, a direction override and a zero-width blank escaped.
+TEST_F(UiMainTest, TheBooksNameShowsEscapedInTheStatusBar)
+{
+    OpenBooks(QStringLiteral("Test\u202EBooks\u200B"));
+    Main* window = Main::Instance();
+    EXPECT_EQ(window->iBar->GetPanelText(4), R"(Test\u202eBooks\u200b)");
+}
+
 TEST_F(UiMainTest, PositionValuesOfZeroAreIgnoredOneByOne)
 {
     prefs->SetIntegerValue("Main", "Width", 910);

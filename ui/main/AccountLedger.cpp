@@ -215,8 +215,10 @@ void AccountLedger::Update()
     while (!rs->AtEnd()) {
         const int row = m_list->rowCount();
         m_list->insertRow(row);
-        auto* item = new QTableWidgetItem(rs->Field("acName").StringValue());
-        item->setToolTip(ShownText::ToolTip(item->text()));   // a name shortened by a narrow list shows whole
+        // Shown on its one line as the lists show it; whole in its tool tip where a narrow list cuts it.
+        const QString name = rs->Field("acName").StringValue();
+        auto* item = new QTableWidgetItem(ShownText::Visible(name));
+        item->setToolTip(ShownText::ToolTip(name));
         item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
         m_list->setItem(row, 0, item);
         rs->MoveNext();

@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/CommonPrefs.h"
 #include "core/KVUtils.h"
+#include "core/ShownText.h"
 #include "ui/main/MainMenuBar.h"
 #include "controls/kvExtendsOther.h"
 #include "core/mavaFolders.h"
@@ -98,7 +99,7 @@ Main::Main()
     CreateControls();
     AddMenuHandlers();
     // The database chooser names the database it opened in panel 4.
-    wSelectDB::SetStatusWriter([](const QString& name) { Main::Instance()->iBar->SetPanelText(4, name, 0); });
+    wSelectDB::SetStatusWriter([](const QString& name) { Main::Instance()->ShowDatabaseName(name); });
     // Quitting from the menu closes no window; the position must still be stored.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
 }
@@ -214,7 +215,7 @@ void Main::Event_Open()
     Kvup::KvupCheck(QStringLiteral("Kelvora"));
     iBar->SetPanelText(2, Common::AppVersion, 0);
     iBar->SetPanelText(3, QStringLiteral("Opening"), 0);
-    iBar->SetPanelText(4, QString(imDB::DBName).remove(QStringLiteral(".db")), 0);
+    ShowDatabaseName(QString(imDB::DBName).remove(QStringLiteral(".db")));
     Label2->setText(Common::AppVersion);
     if (Common::Prefs)
         KVUtilsWindows::GetPrefsPosition(this, Common::Prefs);
@@ -295,6 +296,11 @@ bool Main::_fileOpenDifferentDatabase_Action()
     wSelectDB::Instance()->ShowWindow(Main::Instance());
     DatabaseChanged();
     return true;
+}
+
+void Main::ShowDatabaseName(const QString& name)
+{
+    iBar->SetPanelText(4, ShownText::Visible(name), 0);
 }
 
 void Main::DatabaseChanged()

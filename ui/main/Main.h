@@ -84,6 +84,8 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void PlaceControls();
+    // The open database's name in status panel 4, on its one line as the lists show names.
+    void ShowDatabaseName(const QString& name);
     MainMenuBar* Bar() const;
 
     QWidget* central = nullptr;

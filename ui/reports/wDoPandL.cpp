@@ -49,7 +49,7 @@ QString NotClosing()
 QLabel* AccountLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);   // an account's id as its control file holds it
+    label->setTextFormat(Qt::PlainText);   // an account's id from its control file, as the lists show it
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -120,8 +120,8 @@ void wDoPandL::ShowMe(QWidget* parent)
 
 void wDoPandL::Update()
 {
-    m_lblPL->setText(Common::ProfitLossAccount);
-    m_lblAPL->setText(Common::AccruedProfitLossAccount);
+    m_lblPL->setText(ShownText::Visible(Common::ProfitLossAccount));
+    m_lblAPL->setText(ShownText::Visible(Common::AccruedProfitLossAccount));
     m_puYear->clear();
     DBModule::UpdatePLYears();
     const QString sql = DBModule::GetSQL(QStringLiteral("PLYearList"));
