@@ -189,6 +189,34 @@ const QScreen* ScreenHoldingMost(const QRect& area)
     return holding;
 }
 
+// The client area of a window `client` with its frame brought wholly onto the free area
+// `available`: made smaller where it is larger (never below `least`), then moved as little as
+// it can.
+QRect WhollyWithin(const QRect& client, const QRect& available, const QSize& least, const QMargins& frame)
+{
+    const QRect framed = client.marginsAdded(frame);
+    return KVUtilsWindows::SheetPlacement(framed, framed, available, least.grownBy(frame)).marginsRemoved(frame);
+}
+
+// Brings the whole frame of the window onto the free area of the screen that holds most of it.
+void BringWhollyOnScreen(QWidget* window, const QMargins& frame)
+{
+    const QScreen* holding = ScreenHoldingMost(window->geometry().marginsAdded(frame));
+    if (!holding)
+        return;
+    const QRect placed = WhollyWithin(window->geometry(), holding->availableGeometry(), window->minimumSize(), frame);
+    if (placed != window->geometry())
+        window->setGeometry(placed);
+}
+
+// The screen of that name; none where no screen has it now.
+const QScreen* ScreenNamed(const QString& name)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto named = std::find_if(screens.cbegin(), screens.cend(), [&](const QScreen* screen) { return screen->name() == name; });
+    return named != screens.cend() ? *named : nullptr;
+}
+
 // Brings the whole title bar of a framed window onto the free area of the screen that holds
 // most of it (or, with the bar off every screen, most of the window), moving the window as
 // little as it can.
@@ -366,12 +394,18 @@ void KVUtilsWindows::SavePrefsPosition(QWidget* window, AldricPrefs* prefs)
     if (!window || !prefs)
         return;
     const QString header = QString::fromLatin1(window->metaObject()->className());
-    const QRect frame = window->isFullScreen() ? window->normalGeometry() : window->geometry();
-    prefs->SetBooleanValue(header, QStringLiteral("Fullscreen"), window->isFullScreen());
-    prefs->SetIntegerValue(header, QStringLiteral("Top"), frame.top());
-    prefs->SetIntegerValue(header, QStringLiteral("Left"), frame.left());
-    prefs->SetIntegerValue(header, QStringLiteral("Width"), frame.width());
-    prefs->SetIntegerValue(header, QStringLiteral("Height"), frame.height());
+    const bool fullScreen = window->windowState() & Qt::WindowFullScreen;
+    const bool maximised = window->windowState() & Qt::WindowMaximized;
+    // Maximised or full screen, the place kept is the one it goes back to.
+    const QRect normal = (fullScreen || maximised) && window->normalGeometry().isValid() ? window->normalGeometry()
+                                                                                          : window->geometry();
+    prefs->SetBooleanValue(header, QStringLiteral("Fullscreen"), fullScreen);
+    prefs->SetIntegerValue(header, QStringLiteral("Top"), normal.top());
+    prefs->SetIntegerValue(header, QStringLiteral("Left"), normal.left());
+    prefs->SetIntegerValue(header, QStringLiteral("Width"), normal.width());
+    prefs->SetIntegerValue(header, QStringLiteral("Height"), normal.height());
+    prefs->SetBooleanValue(header, QStringLiteral("Maximised"), maximised);
+    prefs->SetStringValue(header, QStringLiteral("Screen"), window->screen() ? window->screen()->name() : QString());
 }
 
 void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
@@ -379,30 +413,48 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     if (!window || !prefs)
         return;
     const QString header = QString::fromLatin1(window->metaObject()->className());
-    if (prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false)) {
-        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
-        return;
-    }
-    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    Qt::WindowStates leftIn;
+    leftIn.setFlag(Qt::WindowFullScreen, prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false));
+    leftIn.setFlag(Qt::WindowMaximized, prefs->BooleanValue(header, QStringLiteral("Maximised"), false));
+    window->setWindowState(window->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
     bool stored = false;
     for (const char* key : {"Top", "Left", "Width", "Height"})
         stored = stored || prefs->IntegerValue(header, QString::fromLatin1(key), 0) != 0;
-    if (!stored) {
-        PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
+    QRect normal = window->geometry();
+    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
+        normal.moveTop(static_cast<int>(top));
+    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
+        normal.moveLeft(static_cast<int>(left));
+    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
+        normal.setWidth(static_cast<int>(width));
+    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
+        normal.setHeight(static_cast<int>(height));
+
+    if (leftIn == Qt::WindowNoState) {
+        if (!stored) {
+            PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
+            return;
+        }
+        window->setGeometry(normal);
+        // A place stored on a screen since unplugged would leave the window out of reach.
+        PlaceNowAndWhenFramed(window, ScreenHoldingMost(normal) ? &BringWhollyOnScreen : &PlaceOnMainScreen);
         return;
     }
-    QRect frame = window->geometry();
-    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
-        frame.moveTop(static_cast<int>(top));
-    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
-        frame.moveLeft(static_cast<int>(left));
-    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
-        frame.setWidth(static_cast<int>(width));
-    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
-        frame.setHeight(static_cast<int>(height));
-    window->setGeometry(frame);
-    // A place stored on a screen since unplugged would leave the window out of reach.
-    PlaceNowAndWhenFramed(window, ScreenHoldingMost(TitleStrip(window)) ? &BringTitleOnScreen : &PlaceOnMainScreen);
+    // Maximised or full screen on the screen it was left on, which its normal place is moved to
+    // where it lies elsewhere: that screen's window manager maximises it, and gives it back there.
+    const QScreen* screen = ScreenNamed(prefs->StringValue(header, QStringLiteral("Screen"), QString()));
+    const QScreen* holding = ScreenHoldingMost(normal);
+    if (!screen)
+        screen = holding;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QMargins frame = ExpectedFrame(window, nullptr);
+        const QRect available = screen->availableGeometry();
+        window->setGeometry(stored && holding == screen ? WhollyWithin(normal, available, window->minimumSize(), frame)
+                                                       : FirstPlacement(available, normal.size(), window->minimumSize(), frame));
+    }
+    window->setWindowState(window->windowState() | leftIn);
 }
 
 QRect KVUtilsWindows::FirstPlacement(const QRect& available, const QSize& size, const QSize& least, const QMargins& frame)

@@ -17,15 +17,18 @@ KVUtils::DialogHandler& QtDialogHandler();
 class KVUtilsWindows
 {
 public:
-    // The window's full-screen state and geometry, under its class name as header
-    // ("Fullscreen", "Top", "Left", "Width", "Height"); written to disk only by SaveData.
+    // The window's state and the place it has when neither maximised nor full screen, under its
+    // class name as header: "Fullscreen", "Top", "Left", "Width", "Height" (the normal place's
+    // client area), "Maximised" and "Screen" (the name of the screen it stands on); written to
+    // disk only by SaveData.
     static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
-    // Full screen when stored so; otherwise each stored value that is not 0 is applied. With
-    // nothing stored the window is centred on the main screen; a stored place off every
-    // screen is brought back there, and one that leaves part of the title bar off the screen
-    // is moved, once the window is framed, until the whole title bar is on it. Once framed, a
-    // window the user has already moved or resized is left where the user put it, its title bar
-    // on the screen.
+    // Maximised or full screen when stored so, on the screen it was left on (else the one holding
+    // its normal place, else the main screen), its normal place there to go back to. Otherwise
+    // each stored value that is not 0 is applied. With nothing stored the window is centred on
+    // the main screen; a stored place off every screen is brought back there, and one that runs
+    // past its screen's free area is brought wholly onto it, smaller where it is larger, and again
+    // once the window is framed, its frame included. Once framed, a window the user has already
+    // moved or resized is left where the user put it, its title bar on the screen.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Where a window whose client area is `size` first stands on a screen whose free area is
     // `available`, the window manager's frame around it `frame`: the frame, title bar included,

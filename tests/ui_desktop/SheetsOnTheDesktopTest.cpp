@@ -4,7 +4,8 @@
 // 1366 x 768 one, at its least size and maximised there. Every sheet opens over it with its
 // whole frame, title bar included, on the screen's free area; a sheet that grows stays there;
 // a move the user makes through the window manager is kept as the sheet grows and when it is
-// shown again; and the main window itself opens with its title bar on the screen. A busy
+// shown again; and the main window itself opens with its title bar on the screen, maximised
+// again after it was closed maximised. A busy
 // account's ledgers read their payees from their first column at half a screen and as the
 // window first opens. A ledger's divider the user drags with the mouse stays where it is left
 // as the window manager resizes the window and after a restart.
@@ -14,6 +15,7 @@
 #include "support/SeededControlFiles.h"
 #include "support/WidgetPlacing.h"
 
+#include "controls/InfoBar.h"
 #include "controls/kvStepBar.h"
 #include "controls/kvaSplitter.h"
 #include "controls/PagePanelHeader.h"
@@ -211,6 +213,16 @@ void ResizeThroughWindowManager(QWidget* window, const QSize& size)
                             .arg(Text(window->geometry()))
                             .arg(size.width())
                             .arg(size.height())));
+}
+
+// Maximises the window, or gives it back its size, as the user does: a double click on its
+// title bar, which the window manager answers.
+void ToggleMaximisedThroughWindowManager(QWidget* window)
+{
+    const QRect frame = Frame(window);
+    const QPoint title(frame.left() + frame.width() / 3, (frame.top() + window->geometry().top()) / 2);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--sync", QString::number(title.x()), QString::number(title.y()), "click",
+                                     "--repeat", "2", "--delay", "80", "1"}));
 }
 
 // The wizard filled as the user does, and at its second step: its lines built and the sheet
@@ -766,12 +778,7 @@ TEST_F(SheetsOnTheDesktopTest, ALedgerDividerTheUserDragsStaysThroughTheWindowMa
     ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, wide));
     EXPECT_EQ(splitter->Position(), dragged) << "as it was";
 
-    ASSERT_TRUE(window->close());
-    QApplication::processEvents();
-    delete Main::Existing();
-    QApplication::processEvents();
-    prefs = std::make_unique<AldricPrefs>();
-    Common::Prefs = prefs.get();
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadPreferences());
     EXPECT_EQ(prefs->IntegerValue("Splitters", "Ledger", 0), dragged);
     window = Main::Instance();
     window->show();
@@ -784,4 +791,71 @@ TEST_F(SheetsOnTheDesktopTest, ALedgerDividerTheUserDragsStaysThroughTheWindowMa
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->Position(), dragged) << "after a restart";
     SaveListShot(window, QStringLiteral("ledger-divider-restarted-%1").arg(window->width()));
+}
+
+// Closed maximised, as the user maximises it, through the window manager: at the next start it
+// opens maximised, its frame and its status bar wholly on the screen; given back its size, it
+// takes the size and place it had before it was maximised.
+TEST_F(SheetsOnTheDesktopTest, AWindowClosedMaximisedOpensMaximisedAndGivesBackItsSizeAfterARestart)
+{
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    const QRect area = window->screen()->availableGeometry();
+    const QSize normal(900, 600);
+    ASSERT_NO_FATAL_FAILURE(ResizeThroughWindowManager(window, normal));
+    ASSERT_NO_FATAL_FAILURE(MoveThroughWindowManager(window, area.topLeft() + QPoint(60, 50) - Frame(window).topLeft()));
+    const QRect placed = window->geometry();
+    auto maximised = [&] { return window->isMaximized() && Frame(window).width() == area.width(); };
+    ASSERT_NO_FATAL_FAILURE(ToggleMaximisedThroughWindowManager(window));
+    ASSERT_TRUE(WaitFor(maximised, QStringLiteral("the window was not maximised: %1").arg(Text(Frame(window)))));
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadPreferences());
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    EXPECT_TRUE(WaitFor(maximised, QStringLiteral("the window came back at %1, not maximised").arg(Text(Frame(window)))));
+    EXPECT_TRUE(area.contains(Frame(window))) << Text(Frame(window)).toStdString();
+    const QRect bar(window->iBar->mapToGlobal(QPoint(0, 0)), window->iBar->size());
+    EXPECT_TRUE(area.contains(bar)) << "the status bar stands at " << Text(bar).toStdString() << " on "
+                                    << Text(area).toStdString();
+    SaveListShot(window, QStringLiteral("restarted-maximised-%1").arg(area.width()));
+
+    ASSERT_NO_FATAL_FAILURE(ToggleMaximisedThroughWindowManager(window));
+    auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect g = window->geometry();
+        return !window->isMaximized() && near(g.left(), placed.left()) && near(g.top(), placed.top())
+               && near(g.width(), placed.width()) && near(g.height(), placed.height());
+    },
+                        QStringLiteral("given back its size, the window stands at %1, not at %2")
+                            .arg(Text(window->geometry()), Text(placed))));
+}
+
+// What an earlier version stored for a window closed maximised: the maximised size as the normal
+// place, and nothing saying it was maximised. The window opens as a normal window with its whole
+// frame and its status bar on the screen.
+TEST_F(SheetsOnTheDesktopTest, AMaximisedSizeStoredAsTheNormalPlaceOpensWhollyOnTheScreen)
+{
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_NO_FATAL_FAILURE(ToggleMaximisedThroughWindowManager(window));
+    ASSERT_TRUE(WaitFor([&] { return window->isMaximized() && Frame(window).width() == area.width(); },
+                        QStringLiteral("the window was not maximised: %1").arg(Text(Frame(window)))));
+    const QRect maximised = window->geometry();
+    delete Main::Existing();
+    QApplication::processEvents();
+    WriteEarlierPlace(maximised);
+    ReadPreferences();
+    window = Main::Instance();
+    window->show();
+    ASSERT_TRUE(WaitFramed(window));
+    EXPECT_TRUE(WaitFor([&] { return area.contains(Frame(window)); },
+                        QStringLiteral("the window opened at %1 on %2").arg(Text(Frame(window)), Text(area))));
+    EXPECT_FALSE(window->isMaximized());
+    const QRect bar(window->iBar->mapToGlobal(QPoint(0, 0)), window->iBar->size());
+    EXPECT_TRUE(area.contains(bar)) << "the status bar stands at " << Text(bar).toStdString() << " on "
+                                    << Text(area).toStdString();
 }

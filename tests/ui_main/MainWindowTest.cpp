@@ -11,9 +11,11 @@
 #include "ui/main/wSelectDB.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -21,6 +23,17 @@ namespace {
 QStringList Panels(InfoBar* bar)
 {
     return {bar->GetPanelText(1), bar->GetPanelText(2), bar->GetPanelText(3), bar->GetPanelText(4)};
+}
+
+QString Text(const QRect& r)
+{
+    return QStringLiteral("[%1,%2 %3 x %4]").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool Near(const QRect& a, const QRect& b)
+{
+    return std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2 && std::abs(a.width() - b.width()) <= 2
+           && std::abs(a.height() - b.height()) <= 2;
 }
 
 } // namespace
@@ -102,6 +115,105 @@ TEST_F(UiMainTest, ClosingStoresThePositionAndWritesThePreferencesFile)
     EXPECT_EQ(reread.IntegerValue("Main", "Width", 0), 850);
     EXPECT_EQ(reread.IntegerValue("Main", "Height", 0), 610);
     EXPECT_FALSE(reread.BooleanValue("Main", "Fullscreen", true));
+}
+
+// Closed maximised on either screen, the window opens maximised on that screen at the next
+// start, with what the first run wrote to the preferences file; given back its size, it takes
+// the size and place it had before it was maximised.
+TEST_F(UiMainTest, AWindowClosedMaximisedOpensMaximisedOnItsScreenAndGivesBackItsNormalPlace)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect area = screen->availableGeometry();
+        Main* window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QRect normal(area.topLeft() + QPoint(70, 90), QSize(900, 600));
+        window->setGeometry(normal);
+        QApplication::processEvents();
+        window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized() && window->frameGeometry() == area; }))
+            << Text(window->frameGeometry()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(CloseAndReadPreferences());
+        window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->screen(), screen);
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << Text(window->frameGeometry()).toStdString();
+        window->showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Near(window->geometry(), normal); }))
+            << Text(window->geometry()).toStdString() << ", not " << Text(normal).toStdString();
+        ASSERT_NO_FATAL_FAILURE(CloseAndReadPreferences());
+    }
+}
+
+// Maximised on a screen no longer there: the window opens maximised on the screen that holds its
+// normal place, or on the main screen where none does.
+TEST_F(UiMainTest, AWindowMaximisedOnAScreenNoLongerThereOpensMaximisedWhereItsNormalPlaceIs)
+{
+    struct Case
+    {
+        const char* name;
+        QRect normal;
+        int screen;
+    };
+    const Case cases[] = {
+        {"its normal place on the monitor", QRect(1500, 100, 900, 600), 1},
+        {"its normal place off every screen", QRect(-5000, 100, 900, 600), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteEarlierPlace(c.normal);
+        ReadPreferences();
+        prefs->SetBooleanValue("Main", "Maximised", true);
+        prefs->SetStringValue("Main", "Screen", "Projector");
+        QScreen* screen = QGuiApplication::screens().value(c.screen);
+        Main* window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == screen->availableGeometry(); }))
+            << Text(window->frameGeometry()).toStdString();
+        EXPECT_EQ(window->screen(), screen);
+        delete Main::Existing();
+        QApplication::processEvents();
+    }
+}
+
+// A place larger than its screen, or running past its edge, as an earlier version stored for a
+// window closed maximised, or as a screen since made smaller leaves it: the window opens with
+// its whole frame on that screen's free area, moved where it fits and made smaller where not.
+TEST_F(UiMainTest, AStoredPlaceLargerThanItsScreenOpensWhollyOnIt)
+{
+    struct Case
+    {
+        const char* name;
+        QRect stored;
+        int screen;
+        QSize size;   // the size it opens at
+    };
+    const Case cases[] = {
+        {"maximised on the laptop by an earlier version", QRect(2, 40, 1366, 749), 0, QSize(1362, 749)},
+        {"larger than the monitor", QRect(1400, 30, 2400, 1300), 1, QSize(1916, 1076)},
+        {"past the laptop's foot and right edge", QRect(300, 200, 1200, 650), 0, QSize(1200, 650)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteEarlierPlace(c.stored);
+        ReadPreferences();
+        const QRect area = QGuiApplication::screens().value(c.screen)->availableGeometry();
+        Main* window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }))
+            << Text(window->frameGeometry()).toStdString() << " on " << Text(area).toStdString();
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_FALSE(window->isMaximized());
+        delete Main::Existing();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(UiMainTest, StartApplicationShowsTheWorkPageAndFillsTheSalesArea)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -84,6 +85,38 @@ protected:
     {
         QTimer::singleShot(0, inSheet);
         opener();
+    }
+
+    // Closes the main window as the user does, which writes the preferences file, and reads the
+    // file afresh, as the next start does.
+    void CloseAndReadPreferences()
+    {
+        if (Main* window = Main::Existing()) {
+            ASSERT_TRUE(window->close());
+        }
+        QApplication::processEvents();
+        delete Main::Existing();
+        QApplication::processEvents();
+        ReadPreferences();
+    }
+
+    // Writes the preferences file as an earlier version did for a main window whose client area
+    // stood at `place`: "Fullscreen" false and the place, nothing more.
+    static void WriteEarlierPlace(const QRect& place)
+    {
+        AldricPrefs earlier;
+        earlier.SetBooleanValue("Main", "Fullscreen", false);
+        earlier.SetIntegerValue("Main", "Top", place.top());
+        earlier.SetIntegerValue("Main", "Left", place.left());
+        earlier.SetIntegerValue("Main", "Width", place.width());
+        earlier.SetIntegerValue("Main", "Height", place.height());
+        earlier.SaveData();
+    }
+
+    void ReadPreferences()
+    {
+        prefs = std::make_unique<AldricPrefs>();
+        Common::Prefs = prefs.get();
     }
 
     std::unique_ptr<AldricPrefs> prefs;
