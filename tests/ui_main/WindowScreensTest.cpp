@@ -182,14 +182,14 @@ QSet<QString> Names()
     return names;
 }
 
-// The room a title takes in its heading, drawn whole or, at the least, as its first letter
-// and an ellipsis: the margins the heading keeps by the column's alignment.
-int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title, bool whole)
+// The room a title takes drawn whole in its heading: the margins the heading keeps by the
+// column's alignment.
+int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title)
 {
     const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int alignment = list->ColumnAlignment(column);
     const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
-    const QString text = whole ? (alignment == 3 || alignment == 4 ? title + u' ' : title) : title.left(1) + QChar(0x2026);
+    const QString text = alignment == 3 || alignment == 4 ? title + u' ' : title;
     return metrics.horizontalAdvance(text) + 2 * margin;
 }
 
@@ -211,7 +211,7 @@ int TellingEnds(const QSet<QString>& codes)
 
 // How the text columns of a list show their rows: those cut on most of their rows, and those
 // wider than most of their rows need, beyond what shows more than half of them whole, their
-// title's first letter and the least a column keeps (a word, or the ends that tell its codes
+// title whole and the least a column keeps (a word, or the ends that tell its codes
 // apart). A column of one code on every row tells nothing apart: it gives way first, down to
 // a word. A column of codes that differ is made whole before the names and other texts.
 struct RowsShown
@@ -254,8 +254,8 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
         const int cutRows = int(std::count_if(need.begin(), need.end(), [width](int n) { return n > width; }));
         std::sort(need.begin(), need.end());
         int most = need[rows / 2];
-        const int titleLeast = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
-        int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), titleLeast);
+        const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
+        int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), title);
         if (oneValue && allCodes && !codes.isEmpty()) {
             most = least;   // no more than a word
         } else if (!codes.isEmpty()) {
@@ -295,7 +295,7 @@ void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, co
 }
 
 // No column is cut while another keeps room it does not need: room beyond its widest cell and
-// the start of its title (the whole title of a filled figure column, which always shows).
+// its title whole (the titles show whole before any column gets more than its readable least).
 void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
 {
     const QStringList titles = list->InitialValue.split(u'\t');
@@ -313,7 +313,7 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         const QString title = titles.value(c);
         int keep = widest;
         if (heading && !title.isEmpty())
-            keep = std::max(keep, DrawnTitle(heading, list, c, title, widest > 0 && IsFigure(list->ColumnType(c))));
+            keep = std::max(keep, DrawnTitle(heading, list, c, title));
         if (widest > width)
             cut << QStringLiteral("%1 (%2 of %3 px)").arg(title).arg(width).arg(widest);
         else if (width > keep + kSpare)
@@ -360,8 +360,8 @@ int ReadableRoom(const SpecialListbox* list, int column)
 }
 
 // Room goes where it makes cells whole, by rank: no code, and no name of 30 characters or
-// less, is cut short by room that a column of a lower rank keeps beyond its readable least
-// while it is cut on most of its rows whatever it is given (a description, a payee of 44
+// less, is cut short by room that a column of a lower rank keeps beyond its readable least and
+// its title while it is cut on most of its rows whatever it is given (a description, a payee of 44
 // characters).
 void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
                         const std::string& name)
@@ -378,7 +378,7 @@ void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* headin
         for (int r = 0; r < rows; ++r)
             cutRows += Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c);
         if (rank[c] > 0 && cutRows * 2 > rows) {
-            const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
+            const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
             spare[c] = list->columnWidth(c) - std::max(ReadableRoom(list, c), title) - kSpare;
             ++g_cutOnMostRowsMet;
         }
@@ -481,11 +481,9 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
             const QStringList unreadable = ReadableTextFaults(list);
             EXPECT_TRUE(unreadable.isEmpty()) << name << ":\n" << unreadable.join(u'\n').toStdString();
         }
-        // A title holds no column wider than its figures: cut only when the list is narrower
-        // than its columns whole.
-        const bool roomForAll = ColumnFitting::WholeWidth(list) <= list->width() + 1;
-        // Short of the room for every column's readable least, the codes may give way below
-        // their telling ends; and a name may be cut while another text keeps its readable least.
+        // Short of the room for every column's readable least and every title whole, a title may
+        // be cut and the codes may give way below their telling ends; and a name may be cut
+        // while another text keeps its readable least.
         const bool shortOfRoom = ColumnFitting::ReadableWidth(list) > list->width() + 1;
         bool textAtReadable = shortOfRoom;
         for (int c = 0; c < list->ColumnCount() && !textAtReadable; ++c) {
@@ -509,12 +507,10 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 continue;
             const QString type = list->ColumnType(c);
             const int width = list->columnWidth(c);
-            bool filled = false;
             for (int r = 0; r < list->ListCount(); ++r) {
                 const QString text = list->Cell(r, c);
                 if (text.trimmed().isEmpty())
                     continue;
-                filled = true;
                 const bool isName = names.contains(text.trimmed());
                 if (IsFigure(type)) {
                     EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
@@ -540,7 +536,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
                     << width << " px, " << list->ListCount() << " rows)";
-                if (filled && IsFigure(type) && roomForAll) {
+                if (!shortOfRoom) {
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
