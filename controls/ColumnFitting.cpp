@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kCodeEnds = 4;   // the characters of each end of a code that always show
 constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
+constexpr int kTitleChars = 4;   // the first characters of a title that show before any title shows whole
 
 // The fewest characters, from `least` on, with which the codes show apart, and the room the
 // widest of them takes so shown; `key` gives a code's key with so many characters and whether
@@ -238,15 +239,16 @@ public:
     static int Sum(const QVector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
 
     int TotalNeed() const { return Sum(m_need); }
-    int ReadableNeed() const { return Sum(m_readable); }
+    // The readable least beside every title whole: short of it the titles give way first.
+    int ReadableNeed() const { return Sum(m_titled); }
     int FloorNeed() const { return Sum(m_oneEnd); }
 
-    // The names whole, every other column at its readable least.
+    // The names whole beside every title whole, every other column at its readable least.
     int NamesNeed() const
     {
         int sum = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            sum += m_rank[c] == kName ? m_cells[c] : m_readable[c];
+            sum += m_rank[c] == kName ? std::max(m_cells[c], m_titled[c]) : m_titled[c];
         return sum;
     }
 
@@ -265,6 +267,9 @@ public:
             GiveWay(widths, left, codes, m_lowest);
             return widths;
         }
+        // Every title its first four characters, then whole: the figures' first, the longest last.
+        RaiseInOrder(widths, left, m_titleOrder, m_started);
+        RaiseInOrder(widths, left, m_titleOrder, m_titled);
         const auto apart = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
         Raise(widths, left, apart(kCode), m_cells);
         // A column the same on every row whole and the names' most rows, the least lacking first.
@@ -272,7 +277,6 @@ public:
         Raise(widths, left, apart(kName), m_cells);
         Raise(widths, left, apart(kText), m_most);
         Raise(widths, left, apart(kText), m_cells);
-        Raise(widths, left, [](int) { return true; }, m_need);
         if (left > 0 && m_flex >= 0 && m_flex < widths.size())
             widths[m_flex] += left;
         return widths;
@@ -309,8 +313,14 @@ protected:
                 lacking << c;
         std::stable_sort(lacking.begin(), lacking.end(),
                          [&](int a, int b) { return target[a] - widths[a] < target[b] - widths[b]; });
-        for (const int c : std::as_const(lacking)) {
-            const int more = std::min(target[c] - widths[c], left);
+        RaiseInOrder(widths, left, lacking, target);
+    }
+
+    // Raises the columns of `order` towards `target`, each all the way before the next.
+    static void RaiseInOrder(QVector<int>& widths, int& left, const QVector<int>& order, const QVector<int>& target)
+    {
+        for (const int c : order) {
+            const int more = std::max(std::min(target[c] - widths[c], left), 0);
             widths[c] += more;
             left -= more;
         }
@@ -387,6 +397,9 @@ private:
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
+    QVector<int> m_started;    // that and the title's first characters
+    QVector<int> m_titled;     // that and the title whole
+    QVector<int> m_titleOrder; // the columns by the room their titles take, the figures' first
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_floor;      // what a text keeps when it gives way: a letter
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
@@ -506,9 +519,13 @@ void ColumnFitter::Measure()
     const QFont titleFont = heading ? SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize) : cellFont;
     const auto titleWidth = FixedWidths(titleFont);
     const auto cellWidth = FixedWidths(cellFont);
+    // A title whole takes the room the heading draws it in: its text and the margins kept by
+    // the column's alignment.
     QVector<int> title(columns, 0);
-    for (int c = 0; c < columns && c < titles.size(); ++c)
-        title[c] = titleWidth(titles[c] + u' ') + SpecialListbox::kColumnPadding;
+    for (int c = 0; c < columns && c < titles.size(); ++c) {
+        const ListBoxHeading::TitlePlace place = ListBoxHeading::PlaceOf(titles[c], list->ColumnAlignment(c));
+        title[c] = titleWidth(place.text) + 2 * place.margin + 2;   // 2: rounding
+    }
     // What the cells need, apart from the titles; 0 for a column with nothing to show.
     QVector<int> cells(columns, 0);
     const bool filled = list->ListCount() > 0;
@@ -521,14 +538,20 @@ void ColumnFitter::Measure()
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
     const int letter = cellWidth(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
-    // A title shortened shows at least its first letter before the ellipsis, within the
-    // margins the heading keeps by the column's alignment (none when centred).
+    // A title shortened shows its first characters before the ellipsis, within the margins the
+    // heading keeps by the column's alignment (none when centred): at the least its first
+    // letter, and its first four before any title shows whole.
     QVector<int> titleLeast(columns, 0);
+    QVector<int> titleStart(columns, 0);
     for (int c = 0; c < columns && c < titles.size(); ++c) {
         if (titles[c].isEmpty())
             continue;
         const int margins = 2 * ListBoxHeading::PlaceOf(titles[c], list->ColumnAlignment(c)).margin;
-        titleLeast[c] = std::min(title[c], titleWidth(titles[c].left(1) + QChar(0x2026)) + margins + 2);   // 2: rounding
+        auto shortened = [&](int chars) {
+            return std::min(title[c], titleWidth(titles[c].left(chars) + QChar(0x2026)) + margins + 2);   // 2: rounding
+        };
+        titleLeast[c] = shortened(1);
+        titleStart[c] = shortened(kTitleChars);
     }
 
     QVector<int> rank(columns, kText);
@@ -552,6 +575,8 @@ void ColumnFitter::Measure()
     QVector<int> need(columns, 0);
     QVector<int> kept(columns, 0);
     QVector<int> readable(columns, 0);
+    QVector<int> started(columns, 0);
+    QVector<int> titled(columns, 0);
     QVector<int> most(columns, 0);
     QVector<int> floor(columns, 0);
     QVector<int> oneEnd(columns, 0);
@@ -573,6 +598,8 @@ void ColumnFitter::Measure()
         } else {
             readable[c] = std::min(kept[c], std::max(read[c].readable, least));
         }
+        started[c] = std::max(readable[c], titleStart[c]);
+        titled[c] = std::max(readable[c], title[c]);
         most[c] = repeated[c] ? kept[c] : std::max(readable[c], std::min(kept[c], read[c].most));
         // A text gives way to a letter, a code to the one end that tells its rows apart and then
         // to a letter; the first column names the row, and never gives way.
@@ -599,6 +626,14 @@ void ColumnFitter::Measure()
     m_need = need;
     m_cells = kept;
     m_readable = readable;
+    m_started = started;
+    m_titled = titled;
+    // The figures' titles first, then the others; the longest of each last, to give way first.
+    m_titleOrder.resize(columns);
+    std::iota(m_titleOrder.begin(), m_titleOrder.end(), 0);
+    std::stable_sort(m_titleOrder.begin(), m_titleOrder.end(), [&](int a, int b) {
+        return std::pair(rank[a] != kWhole, title[a]) < std::pair(rank[b] != kWhole, title[b]);
+    });
     m_most = most;
     m_floor = floor;
     m_oneEnd = oneEnd;

@@ -7,21 +7,25 @@ class SpecialListbox;
 
 // The one rule for a list's column widths. A list gives way by its own room alone, in one
 // order, whatever the size of its window; a wider list never gives a column fewer pixels.
+// Its readable least:
 //  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
 //     the caller wants whole) show their widest cell whole.
 //  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012").
-//  3. Texts (payees, descriptions, memos, names) show a readable least: their first 12
-//     characters, or the whole text when shorter.
-// Room to spare goes, a step at a time and each column of a step all the way before the next
-// (the least lacking first), to the codes whole, then the columns whose value is the same on
-// every row whole and the names' most rows whole, the names whole, the other texts' most rows
-// whole, the other texts whole, then the titles; the flexible column takes the rest. Until then a title keeps its first letter (whole in its tool
-// tip) and a column the same on every row (blank rows apart) a letter.
+//  3. Texts (payees, descriptions, memos, names) show their first 12 characters, or the whole
+//     text when shorter; a column the same on every row (blank rows apart), a letter.
+// Every title keeps its first letter (whole in its tool tip). Room beyond the readable least
+// goes first to the titles: each to its first four characters, then whole, the figures' titles
+// before the others and the longest last, so that where the room cannot hold every title the
+// longest gives way first. Then, a step at a time and each column of a step all the way before
+// the next (the least lacking first), to the codes whole, the columns whose value is the same
+// on every row whole and the names' most rows whole, the names whole, the other texts' most
+// rows whole and the other texts whole; the flexible column takes the rest.
 // Short of room for 1-3, the columns between the first (which names the row) and the figures
 // give way, each step sharing what lacks by what its columns can give: the codes to the one end
 // that tells their rows apart ("…200"), then the texts to a letter, then the codes to a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
-// only the user scrolls it sideways. A cut text shows whole in its tool tip.
+// only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
+// shows its titles whole.
 class ColumnFitting
 {
 public:
@@ -35,9 +39,10 @@ public:
     // Fits again a list fitted before, measuring what it shows now; false when it never was.
     static bool Refit(SpecialListbox* list);
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
-    // fitting: every column whole; its names whole and the rest at their readable least (1-3);
-    // every column at its readable least; its codes at the one end that tells their rows apart
-    // and its texts at a letter (below it the codes go to a letter, then the list scrolls).
+    // fitting: every column whole; its names and every title whole and the rest at their
+    // readable least; every title whole and every column at its readable least (1-3, below
+    // it the titles give way first); its codes at the one end that tells their rows apart and
+    // its texts at a letter (below it the codes go to a letter, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

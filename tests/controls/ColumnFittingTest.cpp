@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -87,10 +88,10 @@ void FillAccounts(SpecialListbox& lb)
 }
 
 // A payee or memo is read by its first characters: at the list's readable width each shows
-// its first 12 at least, while the account the same on every row keeps a letter, the codes
-// their telling ends and the titles their first letter; only narrower do the texts give way,
-// down to a letter, the first column and the figures keeping theirs.
-TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesTitlesAndRepeatedColumnsGetMore)
+// its first 12 at least beside every title whole, while the account the same on every row
+// keeps its title and no more, and the codes their telling ends; only narrower do the titles
+// and then the texts give way, down to a letter, the first column and the figures keeping theirs.
+TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesAndRepeatedColumnsGetMore)
 {
     SpecialListbox lb;
     FillLedger(lb, 9);
@@ -104,6 +105,8 @@ TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesTitlesAndRepeatedCol
     ASSERT_LT(floor, readable);
     ASSERT_LT(readable, ColumnFitting::WholeWidth(&lb));
     const int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026")) + 12;
+    const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    auto titleRoom = [&](int column) { return titles.horizontalAdvance(lb.InitialValue.split(u'\t').value(column) + u' ') + 12; };
 
     for (const int width : {readable, readable + 60}) {
         SCOPED_TRACE(width);
@@ -121,19 +124,79 @@ TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesTitlesAndRepeatedCol
                     << shown.toStdString();
             }
         }
+        ExpectTitlesWhole("the ledger", &lb, heading, {0, 1, 2, 3, 4, 5, 6});
         if (width == readable) {
-            // The account, the same on every row, and the titles wait for the texts.
-            EXPECT_LE(lb.columnWidth(1), letter + 16);
-            EXPECT_LT(lb.columnWidth(6), Drawn(lb, 0, 6) + 8) << "the title takes no room of the payee's";
+            // The account, the same on every row, waits for the texts beside its title.
+            EXPECT_LE(lb.columnWidth(1), titleRoom(1) + 2);
+            EXPECT_LE(lb.columnWidth(6), std::max(Drawn(lb, 0, 6), titleRoom(6)) + 2) << "the figures take no room of the payee's";
         }
     }
-    // Narrower, the texts give way, down to a letter; the date and figures stay whole in view.
-    lb.resize((readable + floor) / 2, 300);
+    // Narrower, the titles and then the texts give way, down to a letter; the date and figures
+    // stay whole in view.
+    lb.resize(floor + 4, 300);
     QTest::qWait(20);
     EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
     ExpectDatesAndAmountsWhole(lb, {0, 6});
     EXPECT_FALSE(ReadableTextFaults(&lb).isEmpty());
     EXPECT_GE(lb.columnWidth(4), letter - 2);
+}
+
+// Every title shows whole before any column gets more than its readable least: while one is
+// cut, the account the same on every row and the payees and memos show no more than their
+// first characters; the figures' titles show whole before the others, and where the room cannot
+// hold every title the longest gives way first. From the list's floor to its whole width.
+TEST(ColumnFitting, TitlesShowWholeBeforeAnyColumnGetsMoreThanItsReadableLeast)
+{
+    SpecialListbox lb;
+    FillLedger(lb, 30);
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1600, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+    const QStringList titles = lb.InitialValue.split(u'\t');
+    const QFontMetrics heads(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    auto titleRoom = [&](int column) { return heads.horizontalAdvance(titles[column] + u' ') + 14; };
+    // The room a text's rows take shown by their first 12 characters.
+    auto readable = [&](int column) {
+        int room = 0;
+        for (int r = 0; r < lb.ListCount(); ++r)
+            room = std::max(room, QFontMetrics(lb.font()).horizontalAdvance(lb.Cell(r, column).left(12) + QChar(0x2026)) + 14);
+        return room;
+    };
+    auto whole = [&](int column) { return ShownTitle(heading, &lb, column, titles[column]) == titles[column]; };
+    const QVector<int> others = {1, 2, 3, 4, 5};   // the titles over no figures
+    int cutMet = 0;      // widths at which the rows read and a title is cut
+    int longerMet = 0;   // of them, where a title is cut beside a shorter one whole
+    for (int width = ColumnFitting::FloorWidth(&lb); width <= ColumnFitting::WholeWidth(&lb); ++width) {
+        lb.resize(width, 300);
+        // Below the readable least the codes and texts give way, their titles with them.
+        if (!ReadableTextFaults(&lb).isEmpty() || !CodeFaults(&lb, 2).isEmpty() || !CodeFaults(&lb, 3).isEmpty())
+            continue;
+        if (width >= ColumnFitting::ReadableWidth(&lb)) {
+            ExpectTitlesWhole("the ledger", &lb, heading, {0, 1, 2, 3, 4, 5, 6});
+        }
+        if (std::all_of(others.begin(), others.end(), whole) && whole(6))
+            continue;
+        ++cutMet;
+        SCOPED_TRACE(width);
+        EXPECT_LE(lb.columnWidth(1), titleRoom(1)) << "the account takes room while a title is cut";
+        for (const int c : {4, 5})
+            EXPECT_LE(lb.columnWidth(c), std::max(readable(c), titleRoom(c))) << "column " << c << " takes room while a title is cut";
+        if (whole(1)) {
+            EXPECT_TRUE(whole(6)) << "the figures' title gives way before the account's";
+        }
+        for (const int a : others)
+            for (const int b : others)
+                if (!whole(a) && whole(b) && titleRoom(b) > titleRoom(a)) {
+                    ADD_FAILURE() << "\"" << titles[a].toStdString() << "\" gives way before the longer \""
+                                  << titles[b].toStdString() << "\"";
+                } else if (!whole(a) && whole(b)) {
+                    ++longerMet;
+                }
+    }
+    EXPECT_GT(cutMet, 0);
+    EXPECT_GT(longerMet, 0);
 }
 
 // A title holds no column wider than its figures need: short of room it is cut, whole in its
@@ -264,9 +327,8 @@ TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
     EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
 }
 
-// Amount columns take the room of what they show: an empty one its title (its first letter
-// while another column is cut), another its widest figure; the name takes the rest, and a name
-// cut short shows whole in its tool tip.
+// Amount columns take the room of what they show: an empty one its title, another its widest
+// figure; the name takes the rest, and a name cut short shows whole in its tool tip.
 TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 {
     SpecialListbox lb;
@@ -291,13 +353,13 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     const QFontMetrics cells(lb.font());
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int largest = cells.horizontalAdvance(QStringLiteral("(99,999,999.99)"));
-    // Opening shows nothing: while the name is cut, room for its title's first letter only;
-    // given room, its title's width, well short of a large figure's.
+    // Opening shows nothing: its title's width, even while the name is cut, and given room no
+    // more, well short of a large figure's.
     lb.resize(380, 200);
     QTest::qWait(20);
     ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
-    EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("O\u2026")));
-    EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
+    EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
+    EXPECT_LT(lb.columnWidth(1), largest);
     lb.resize(900, 200);
     QTest::qWait(20);
     EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
@@ -378,11 +440,11 @@ TEST(ColumnFitting, NamesShowWholeBeforeOtherTextsAndFiguresStayInView)
     }
 }
 
-// Codes tell lines apart by their ends: at the list's readable least and wider, each keeps as
+// Codes tell lines apart by their ends: at the list's readable width and wider, each keeps as
 // many characters of each end as tell its rows apart (4 at least, all of a reference whose rows
-// differ in its middle) and its title's first letter; a column the same on every line tells nothing apart and
-// gives way to a letter. Room goes to what is cut before any title shows whole: the codes, then
-// the columns the same on every line; then the titles.
+// differ in its middle) and its title whole; a column the same on every line tells nothing apart
+// and keeps its title, no more. Every title shows whole before any column gets more than its
+// readable least; then room goes to what is cut: the codes, then the columns the same on every line.
 TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFirst)
 {
     SpecialListbox lb;
@@ -425,11 +487,11 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
         titleSpare += std::max(0, titles.horizontalAdvance(names[column] + u' ') + 12 - codeNeed(column, 99) - 2);
     const int repeatedSpare = codeNeed(0, 99) - codeNeed(0, 4);
     ASSERT_GT(titleSpare, 20);   // "Originator" over "BNK"
-    enum Room { Floor, AllButRepeated, CellsWhole, Whole };
+    enum Room { Least, AllButRepeated, Whole };
     struct Case { int width; Room room; };
-    const Case cases[] = {{least, Floor},
+    const Case cases[] = {{least, Least},
                           {whole - titleSpare - repeatedSpare / 2, AllButRepeated},
-                          {whole - titleSpare + 8, CellsWhole},
+                          {whole - titleSpare + 8, AllButRepeated},
                           {whole + 40, Whole}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -453,25 +515,24 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
         }
         // The reference's rows differ in its middle only: it shows whole.
         EXPECT_GE(lb.columnWidth(3), codeNeed(3, 99));
-        // The account the same on every line: at the least, its title's first letter and no more.
-        if (c.room == Floor) {
-            EXPECT_LT(lb.columnWidth(0), codeNeed(0, 4));
+        // The account the same on every line: at the least, its title and no more.
+        if (c.room == Least) {
+            EXPECT_LE(lb.columnWidth(0), titles.horizontalAdvance(names[0] + u' ') + 14);
         }
         for (int column : {0, 1, 2, 3}) {
-            // A title keeps its first letter before the ellipsis; only with every cell whole, all of it.
-            const QString title = c.room == Whole ? names[column] : names[column].left(1) + QChar(0x2026);
-            EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(title) + 12) << "column " << column;
+            // Every title whole, whether or not a cell is cut.
+            EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(names[column]) + 12) << "column " << column;
         }
         if (c.room != Whole) {
-            // "Originator" keeps no room beyond "O…" while a cell is cut.
-            EXPECT_LT(lb.columnWidth(1), titles.horizontalAdvance(names[1]) + 12);
+            // "Originator" keeps no room beyond its title while a cell is cut.
+            EXPECT_LE(lb.columnWidth(1), titles.horizontalAdvance(names[1] + u' ') + 14);
         }
         // The payee, the same on every line too, gives way first: the account, shorter, shows
         // whole as soon as the room allows it rather than share the room with a payee that
         // stays cut anyway.
         const bool payeeWhole = lb.columnWidth(4) >= codeNeed(4, 99);
-        EXPECT_EQ(payeeWhole, c.room == CellsWhole || c.room == Whole);
-        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room != Floor);
+        EXPECT_EQ(payeeWhole, c.room == Whole);
+        EXPECT_EQ(lb.columnWidth(0) >= codeNeed(0, 99), c.room != Least);
     }
 }
 
@@ -936,11 +997,17 @@ TEST(ColumnFitting, AnEmptiedListShowsItsTitlesAgain)
     lb.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
     ColumnFitting::Fit(&lb, heading, 2, {}, {2}, {0, 1});
+    // A little short of the titles beside the rows' readable least (its three rows show no
+    // scroll bar): a title is cut.
+    lb.resize(ColumnFitting::ReadableWidth(&lb) - lb.verticalScrollBar()->sizeHint().width() - 8, 200);
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
-    ASSERT_LT(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Originator")));   // cut while the payee is
+    const QStringList names = lb.InitialValue.split(u'\t');
+    int cut = 0;
+    for (int column = 0; column < 4; ++column)
+        cut += ShownTitle(heading, &lb, column, names[column]) != names[column];
+    ASSERT_GT(cut, 0);
     lb.DeleteAllRows();
     QTest::qWait(20);
-    const QStringList names = lb.InitialValue.split(u'\t');
     for (int column = 0; column < 4; ++column)
         EXPECT_GE(lb.columnWidth(column), titles.horizontalAdvance(names[column])) << "column " << column;
 }

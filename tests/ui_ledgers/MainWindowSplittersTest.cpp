@@ -154,7 +154,7 @@ protected:
     QWidget* shown = nullptr;
 };
 
-// At the width of a laptop's screen the user drags each divider 80 pixels: it stays there through
+// At the width of a laptop's screen the user drags each divider 40 pixels: it stays there through
 // a resize of a pixel, a pick of another account, a refill, the window narrowed until the place
 // cannot hold (it gives way, the page no wider than its window) and widened again, and a restart.
 TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
@@ -167,9 +167,9 @@ TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
         ASSERT_NO_FATAL_FAILURE(Pick(0));
         ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
         const int fitted = splitter->Position();
-        WidgetPlacing::DragDivider(splitter, 80);
+        WidgetPlacing::DragDivider(splitter, 40);
         const int dragged = splitter->Position();
-        ASSERT_EQ(dragged, fitted + 80);
+        ASSERT_EQ(dragged, fitted + 40);
 
         Resize(kLaptop.width() - 1);
         EXPECT_EQ(splitter->Position(), dragged) << "a pixel narrower";

@@ -174,7 +174,8 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     chooser->SetListIndex(bank);
     QApplication::processEvents();
     // Dates and amounts whole, ids, types and references their telling ends where the list has
-    // the room of every column's readable least; short of it they give way with the payees.
+    // the room of every column's readable least and every title; short of it they give way with
+    // the titles and the payees.
     const bool roomy = ColumnFitting::ReadableWidth(movements->lbM()) <= movements->lbM()->width();
     ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, roomy ? QVector<int>{0, 1, 2, 4} : QVector<int>{});
     ExpectNoOverlap("movements controls", movements,

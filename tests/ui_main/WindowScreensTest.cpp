@@ -83,6 +83,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -182,14 +184,14 @@ QSet<QString> Names()
     return names;
 }
 
-// The room a title takes in its heading, drawn whole or, at the least, as its first letter
-// and an ellipsis: the margins the heading keeps by the column's alignment.
-int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title, bool whole)
+// The room a title takes drawn whole in its heading: the margins the heading keeps by the
+// column's alignment.
+int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int column, const QString& title)
 {
     const QFontMetrics metrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int alignment = list->ColumnAlignment(column);
     const int margin = alignment == 2 ? 0 : alignment == 3 || alignment == 4 ? 4 : 6;
-    const QString text = whole ? (alignment == 3 || alignment == 4 ? title + u' ' : title) : title.left(1) + QChar(0x2026);
+    const QString text = alignment == 3 || alignment == 4 ? title + u' ' : title;
     return metrics.horizontalAdvance(text) + 2 * margin;
 }
 
@@ -211,7 +213,7 @@ int TellingEnds(const QSet<QString>& codes)
 
 // How the text columns of a list show their rows: those cut on most of their rows, and those
 // wider than most of their rows need, beyond what shows more than half of them whole, their
-// title's first letter and the least a column keeps (a word, or the ends that tell its codes
+// title whole and the least a column keeps (a word, or the ends that tell its codes
 // apart). A column of one code on every row tells nothing apart: it gives way first, down to
 // a word. A column of codes that differ is made whole before the names and other texts.
 struct RowsShown
@@ -254,8 +256,8 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
         const int cutRows = int(std::count_if(need.begin(), need.end(), [width](int n) { return n > width; }));
         std::sort(need.begin(), need.end());
         int most = need[rows / 2];
-        const int titleLeast = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
-        int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), titleLeast);
+        const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
+        int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), title);
         if (oneValue && allCodes && !codes.isEmpty()) {
             most = least;   // no more than a word
         } else if (!codes.isEmpty()) {
@@ -295,7 +297,7 @@ void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, co
 }
 
 // No column is cut while another keeps room it does not need: room beyond its widest cell and
-// the start of its title (the whole title of a filled figure column, which always shows).
+// its title whole (the titles show whole before any column gets more than its readable least).
 void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
 {
     const QStringList titles = list->InitialValue.split(u'\t');
@@ -313,7 +315,7 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         const QString title = titles.value(c);
         int keep = widest;
         if (heading && !title.isEmpty())
-            keep = std::max(keep, DrawnTitle(heading, list, c, title, widest > 0 && IsFigure(list->ColumnType(c))));
+            keep = std::max(keep, DrawnTitle(heading, list, c, title));
         if (widest > width)
             cut << QStringLiteral("%1 (%2 of %3 px)").arg(title).arg(width).arg(widest);
         else if (width > keep + kSpare)
@@ -360,8 +362,8 @@ int ReadableRoom(const SpecialListbox* list, int column)
 }
 
 // Room goes where it makes cells whole, by rank: no code, and no name of 30 characters or
-// less, is cut short by room that a column of a lower rank keeps beyond its readable least
-// while it is cut on most of its rows whatever it is given (a description, a payee of 44
+// less, is cut short by room that a column of a lower rank keeps beyond its readable least and
+// its title while it is cut on most of its rows whatever it is given (a description, a payee of 44
 // characters).
 void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* heading, const QSet<QString>& names,
                         const std::string& name)
@@ -378,7 +380,7 @@ void CheckGivesWayFirst(const SpecialListbox* list, const ListBoxHeading* headin
         for (int r = 0; r < rows; ++r)
             cutRows += Drawn(list, c, list->Cell(r, c)) > list->columnWidth(c);
         if (rank[c] > 0 && cutRows * 2 > rows) {
-            const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c), false) : 0;
+            const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
             spare[c] = list->columnWidth(c) - std::max(ReadableRoom(list, c), title) - kSpare;
             ++g_cutOnMostRowsMet;
         }
@@ -481,11 +483,9 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
             const QStringList unreadable = ReadableTextFaults(list);
             EXPECT_TRUE(unreadable.isEmpty()) << name << ":\n" << unreadable.join(u'\n').toStdString();
         }
-        // A title holds no column wider than its figures: cut only when the list is narrower
-        // than its columns whole.
-        const bool roomForAll = ColumnFitting::WholeWidth(list) <= list->width() + 1;
-        // Short of the room for every column's readable least, the codes may give way below
-        // their telling ends; and a name may be cut while another text keeps its readable least.
+        // Short of the room for every column's readable least and every title whole, a title may
+        // be cut and the codes may give way below their telling ends; and a name may be cut
+        // while another text keeps its readable least.
         const bool shortOfRoom = ColumnFitting::ReadableWidth(list) > list->width() + 1;
         bool textAtReadable = shortOfRoom;
         for (int c = 0; c < list->ColumnCount() && !textAtReadable; ++c) {
@@ -509,12 +509,10 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 continue;
             const QString type = list->ColumnType(c);
             const int width = list->columnWidth(c);
-            bool filled = false;
             for (int r = 0; r < list->ListCount(); ++r) {
                 const QString text = list->Cell(r, c);
                 if (text.trimmed().isEmpty())
                     continue;
-                filled = true;
                 const bool isName = names.contains(text.trimmed());
                 if (IsFigure(type)) {
                     EXPECT_LE(Drawn(list, c, text), width) << name << " cuts the figure \"" << text.toStdString()
@@ -540,7 +538,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
                     << width << " px, " << list->ListCount() << " rows)";
-                if (filled && IsFigure(type) && roomForAll) {
+                if (!shortOfRoom) {
                     EXPECT_EQ(drawn, title) << name << " cuts the heading of column " << c << " (" << width << " px)";
                 }
             }
@@ -943,21 +941,28 @@ protected:
     }
 
     // Picks, in each list of accounts that chooses what a page shows, the account with the
-    // most movements, as the user does to see a busy month, and sees its month filled.
-    void ChooseAccounts(QWidget* page)
+    // most movements (`rank` 1 the next most, and so on), as the user does to see a busy
+    // month, and sees its month filled.
+    void ChooseAccounts(QWidget* page, int rank = 0)
     {
         const QHash<QString, int> moved = Movements();
+        // The row of the account so ranked among a list's accounts that have movements.
+        auto ranked = [&](int rows, const std::function<QString(int)>& account) {
+            QVector<int> order;
+            for (int r = 0; r < rows; ++r)
+                if (moved.value(account(r)) > 0)
+                    order << r;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return moved.value(account(a)) > moved.value(account(b)); });
+            return order.value(rank, -1);
+        };
         for (AccountLedger* ledger : page->findChildren<AccountLedger*>()) {
             if (!ledger->isVisible())
                 continue;
             QTableWidget* list = ledger->findChild<QTableWidget*>();
             ASSERT_NE(list, nullptr);
-            int picked = -1;
-            for (int r = 0; r < list->rowCount(); ++r)
-                if (moved.value(list->item(r, 0)->data(Qt::UserRole).toString())
-                    > (picked < 0 ? 0 : moved.value(list->item(picked, 0)->data(Qt::UserRole).toString())))
-                    picked = r;
-            ASSERT_GE(picked, 0) << "no account with movements in " << NameOf(ledger).toStdString();
+            const int picked = ranked(list->rowCount(), [list](int r) { return list->item(r, 0)->data(Qt::UserRole).toString(); });
+            ASSERT_GE(picked, 0) << "no account of rank " << rank << " by its movements in " << NameOf(ledger).toStdString();
             list->setCurrentCell(picked, 0);
             list->selectRow(picked);
             QApplication::processEvents();
@@ -965,12 +970,8 @@ protected:
         }
         if (auto* assets = page->findChild<ccLedgerAssets*>(); assets && assets->isVisible()) {
             SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-            int picked = -1;
-            for (int r = 0; r < chooser->ListCount(); ++r)
-                if (moved.value(chooser->RowTag(r).toString())
-                    > (picked < 0 ? 0 : moved.value(chooser->RowTag(picked).toString())))
-                    picked = r;
-            ASSERT_GE(picked, 0) << "no account with movements in the ledger's chooser";
+            const int picked = ranked(chooser->ListCount(), [chooser](int r) { return chooser->RowTag(r).toString(); });
+            ASSERT_GE(picked, 0) << "no account of rank " << rank << " by its movements in the ledger's chooser";
             chooser->SetListIndex(picked);
             QApplication::processEvents();
             EXPECT_GT(assets->Movements()->lbM()->ListCount(), 0);
@@ -1221,6 +1222,114 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
     EXPECT_EQ(pick("LONGLOAN"), first);
 }
 
+// A busy month read on every ledger page, snapped to half a screen and maximised: with the
+// busiest account picked, then the next busiest, every list on the page shows every title
+// whole (its heading has no tool tip to give for it), every figure whole in view, and every
+// payee, description and memo its first 12 characters. A list narrower than its titles whole
+// beside those figures and first characters cannot show them all: there a title keeps its
+// first letter at least. Maximised, every list has that room.
+class LedgerTitlesTest : public WindowScreensTest
+{
+protected:
+    // The room `list` needs to show every title whole beside its figures whole and its
+    // payees', descriptions' and memos' first 12 characters, whatever its other columns show.
+    static int TitlesRoom(const SpecialListbox* list, const ListBoxHeading* heading)
+    {
+        const QStringList titles = list->InitialValue.split(u'\t');
+        int room = 0;
+        for (int c = 0; c < list->ColumnCount(); ++c) {
+            if (list->isColumnHidden(c))
+                continue;
+            int least = titles.value(c).isEmpty() ? 0 : DrawnTitle(heading, list, c, titles.value(c));
+            if (IsFigure(list->ColumnType(c))) {
+                for (int r = 0; r < list->ListCount(); ++r)
+                    least = std::max(least, Drawn(list, c, list->Cell(r, c)));
+            } else if (QStringList{"Payee", "Description", "Memo"}.contains(titles.value(c))) {
+                least = std::max(least, ReadableRoom(list, c));
+            }
+            room += least;
+        }
+        return room;
+    }
+
+    void CheckTitlesFiguresAndPayees(QWidget* page, const std::string& view) const
+    {
+        int lists = 0;
+        for (const ListBoxHeading* heading : page->findChildren<ListBoxHeading*>()) {
+            const QTableView* list = heading->AssociatedListbox();
+            if (!heading->isVisible() || !list || !list->isVisible() || Shown(list).isEmpty())
+                continue;
+            ++lists;
+            const std::string name = view + ", " + NameOf(list).toStdString();
+            const auto* grid = qobject_cast<const SpecialListbox*>(list);
+            const int room = grid ? TitlesRoom(grid, heading) : 0;
+            const bool titlesFit = room <= list->viewport()->width();
+            if (QByteArrayView(GetParam().name) == "maximised") {
+                EXPECT_TRUE(titlesFit) << name << " needs " << room << " px for its titles, its figures and its payees in "
+                                       << list->viewport()->width();
+            }
+            for (int c = 0; c < list->model()->columnCount(); ++c) {
+                const QString title = heading->Heading().value(c);
+                if (list->isColumnHidden(c) || title.isEmpty())
+                    continue;
+                const QPoint over(list->viewport()->x() + list->columnViewportPosition(c) + list->columnWidth(c) / 2,
+                                  heading->height() / 2);
+                if (titlesFit) {
+                    EXPECT_EQ(heading->TitleTip(over), QString())
+                        << name << " cuts the title \"" << title.toStdString() << "\" of column " << c << " ("
+                        << list->columnWidth(c) << " px)";
+                } else if (grid) {
+                    const QString drawn = ShownTitle(heading, grid, c, title);
+                    EXPECT_TRUE(!drawn.isEmpty() && drawn.startsWith(title.left(1)))
+                        << name << " cuts the title \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\"";
+                }
+            }
+            if (!grid)
+                continue;
+            for (int c = 0; c < grid->ColumnCount(); ++c) {
+                if (!IsFigure(grid->ColumnType(c)))
+                    continue;
+                const int left = grid->columnViewportPosition(c);
+                EXPECT_TRUE(left >= 0 && left + grid->columnWidth(c) <= grid->viewport()->width())
+                    << name << " leaves the figures of column " << c << " out of view";
+                for (int r = 0; r < grid->ListCount(); ++r)
+                    EXPECT_LE(Drawn(grid, c, grid->Cell(r, c)), grid->columnWidth(c))
+                        << name << " cuts the figure \"" << grid->Cell(r, c).toStdString() << "\" in column " << c;
+            }
+            const QStringList unreadable = ReadableTextFaults(grid);
+            EXPECT_TRUE(unreadable.isEmpty()) << name << ":\n" << unreadable.mid(0, 4).join(u'\n').toStdString();
+        }
+        EXPECT_GE(lists, 2) << view << ": the accounts and the month";
+    }
+};
+
+TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPicked)
+{
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+    };
+    const Page pages[] = {{"Sales, Ledger", 0, 1},
+                          {"Expenses, Ledger", 1, 1},
+                          {"Banking, Ledger", 2, 1},
+                          {"Ledger, Assets and Liabilities", 3, 0},
+                          {"Ledger, Expenses and Revenue", 3, 1}};
+    for (const Page& page : pages) {
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr) << page.name;
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        for (const int rank : {0, 1}) {
+            const std::string view = std::string(page.name) + (rank ? ", the next busiest account" : ", the busiest account");
+            ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown, rank)) << view;
+            QApplication::processEvents();
+            CheckTitlesFiguresAndPayees(shown, view);
+        }
+    }
+}
+
 // The window resized slowly across half a screen, every ledger, daybook and import list
 // shown with a busy account picked (on Ledger, Assets and Liabilities the bank, then the
 // debtors): the lists give way by their own room in one order. From 958 pixels on (half a
@@ -1341,6 +1450,10 @@ TEST_P(HalfAScreenTest, ListsGiveWayInOneOrderAndPayeesReadFromHalfAScreenOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, HalfAScreenTest, ::testing::Values(WindowSize{"sweep", 900, 1040, 1}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+// Snapped to half the 1920-pixel screen and maximised on the 1366-pixel one.
+INSTANTIATE_TEST_SUITE_P(Sizes, LedgerTitlesTest, ::testing::Values(kSizes[2], kSizes[4]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LedgerArrangementTest, ::testing::ValuesIn(kSizes),
