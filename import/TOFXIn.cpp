@@ -687,6 +687,8 @@ QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
 {
     // One walk through the statement's tags: to the next line's opening tag, then through
     // the line to its closing tag, so that a line costs the same however long the statement.
+    // A statement that stands before one read already may lie in what was let go of.
+    StatementText::Again(statement);
     qsizetype pos = 0;
     while (true) {
         qsizetype p = NextTagStart(statement, pos);

@@ -474,8 +474,10 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     // account's, to tell the user what it is.
     std::optional<Contents> contents;
     auto contentsOf = [&]() -> const Contents& {
-        if (!contents)
+        if (!contents) {
+            StatementText::Again(text);
             contents = ContentsOf(text, codec);
+        }
         return *contents;
     };
     // Refuses the file as more than one account's for the reason given at the line; a whole
@@ -723,6 +725,8 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             if (pos - passed >= StatementText::kPassedAtOnce) {
                 StatementText::Passed(text.sliced(passed, pos - passed));
                 passed = pos;
+                // The payees known by their bytes may lie in what was let go of.
+                knownPayees.fill(Known{});
             }
         }
         const QByteArrayView line = NextLine(text, pos, high);

@@ -2,6 +2,9 @@
 // the line at fault (counted alike whatever line ends the file has), the reason, and
 // nothing read from it.
 #include "import/ImportRun.h"
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
+#include "support/LongStatement.h"
 #include "support/PipeWatch.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -62,13 +66,40 @@ QStringList QIF(const QString& date = "02/02/2024", const QString& amount = "-2"
     return {"!Type:Bank", "D01/02/2024", "PFIRST", "T1", "^", "D" + date, "PSECOND", "T" + amount, "^"};
 }
 
+// What a refusal of more than one account's statement tells the user to do.
+const QString kAlone = QStringLiteral(
+    "only one bank, cash or card account's transactions can be imported: export that account alone");
+
+// Each file, with each kind of line end, is refused as told and gives no line.
+template <size_t N>
+void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
+{
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(r.name) + (end[0] == '\r' ? (end[1] ? " CRLF" : " CR") : " LF"));
+            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
+            file.close();
+
+            QList<DBImpTrans> lines;
+            QStringList messages;
+            const bool qif = path.endsWith(".qif");
+            EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
+            const QString where = r.line > 0 ? QStringLiteral("%1, line %2").arg(r.name).arg(r.line) : QString(r.name);
+            EXPECT_EQ(messages, QStringList{where + ": " + r.reason + ". Nothing was imported."});
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+}
+
 TEST(StatementRefusals, NameTheFileAndTheLine)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString cutShort = QStringLiteral(": the file is cut short");
-    const QString alone = QStringLiteral(
-        "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString alone = kAlone;
     const QString noBankAccount = QStringLiteral(
         "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
     const Refusal refusals[] = {
@@ -122,24 +153,7 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
          "the file holds a whole book of several accounts (a list of categories, and the statements of 2 accounts), not "
          "one account's statement; " + alone},
     };
-    for (const char* end : {"\r\n", "\n", "\r"}) {
-        for (const Refusal& r : refusals) {
-            SCOPED_TRACE(std::string(r.name) + (end[0] == '\r' ? (end[1] ? " CRLF" : " CR") : " LF"));
-            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
-            file.close();
-
-            QList<DBImpTrans> lines;
-            QStringList messages;
-            const bool qif = path.endsWith(".qif");
-            EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
-            const QString where = r.line > 0 ? QStringLiteral("%1, line %2").arg(r.name).arg(r.line) : QString(r.name);
-            EXPECT_EQ(messages, QStringList{where + ": " + r.reason + ". Nothing was imported."});
-            EXPECT_TRUE(lines.isEmpty());
-        }
-    }
+    ExpectRefused(folder, refusals);
     // A file that cannot be opened has no line to name.
     QList<DBImpTrans> lines;
     QStringList messages;
@@ -165,6 +179,91 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
     EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
                                         + ": the file cannot be opened: it is a folder, not a file. Nothing was imported."});
+}
+
+// Another program may cut a statement short, empty it, write a short one over it or add to
+// it while it is read (a download begun again, a sync tool). The read is then refused whole,
+// with no line kept from it, and the program goes on.
+TEST(StatementRefusals, AStatementChangedWhileItIsReadIsRefusedWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Change
+    {
+        const char* what;
+        std::function<bool(const QString& path, bool qif)> make;
+    };
+    const Change changes[] = {
+        {"cut to 4 KiB", [](const QString& path, bool) { return LongStatement::CutTo(path, 4096); }},
+        {"emptied", [](const QString& path, bool) { return LongStatement::CutTo(path, 0); }},
+        {"written over with a short statement",
+         [](const QString& path, bool qif) {
+             return LongStatement::WriteOver(path, ((qif ? QIF() : Bank()).join('\n') + '\n').toUtf8());
+         }},
+        {"added to",
+         [](const QString& path, bool qif) {
+             return LongStatement::Append(path, qif ? QByteArray("D03/02/2024\nT-1\n^\n").repeated(1000) : QByteArray("\n"));
+         }},
+    };
+    const qsizetype size = qsizetype(10) << 20;
+    for (const bool qif : {true, false}) {
+        const QString path = QDir(folder.path()).filePath(qif ? "long.qif" : "long.ofx");
+        const QByteArray text = qif ? LongStatement::QIF(size) : LongStatement::OFX(size);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(qif ? "QIF " : "OFX ") + change.what);
+            ASSERT_TRUE(LongStatement::WriteOver(path, text));
+            // The reader's own progress tells when a megabyte of it has been read.
+            bool changed = false;
+            const auto progress = [&](qint64 done, qint64) {
+                if (!changed && done >= (1 << 20))
+                    changed = change.make(path, qif);
+                return true;
+            };
+            QString reason;
+            qint64 line = -1;
+            qsizetype kept = -1;
+            if (qif) {
+                TQIFIn reader;
+                reader.Progress = progress;
+                reader.FileName(path);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                kept = reader.FinancialTrans.size();
+            } else {
+                TOFXIn reader;
+                reader.Progress = progress;
+                reader.Filename(path);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                kept = reader.FinancialTransactions.size() + reader.BankStatement.size();
+            }
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(reason, "the file changed while it was read");
+            EXPECT_EQ(line, 0);
+            EXPECT_EQ(kept, 0);
+        }
+
+        // The import run names the file; the same statement left alone is read whole.
+        SCOPED_TRACE(qif ? "QIF through the import run" : "OFX through the import run");
+        ASSERT_TRUE(LongStatement::WriteOver(path, text));
+        bool cut = false;
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages, [&](qint64 done, qint64 total) {
+            if (!cut && done * 10 >= total / 10)
+                cut = LongStatement::CutTo(path, 4096);
+            return true;
+        }));
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(messages, QStringList{QFileInfo(path).fileName() + ": the file changed while it was read. Nothing was imported."});
+        EXPECT_TRUE(lines.isEmpty());
+
+        ASSERT_TRUE(LongStatement::WriteOver(path, text));
+        QStringList none;
+        EXPECT_TRUE(ImportRun::ReadStatements({path}, qif, "BANK", lines, none));
+        EXPECT_EQ(none, QStringList());
+        EXPECT_EQ(lines.size(), text.count(qif ? "\n^\n" : "</STMTTRN>"));
+    }
 }
 
 // The file is judged by what was opened, never by a look at its name before: a named pipe put
