@@ -664,7 +664,7 @@ QString BodyReader::ReadLine(QByteArrayView statement, qsizetype open, OFXLines:
         return written.isEmpty()
             ? QStringLiteral("a line of %1 has no date").arg(line.amount.ToText(2))
             : QStringLiteral("a line of %1 has no calendar date (\"%2\")")
-                  .arg(line.amount.ToText(2), QString::fromLatin1(written));
+                  .arg(line.amount.ToText(2), Written(values[fDTPOSTED]));
     }
     // The texts, in the order the block of texts keeps them.
     line.at = qint64(m_lines.texts.size());

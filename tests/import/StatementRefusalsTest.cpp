@@ -70,6 +70,12 @@ QStringList QIF(const QString& date = "02/02/2024", const QString& amount = "-2"
 const QString kAlone = QStringLiteral(
     "only one bank, cash or card account's transactions can be imported: export that account alone");
 
+// A bank statement whose header declares its text UTF-8.
+QStringList Utf8Bank(const QString& date)
+{
+    return Replaced(Bank(date), 3, "ENCODING:UTF-8");
+}
+
 // Each file, with each kind of line end, is refused as told and gives no line.
 template <size_t N>
 void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
@@ -179,6 +185,57 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
     EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
                                         + ": the file cannot be opened: it is a folder, not a file. Nothing was imported."});
+}
+
+// A value quoted from the file is shown as messages show text: on one line, in the order it
+// is stored, each control and direction mark escaped, and the text of an OFX file decoded as
+// its header declares (UTF-8 here), never byte by byte.
+TEST(StatementRefusals, QuoteTheFileAsMessagesShowIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notBank = QStringLiteral(" is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L); ");
+    const Refusal refusals[] = {
+        {"date_override.qif", QIF(QStringLiteral("02/02\u202E/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u202e/2024\")"},
+        {"date_escape.qif", QIF("02/02\x1b[31m/2024"), 6, "a record of -2.00 has no calendar date (\"02/02\\u001b[31m/2024\")"},
+        {"date_separator.qif", QIF(QStringLiteral("02/02\u2028/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u2028/2024\")"},
+        {"type_override.qif", {QStringLiteral("!Type:\u202EknaB"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"\\u202eknaB\"" + notBank + kAlone},
+        {"type_escape.qif", {"!Type:Ba\x1b[8mnk", "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba\\u001b[8mnk\"" + notBank + kAlone},
+        {"type_quote.qif", {"!Type:Ba\"nk\\", "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba\\\"nk\\\\\"" + notBank + kAlone},
+        // A line separator in a header is a blank between words, as a tab or a space is.
+        {"type_separator.qif", {QStringLiteral("!Type:Ba\u2028nk"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba nk\"" + notBank + kAlone},
+        {"date_override.ofx", Utf8Bank(QStringLiteral("2024\u202E0102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u202e0102\")"},
+        {"date_escape.ofx", Utf8Bank("2024\x1b[31m0102"), 19, "a line of -2.00 has no calendar date (\"2024\\u001b[31m0102\")"},
+        {"date_separator.ofx", Utf8Bank(QStringLiteral("2024\u20280102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u20280102\")"},
+        {"date_accent.ofx", Utf8Bank(QStringLiteral("2024\u00e90102")), 19, QStringLiteral("a line of -2.00 has no calendar date (\"2024\u00e90102\")")},
+    };
+    ExpectRefused(folder, refusals);
+}
+
+// A character of no width of its own in a quoted value is escaped as a direction mark is:
+// "BANK" and "BANK" followed by one never read the same.
+TEST(StatementRefusals, QuoteCharactersOfNoWidthEscaped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const Refusal refusals[] = {
+        {"date_zero_width.qif", QIF(QStringLiteral("02/02\u200B/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u200b/2024\")"},
+        {"type_zero_width.qif", {QStringLiteral("!Type:Bank\u200B"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Bank\\u200b\" is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L); "
+             + kAlone},
+        {"date_zero_width.ofx", Utf8Bank(QStringLiteral("2024\u200B0102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u200b0102\")"},
+    };
+    ExpectRefused(folder, refusals);
 }
 
 // Another program may cut a statement short, empty it, write a short one over it or add to
