@@ -58,6 +58,10 @@ struct FileBytes
     bool own = false;        // room of its own, whose pages can be let go of
     bool unread = false;     // bytes wanted again could not be read again
     std::vector<std::pair<qsizetype, qsizetype>> passed;   // whole pages let go of, [from, to)
+    // Bytes told passed, up to `toldEnd`, and kept from `keptFrom` on, as they share a page
+    // with bytes not yet passed.
+    qsizetype toldEnd = -1;
+    qsizetype keptFrom = 0;
 };
 thread_local FileBytes* t_file = nullptr;
 
@@ -466,11 +470,19 @@ void StatementText::Passed(QByteArrayView bytes)
 {
     if (!InFile(bytes) || !t_file->own)
         return;
-    // Only whole pages inside the bytes: a page they share with bytes before or after them stays.
-    static const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
-    const qsizetype at = bytes.data() - t_file->begin;
+    // Only whole large pages inside the bytes, as the room is made of them (LargeLists): a page
+    // they share with bytes before or after them stays. A large page let go of in part is
+    // split, and the reading of the bytes after it was measured the slower for it.
+    constexpr qsizetype page = qsizetype(2) << 20;
+    qsizetype at = bytes.data() - t_file->begin;
+    const qsizetype end = at + bytes.size();
+    // Bytes kept at the last call for sharing a page with these go with them now.
+    if (at == t_file->toldEnd)
+        at = t_file->keptFrom;
     const qsizetype from = (at + page - 1) / page * page;
-    const qsizetype to = (at + bytes.size()) / page * page;
+    const qsizetype to = end / page * page;
+    t_file->toldEnd = end;
+    t_file->keptFrom = to > from ? to : at;
     if (to <= from)
         return;
     if (::madvise(t_file->begin + from, size_t(to - from), MADV_DONTNEED) != 0)
