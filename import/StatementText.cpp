@@ -1,20 +1,23 @@
 #include "import/StatementText.h"
 
+#include "core/LargeLists.h"
 #include "core/PlainFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <utility>
+#include <vector>
 
-#if defined(Q_OS_UNIX)
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -44,25 +47,36 @@ bool AllAscii(QByteArrayView bytes)
     return true;
 }
 
-// The file that ReadFile has mapped for the reader on this thread, while that reads it.
-struct Mapping
+// The file that ReadFile has read for the reader on this thread, while that reads it: the
+// descriptor it was read from, its bytes (the file's from its first byte), and which of them
+// have been let go of.
+struct FileBytes
 {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
+    int handle = -1;
+    char* begin = nullptr;
+    qsizetype size = 0;
+    bool own = false;        // room of its own, whose pages can be let go of
+    bool unread = false;     // bytes wanted again could not be read again
+    std::vector<std::pair<qsizetype, qsizetype>> passed;   // whole pages let go of, [from, to)
+    // Bytes told passed, up to `toldEnd`, and kept from `keptFrom` on, as they share a page
+    // with bytes not yet passed.
+    qsizetype toldEnd = -1;
+    qsizetype keptFrom = 0;
 };
-thread_local Mapping t_mapping;
+thread_local FileBytes* t_file = nullptr;
 
-bool InMapping(QByteArrayView bytes)
+bool InFile(QByteArrayView bytes)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
-    return t_mapping.begin != 0 && at >= t_mapping.begin && at + std::uintptr_t(bytes.size()) <= t_mapping.end;
+    const auto begin = t_file ? reinterpret_cast<std::uintptr_t>(t_file->begin) : 0;
+    return begin != 0 && at >= begin && at + std::uintptr_t(bytes.size()) <= begin + std::uintptr_t(t_file->size);
 }
 
 } // namespace
 
 bool StatementText::TakeByteOrderMark(QByteArray& bytes)
 {
-    // Looked at through a view: bytes read where they lie (a mapped file) are not copied.
+    // Looked at through a view: the bytes of a long file are not copied.
     auto starts = [view = QByteArrayView(bytes)](std::initializer_list<unsigned char> mark) {
         if (view.size() < static_cast<qsizetype>(mark.size()))
             return false;
@@ -79,8 +93,8 @@ bool StatementText::TakeByteOrderMark(QByteArray& bytes)
         bytes = text.toUtf8();
     };
     if (starts({0xEF, 0xBB, 0xBF})) {
-        // A file read where it lies loses its mark without being copied.
-        if (InMapping(bytes))
+        // A file read by ReadFile loses its mark without being copied.
+        if (InFile(bytes))
             bytes = QByteArray::fromRawData(bytes.constData() + 3, bytes.size() - 3);
         else
             bytes.remove(0, 3);
@@ -356,6 +370,8 @@ StatementText::AmountRead StatementText::ReadAmount(QByteArrayView text, Currenc
 
 qint64 StatementText::LineOf(QByteArrayView text, qsizetype offset)
 {
+    // The line end just after the offset decides whether a CR before it ends a line.
+    Again(text.first(std::clamp<qsizetype>(offset + 1, 0, text.size())));
     const QByteArrayView before = text.first(std::clamp<qsizetype>(offset, 0, text.size()));
     qint64 line = 1;
     for (qsizetype i = 0; i < before.size(); ++i) {
@@ -364,6 +380,38 @@ qint64 StatementText::LineOf(QByteArrayView text, qsizetype offset)
     }
     return line;
 }
+
+namespace {
+
+const QString kChanged = QStringLiteral("the file changed while it was read");
+const QString kUnreadable = QStringLiteral("the file cannot be read");
+
+// Whether the file is no longer the one that was there: of another size, or written since.
+// Its change time is not asked: a name given to the file or taken from it changes that,
+// and not one byte of the file.
+bool Changed(const struct stat& before, const struct stat& after)
+{
+    return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec
+           || before.st_mtim.tv_nsec != after.st_mtim.tv_nsec;
+}
+
+// Reads `size` bytes of the file from `from` into `into`: false when fewer are there.
+bool ReadAt(int handle, char* into, qsizetype from, qsizetype size, bool& failed)
+{
+    for (qsizetype got = 0; got < size;) {
+        const ssize_t n = ::pread(handle, into + got, size_t(size - got), off_t(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed = n < 0;
+            return false;
+        }
+        got += n;
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<QString> StatementText::ReadFile(const QString& path, const std::function<void(QByteArray)>& read)
 {
@@ -377,41 +425,91 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
             return QStringLiteral("the file cannot be opened: it is %1, not a file").arg(PlainFile::Described(kind));
         return QStringLiteral("the file cannot be opened");
     }
-    // A mapped file is read where it lies, without a copy.
-    const qint64 size = file.size();
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
-        struct Mapped
+    // The bytes are copied into memory of the program's own: a file mapped in its place would
+    // end the program the moment another one cut it short. Whether the file stayed as it was
+    // is asked of the file opened when all is read.
+    FileBytes bytes;
+    bytes.handle = file.handle();
+    struct stat began {};
+    if (::fstat(bytes.handle, &began) != 0)
+        return kUnreadable;
+    bytes.size = qsizetype(began.st_size);
+    // A long file takes room of its own, whose pages can be let go of behind the reader.
+    struct Room
+    {
+        explicit Room(qsizetype size) : bytes(std::size_t(size)), data(size > 0 ? LargeLists::Take(bytes) : nullptr) {}
+        ~Room() { LargeLists::HandBack(data, bytes); }
+        std::size_t bytes;
+        void* data;
+    } room(bytes.size);
+    bytes.begin = static_cast<char*>(room.data);
+    bytes.own = room.bytes >= LargeLists::kRoomAtLeast;
+    bool failed = false;
+    if (!ReadAt(bytes.handle, bytes.begin, 0, bytes.size, failed))
+        return failed ? kUnreadable : kChanged;
+    {
+        struct Reading
         {
-            Mapping before = t_mapping;
-            ~Mapped() { t_mapping = before; }
-        } mappedNow;
-        t_mapping = Mapping{begin, begin + std::uintptr_t(size)};
-        read(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
-        return std::nullopt;
+            FileBytes* before = t_file;
+            ~Reading() { t_file = before; }
+        } readingNow;
+        t_file = &bytes;
+        read(QByteArray::fromRawData(bytes.begin, bytes.size));
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("the file cannot be read");
-    file.close();
-    read(std::move(bytes));
+    struct stat ended {};
+    if (::fstat(bytes.handle, &ended) != 0)
+        return kUnreadable;
+    if (Changed(began, ended))
+        return kChanged;
+    if (bytes.unread)
+        return kUnreadable;
     return std::nullopt;
 }
 
 void StatementText::Passed(QByteArrayView bytes)
 {
-#if defined(Q_OS_UNIX)
-    if (!InMapping(bytes))
+    if (!InFile(bytes) || !t_file->own)
         return;
-    // Only whole pages inside the bytes: a page they share with bytes before or after them
-    // stays. The pages of a shared mapping of a file come back from the file when touched.
-    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t begin = (at + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (at + std::uintptr_t(bytes.size())) & ~(page - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#else
-    Q_UNUSED(bytes);
-#endif
+    // Only whole large pages inside the bytes, as the room is made of them (LargeLists): a page
+    // they share with bytes before or after them stays. A large page let go of in part is
+    // split, and the reading of the bytes after it was measured the slower for it.
+    constexpr qsizetype page = qsizetype(2) << 20;
+    qsizetype at = bytes.data() - t_file->begin;
+    const qsizetype end = at + bytes.size();
+    // Bytes kept at the last call for sharing a page with these go with them now.
+    if (at == t_file->toldEnd)
+        at = t_file->keptFrom;
+    const qsizetype from = (at + page - 1) / page * page;
+    const qsizetype to = end / page * page;
+    t_file->toldEnd = end;
+    t_file->keptFrom = to > from ? to : at;
+    if (to <= from)
+        return;
+    if (::madvise(t_file->begin + from, size_t(to - from), MADV_DONTNEED) != 0)
+        return;
+    auto& passed = t_file->passed;
+    if (!passed.empty() && passed.back().second == from)
+        passed.back().second = to;
+    else
+        passed.emplace_back(from, to);
+}
+
+void StatementText::Again(QByteArrayView bytes)
+{
+    if (!InFile(bytes) || t_file->passed.empty())
+        return;
+    const qsizetype from = bytes.data() - t_file->begin;
+    const qsizetype to = from + bytes.size();
+    auto& passed = t_file->passed;
+    for (auto range = passed.begin(); range != passed.end();) {
+        if (range->second <= from || range->first >= to) {
+            ++range;
+            continue;
+        }
+        // A file cut short since reads fewer bytes: ReadFile then finds it changed.
+        bool failed = false;
+        ReadAt(t_file->handle, t_file->begin + range->first, range->first, range->second - range->first, failed);
+        t_file->unread = t_file->unread || failed;
+        range = passed.erase(range);
+    }
 }

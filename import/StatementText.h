@@ -45,18 +45,24 @@ public:
     // skipped, whatever else it lacks.
     static bool IsZeroLine(Currency amount) { return amount.RoundedToCents().IsZero(); }
 
-    // The line (from 1) that holds the byte at `offset`; a line ends at CR, LF or CR LF.
+    // The line (from 1) that holds the byte at `offset`; a line ends at CR, LF or CR LF. Bytes
+    // before it that a reader has let go of (Passed) are first read again.
     static qint64 LineOf(QByteArrayView text, qsizetype offset);
 
-    // Hands the file's bytes to `read`, mapped where the file lies when it can be (valid
-    // only during the call), else read whole. The reason in words when it cannot be read.
+    // Hands the file's bytes to `read`, read whole into memory of the program's own (valid
+    // only during the call), so that nothing another program does to the file meanwhile can
+    // reach what is read. The reason in words when it cannot be read, or when it changed while
+    // it was read (cut short, emptied, written over or added to): what `read` made of it is
+    // then of no file as it ever stood, and the caller throws it away.
     static std::optional<QString> ReadFile(const QString& path, const std::function<void(QByteArray)>& read);
-    // Tells that bytes a reader was handed are read and not soon wanted again. Bytes of a
-    // file mapped by ReadFile are then no longer kept at hand by the program: the file's
-    // copy in the system's cache is read again should they be asked for. A long statement
-    // so takes no more of the program's memory than the records read from it. Other bytes
-    // are left as they are.
+    // Tells that bytes a reader was handed are read and not soon wanted again. Bytes of a file
+    // read by ReadFile are then let go of: a long statement so takes no more of the program's
+    // memory than the records read from it. Other bytes are left as they are.
     static void Passed(QByteArrayView bytes);
+    // Brings back bytes let go of by Passed, for a reader that wants them again (to tell what
+    // a refused file holds): they are read again from the file. Should it have changed since,
+    // ReadFile refuses the read all the same.
+    static void Again(QByteArrayView bytes);
     // How many bytes a reader lets go of at a time: few calls, and little kept at hand.
     static constexpr qsizetype kPassedAtOnce = qsizetype(4) << 20;
 };

@@ -664,7 +664,7 @@ QString BodyReader::ReadLine(QByteArrayView statement, qsizetype open, OFXLines:
         return written.isEmpty()
             ? QStringLiteral("a line of %1 has no date").arg(line.amount.ToText(2))
             : QStringLiteral("a line of %1 has no calendar date (\"%2\")")
-                  .arg(line.amount.ToText(2), QString::fromLatin1(written));
+                  .arg(line.amount.ToText(2), Written(values[fDTPOSTED]));
     }
     // The texts, in the order the block of texts keeps them.
     line.at = qint64(m_lines.texts.size());
@@ -687,6 +687,8 @@ QString BodyReader::Lines(QByteArrayView statement, quint32 number, bool card)
 {
     // One walk through the statement's tags: to the next line's opening tag, then through
     // the line to its closing tag, so that a line costs the same however long the statement.
+    // A statement that stands before one read already may lie in what was let go of.
+    StatementText::Again(statement);
     qsizetype pos = 0;
     while (true) {
         qsizetype p = NextTagStart(statement, pos);

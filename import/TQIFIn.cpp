@@ -459,7 +459,8 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             if (writtenDate.isEmpty())
                 Fail(QStringLiteral("a record of %1 has no date").arg(record.amount.ToText(2)), recordLine);
             else
-                Fail(QStringLiteral("a record of %1 has no calendar date (\"%2\")").arg(record.amount.ToText(2), writtenDate),
+                Fail(QStringLiteral("a record of %1 has no calendar date (\"%2\")")
+                         .arg(record.amount.ToText(2), ShownText::Visible(writtenDate)),
                      dateLine);
             return false;
         }
@@ -474,8 +475,10 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     // account's, to tell the user what it is.
     std::optional<Contents> contents;
     auto contentsOf = [&]() -> const Contents& {
-        if (!contents)
+        if (!contents) {
+            StatementText::Again(text);
             contents = ContentsOf(text, codec);
+        }
         return *contents;
     };
     // Refuses the file as more than one account's for the reason given at the line; a whole
@@ -504,7 +507,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     auto outsideStatement = [&](qint64 line) {
         if (typed || !data.lines.empty())
             refuseOneAccount(QStringLiteral("the file holds several accounts: a record of the account of line %1 follows the "
-                                            "statement of type \"%2\"").arg(accountLine).arg(FileType),
+                                            "statement of type \"%2\"").arg(accountLine).arg(ShownText::Name(FileType)),
                              line);
         else
             refuseOneAccount(QStringLiteral("a record follows the account of line %1 with no \"!Type:\" line, so it is of no "
@@ -553,12 +556,13 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             return true;
         }
         if (!IsBankLike(h.name)) {
-            refuseOneAccount(QStringLiteral("a section of type \"%1\" %2").arg(h.name, SectionKind(h.name)), lineNumber);
+            refuseOneAccount(QStringLiteral("a section of type \"%1\" %2").arg(ShownText::Name(h.name), SectionKind(h.name)),
+                             lineNumber);
             return false;
         }
         if (typed || !data.lines.empty()) {
             refuseOneAccount(QStringLiteral("the file holds several accounts: a second statement, of type \"%1\", follows "
-                                            "the one of type \"%2\"").arg(h.name, FileType),
+                                            "the one of type \"%2\"").arg(ShownText::Name(h.name), ShownText::Name(FileType)),
                              lineNumber);
             return false;
         }
@@ -723,6 +727,8 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
             if (pos - passed >= StatementText::kPassedAtOnce) {
                 StatementText::Passed(text.sliced(passed, pos - passed));
                 passed = pos;
+                // The payees known by their bytes may lie in what was let go of.
+                knownPayees.fill(Known{});
             }
         }
         const QByteArrayView line = NextLine(text, pos, high);

@@ -7,11 +7,13 @@
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "import/ImportRun.h"
+#include "support/LongStatement.h"
 
 #include "SourcePaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -167,6 +169,41 @@ TEST_P(ImportRunBook, QIFLinesTakeTheChosenAccount)
     ASSERT_FALSE(lines.isEmpty());
     for (const DBImpTrans& line : lines)
         EXPECT_EQ(line.AcctID, "CARD");
+}
+
+TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
+{
+    // A book that holds an earlier import: a posted line and two parked ones.
+    ASSERT_TRUE(ImportRun::Run(Read({Write("bank.ofx", Statement(kLines))}), transTypes, chart).written);
+    const auto state = [this] {
+        return QStringList{QString::number(Count("SELECT COUNT(*) FROM AcMov")),
+                           QString::number(Count("SELECT COUNT(*) FROM Transactions")),
+                           QString::number(Count("SELECT COUNT(*) FROM ImpTrans")), Movements("F1")};
+    };
+    const QStringList before = state();
+    ASSERT_EQ(before, QStringList({"2", "1", "2", "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT"}));
+    for (const bool qif : {true, false}) {
+        SCOPED_TRACE(qif ? "QIF" : "OFX");
+        const QString path = Write(qif ? "long.qif" : "long.ofx",
+                                   qif ? LongStatement::QIF(10 << 20) : LongStatement::OFX(10 << 20));
+        // As the page does it: the files are read, and only what was read whole is imported.
+        bool cut = false;
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        const bool read = ImportRun::ReadStatements({path}, qif, "BANK", lines, messages, [&](qint64 done, qint64 total) {
+            if (!cut && done * 10 >= total / 10)
+                cut = LongStatement::CutTo(path, 4096);
+            return true;
+        });
+        if (read)
+            ImportRun::Run(lines, transTypes, chart);
+        EXPECT_TRUE(cut);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(messages, QStringList{QFileInfo(path).fileName() + ": the file changed while it was read. Nothing was imported."});
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(DBTransaction::Depth(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRunBook, ::testing::Values(1, 2), EngineName);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 
@@ -248,8 +250,8 @@ TEST(OFXReader, AStatementOfMegabytesKeepsEveryLinesTexts)
 
 TEST(OFXReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
 {
-    // Megabytes read where the file lies and let go of behind the line read: every line is
-    // the one the same bytes give from memory.
+    // Megabytes read from the file and let go of behind the line read: every line is the one
+    // the same bytes give from memory.
     QByteArray lines;
     for (int i = 0; i < 100000; ++i)
         lines += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2024010" + QByteArray::number(1 + i % 9) + "<TRNAMT>-"
@@ -277,6 +279,35 @@ TEST(OFXReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
             << i << " " << a.NAME.toStdString() << " " << a.MEMO.toStdString();
     }
     EXPECT_EQ(fromFile.Transactions[99999].MEMO, "REF 699993");
+
+    // A card statement of megabytes before the bank's: the bank's lines are read first and
+    // what lies before them let go of, and the card's lines are read whole all the same.
+    const QByteArray cardFirst =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><CREDITCARDMSGSRSV1><STMTTRNRS><CCSTMTRS><CURDEF>GBP<CCACCTFROM>"
+        "<ACCTID>CARD</CCACCTFROM><BANKTRANLIST>" + lines + "</BANKTRANLIST></CCSTMTRS></STMTTRNRS></CREDITCARDMSGSRSV1>"
+        + Bank(lines).sliced(Bank(lines).indexOf("<BANKMSGSRSV1>"));
+    // And a line that refuses the file after megabytes is named by its line all the same.
+    const QByteArray refusedLate = Bank(lines + "<STMTTRN><DTPOSTED>20240101<TRNAMT>1e3<FITID>Z</STMTTRN>");
+    for (const QByteArray& other : {cardFirst, refusedLate}) {
+        const TOFXIn expected = Read(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(other);
+        file.close();
+        TOFXIn read;
+        read.Filename(file.fileName());
+        EXPECT_EQ(read.ErrorMessage(), expected.ErrorMessage());
+        EXPECT_EQ(read.ErrorLine(), expected.ErrorLine());
+        EXPECT_EQ(read.Transactions.size(), expected.Transactions.size());
+        for (qsizetype i = 0; i < std::min(expected.Transactions.size(), read.Transactions.size()); ++i) {
+            const OFXModule::TTransaction a = read.Transactions[i];
+            const OFXModule::TTransaction b = expected.Transactions[i];
+            ASSERT_TRUE(a.ACCTID == b.ACCTID && a.FITID == b.FITID && a.NAME == b.NAME && a.MEMO == b.MEMO
+                        && a.TRNAMT == b.TRNAMT && a.DTPOSTED == b.DTPOSTED)
+                << i << " " << a.NAME.toStdString() << " " << a.MEMO.toStdString();
+        }
+    }
+    EXPECT_EQ(Read(cardFirst).Transactions.size(), 200000);
+    EXPECT_EQ(Read(refusedLate).ErrorLine(), 100006);
 }
 
 TEST(OFXReader, IdentitiesAmountsAndDates)

@@ -570,7 +570,7 @@ TEST(QIFReader, AStatementOfMegabytesKeepsEveryRecordsTexts)
 
 TEST(QIFReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
 {
-    // Megabytes read where the file lies and let go of behind the line read, payees repeating
+    // Megabytes read from the file and let go of behind the line read, payees repeating
     // from far back, with a byte-order mark and without: every record is the one the same
     // bytes give from memory.
     QByteArray text = "!Type:Bank\r\n";
@@ -604,6 +604,19 @@ TEST(QIFReader, AStatementReadFromItsFileGivesWhatItsBytesGive)
         }
         EXPECT_EQ(fromFile.FinancialTrans[199999].MEMO, "Ref 199999");
     }
+
+    // A file refused after megabytes is told what it holds from its first line on.
+    const QByteArray book = text + "!Type:Cat\r\nNFood\r\n^\r\n!Type:CCard\r\nD03/02/2024\r\nT-3\r\n^\r\n";
+    const TQIFIn expected = Read(book);
+    EXPECT_TRUE(expected.ErrorMessage().startsWith("the file holds a whole book")) << expected.ErrorMessage().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(book);
+    file.close();
+    TQIFIn fromFile;
+    fromFile.FileName(path);
+    EXPECT_EQ(fromFile.ErrorMessage(), expected.ErrorMessage());
+    EXPECT_EQ(fromFile.ErrorLine(), expected.ErrorLine());
 }
 
 TEST(QIFReader, MemosInAOneByteCodeMayTakeMoreRoomThanTheFile)

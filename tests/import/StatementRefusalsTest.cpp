@@ -2,6 +2,9 @@
 // the line at fault (counted alike whatever line ends the file has), the reason, and
 // nothing read from it.
 #include "import/ImportRun.h"
+#include "import/TOFXIn.h"
+#include "import/TQIFIn.h"
+#include "support/LongStatement.h"
 #include "support/PipeWatch.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -62,13 +66,46 @@ QStringList QIF(const QString& date = "02/02/2024", const QString& amount = "-2"
     return {"!Type:Bank", "D01/02/2024", "PFIRST", "T1", "^", "D" + date, "PSECOND", "T" + amount, "^"};
 }
 
+// What a refusal of more than one account's statement tells the user to do.
+const QString kAlone = QStringLiteral(
+    "only one bank, cash or card account's transactions can be imported: export that account alone");
+
+// A bank statement whose header declares its text UTF-8.
+QStringList Utf8Bank(const QString& date)
+{
+    return Replaced(Bank(date), 3, "ENCODING:UTF-8");
+}
+
+// Each file, with each kind of line end, is refused as told and gives no line.
+template <size_t N>
+void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
+{
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(r.name) + (end[0] == '\r' ? (end[1] ? " CRLF" : " CR") : " LF"));
+            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
+            file.close();
+
+            QList<DBImpTrans> lines;
+            QStringList messages;
+            const bool qif = path.endsWith(".qif");
+            EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
+            const QString where = r.line > 0 ? QStringLiteral("%1, line %2").arg(r.name).arg(r.line) : QString(r.name);
+            EXPECT_EQ(messages, QStringList{where + ": " + r.reason + ". Nothing was imported."});
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+}
+
 TEST(StatementRefusals, NameTheFileAndTheLine)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString cutShort = QStringLiteral(": the file is cut short");
-    const QString alone = QStringLiteral(
-        "only one bank, cash or card account's transactions can be imported: export that account alone");
+    const QString alone = kAlone;
     const QString noBankAccount = QStringLiteral(
         "only a bank, cash or card account's transactions can be imported: export such an account's statement instead");
     const Refusal refusals[] = {
@@ -122,24 +159,7 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
          "the file holds a whole book of several accounts (a list of categories, and the statements of 2 accounts), not "
          "one account's statement; " + alone},
     };
-    for (const char* end : {"\r\n", "\n", "\r"}) {
-        for (const Refusal& r : refusals) {
-            SCOPED_TRACE(std::string(r.name) + (end[0] == '\r' ? (end[1] ? " CRLF" : " CR") : " LF"));
-            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
-            file.close();
-
-            QList<DBImpTrans> lines;
-            QStringList messages;
-            const bool qif = path.endsWith(".qif");
-            EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
-            const QString where = r.line > 0 ? QStringLiteral("%1, line %2").arg(r.name).arg(r.line) : QString(r.name);
-            EXPECT_EQ(messages, QStringList{where + ": " + r.reason + ". Nothing was imported."});
-            EXPECT_TRUE(lines.isEmpty());
-        }
-    }
+    ExpectRefused(folder, refusals);
     // A file that cannot be opened has no line to name.
     QList<DBImpTrans> lines;
     QStringList messages;
@@ -165,6 +185,142 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
     EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
                                         + ": the file cannot be opened: it is a folder, not a file. Nothing was imported."});
+}
+
+// A value quoted from the file is shown as messages show text: on one line, in the order it
+// is stored, each control and direction mark escaped, and the text of an OFX file decoded as
+// its header declares (UTF-8 here), never byte by byte.
+TEST(StatementRefusals, QuoteTheFileAsMessagesShowIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notBank = QStringLiteral(" is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L); ");
+    const Refusal refusals[] = {
+        {"date_override.qif", QIF(QStringLiteral("02/02\u202E/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u202e/2024\")"},
+        {"date_escape.qif", QIF("02/02\x1b[31m/2024"), 6, "a record of -2.00 has no calendar date (\"02/02\\u001b[31m/2024\")"},
+        {"date_separator.qif", QIF(QStringLiteral("02/02\u2028/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u2028/2024\")"},
+        {"type_override.qif", {QStringLiteral("!Type:\u202EknaB"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"\\u202eknaB\"" + notBank + kAlone},
+        {"type_escape.qif", {"!Type:Ba\x1b[8mnk", "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba\\u001b[8mnk\"" + notBank + kAlone},
+        {"type_quote.qif", {"!Type:Ba\"nk\\", "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba\\\"nk\\\\\"" + notBank + kAlone},
+        // A line separator in a header is a blank between words, as a tab or a space is.
+        {"type_separator.qif", {QStringLiteral("!Type:Ba\u2028nk"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Ba nk\"" + notBank + kAlone},
+        {"date_override.ofx", Utf8Bank(QStringLiteral("2024\u202E0102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u202e0102\")"},
+        {"date_escape.ofx", Utf8Bank("2024\x1b[31m0102"), 19, "a line of -2.00 has no calendar date (\"2024\\u001b[31m0102\")"},
+        {"date_separator.ofx", Utf8Bank(QStringLiteral("2024\u20280102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u20280102\")"},
+        {"date_accent.ofx", Utf8Bank(QStringLiteral("2024\u00e90102")), 19, QStringLiteral("a line of -2.00 has no calendar date (\"2024\u00e90102\")")},
+    };
+    ExpectRefused(folder, refusals);
+}
+
+// A character of no width of its own in a quoted value is escaped as a direction mark is:
+// "BANK" and "BANK" followed by one never read the same.
+TEST(StatementRefusals, QuoteCharactersOfNoWidthEscaped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const Refusal refusals[] = {
+        {"date_zero_width.qif", QIF(QStringLiteral("02/02\u200B/2024")), 6,
+         "a record of -2.00 has no calendar date (\"02/02\\u200b/2024\")"},
+        {"type_zero_width.qif", {QStringLiteral("!Type:Bank\u200B"), "D01/02/2024", "T1", "^"}, 1,
+         "a section of type \"Bank\\u200b\" is not a bank, cash or card statement (Bank, Cash, CCard, Oth A or Oth L); "
+             + kAlone},
+        {"date_zero_width.ofx", Utf8Bank(QStringLiteral("2024\u200B0102")), 19,
+         "a line of -2.00 has no calendar date (\"2024\\u200b0102\")"},
+    };
+    ExpectRefused(folder, refusals);
+}
+
+// Another program may cut a statement short, empty it, write a short one over it or add to
+// it while it is read (a download begun again, a sync tool). The read is then refused whole,
+// with no line kept from it, and the program goes on.
+TEST(StatementRefusals, AStatementChangedWhileItIsReadIsRefusedWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Change
+    {
+        const char* what;
+        std::function<bool(const QString& path, bool qif)> make;
+    };
+    const Change changes[] = {
+        {"cut to 4 KiB", [](const QString& path, bool) { return LongStatement::CutTo(path, 4096); }},
+        {"emptied", [](const QString& path, bool) { return LongStatement::CutTo(path, 0); }},
+        {"written over with a short statement",
+         [](const QString& path, bool qif) {
+             return LongStatement::WriteOver(path, ((qif ? QIF() : Bank()).join('\n') + '\n').toUtf8());
+         }},
+        {"added to",
+         [](const QString& path, bool qif) {
+             return LongStatement::Append(path, qif ? QByteArray("D03/02/2024\nT-1\n^\n").repeated(1000) : QByteArray("\n"));
+         }},
+    };
+    const qsizetype size = qsizetype(10) << 20;
+    for (const bool qif : {true, false}) {
+        const QString path = QDir(folder.path()).filePath(qif ? "long.qif" : "long.ofx");
+        const QByteArray text = qif ? LongStatement::QIF(size) : LongStatement::OFX(size);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(qif ? "QIF " : "OFX ") + change.what);
+            ASSERT_TRUE(LongStatement::WriteOver(path, text));
+            // The reader's own progress tells when a megabyte of it has been read.
+            bool changed = false;
+            const auto progress = [&](qint64 done, qint64) {
+                if (!changed && done >= (1 << 20))
+                    changed = change.make(path, qif);
+                return true;
+            };
+            QString reason;
+            qint64 line = -1;
+            qsizetype kept = -1;
+            if (qif) {
+                TQIFIn reader;
+                reader.Progress = progress;
+                reader.FileName(path);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                kept = reader.FinancialTrans.size();
+            } else {
+                TOFXIn reader;
+                reader.Progress = progress;
+                reader.Filename(path);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                kept = reader.FinancialTransactions.size() + reader.BankStatement.size();
+            }
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(reason, "the file changed while it was read");
+            EXPECT_EQ(line, 0);
+            EXPECT_EQ(kept, 0);
+        }
+
+        // The import run names the file; the same statement left alone is read whole.
+        SCOPED_TRACE(qif ? "QIF through the import run" : "OFX through the import run");
+        ASSERT_TRUE(LongStatement::WriteOver(path, text));
+        bool cut = false;
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages, [&](qint64 done, qint64 total) {
+            if (!cut && done * 10 >= total / 10)
+                cut = LongStatement::CutTo(path, 4096);
+            return true;
+        }));
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(messages, QStringList{QFileInfo(path).fileName() + ": the file changed while it was read. Nothing was imported."});
+        EXPECT_TRUE(lines.isEmpty());
+
+        ASSERT_TRUE(LongStatement::WriteOver(path, text));
+        QStringList none;
+        EXPECT_TRUE(ImportRun::ReadStatements({path}, qif, "BANK", lines, none));
+        EXPECT_EQ(none, QStringList());
+        EXPECT_EQ(lines.size(), text.count(qif ? "\n^\n" : "</STMTTRN>"));
+    }
 }
 
 // The file is judged by what was opened, never by a look at its name before: a named pipe put

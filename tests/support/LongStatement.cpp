@@ -1,0 +1,51 @@
+#include "support/LongStatement.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace LongStatement
+{
+
+QByteArray QIF(qsizetype bytes)
+{
+    QByteArray text = "!Type:Bank\n";
+    text.reserve(bytes + 64);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "D01/02/2024\nT-" + QByteArray::number(i % 500) + ".25\nPSHOP " + QByteArray::number(i % 700)
+                + "\nMREF " + QByteArray::number(i) + "\n^\n";
+    }
+    return text;
+}
+
+QByteArray OFX(qsizetype bytes)
+{
+    QByteArray text = "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n<CURDEF>GBP\n"
+                      "<BANKACCTFROM>\n<BANKID>\n<ACCTID>BANK\n</BANKACCTFROM>\n<BANKTRANLIST>\n";
+    text.reserve(bytes + 256);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-" + QByteArray::number(i % 500)
+                + ".25\n<FITID>L" + QByteArray::number(i) + "\n<NAME>SHOP " + QByteArray::number(i % 700)
+                + "\n</STMTTRN>\n";
+    }
+    return text + "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+}
+
+bool CutTo(const QString& path, qint64 size)
+{
+    return ::truncate(QFile::encodeName(path).constData(), off_t(size)) == 0;
+}
+
+bool WriteOver(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+bool Append(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size();
+}
+
+} // namespace LongStatement
