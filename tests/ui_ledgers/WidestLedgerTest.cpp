@@ -84,8 +84,9 @@ protected:
 
 TEST_P(WidestLedgerTest, NoMonthOrRangeOfAListedAccountNeedsMoreRoomAndNoOtherCounts)
 {
-    // CASH goes below zero within a day whose end balance is above it; SALES holds the widest
-    // figures of the page; RENT, not listed by it, wider still; BANK holds the longest reference.
+    // CASH goes below zero within a day whose end balance is above it, and holds the widest
+    // figure of the page under its id written in small letters; RENT, not listed by it, wider
+    // still; BANK holds the longest reference.
     AddTestAccount("CASH", "Cash in hand", "A", "100.00");
     AddTestAccount("SALES", "Sales", "R", "0");
     AddTestAccount("RENT", "Rent", "E", "0");
@@ -93,9 +94,12 @@ TEST_P(WidestLedgerTest, NoMonthOrRangeOfAListedAccountNeedsMoreRoomAndNoOtherCo
     ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "50.00", "C-1"));
     ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "-987654.32", "C-2"));
     ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "987700.00", "C-3"));
+    ASSERT_NO_FATAL_FAILURE(Move("cash", QDate(2024, 3, 20), "-999999999.99", "STATEMENT-2024-03-000020", "DIRECTDEBIT"));
+    ASSERT_NO_FATAL_FAILURE(Move("cash", QDate(2024, 3, 21), "12.00", "STATEMENT-2024-03-000021"));
     ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 2, 3), "-1234567.89", "INV-2024-0001", "SALES"));
     ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 3, 3), "-7654321.09", "INV-2024-0002", "SALES"));
-    ASSERT_NO_FATAL_FAILURE(Move("RENT", QDate(2024, 3, 5), "9876543210987.65", "STATEMENT-2024-03-000005"));
+    ASSERT_NO_FATAL_FAILURE(Move("RENT", QDate(2024, 3, 5), "987654321098.76", "STATEMENT-2024-03-000005"));
+    ASSERT_NO_FATAL_FAILURE(Move("RENT", QDate(2024, 3, 7), "-987654321098.76", "STATEMENT-2024-03-000007"));
     ASSERT_NO_FATAL_FAILURE(Move("BANK", QDate(2024, 3, 6), "-12.00", "STATEMENT-2024-03-000006", "DIRECTDEBIT"));
 
     const auto widestMonth = [](const QStringList& types) {
@@ -117,10 +121,15 @@ TEST_P(WidestLedgerTest, NoMonthOrRangeOfAListedAccountNeedsMoreRoomAndNoOtherCo
     };
     const int widestOfRanges = widestRange({"A", "L", "B"});
     ASSERT_GT(widestOfRanges, 0);
-    const QDate from[] = {QDate(2023, 12, 1), QDate(2024, 1, 10), QDate(2024, 1, 11), QDate(2024, 3, 1)};
+    // Ranges around the movements under the id in small letters, which their id column would
+    // tell apart from the others.
+    const std::pair<QDate, QDate> ranges[] = {{QDate(2023, 12, 1), QDate(2024, 2, 29)},
+                                              {QDate(2024, 1, 10), QDate(2024, 2, 29)},
+                                              {QDate(2024, 1, 11), QDate(2024, 2, 29)},
+                                              {QDate(2024, 3, 22), QDate(2024, 3, 31)}};
     for (const char* account : {"CASH", "BANK"})
-        for (const QDate& first : from)
-            EXPECT_LE(RangeWidth(account, first, QDate(2024, 3, 31)), widestOfRanges)
+        for (const auto& [first, last] : ranges)
+            EXPECT_LE(RangeWidth(account, first, last), widestOfRanges)
                 << account << " from " << first.toString(Qt::ISODate).toStdString();
     EXPECT_GT(widestRange({"E", "R"}), widestOfRanges) << "the wider figures of an account the page does not list";
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();

@@ -86,7 +86,8 @@ void WidestLedger::ReadFigures(const QStringList& accountTypes)
     // added at its end: every balance its ledgers show lies within a day's bounds.
     struct Ledger
     {
-        QByteArray id;
+        QByteArray id;      // as the row gave it
+        QString caseless;   // as the look-ups compare it
         bool listed = false;
         Currency opening;
         Currency earlier;   // the movements of the days before
@@ -94,7 +95,8 @@ void WidestLedger::ReadFigures(const QStringList& accountTypes)
         Extent amounts;
     } ledger;
     QList<Figures> figures;
-    QList<int> years;
+    int firstYear = 0;
+    int lastYear = 0;
     const auto close = [&] {
         if (!ledger.listed)
             return;
@@ -119,17 +121,23 @@ void WidestLedger::ReadFigures(const QStringList& accountTypes)
             if (!named)
                 return false;
         }
+        // The engine groups an account's days whatever the letter case of its id on each.
         if (const QByteArrayView id = row.Utf8(0); id != ledger.id) {
-            close();
-            ledger = Ledger();
+            const QString caseless = DBModule::CaselessID(QString::fromUtf8(id));
             ledger.id = id.toByteArray();
-            const auto found = openings.constFind(DBModule::CaselessID(QString::fromUtf8(id)));
-            ledger.listed = found != openings.constEnd();
-            if (ledger.listed) {
-                ledger.opening = *found;
-                openings.erase(found);
+            if (caseless != ledger.caseless) {
+                close();
+                ledger = Ledger();
+                ledger.id = id.toByteArray();
+                ledger.caseless = caseless;
+                const auto found = openings.constFind(caseless);
+                ledger.listed = found != openings.constEnd();
+                if (ledger.listed) {
+                    ledger.opening = *found;
+                    openings.erase(found);
+                }
+                ledger.reached.Take(Currency());
             }
-            ledger.reached.Take(Currency());
         }
         if (!ledger.listed)
             return true;
@@ -140,8 +148,10 @@ void WidestLedger::ReadFigures(const QStringList& accountTypes)
         ledger.reached.Take(ledger.earlier + dayDebits);
         ledger.reached.Take(ledger.earlier + dayCredits);
         ledger.earlier += dayDebits + dayCredits;
-        if (const QDate date = row.Date(1); date.isValid() && !years.contains(date.year()))
-            years << date.year();
+        if (const QDate date = row.Date(1); date.isValid()) {
+            firstYear = firstYear ? std::min(firstYear, date.year()) : date.year();
+            lastYear = std::max(lastYear, date.year());
+        }
         return true;
     });
     if (!read || !named)
@@ -154,7 +164,9 @@ void WidestLedger::ReadFigures(const QStringList& accountTypes)
         figures << account;
     }
     m_figures = figures;
-    m_years = years;
+    for (const int year : {firstYear, lastYear})
+        if (year && !m_years.contains(year))
+            m_years << year;
 }
 
 void WidestLedger::ReadTexts()
@@ -179,6 +191,7 @@ void WidestLedger::ReadTexts()
 
 QList<QDate> WidestLedger::Dates() const
 {
+    // The years' digits are alike wide in most fonts; the months' names are not.
     QList<int> years = m_years;
     if (const int now = kvExtendsDate::Today().year(); !years.contains(now))
         years << now;
@@ -190,14 +203,23 @@ QList<QDate> WidestLedger::Dates() const
 }
 
 template <typename Row>
-void WidestLedger::FillWidest(SpecialListbox* list, qsizetype rows, int ways, Row row) const
+void WidestLedger::FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row) const
 {
+    const QList<QDate> dates = Dates();
+    qsizetype rows = std::max(dates.size(), qsizetype(2));   // the figures take two
+    for (const auto& [column, values] : texts)
+        rows = std::max(rows, values.size());
     const auto write = [&](const Figures& figures, int way) {
         list->DeleteAllRows();
         {
             SpecialListbox::Filler fill(*list, list->ColType().join(QString()));   // the types it was given
             for (qsizetype r = 0; r < rows; ++r) {
                 fill.AddRow();
+                if (r < dates.size())
+                    fill.Date(dateColumn, dates[r]);
+                for (const auto& [column, values] : texts)
+                    if (r < values.size())
+                        fill.Text(column, values[r]);
                 row(fill, r, figures, way);
             }
         }
@@ -231,18 +253,8 @@ void WidestLedger::FillWidest(SpecialListbox* list, qsizetype rows, int ways, Ro
 
 void WidestLedger::FillMonth(SpecialListbox* list) const
 {
-    const QList<QDate> dates = Dates();
-    const QStringList payees = m_payees + kBalanceRows;
-    const qsizetype rows = std::max({dates.size(), m_types.size(), m_references.size(), payees.size(), qsizetype(2)});
-    FillWidest(list, rows, 1, [&](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int) {
-        if (r < dates.size())
-            fill.Date(0, dates[r]);
-        if (r < m_types.size())
-            fill.Text(1, m_types[r]);
-        if (r < m_references.size())
-            fill.Text(2, m_references[r]);
-        if (r < payees.size())
-            fill.Text(3, payees[r]);
+    const TextColumns texts = {{1, m_types}, {2, m_references}, {3, m_payees + kBalanceRows}};
+    FillWidest(list, 0, texts, 1, [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int) {
         if (const std::optional<Currency> amount = figures.amounts.End(r))
             fill.Amount(4, *amount);
         if (const std::optional<Currency> balance = figures.balances.End(r))
@@ -252,25 +264,12 @@ void WidestLedger::FillMonth(SpecialListbox* list) const
 
 void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID) const
 {
-    const QList<QDate> dates = Dates();
-    const QStringList payees = m_payees + kBalanceRows.mid(0, 1);
-    const qsizetype rows = std::max({dates.size(), m_originators.size(), m_types.size(), m_references.size(),
-                                     payees.size(), qsizetype(2)});
+    const TextColumns texts = {{1, m_originators}, {2, m_types}, {4, m_references}, {5, m_payees + kBalanceRows.mid(0, 1)}};
     // The balance brought forward shows as a debit where it is below zero (the first way) or as
     // a credit where it is above (the second), never both in one range.
-    FillWidest(list, rows, 2, [&](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
+    FillWidest(list, 3, texts, 2, [&](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
         if (!accountID.isEmpty())
             fill.Text(0, accountID);   // one account's: the same on every row
-        if (r < m_originators.size())
-            fill.Text(1, m_originators[r]);
-        if (r < m_types.size())
-            fill.Text(2, m_types[r]);
-        if (r < dates.size())
-            fill.Date(3, dates[r]);
-        if (r < m_references.size())
-            fill.Text(4, m_references[r]);
-        if (r < payees.size())
-            fill.Text(5, payees[r]);
         // A movement below zero shows as a debit without its sign, one above as a credit.
         const Extent& shown = r == 0 ? figures.amounts : figures.balances;
         if ((r == 0 || (r == 1 && way == 0)) && shown.any && shown.lowest.IsNegative())

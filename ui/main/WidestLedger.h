@@ -7,12 +7,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class SpecialListbox;
 
 // The widest month, or range of dates, that any of a page's accounts can show, read from the
 // book: of each account its lowest and highest movement and bounds of every balance its
-// ledgers show; of the book the years posted and, of the types, references, originators and
+// ledgers show; of the book the first and last years posted and, of the types, references, originators and
 // payees, the first, the last and a longest. A ledger page fills a list that is never shown
 // with these, fitted by the rule of the ledger it stands for, and judges its arrangement by
 // that list: so which account is picked never moves the page. Read once per refill of the
@@ -53,16 +54,19 @@ private:
 
     void ReadFigures(const QStringList& accountTypes);
     void ReadTexts();
-    // A date of each month of each year posted and of this year, for the dates' widest texts.
+    // A date of each month of the first and last years posted and of this year, for the dates'
+    // widest texts.
     QList<QDate> Dates() const;
-    // Fills `list` with `rows` rows, `row` writing one of them for an account's figures standing
-    // one of `ways`, for each account and way whose figures take their own room, and leaves it
-    // filled with the widest.
+    // Columns of a list's texts and what each holds, row by row.
+    using TextColumns = QList<std::pair<int, QStringList>>;
+    // Fills `list` with the dates (in `dateColumn`) and `texts`, and `row` writing the rest of
+    // each row for an account's figures standing one of `ways`, for each account and way whose
+    // figures take their own room; leaves it filled with the widest.
     template <typename Row>
-    void FillWidest(SpecialListbox* list, qsizetype rows, int ways, Row row) const;
+    void FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row) const;
 
     QList<Figures> m_figures;   // of each account listed
-    QList<int> m_years;
+    QList<int> m_years;   // the first and the last posted
     QStringList m_types;
     QStringList m_references;
     QStringList m_originators;
