@@ -1221,10 +1221,10 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
     EXPECT_EQ(pick("LONGLOAN"), first);
 }
 
-// Every ledger page stands as it opened through the picks of a bookkeeper's day: the busiest
-// account, the next busiest and one of few movements. The names stand beside the month or
-// above it as the room and the book choose, and the list of names keeps the height it opened
-// at; at half a screen and maximised on a laptop.
+// Every ledger page stands as it opened through the picks of a bookkeeper's day (the busiest
+// account, the next busiest and the one of fewest movements) and a refill of its names. The names stand beside the month
+// or above it as the room and the book choose, and the list of names keeps the height it
+// opened at; at half a screen and maximised on a laptop.
 class LedgerPicksTest : public WindowScreensTest
 {
 };
@@ -1255,6 +1255,7 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
         const QWidget* month = nullptr;
         QStringList ids;
         std::function<void(int)> pick;
+        std::function<void()> refill;
         if (auto* ledger = shown->findChild<AccountLedger*>()) {
             auto* list = ledger->findChild<QTableWidget*>();
             ASSERT_NE(list, nullptr);
@@ -1266,6 +1267,7 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
                 list->setCurrentCell(row, 0);
                 list->selectRow(row);
             };
+            refill = [ledger] { ledger->Update(); };
         } else {
             auto* assets = shown->findChild<ccLedgerAssets*>();
             ASSERT_NE(assets, nullptr);
@@ -1275,6 +1277,7 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
             for (int r = 0; r < chooser->ListCount(); ++r)
                 ids << chooser->RowTag(r).toString();
             pick = [chooser](int row) { chooser->SetListIndex(row); };
+            refill = [assets] { assets->Update(); };
         }
         ASSERT_FALSE(names->selectionModel()->hasSelection()) << "a page opens with no account picked";
         // The rows by their accounts' movements, the busiest first, each account once; the third
@@ -1301,6 +1304,9 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
             EXPECT_EQ(standing(), before) << "after picking " << ids[row].toStdString() << " (" << moved.value(ids[row])
                                           << " movements)";
         }
+        refill();
+        QApplication::processEvents();
+        EXPECT_EQ(standing(), before) << "refilled";
         window->grab().save(QDir(folder).filePath(QStringLiteral("picked-") + QString::fromLatin1(page.name).replace(QStringLiteral(", "), QStringLiteral("-")).replace(u' ', u'_') + ".png"));
     }
 }
