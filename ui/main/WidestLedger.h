@@ -13,12 +13,12 @@ class SpecialListbox;
 
 // The widest month, or range of dates, that any of a page's accounts can show, read from the
 // book: of each account its lowest and highest movement and bounds of every balance its
-// ledgers show; of the book the first and last years posted and, of the types, references, originators and
-// payees, the first, the last and a longest. A ledger page fills a list that is never shown
-// with these, fitted by the rule of the ledger it stands for, and judges its arrangement by
-// that list: so which account is picked never moves the page. Read once per refill of the
-// page's names, in three queries ("WidestOpenings", "WidestDays", "WidestTexts"); what could
-// not be read is left out, without a message.
+// ledgers show; of the book the first and last years posted and, of the types, references,
+// originators and payees, the first, the last and a longest. A ledger page fills a list that
+// is never shown with these, fitted by the rule of the ledger it stands for, and judges its
+// arrangement by that list: so which account is picked never moves the page. Read once per
+// refill of the page's names, in three queries ("WidestOpenings", "WidestDays",
+// "WidestTexts"); what could not be read is left out, without a message.
 class WidestLedger
 {
 public:
@@ -66,7 +66,7 @@ private:
     void FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row) const;
 
     QList<Figures> m_figures;   // of each account listed
-    QList<int> m_years;   // the first and the last posted
+    QList<int> m_years;         // the first and the last posted
     QStringList m_types;
     QStringList m_references;
     QStringList m_originators;
