@@ -1330,6 +1330,96 @@ TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPick
     }
 }
 
+// Every ledger page stands as it opened through the picks of a bookkeeper's day (the busiest
+// account, the next busiest and the one of fewest movements) and a refill of its names. The names stand beside the month
+// or above it as the room and the book choose, and the list of names keeps the height it
+// opened at; at half a screen and maximised on a laptop.
+class LedgerPicksTest : public WindowScreensTest
+{
+};
+
+TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTheirList)
+{
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+    };
+    const Page pages[] = {{"Sales, Ledger", 0, 1},
+                          {"Expenses, Ledger", 1, 1},
+                          {"Banking, Ledger", 2, 1},
+                          {"Ledger, Assets and Liabilities", 3, 0},
+                          {"Ledger, Expenses and Revenue", 3, 1}};
+    const QHash<QString, int> moved = Movements();
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QApplication::processEvents();
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        // The list of names, the month it stands beside or above, and the account of each row.
+        QAbstractItemView* names = nullptr;
+        const QWidget* month = nullptr;
+        QStringList ids;
+        std::function<void(int)> pick;
+        std::function<void()> refill;
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            auto* list = ledger->findChild<QTableWidget*>();
+            ASSERT_NE(list, nullptr);
+            names = list;
+            month = ledger->ActData()->lbDat();
+            for (int r = 0; r < list->rowCount(); ++r)
+                ids << list->item(r, 0)->data(Qt::UserRole).toString();
+            pick = [list](int row) {
+                list->setCurrentCell(row, 0);
+                list->selectRow(row);
+            };
+            refill = [ledger] { ledger->Update(); };
+        } else {
+            auto* assets = shown->findChild<ccLedgerAssets*>();
+            ASSERT_NE(assets, nullptr);
+            SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+            names = chooser;
+            month = assets->Movements()->lbM();
+            for (int r = 0; r < chooser->ListCount(); ++r)
+                ids << chooser->RowTag(r).toString();
+            pick = [chooser](int row) { chooser->SetListIndex(row); };
+            refill = [assets] { assets->Update(); };
+        }
+        ASSERT_FALSE(names->selectionModel()->hasSelection()) << "a page opens with no account picked";
+        // The rows by their accounts' movements, the busiest first, each account once; the third
+        // pick is the account of fewest movements left.
+        QList<int> rows;
+        for (int r = 0; r < ids.size(); ++r)
+            if (ids.indexOf(ids[r]) == r)
+                rows << r;
+        ASSERT_GE(rows.size(), 2);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return moved.value(ids[a]) > moved.value(ids[b]); });
+        const QList<int> picks = {rows[0], rows[1], rows.last()};
+        ASSERT_GT(moved.value(ids[picks[0]]), moved.value(ids[picks[2]]));
+
+        auto standing = [&] {
+            const QRect list(names->mapTo(window, QPoint()), names->size());
+            const QRect ledger(month->mapTo(window, QPoint()), month->size());
+            const char* where = list.right() < ledger.left() ? "beside" : list.bottom() < ledger.top() ? "above" : "over";
+            return QStringLiteral("names %1 the month, their list %2 px high").arg(QLatin1String(where)).arg(list.height()).toStdString();
+        };
+        const std::string before = standing();
+        for (const int row : picks) {
+            pick(row);
+            QApplication::processEvents();
+            EXPECT_EQ(standing(), before) << "after picking " << ids[row].toStdString() << " (" << moved.value(ids[row])
+                                          << " movements)";
+        }
+        refill();
+        QApplication::processEvents();
+        EXPECT_EQ(standing(), before) << "refilled";
+        window->grab().save(QDir(folder).filePath(QStringLiteral("picked-") + QString::fromLatin1(page.name).replace(QStringLiteral(", "), QStringLiteral("-")).replace(u' ', u'_') + ".png"));
+    }
+}
+
 // The window resized slowly across half a screen, every ledger, daybook and import list
 // shown with a busy account picked (on Ledger, Assets and Liabilities the bank, then the
 // debtors): the lists give way by their own room in one order. From 958 pixels on (half a
@@ -1460,4 +1550,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LedgerArrangementTest, ::testing::ValuesIn(kSize
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LedgerPicksTest, ::testing::Values(kSizes[2], kSizes[4]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/StackPage.h"
+#include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
 
 #include <QHBoxLayout>
@@ -54,6 +55,8 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
                                              QColor(102, 255, 255), QColor(153, 153, 153));
 
     m_ActData = new ccActData(this);
+    m_widestMonth = new ccActData(this);
+    m_widestMonth->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,8 +107,20 @@ int AccountLedger::NamesWidth() const
     return widest + kNamePadding + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
 }
 
-void AccountLedger::FitMonth(bool mayGoBeside)
+int AccountLedger::WidestReadableWidth()
 {
+    if (!m_widestRead) {
+        m_widestRead = true;
+        WidestLedger::Read(m_accountTypes).FillMonth(m_widestMonth->lbDat());
+    }
+    return ColumnFitting::ReadableWidth(m_widestMonth->lbDat());
+}
+
+void AccountLedger::FitMonth(bool judge)
+{
+    // A page not shown is judged when it is: the widest month is read for a page seen.
+    if (!isVisible())
+        return;
     const int readable = ColumnFitting::ReadableWidth(m_ActData->lbDat());
     if (readable == 0)
         return;
@@ -113,9 +128,9 @@ void AccountLedger::FitMonth(bool mayGoBeside)
         return;   // its stored or design place would override the width
     // The names are the list's first claim: it keeps the width the user gave it, never less
     // than its names need, and gives up room only while the month's payees would otherwise be
-    // cut short of their readable least. When the names and the month at its readable least
-    // cannot stand side by side, the list goes above the month, as wide as its names. Picking
-    // accounts may put it above but never back beside: the page stays still.
+    // cut short of their readable least. When the names and the widest month any of them can
+    // show, at its readable least, cannot stand side by side, the list goes above the month,
+    // as wide as its names: the room and the book choose, never the account picked.
     const int names = NamesWidth();
     const int gap = m_WindowSplitter1 ? m_WindowSplitter1->handleWidth() : m_box->spacing();
     // The room the page shows, not the width a layout too wide for it has made the page.
@@ -123,11 +138,12 @@ void AccountLedger::FitMonth(bool mayGoBeside)
     // The month's panel holds its list within its margins.
     const QMargins around = m_ActData->layout() ? m_ActData->layout()->contentsMargins() : QMargins();
     const int margins = around.left() + around.right();
-    const int monthLeast = std::max(readable + margins, m_ActData->minimumSizeHint().width());
-    const bool beside = Beside();
-    const bool sideBySide = names + monthLeast <= room && (mayGoBeside || beside);
-    if (sideBySide != beside)
+    const auto least = [&](int listWidth) { return std::max(listWidth + margins, m_ActData->minimumSizeHint().width()); };
+    const bool sideBySide = judge ? names + least(WidestReadableWidth()) <= room : Beside();
+    if (sideBySide != Beside())
         Arrange(sideBySide);
+    // Within the arrangement the month shown is the one fitted.
+    const int monthLeast = least(readable);
     if (sideBySide) {
         // A width the user gave is kept; the design width gives way down to what the names need
         // while the month is short of the room that shows it whole: a list's blank room is no
@@ -191,6 +207,7 @@ void AccountLedger::WindowSplitter1_Open()
 void AccountLedger::Update()
 {
     const int serial = ++m_fillSerial;
+    m_widestRead = false;   // the book may have changed
     m_list->clearSelection();
     m_list->setRowCount(0);
     if (!imDB::db)

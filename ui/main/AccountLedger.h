@@ -38,12 +38,17 @@ protected:
 
 private:
     // Gives the list of names its own width, never less than its names need, beside the month
-    // while both fit, else above it; `mayGoBeside` false keeps a list that stands above there.
-    void FitMonth(bool mayGoBeside);
+    // or above it. With `judge` (the page resized, shown or its names refilled) it stands beside
+    // the month while its names and the widest month any of them can show fit the room, else
+    // above; without (a pick, a drag) it keeps where it stands.
+    void FitMonth(bool judge);
     bool Beside() const;
     void Arrange(bool sideBySide);
     // The width at which the list shows its widest name whole, frame and scroll bar included.
     int NamesWidth() const;
+    // The width at which the widest month any of the names can show reads (ColumnFitting's
+    // readable least), read from the book once after each refill of the names.
+    int WidestReadableWidth();
 
     QStringList m_accountTypes;
     QTableWidget* m_list = nullptr;
@@ -51,5 +56,7 @@ private:
     kvaSplitter* m_WindowSplitter1 = nullptr;
     QBoxLayout* m_box = nullptr;   // the fixed layout, where there is no splitter
     ccActData* m_ActData = nullptr;
+    ccActData* m_widestMonth = nullptr;   // never shown: holds the widest month, fitted as the month is
+    bool m_widestRead = false;            // since the names' last refill
     int m_fillSerial = 0;
 };

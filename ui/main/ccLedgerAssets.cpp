@@ -6,6 +6,7 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 #include "ui/main/StackPage.h"
+#include "ui/main/WidestLedger.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,11 +24,13 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
 
     m_AllAccountsDisplay = new ccAllAccountsDisplay(this);
     m_Movements = new ccMovements(this);
+    m_widestRange = new ccMovements(this);
+    m_widestRange->hide();
     m_kvaSplitter1 = new kvaSplitter(this);
     m_kvaSplitter1->NameForPrefs = "Ledger";
     connect(m_kvaSplitter1, &kvaSplitter::Open, this, [this] { kvaSplitter1_Open(); });
-    // A refill may put the chooser above a wider ledger but never back beside it: picking
-    // accounts one after another does not make the page jump.
+    // A reload keeps the chooser where it stands: picking accounts one after another does not
+    // make the page jump.
     connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(false); });
     connect(m_kvaSplitter1, &kvaSplitter::Dragged, this, [this] { FitChooser(false); });
 
@@ -49,31 +52,57 @@ void ccLedgerAssets::Update()
     m_AllAccountsDisplay->DisplayType = DisplayType;
     m_AllAccountsDisplay->Update();
     m_Movements->SheetType = SheetType;
+    m_widestRead = false;   // the book may have changed
     FitChooser();
 }
 
-void ccLedgerAssets::FitChooser(bool mayGoBeside)
+int ccLedgerAssets::WidestReadableWidth()
 {
+    if (!m_widestRead) {
+        m_widestRead = true;
+        // The types of the accounts the view of each display lists; none before it is set.
+        QStringList types;
+        if (DisplayType.compare("A", Qt::CaseInsensitive) == 0)
+            types = {"A", "L", "B"};
+        else if (DisplayType.compare("E", Qt::CaseInsensitive) == 0)
+            types = {"E", "R"};
+        // The id column shows one account's id on every row: the longest listed stands for them.
+        const SpecialListbox* chooser = m_AllAccountsDisplay->lbAc();
+        QString id;
+        for (int r = 0; r < chooser->ListCount(); ++r)
+            if (const QString tag = chooser->RowTag(r).toString(); tag.size() > id.size())
+                id = tag;
+        WidestLedger::Read(types).FillRange(m_widestRange->lbM(), id);
+    }
+    return ColumnFitting::ReadableWidth(m_widestRange->lbM());
+}
+
+void ccLedgerAssets::FitChooser(bool judge)
+{
+    // A page not shown is judged when it is: the widest movements are read for a page seen.
     // Before the splitter opens its stored or design place would override the width.
-    if (!m_kvaSplitter1->IsOpen())
+    if (!isVisible() || !m_kvaSplitter1->IsOpen())
         return;
     const SpecialListbox* chooser = m_AllAccountsDisplay->lbAc();
-    const SpecialListbox* movements = m_Movements->lbM();
     const int whole = ColumnFitting::WholeWidth(chooser);
     if (whole == 0)
         return;
     // The movements at their readable least (figures whole, codes their telling ends, texts
     // their first characters) come first, then the chooser's names, then the movements whole;
-    // a cut text shows whole in its tool tip. When the names cannot stand beside the movements
-    // at their readable least, the chooser goes above them, as wide as its names and types.
+    // a cut text shows whole in its tool tip. When the names cannot stand beside the widest
+    // movements any account listed can show, at their readable least, the chooser goes above
+    // them, as wide as its names and types: the room and the book choose, never the pick.
     // The room the page shows, not the width a layout too wide for it has made the page.
     const int room = StackPage::ShownWidth(this) - m_kvaSplitter1->handleWidth();
     const int names = ColumnFitting::NamesWidth(chooser);
     // The movements' panel holds the list within its margins.
     const QMargins around = m_Movements->layout() ? m_Movements->layout()->contentsMargins() : QMargins();
     const int margins = around.left() + around.right();
-    const int least = std::max(ColumnFitting::ReadableWidth(movements) + margins, m_Movements->minimumSizeHint().width());
-    const bool sideBySide = names + least <= room && (mayGoBeside || m_kvaSplitter1->orientation() == Qt::Horizontal);
+    const auto leastOf = [&](int listWidth) { return std::max(listWidth + margins, m_Movements->minimumSizeHint().width()); };
+    const bool sideBySide = judge ? names + leastOf(WidestReadableWidth()) <= room
+                                  : m_kvaSplitter1->orientation() == Qt::Horizontal;
+    // Within the arrangement the movements shown are the ones fitted.
+    const int least = leastOf(ColumnFitting::ReadableWidth(m_Movements->lbM()));
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);
@@ -81,7 +110,10 @@ void ccLedgerAssets::FitChooser(bool mayGoBeside)
     const int chrome = m_AllAccountsDisplay->width() - chooser->width();
     m_AllAccountsDisplay->setMaximumWidth(sideBySide ? QWIDGETSIZE_MAX : whole + std::max(chrome, 0));
     if (!sideBySide) {
-        // Every account's row when they are few, else a third of the page, which scrolls.
+        // Every account's row when they are few, else a third of the page, which scrolls: the
+        // rows of a refill counted now, not at the next turn of the event loop, so that the
+        // chooser opens at the height it keeps.
+        m_AllAccountsDisplay->lbAc()->ShowRowsNow();
         const int rows = chooser->verticalHeader()->length() + chooser->height() - chooser->viewport()->height();
         m_kvaSplitter1->Place(std::max(std::min(rows, height() / 3), kChooserLeast), kChooserLeast, QWIDGETSIZE_MAX);
         return;

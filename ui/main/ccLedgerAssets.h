@@ -24,7 +24,10 @@ public:
     void Update();
     // Gives the chooser the width its names need, narrower as well as wider, after the
     // room the movements' figures and payees need; cut names show whole in their tool tips.
-    void FitChooser(bool mayGoBeside = true);
+    // With `judge` (the page resized, shown or refilled) the chooser stands beside the
+    // movements while its names and the widest movements any of its accounts can show fit the
+    // room, else above them; without (a pick, a reload, a drag) it keeps where it stands.
+    void FitChooser(bool judge = true);
 
     QString DisplayType;   // "A" or "E": the view the chooser lists
     QString SheetType;     // "A" or "E": whether the movements show an opening-balance row
@@ -34,7 +37,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The width at which the widest movements any account listed can show read (ColumnFitting's
+    // readable least), read from the book once after each refill of the chooser.
+    int WidestReadableWidth();
+
     ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;
     kvaSplitter* m_kvaSplitter1 = nullptr;
     ccMovements* m_Movements = nullptr;
+    ccMovements* m_widestRange = nullptr;   // never shown: holds the widest movements, fitted as they are
+    bool m_widestRead = false;              // since the chooser's last refill
 };
