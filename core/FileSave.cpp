@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +25,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,7 +113,14 @@ QString Resolved(const QString& folder)
 // point or doubled slash that could lead elsewhere than it reads.
 bool CleanPath(const QString& path)
 {
-    return path.startsWith(u'/') && QDir::cleanPath(path) == path;
+    if (!path.startsWith(u'/'))
+        return false;
+    // Without a doubled slash, a step that begins with a point or a slash at the end, there is
+    // nothing that QDir::cleanPath would change, and a long name need not be copied to know it.
+    bool plain = path.size() == 1 || !path.endsWith(u'/');
+    for (qsizetype i = 0; plain && i + 1 < path.size(); ++i)
+        plain = !(path.at(i) == u'/' && (path.at(i + 1) == u'/' || path.at(i + 1) == u'.'));
+    return plain || QDir::cleanPath(path) == path;
 }
 
 bool Exists(const QString& path)
@@ -122,34 +132,134 @@ bool Exists(const QString& path)
 // Test seam: run once a leftover has been looked at, before it goes.
 std::function<void(const QString&)> g_beforeRemoval;
 
+// Opens folders from the root one folder at a time, never through a link, and keeps open those
+// on the way to the last folder it opened, so that folders taken in order, each below or beside
+// the last, are each opened once however many leftovers lie in them.
+class FolderWalk
+{
+public:
+    FolderWalk() = default;
+    ~FolderWalk()
+    {
+        CloseFrom(0);
+        CloseDeeper();
+    }
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+
+    // The folder these bytes name from the root; -1 when it, or a folder on its way, is no folder
+    // or a link, or cannot be opened. The handle is the walk's, good until the next Open.
+    int Open(QByteArrayView folder)
+    {
+        // What lies below a folder that could not be opened cannot be reached either.
+        if (!m_missing.isEmpty() && folder.startsWith(m_missing)
+            && (folder.size() == m_missing.size() || folder.at(m_missing.size()) == '/'))
+            return -1;
+        CloseDeeper();
+        if (m_handles.empty()) {
+            const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root < 0)
+                return -1;
+            m_handles.push_back(root);
+            m_names.emplace_back();
+        }
+        qsizetype held = 1;   // the steps held that this folder passes through too, the root first
+        for (qsizetype start = 0; start < folder.size();) {
+            qsizetype end = folder.indexOf('/', start);
+            if (end < 0)
+                end = folder.size();
+            const QByteArrayView step = folder.sliced(start, end - start);
+            start = end + 1;
+            if (step.isEmpty())
+                continue;
+            if (held < qsizetype(m_handles.size()) && m_deeper < 0 && m_names[size_t(held)] == step) {
+                ++held;
+                continue;
+            }
+            CloseFrom(held);
+            const QByteArray name = step.toByteArray();
+            const int from = m_deeper >= 0 ? m_deeper : m_handles.back();
+            const int next = ::openat(from, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0) {
+                CloseDeeper();
+                m_missing = folder.first(end).toByteArray();
+                return -1;
+            }
+            // Past as many steps as a save's folder ever has, a folder is held only while it is used.
+            if (m_deeper < 0 && m_handles.size() < kMostHeld) {
+                m_handles.push_back(next);
+                m_names.push_back(name);
+                ++held;
+            } else {
+                CloseDeeper();
+                m_deeper = next;
+            }
+        }
+        if (m_deeper < 0)
+            CloseFrom(held);
+        return m_deeper >= 0 ? m_deeper : m_handles.back();
+    }
+
+private:
+    static constexpr size_t kMostHeld = 32;
+
+    void CloseFrom(qsizetype depth)
+    {
+        while (qsizetype(m_handles.size()) > depth) {
+            ::close(m_handles.back());
+            m_handles.pop_back();
+            m_names.pop_back();
+        }
+    }
+    void CloseDeeper()
+    {
+        if (m_deeper >= 0)
+            ::close(m_deeper);
+        m_deeper = -1;
+    }
+
+    std::vector<int> m_handles;        // the folders held, from the root down
+    std::vector<QByteArray> m_names;   // the name of each, the root's empty
+    int m_deeper = -1;                 // the folder opened, when it lies below kMostHeld steps
+    QByteArray m_missing;              // the last folder that could not be opened
+};
+
 // Removes a temporary file that a save made: a plain file of this user with no other name. Its
 // folder is opened from the root one folder at a time, never through a link, and the file is
 // looked at and removed in that very folder, so that a folder swapped for a link meanwhile
 // leads nowhere else.
-void RemoveTemporary(const QByteArray& path)
+void RemoveTemporary(FolderWalk& walk, QByteArrayView path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return;
-    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const QByteArray& step : path.left(slash).split('/')) {
-        if (folder < 0 || step.isEmpty())
-            continue;
-        const int next = ::openat(folder, step.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(folder);
-        folder = next;
-    }
+    const int folder = walk.Open(path.first(slash));
     if (folder < 0)
         return;
-    const QByteArray name = path.mid(slash + 1);
+    const QByteArray name = path.sliced(slash + 1).toByteArray();
     struct stat status {};
     if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
         && status.st_uid == ::geteuid() && status.st_nlink == 1) {
         if (g_beforeRemoval)
-            g_beforeRemoval(QFile::decodeName(path));
+            g_beforeRemoval(QFile::decodeName(path.toByteArray()));
         ::unlinkat(folder, name.constData(), 0);
     }
-    ::close(folder);
+}
+
+// Removes temporary files as above, taken folder by folder, and the folders below a folder next
+// to it, so that each folder is opened once.
+void RemoveTemporaries(QList<QByteArrayView> paths)
+{
+    // A slash sorts before every other byte: what lies below a folder stands together.
+    std::sort(paths.begin(), paths.end(), [](QByteArrayView a, QByteArrayView b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return (x == '/' ? 0 : int(static_cast<unsigned char>(x)) + 1)
+                   < (y == '/' ? 0 : int(static_cast<unsigned char>(y)) + 1);
+        });
+    });
+    FolderWalk walk;
+    for (const QByteArrayView path : paths)
+        RemoveTemporary(walk, path);
 }
 
 // The file a save replaces: the path with every link followed to the file it finally names, in
@@ -189,7 +299,7 @@ std::optional<QString> FinalTarget(const QString& path, QString& why)
 // One line as a save writes it: the program's number, a blank, the temporary file's path from
 // the root. Anything else in the list was not written by a save, and is never obeyed; nor is a
 // name whose bytes are not the very bytes of its text, so that what is judged is what goes.
-std::optional<Entry> Parsed(const QByteArray& line)
+std::optional<Entry> Parsed(QByteArrayView line)
 {
     const qsizetype space = line.indexOf(' ');
     if (space < 1 || space > 10)
@@ -200,7 +310,7 @@ std::optional<Entry> Parsed(const QByteArray& line)
             return std::nullopt;
         pid = pid * 10 + (line.at(i) - '0');
     }
-    const QByteArray temporary = line.mid(space + 1);
+    const QByteArray temporary = line.sliced(space + 1).toByteArray();
     const QString name = QFile::decodeName(temporary);
     if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !name.startsWith(u'/') || Unlistable(name)
         || Encoded(name) != temporary)
@@ -208,9 +318,20 @@ std::optional<Entry> Parsed(const QByteArray& line)
     return Entry{pid, temporary, name};
 }
 
-// The entries of the list; a last line that a kill cut short has no line end and is no entry.
-// wellFormed turns false when a line is none that a save writes, or the list is junk.
-QList<Entry> ReadList(bool* wellFormed = nullptr)
+// Whether a text holds more lines than a list that saves left.
+bool TooManyLines(const QByteArray& text)
+{
+    qsizetype lines = 0;
+    for (qsizetype end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) {
+        if (++lines > kMostListLines)
+            return true;
+    }
+    return false;
+}
+
+// The text of the list, when it may be one that saves left. wellFormed turns false when the list
+// is junk.
+QByteArray ListText(bool* wellFormed)
 {
     if (wellFormed)
         *wellFormed = true;
@@ -218,19 +339,36 @@ QList<Entry> ReadList(bool* wellFormed = nullptr)
     if (!PlainFile::Open(file, FileSave::ListPath(), O_RDONLY | O_NOFOLLOW))
         return {};
     const QByteArray text = file.size() <= kMostListBytes ? file.read(kMostListBytes + 1) : QByteArray();
-    if (text.isEmpty() || text.size() > kMostListBytes || text.count('\n') > kMostListLines) {
+    if (text.isEmpty() || text.size() > kMostListBytes || TooManyLines(text)) {
         if (wellFormed)
             *wellFormed = text.isEmpty() && file.size() == 0;
         return {};
     }
-    QList<Entry> entries;
+    return text;
+}
+
+// Hands each entry of the list's text to take, with its temporary file's name as the text holds
+// it; a last line that a kill cut short has no line end and is no entry. wellFormed turns false
+// when a line is none that a save writes. Each entry lives only while take runs, so that a long
+// list is never held twice over.
+template <typename Take>
+void ForEachEntry(const QByteArray& text, bool* wellFormed, Take take)
+{
     qsizetype start = 0;
     for (qsizetype end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
-        if (const auto entry = Parsed(text.mid(start, end - start)))
-            entries.append(*entry);
+        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+        if (const auto entry = Parsed(line))
+            take(*entry, line.last(entry->temporary.size()));
         else if (wellFormed)
             *wellFormed = false;
     }
+}
+
+// The entries of the list, as ForEachEntry finds them.
+QList<Entry> ReadList(bool* wellFormed = nullptr)
+{
+    QList<Entry> entries;
+    ForEachEntry(ListText(wellFormed), wellFormed, [&entries](const Entry& entry, QByteArrayView) { entries.append(entry); });
     return entries;
 }
 
@@ -406,13 +544,15 @@ void RemoveStagedLists()
         QRegularExpression::anchoredPattern(QStringLiteral("\\.([0-9]{1,10})\\.[A-Za-z0-9]{%1}").arg(kRandomLength)));
     const QStringList names = QDir(folder).entryList({list + QStringLiteral(".*")},
                                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<QByteArray> gone;
     for (const QString& name : names) {
         const QRegularExpressionMatch match =
             name.startsWith(list) ? staged.match(QStringView(name).mid(list.size())) : QRegularExpressionMatch();
         const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
         if (pid >= 1 && pid <= std::numeric_limits<pid_t>::max() && !SaveStillUnderWay(pid))
-            RemoveTemporary(Encoded((folder == u"/" ? QString() : folder) + u'/' + name));
+            gone << Encoded((folder == u"/" ? QString() : folder) + u'/' + name);
     }
+    RemoveTemporaries({gone.cbegin(), gone.cend()});
 }
 
 bool SyncFolder(const QString& folder, QString& why)
@@ -435,26 +575,36 @@ bool SyncFolder(const QString& folder, QString& why)
 void Sweep(const QString& target, const QStringList& ownFiles = {})
 {
     bool wellFormed = true;
-    const QList<Entry> entries = ReadList(&wellFormed);
-    if (entries.isEmpty() && wellFormed)
+    const QByteArray text = ListText(&wellFormed);
+    if (text.isEmpty() && wellFormed)
         return;
     const std::optional<OwnFiles> own = target.isEmpty() ? std::make_optional<OwnFiles>(ownFiles) : std::nullopt;
+    qsizetype entries = 0;
     QList<Entry> kept;
-    for (const Entry& entry : entries) {
+    QList<QByteArrayView> gone;   // as the list's text names them
+    // One look at each program, however many saves it listed.
+    QHash<qint64, bool> underWay;
+    const auto running = [&underWay](qint64 pid) {
+        const auto known = underWay.constFind(pid);
+        return known != underWay.cend() ? *known : *underWay.insert(pid, SaveStillUnderWay(pid));
+    };
+    ForEachEntry(text, &wellFormed, [&](const Entry& entry, QByteArrayView temporary) {
+        ++entries;
         // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
-        if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || SaveStillUnderWay(entry.pid)) {
+        if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || running(entry.pid)) {
             kept.append(entry);
-            continue;
+            return;
         }
         const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
         if (named && (!own || own->HoldTemporaryOf(entry.name))) {
-            RemoveTemporary(entry.temporary);
+            gone << temporary;
         } else if (named && Exists(entry.name)) {
             // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
             kept.append(entry);
         }
-    }
-    if (kept.size() != entries.size() || !wellFormed)
+    });
+    RemoveTemporaries(gone);
+    if (kept.size() != entries || !wellFormed)
         WriteList(kept);
 }
 
