@@ -25,6 +25,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,10 @@ constexpr int kMostLinks = 40;
 // again. Such a list is junk, replaced unread, so that a start never spends its time on it.
 constexpr int kMostListLines = 1024;
 constexpr qint64 kMostListBytes = qint64(kMostListLines) * (PATH_MAX + 32);
+// The list is read this many bytes at a time, and the names of what a start removes are kept
+// until they make this many bytes, then removed: memory that a long list leaves alone.
+constexpr size_t kListPiece = 64 * 1024;
+constexpr qsizetype kRemovedAtOnce = 256 * 1024;
 
 struct Entry
 {
@@ -92,7 +97,7 @@ bool TemporaryOf(const QString& temporary, const QString& target)
 // one the line names.
 bool Unlistable(const QString& path)
 {
-    return path.contains(u'\n') || path.contains(u'\r') || path.contains(QChar(0));
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0); });
 }
 
 // The folder of an absolute path, as written.
@@ -248,18 +253,18 @@ void RemoveTemporary(FolderWalk& walk, QByteArrayView path)
 
 // Removes temporary files as above, taken folder by folder, and the folders below a folder next
 // to it, so that each folder is opened once.
-void RemoveTemporaries(QList<QByteArrayView> paths)
+void RemoveTemporaries(FolderWalk& walk, QList<QByteArray>& paths)
 {
     // A slash sorts before every other byte: what lies below a folder stands together.
-    std::sort(paths.begin(), paths.end(), [](QByteArrayView a, QByteArrayView b) {
+    std::sort(paths.begin(), paths.end(), [](const QByteArray& a, const QByteArray& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return (x == '/' ? 0 : int(static_cast<unsigned char>(x)) + 1)
                    < (y == '/' ? 0 : int(static_cast<unsigned char>(y)) + 1);
         });
     });
-    FolderWalk walk;
-    for (const QByteArrayView path : paths)
+    for (const QByteArray& path : std::as_const(paths))
         RemoveTemporary(walk, path);
+    paths.clear();
 }
 
 // The file a save replaces: the path with every link followed to the file it finally names, in
@@ -318,49 +323,55 @@ std::optional<Entry> Parsed(QByteArrayView line)
     return Entry{pid, temporary, name};
 }
 
-// Whether a text holds more lines than a list that saves left.
-bool TooManyLines(const QByteArray& text)
-{
-    qsizetype lines = 0;
-    for (qsizetype end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', end + 1)) {
-        if (++lines > kMostListLines)
-            return true;
-    }
-    return false;
-}
-
-// The text of the list, when it may be one that saves left. wellFormed turns false when the list
-// is junk.
-QByteArray ListText(bool* wellFormed)
+// Hands each entry of the list to take; a last line that a kill cut short has no line end and is
+// no entry. wellFormed turns false when a line is none that a save writes, or the list is junk:
+// then no entry is taken. The list is read a piece at a time into the same few bytes, never
+// whole: fresh memory for a long list costs a start more than reading it twice.
+template <typename Take>
+void ForEachEntry(bool* wellFormed, Take take)
 {
     if (wellFormed)
         *wellFormed = true;
     QFile file;
     if (!PlainFile::Open(file, FileSave::ListPath(), O_RDONLY | O_NOFOLLOW))
-        return {};
-    const QByteArray text = file.size() <= kMostListBytes ? file.read(kMostListBytes + 1) : QByteArray();
-    if (text.isEmpty() || text.size() > kMostListBytes || TooManyLines(text)) {
-        if (wellFormed)
-            *wellFormed = text.isEmpty() && file.size() == 0;
-        return {};
+        return;
+    std::vector<char> buffer(kListPiece);
+    char* const piece = buffer.data();
+    // First its size and lines: a list longer than saves leave is replaced unread.
+    qint64 size = 0;
+    qint64 lines = 0;
+    if (file.size() <= kMostListBytes) {
+        for (ssize_t got; size <= kMostListBytes && (got = ::pread(file.handle(), piece, kListPiece, size)) > 0;
+             size += got) {
+            for (const char* end = piece; (end = static_cast<const char*>(std::memchr(end, '\n', size_t(piece + got - end))));
+                 ++end)
+                ++lines;
+        }
     }
-    return text;
-}
-
-// Hands each entry of the list's text to take, with its temporary file's name as the text holds
-// it; a last line that a kill cut short has no line end and is no entry. wellFormed turns false
-// when a line is none that a save writes. Each entry lives only while take runs, so that a long
-// list is never held twice over.
-template <typename Take>
-void ForEachEntry(const QByteArray& text, bool* wellFormed, Take take)
-{
-    qsizetype start = 0;
-    for (qsizetype end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
-        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
-        if (const auto entry = Parsed(line))
-            take(*entry, line.last(entry->temporary.size()));
-        else if (wellFormed)
-            *wellFormed = false;
+    if (size == 0 || size > kMostListBytes || lines > kMostListLines) {
+        if (wellFormed)
+            *wellFormed = size == 0 && file.size() == 0;
+        return;
+    }
+    // Then its lines, of the bytes counted.
+    QByteArray line;
+    for (qint64 at = 0; at < size;) {
+        const ssize_t got = ::pread(file.handle(), piece, size_t(std::min<qint64>(kListPiece, size - at)), at);
+        if (got <= 0)
+            return;
+        at += got;
+        for (const char* from = piece; from < piece + got;) {
+            const char* end = static_cast<const char*>(std::memchr(from, '\n', size_t(piece + got - from)));
+            line.append(from, (end ? end : piece + got) - from);
+            if (!end)
+                break;
+            from = end + 1;
+            if (const auto entry = Parsed(line))
+                take(*entry);
+            else if (wellFormed)
+                *wellFormed = false;
+            line.resize(0);
+        }
     }
 }
 
@@ -368,7 +379,7 @@ void ForEachEntry(const QByteArray& text, bool* wellFormed, Take take)
 QList<Entry> ReadList(bool* wellFormed = nullptr)
 {
     QList<Entry> entries;
-    ForEachEntry(ListText(wellFormed), wellFormed, [&entries](const Entry& entry, QByteArrayView) { entries.append(entry); });
+    ForEachEntry(wellFormed, [&entries](const Entry& entry) { entries.append(entry); });
     return entries;
 }
 
@@ -552,7 +563,8 @@ void RemoveStagedLists()
         if (pid >= 1 && pid <= std::numeric_limits<pid_t>::max() && !SaveStillUnderWay(pid))
             gone << Encoded((folder == u"/" ? QString() : folder) + u'/' + name);
     }
-    RemoveTemporaries({gone.cbegin(), gone.cend()});
+    FolderWalk walk;
+    RemoveTemporaries(walk, gone);
 }
 
 bool SyncFolder(const QString& folder, QString& why)
@@ -574,21 +586,27 @@ bool SyncFolder(const QString& folder, QString& why)
 // save resolves it, those of that file; without, those of the program's own files.
 void Sweep(const QString& target, const QStringList& ownFiles = {})
 {
+    // The program's own files, looked up at the first entry a start judges.
+    std::optional<OwnFiles> own;
+    const auto ownFilesHold = [&](const QString& temporary) {
+        if (!own)
+            own.emplace(ownFiles);
+        return own->HoldTemporaryOf(temporary);
+    };
     bool wellFormed = true;
-    const QByteArray text = ListText(&wellFormed);
-    if (text.isEmpty() && wellFormed)
-        return;
-    const std::optional<OwnFiles> own = target.isEmpty() ? std::make_optional<OwnFiles>(ownFiles) : std::nullopt;
     qsizetype entries = 0;
     QList<Entry> kept;
-    QList<QByteArrayView> gone;   // as the list's text names them
+    // What goes, removed a batch at a time so that a long list is never held whole.
+    FolderWalk walk;
+    QList<QByteArray> gone;
+    qsizetype goneBytes = 0;
     // One look at each program, however many saves it listed.
     QHash<qint64, bool> underWay;
     const auto running = [&underWay](qint64 pid) {
         const auto known = underWay.constFind(pid);
         return known != underWay.cend() ? *known : *underWay.insert(pid, SaveStillUnderWay(pid));
     };
-    ForEachEntry(text, &wellFormed, [&](const Entry& entry, QByteArrayView temporary) {
+    ForEachEntry(&wellFormed, [&](const Entry& entry) {
         ++entries;
         // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
         if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || running(entry.pid)) {
@@ -596,14 +614,19 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
             return;
         }
         const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
-        if (named && (!own || own->HoldTemporaryOf(entry.name))) {
-            gone << temporary;
+        if (named && (!target.isEmpty() || ownFilesHold(entry.name))) {
+            gone << entry.temporary;
+            goneBytes += entry.temporary.size();
+            if (goneBytes >= kRemovedAtOnce) {
+                RemoveTemporaries(walk, gone);
+                goneBytes = 0;
+            }
         } else if (named && Exists(entry.name)) {
             // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
             kept.append(entry);
         }
     });
-    RemoveTemporaries(gone);
+    RemoveTemporaries(walk, gone);
     if (kept.size() != entries || !wellFormed)
         WriteList(kept);
 }

@@ -583,7 +583,9 @@ TEST_F(FileSaveTest, AListLongerThanSavesLeaveIsReplaced)
 // to the user's folder after the first of them went still loses the rest of them, and the
 // user's files of the same names behind the link stay. Beside them in the list and in their
 // folders, what a save never leaves stays: a second name of a user's file, a link, a folder, a
-// named pipe, a file in a folder reached through a link, a folder that is not there.
+// named pipe, a file in a folder reached through a link, a folder that is not there. A list of
+// hundreds of kilobytes, its lines of long names, is read whole, and what a start leaves listed
+// (a running program's save, a leftover in a folder the user chose) stays listed as it was.
 TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
 {
     const QString sales = QDir(folder).filePath("SalesDayBook");
@@ -596,20 +598,27 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
     const QString deepRight = deep + "/right";
     // Named as a folder that is not there begins.
     const QString besideMissing = QDir(folder).filePath("Goner");
+    // Names long enough that the list runs to hundreds of kilobytes.
+    const QString longNames = QDir(folder).filePath(QString(200, 'L') + '/' + QString(200, 'M') + '/' + QString(200, 'N'));
     const QString victim = QDir(home.path()).filePath("victim");
-    for (const QString& made : {sales, layouts, deepLeft, deepRight, besideMissing, victim})
+    const QString exports = QDir(home.path()).filePath("Exports");
+    for (const QString& made : {sales, layouts, deepLeft, deepRight, besideMissing, longNames, victim, exports})
         ASSERT_TRUE(QDir().mkpath(made));
     const QString diary = QDir(home.path()).filePath("diary.txt");
     Make(diary, "dear diary");
 
-    struct Folder { QString path; int leftovers; };
-    const Folder folders[] = {{folder, 120}, {sales, 120}, {layouts, 120}, {deepLeft, 6}, {deepRight, 6},
-                              {besideMissing, 6}};
+    struct Folder { QString path; int leftovers; int padding; };
+    const Folder folders[] = {{folder, 120, 0}, {sales, 120, 0}, {layouts, 120, 0}, {deepLeft, 6, 0}, {deepRight, 6, 0},
+                              {besideMissing, 6, 0}, {longNames, 400, 200}};
     QList<QStringList> byFolder;
     for (const Folder& f : folders) {
         QStringList names;
         for (int i = 0; i < f.leftovers; ++i) {
-            const QString leftover = QStringLiteral("%1/Book%2.json.x%3").arg(f.path).arg(i).arg(i, 11, 10, QChar('0'));
+            const QString leftover = QStringLiteral("%1/Book%2%3.json.x%4")
+                                         .arg(f.path)
+                                         .arg(i)
+                                         .arg(QString(f.padding, 'x'))
+                                         .arg(i, 11, 10, QChar('0'));
             Make(leftover, "half a file");
             names << leftover;
         }
@@ -636,12 +645,21 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
     const QStringList stay = {hardLink, symLink, aFolder, pipePath, QDir(linkedFolder).filePath("VATRates.json.abcdefghijkl"),
                               missing};
 
+    // Left listed: a save still under way, and a leftover in a folder the user chose.
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const QByteArray stillListed = Listed(running.processId(), QFile::encodeName(file + ".stillRunning"))
+                                   + Listed(EndedProgram(), QFile::encodeName(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl")));
+    Make(file + ".stillRunning", "made");
+    Make(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl"), "made");
+
     // The list as saves write it, one save after another in whatever folder: the folders
     // interleaved, what must stay among them.
     const QByteArray gone = QByteArray::number(EndedProgram());
     QByteArray list;
     QStringList leftovers;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 400; ++i) {
         for (const QStringList& names : byFolder) {
             if (i < names.size()) {
                 list += gone + ' ' + QFile::encodeName(names[i]) + '\n';
@@ -651,6 +669,8 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
         if (i >= 20 && i - 20 < stay.size())
             list += gone + ' ' + QFile::encodeName(stay[i - 20]) + '\n';
     }
+    list += stillListed;
+    ASSERT_GT(list.size(), 300 * 1024);
     Make(FileSave::ListPath(), list);
 
     QStringList removed;
@@ -681,7 +701,9 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
     EXPECT_FALSE(pipe.Opened());
     EXPECT_TRUE(pipe.StillAPipe());
     EXPECT_EQ(Contents(behindLink), "the user's own");
-    EXPECT_FALSE(QFileInfo::exists(FileSave::ListPath()));
+    EXPECT_EQ(Contents(FileSave::ListPath()), stillListed);
+    running.kill();
+    running.waitForFinished();
 }
 
 // A folder swapped for a link to the user's folder between the look at a leftover and its
