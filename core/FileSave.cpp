@@ -44,6 +44,8 @@ constexpr qint64 kMostListBytes = qint64(kMostListLines) * (PATH_MAX + 32);
 // until they make this many bytes, then removed: memory that a long list leaves alone.
 constexpr size_t kListPiece = 64 * 1024;
 constexpr qsizetype kRemovedAtOnce = 256 * 1024;
+// A list longer than this gives its room back to the file system only once a start is over.
+constexpr qint64 kLongListBytes = 256 * 1024;
 
 struct Entry
 {
@@ -74,7 +76,7 @@ QString RandomSuffix()
 // Whether a name ends as this program ends its temporary files' names.
 bool TemporaryShape(const QString& temporary)
 {
-    const QString name = QFileInfo(temporary).fileName();
+    const QStringView name = QStringView(temporary).sliced(temporary.lastIndexOf(u'/') + 1);
     const qsizetype point = name.size() - kRandomLength - 1;
     if (point < 1 || name.at(point) != u'.')
         return false;
@@ -253,18 +255,17 @@ void RemoveTemporary(FolderWalk& walk, QByteArrayView path)
 
 // Removes temporary files as above, taken folder by folder, and the folders below a folder next
 // to it, so that each folder is opened once.
-void RemoveTemporaries(FolderWalk& walk, QList<QByteArray>& paths)
+void RemoveTemporaries(FolderWalk& walk, QList<QByteArrayView> paths)
 {
     // A slash sorts before every other byte: what lies below a folder stands together.
-    std::sort(paths.begin(), paths.end(), [](const QByteArray& a, const QByteArray& b) {
+    std::sort(paths.begin(), paths.end(), [](QByteArrayView a, QByteArrayView b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return (x == '/' ? 0 : int(static_cast<unsigned char>(x)) + 1)
                    < (y == '/' ? 0 : int(static_cast<unsigned char>(y)) + 1);
         });
     });
-    for (const QByteArray& path : std::as_const(paths))
+    for (const QByteArrayView path : std::as_const(paths))
         RemoveTemporary(walk, path);
-    paths.clear();
 }
 
 // The file a save replaces: the path with every link followed to the file it finally names, in
@@ -421,7 +422,7 @@ void CloseAfterTheStart(int handle)
     }
 }
 
-// A list longer than saves leave, as it stands before its name goes or is given to a new list.
+// A long list, as it stands before its name goes or is given to a new list.
 // The file system gives back the room of a file once its last name is gone and its last handle
 // closed, and for a long file that is work for its journal, which every write synced meanwhile
 // waits on (the start's own writes to the books among them), for tens of milliseconds or more:
@@ -434,7 +435,7 @@ public:
     {
         struct stat status {};
         if (m_handle >= 0
-            && (::fstat(m_handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= kMostListBytes)) {
+            && (::fstat(m_handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= kLongListBytes)) {
             ::close(m_handle);
             m_handle = -1;
         }
@@ -530,12 +531,16 @@ public:
     // of the program's.
     bool HoldTemporaryOf(const QString& temporary) const
     {
-        const QString target = temporary.chopped(kRandomLength + 1);
+        const QStringView target = QStringView(temporary).chopped(kRandomLength + 1);
         if (m_named.contains(target))
             return true;
-        const QString folder = FolderOf(target);
-        const QString name = target.mid(folder.size() + 1);
-        return !m_controlFiles.isEmpty() && (folder == m_controlFiles || folder.startsWith(m_controlFiles + u'/'))
+        // The folder as FolderOf gives it, the name after it.
+        const qsizetype slash = target.lastIndexOf(u'/');
+        const QStringView folder = slash <= 0 ? QStringView(u"/") : target.first(slash);
+        const QStringView name = target.mid(folder.size() + 1);
+        return !m_controlFiles.isEmpty()
+               && (folder == m_controlFiles
+                   || (folder.startsWith(m_controlFiles) && folder.mid(m_controlFiles.size()).startsWith(u'/')))
                && name.size() > 5 && name.endsWith(QLatin1String(".json"));
     }
 
@@ -564,7 +569,7 @@ void RemoveStagedLists()
             gone << Encoded((folder == u"/" ? QString() : folder) + u'/' + name);
     }
     FolderWalk walk;
-    RemoveTemporaries(walk, gone);
+    RemoveTemporaries(walk, {gone.cbegin(), gone.cend()});
 }
 
 bool SyncFolder(const QString& folder, QString& why)
@@ -596,10 +601,20 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
     bool wellFormed = true;
     qsizetype entries = 0;
     QList<Entry> kept;
-    // What goes, removed a batch at a time so that a long list is never held whole.
+    // What goes, removed a batch at a time so that a long list is never held whole: the names
+    // one after another in the same bytes each time, and where each stands there.
     FolderWalk walk;
-    QList<QByteArray> gone;
-    qsizetype goneBytes = 0;
+    QByteArray goneNames;
+    QList<std::pair<qsizetype, qsizetype>> gone;
+    const auto removeGone = [&] {
+        QList<QByteArrayView> paths;
+        paths.reserve(gone.size());
+        for (const auto& [start, length] : std::as_const(gone))
+            paths << QByteArrayView(goneNames).sliced(start, length);
+        RemoveTemporaries(walk, paths);
+        goneNames.resize(0);
+        gone.clear();
+    };
     // One look at each program, however many saves it listed.
     QHash<qint64, bool> underWay;
     const auto running = [&underWay](qint64 pid) {
@@ -615,18 +630,16 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
         }
         const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
         if (named && (!target.isEmpty() || ownFilesHold(entry.name))) {
-            gone << entry.temporary;
-            goneBytes += entry.temporary.size();
-            if (goneBytes >= kRemovedAtOnce) {
-                RemoveTemporaries(walk, gone);
-                goneBytes = 0;
-            }
+            gone.append({goneNames.size(), entry.temporary.size()});
+            goneNames += entry.temporary;
+            if (goneNames.size() >= kRemovedAtOnce)
+                removeGone();
         } else if (named && Exists(entry.name)) {
             // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
             kept.append(entry);
         }
     });
-    RemoveTemporaries(walk, gone);
+    removeGone();
     if (kept.size() != entries || !wellFormed)
         WriteList(kept);
 }

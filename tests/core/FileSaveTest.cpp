@@ -606,6 +606,18 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
         ASSERT_TRUE(QDir().mkpath(made));
     const QString diary = QDir(home.path()).filePath("diary.txt");
     Make(diary, "dear diary");
+    // Programs started before the pipe below is watched: a program begun while its watch holds
+    // the pipe would hold it too, for a moment, and be taken for a sweep that opened it.
+    const qint64 ended = EndedProgram();
+    const QByteArray gone = QByteArray::number(ended);
+    // Left listed: a save still under way, and a leftover in a folder the user chose.
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const QByteArray stillListed = Listed(running.processId(), QFile::encodeName(file + ".stillRunning"))
+                                   + Listed(ended, QFile::encodeName(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl")));
+    Make(file + ".stillRunning", "made");
+    Make(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl"), "made");
 
     struct Folder { QString path; int leftovers; int padding; };
     const Folder folders[] = {{folder, 120, 0}, {sales, 120, 0}, {layouts, 120, 0}, {deepLeft, 6, 0}, {deepRight, 6, 0},
@@ -645,18 +657,8 @@ TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
     const QStringList stay = {hardLink, symLink, aFolder, pipePath, QDir(linkedFolder).filePath("VATRates.json.abcdefghijkl"),
                               missing};
 
-    // Left listed: a save still under way, and a leftover in a folder the user chose.
-    QProcess running;
-    running.start("sleep", {"30"});
-    ASSERT_TRUE(running.waitForStarted());
-    const QByteArray stillListed = Listed(running.processId(), QFile::encodeName(file + ".stillRunning"))
-                                   + Listed(EndedProgram(), QFile::encodeName(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl")));
-    Make(file + ".stillRunning", "made");
-    Make(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl"), "made");
-
     // The list as saves write it, one save after another in whatever folder: the folders
     // interleaved, what must stay among them.
-    const QByteArray gone = QByteArray::number(EndedProgram());
     QByteArray list;
     QStringList leftovers;
     for (int i = 0; i < 400; ++i) {
