@@ -70,8 +70,11 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     nlohmann::ordered_json::json_pointer at("/Body");
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
         damage << QLatin1String(key);
+        // A password is a secret even when it is written wrongly: the message names its key alone.
+        const bool secret = qstrcmp(key, "Password") == 0;
         if (told.ShowsNext())
-            faults.append({QLatin1String(key), FileValues().Written(at / key, value), QLatin1String(what)});
+            faults.append({QLatin1String(key), secret ? QStringLiteral("(not shown)") : FileValues().Written(at / key, value),
+                           QLatin1String(what)});
     };
     const auto tell = [&] {
         if (!damage.isEmpty())

@@ -357,6 +357,10 @@ TEST_F(OpenTheDatabaseTest, EveryFaultOfALoginIsToldOnItsLine)
          "DBName 12.5 is not a text; Host [] is not a text; Port \"54x\" is not a port number from 0 to 65535; UserName "
          "false is not a text",
          "\"DBName\", \"Host\", \"Port\" and \"UserName\""},
+        // A password is a secret however it is written: its key is told, never its value.
+        {"a number as the password and a port out of range", {{"Password", 4242424242}, {"Port", 70000}}, "",
+         "Port 70000 is not a port number from 0 to 65535; Password (not shown) is not a text",
+         "\"Port\" and \"Password\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
