@@ -4,7 +4,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include "core/Currency.h"
 #include "core/ShownText.h"

@@ -1,7 +1,7 @@
 #include "support/ListFitCheck.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QApplication>
 #include <QDir>

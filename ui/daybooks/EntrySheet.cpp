@@ -3,7 +3,7 @@
 #include "core/AmountText.h"
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 

@@ -9,7 +9,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"

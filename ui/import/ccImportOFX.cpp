@@ -7,7 +7,7 @@
 #include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBImpFilters.h"
 #include "db/DBImpTrans.h"

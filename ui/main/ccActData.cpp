@@ -4,7 +4,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"

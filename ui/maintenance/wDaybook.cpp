@@ -6,7 +6,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"

@@ -1,6 +1,6 @@
-#include "controls/TypedListGridDelegate.h"
+#include "controls/list/TypedListGridDelegate.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include "controls/ListBoxHeading.h"
 
@@ -8,13 +8,13 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
 #include "controls/ControlDrawing.h"
-#include "controls/TypedListGridDelegate.h"
-#include "controls/TypedListGridModel.h"
+#include "controls/list/TypedListGridDelegate.h"
+#include "controls/list/TypedListGridModel.h"
 #include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
-#include "controls/TypedListGridResetRow.h"
-#include "controls/TextBound.h"
-#include "controls/SharedWidths.h"
+#include "controls/list/TypedListGridResetRow.h"
+#include "controls/list/TextBound.h"
+#include "controls/list/SharedWidths.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/SharedTexts.h"
-#include "controls/TypedListGridModel.h"
+#include "controls/list/SharedTexts.h"
+#include "controls/list/TypedListGridModel.h"
 #include "core/Currency.h"
 
 #include <QColor>

@@ -2,8 +2,8 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "core/kvExtendsGraphics.h"
-#include "controls/TypedListGrid.h"
-#include "controls/TypedListGridResetRow.h"
+#include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridResetRow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
