@@ -1,51 +1,46 @@
 #pragma once
 
+#include "controls/list/SharedTexts.h"
+#include "controls/list/TypedListGridModel.h"
+
+#include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
 #include <vector>
 
-// The widths of a column's texts that rows share (a fill gives every row that repeats an
-// account, a type or a payee the one text): such a text is measured once, found again
-// by where its characters lie. Valid for one pass over unchanged rows.
+// The widths of the texts of one pass over a column's rows, each distinct text measured once:
+// rows repeat an account, a type, a payee. A text is known by its `Key`: its characters (a
+// QStringView, which must stay where it lies, unchanged, until Clear), or the Span where the
+// list keeps it, which every row that shows the text shares.
+template <typename Key = QStringView>
 class SharedWidths
 {
 public:
-    // `where` and `size` tell the text apart from every other of the pass; `measure()` gives
-    // its width.
+    // The width of the text known by `key`: `measure(key)` when it was not met before.
     template <typename Measure>
-    int Of(quint64 where, qsizetype size, Measure measure)
+    int Of(const Key& key, Measure measure)
     {
-        if (m_off || size > kLongest)
-            return measure();
+        if (NeverRepeats())
+            return measure(key);
         if (m_slots.empty())
-            m_slots.resize(kFirst);
+            m_slots.resize(kFirstSlots);
         const size_t mask = m_slots.size() - 1;
-        size_t i = Hash(where) & mask;
-        for (; m_slots[i].size >= 0; i = (i + 1) & mask) {
-            if (m_slots[i].where == where && m_slots[i].size == size) {
-                ++m_hits;
-                return m_slots[i].width;
+        size_t at = HashOf(key) & mask;
+        for (; m_slots[at].width != kFree; at = (at + 1) & mask) {
+            if (m_slots[at].key == key) {
+                ++m_found;
+                return m_slots[at].width;
             }
         }
-        const int width = measure();
-        // A column of texts that never repeat (references) is not worth remembering.
-        if (++m_misses >= kTrial && m_hits == 0) {
-            m_off = true;
-        } else if (m_count < kMost) {
-            m_slots[i] = Slot{where, qint32(size), width};
+        const int width = measure(key);
+        ++m_measured;
+        if (!NeverRepeats() && m_count < kTextsAtMost) {
+            m_slots[at] = Slot{key, width};
             if (size_t(++m_count) * 2 > m_slots.size())
                 Grow();
         }
         return width;
-    }
-    // A text seen where it lies.
-    template <typename Measure>
-    int Of(QStringView text, Measure measure)
-    {
-        if (text.isEmpty())
-            return measure(text);
-        return Of(quint64(quintptr(text.data())), text.size(), [&] { return measure(text); });
     }
 
     // Forgets every width, keeping the room.
@@ -53,41 +48,53 @@ public:
     {
         std::fill(m_slots.begin(), m_slots.end(), Slot());
         m_count = 0;
-        m_hits = 0;
-        m_misses = 0;
-        m_off = false;
+        m_found = 0;
+        m_measured = 0;
     }
 
 private:
-    static constexpr size_t kFirst = 64;
-    static constexpr qsizetype kMost = 2048;
-    static constexpr int kTrial = 128;
-    static constexpr qsizetype kLongest = 0x7FFFFFFF;
+    // A column whose first this many texts were each new (references) is measured text by
+    // text from then on: looking its texts up would only cost.
+    static constexpr int kNewTextsBeforeARepeat = 128;
+    // The most widths kept: a column of more distinct texts measures the others each time.
+    static constexpr int kTextsAtMost = 2048;
+    static constexpr size_t kFirstSlots = 64;
+    static constexpr int kFree = -1;
+
     struct Slot
     {
-        quint64 where = 0;
-        qint32 size = -1;   // -1: free
-        int width = 0;
+        Key key{};
+        int width = kFree;
     };
-    static size_t Hash(quint64 where) { return size_t(where * 0x9E3779B97F4A7C15ULL >> 20); }
+
+    static size_t HashOf(QStringView text)
+    {
+        // The list's own quick hash of its texts, over the characters' bytes.
+        return SharedTexts::HashOf(QByteArrayView(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    }
+    static size_t HashOf(TypedListGridModel::Span span)
+    {
+        // Spans lie far apart and close together alike: every bit of the place is mixed in.
+        return size_t(((quint64(span.at) << 16) | span.size) * 0x9E3779B97F4A7C15ULL >> 20);
+    }
+    bool NeverRepeats() const { return m_found == 0 && m_measured >= kNewTextsBeforeARepeat; }
     void Grow()
     {
         std::vector<Slot> previous(m_slots.size() * 2);
         previous.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
-        for (const Slot& s : previous) {
-            if (s.size < 0)
+        for (const Slot& slot : previous) {
+            if (slot.width == kFree)
                 continue;
-            size_t i = Hash(s.where) & mask;
-            while (m_slots[i].size >= 0)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
+            size_t at = HashOf(slot.key) & mask;
+            while (m_slots[at].width != kFree)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
         }
     }
 
-    std::vector<Slot> m_slots;
-    qsizetype m_count = 0;
-    int m_hits = 0;
-    int m_misses = 0;
-    bool m_off = false;
+    std::vector<Slot> m_slots;   // a power of two of them, at most half used
+    int m_count = 0;
+    int m_found = 0;
+    int m_measured = 0;
 };

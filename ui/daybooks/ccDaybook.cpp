@@ -10,6 +10,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
 #include "export/ExcelOutput.h"

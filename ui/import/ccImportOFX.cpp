@@ -8,6 +8,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
 #include "controls/WorkProgress.h"
 #include "db/DBImpFilters.h"
 #include "db/DBImpTrans.h"

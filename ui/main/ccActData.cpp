@@ -5,6 +5,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
 #include "db/LedgerRows.h"
