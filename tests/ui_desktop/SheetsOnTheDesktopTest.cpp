@@ -727,22 +727,26 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
     }
 }
 
-// Ledger, Assets and Liabilities with the window as wide as the screen, where the chooser stands
-// beside the movements: the user drags the divider with the mouse, the events going to the
-// window through the window system as the X server's do. The divider stays there as the window
-// manager resizes the window narrower and back, and after a restart with the stored preferences.
+// The Sales ledger with the window as wide as the screen, where the names stand beside the month:
+// the user drags the divider with the mouse, the events going to the window through the window
+// system as the X server's do. The divider stays there as the window manager resizes the window
+// narrower and back, and after a restart with the stored preferences.
 TEST_F(SheetsOnTheDesktopTest, ALedgerDividerTheUserDragsStaysThroughTheWindowManagersResizesAndARestart)
 {
     auto showLedger = [this]() -> kvaSplitter* {
-        PagePanelHeader* ledgers = WidgetPlacing::ShowArea(window->AppMain, 3);
-        if (!ledgers || !WidgetPlacing::ClickTab(ledgers, 0))
+        PagePanelHeader* sales = WidgetPlacing::ShowArea(window->AppMain, 0);
+        if (!sales || !WidgetPlacing::ClickTab(sales, 1))
             return nullptr;
-        auto* assets = ledgers->LinkedPagePanel()->currentWidget()->findChild<ccLedgerAssets*>();
-        if (!assets)
+        auto* ledger = sales->LinkedPagePanel()->currentWidget()->findChild<AccountLedger*>();
+        if (!ledger)
             return nullptr;
-        assets->AllAccountsDisplay()->lbAc()->SetListIndex(0);
+        auto* accounts = ledger->findChild<QTableWidget*>();
+        if (!accounts || accounts->rowCount() == 0)
+            return nullptr;
+        accounts->setCurrentCell(0, 0);
+        accounts->selectRow(0);
         QApplication::processEvents();
-        return assets->kvaSplitter1();
+        return ledger->findChild<kvaSplitter*>();
     };
     window = Main::Instance();
     window->show();
@@ -779,7 +783,7 @@ TEST_F(SheetsOnTheDesktopTest, ALedgerDividerTheUserDragsStaysThroughTheWindowMa
     EXPECT_EQ(splitter->Position(), dragged) << "as it was";
 
     ASSERT_NO_FATAL_FAILURE(CloseAndReadPreferences());
-    EXPECT_EQ(prefs->IntegerValue("Splitters", "Ledger", 0), dragged);
+    EXPECT_EQ(prefs->IntegerValue("Splitters", "Sales", 0), dragged);
     window = Main::Instance();
     window->show();
     ASSERT_TRUE(WaitFramed(window));

@@ -155,8 +155,10 @@ protected:
 };
 
 // At the width of a laptop's screen the user drags each divider 40 pixels: it stays there through
-// a resize of a pixel, a pick of another account, a refill, the window narrowed until the place
-// cannot hold (it gives way, the page no wider than its window) and widened again, and a restart.
+// a resize of a pixel, a pick of another account and a refill. Dragged then as far as the account
+// shown lets it go, it gives way as the window narrows (the page no wider than its window), down
+// to where the page stands its names above, and comes back with the room and, with the same
+// account shown, after a restart.
 TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
 {
     for (const LedgerPage& page : kLedgerPages) {
@@ -180,27 +182,41 @@ TEST_F(LedgerDividersTest, ADividerTheUserDragsStaysWhereItIsLeft)
         Resize(kLaptop.width());
         EXPECT_EQ(splitter->Position(), dragged) << "as wide again";
 
-        bool gaveWay = false;
+        // As far as the readable least of the month shown lets it go: the place holds no pixel
+        // to spare.
+        ASSERT_NO_FATAL_FAILURE(Pick(1));
+        WidgetPlacing::DragDivider(splitter, kLaptop.width());
+        const int farthest = splitter->Position();
+        ASSERT_GT(farthest, dragged);
+        Resize(kLaptop.width() - 1);
+        ASSERT_EQ(splitter->orientation(), Qt::Horizontal) << "a pixel narrower";
+        EXPECT_EQ(splitter->Position(), farthest - 1) << "a pixel narrower";
+
+        bool above = false;
         for (int width = kLaptop.width(); width >= window->minimumWidth(); width -= 20) {
             Resize(width);
             QStringList faults;
             WidgetPlacing::CollectPastTheWindow(window, faults);
             EXPECT_TRUE(faults.isEmpty()) << width << " px:\n" << faults.mid(0, 4).join(u'\n').toStdString();
-            if (splitter->orientation() == Qt::Horizontal) {
-                EXPECT_LE(splitter->Position(), dragged) << width << " px";
-                gaveWay |= splitter->Position() < dragged;
-            }
+            if (splitter->orientation() == Qt::Horizontal)
+                EXPECT_LE(splitter->Position(), farthest) << width << " px";
+            else
+                above = true;
         }
-        EXPECT_TRUE(gaveWay) << "the window never got too narrow for the place";
+        EXPECT_TRUE(above) << "the names never went above the month";
         Resize(kLaptop.width());
-        EXPECT_EQ(splitter->Position(), dragged) << "with the room back";
+        ASSERT_EQ(splitter->orientation(), Qt::Horizontal);
+        EXPECT_EQ(splitter->Position(), farthest) << "with the room back";
 
+        // The window comes back with its frame wholly on the screen, a few pixels narrower than
+        // the screen; at the width it had, the same account's month holds the place the user left.
         splitter = Restart(page);
         ASSERT_NE(splitter, nullptr);
-        EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", page.item, 0), dragged);
-        EXPECT_EQ(splitter->Position(), dragged) << "after a restart";
+        EXPECT_EQ(Common::Prefs->IntegerValue("Splitters", page.item, 0), farthest);
+        EXPECT_LE(splitter->Position(), farthest) << "after a restart";
         ASSERT_NO_FATAL_FAILURE(Pick(1));
-        EXPECT_EQ(splitter->Position(), dragged) << "after a restart, an account picked";
+        Resize(kLaptop.width());
+        EXPECT_EQ(splitter->Position(), farthest) << "after a restart, an account picked";
         delete Main::Existing();
         QApplication::processEvents();
     }
