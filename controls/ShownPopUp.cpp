@@ -2,11 +2,20 @@
 
 #include "core/ShownText.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 
 void ShownPopUp::Add(QComboBox* popUp, const QString& text, const QVariant& value)
 {
     popUp->addItem(ShownText::Visible(text), value);
+}
+
+QAction* ShownPopUp::Add(QMenu* menu, const QString& text)
+{
+    QAction* action = menu->addAction(ShownText::Visible(text).replace(u'&', QStringLiteral("&&")));
+    action->setData(text);
+    return action;
 }
 
 void ShownPopUp::Add(QComboBox* popUp, const QStringList& texts)

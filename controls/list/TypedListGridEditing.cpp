@@ -1,3 +1,4 @@
+#include "controls/ShownPopUp.h"
 #include "controls/list/TypedListGrid.h"
 
 #include "controls/list/TypedListGridModel.h"
@@ -125,7 +126,7 @@ void SpecialListbox::PopUpCellChoices(int row, int column)
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(choice);
+        QAction* action = ShownPopUp::Add(&menu, choice);
         action->setCheckable(true);
         action->setChecked(choice.compare(current, Qt::CaseInsensitive) == 0);
     }
@@ -133,7 +134,7 @@ void SpecialListbox::PopUpCellChoices(int row, int column)
     if (chosen && chosen->isCheckable()) {
         // The list may have been refilled while the menu was up.
         if (row < ListCount() && column < ColumnCount())
-            SetText(row, column, chosen->text());
+            SetText(row, column, chosen->data().toString());
     }
 }
 

@@ -9,14 +9,18 @@
 #include "db/imDB.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ccImportOFX.h"
+#include "support/MenuChoice.h"
 
 #include "SourcePaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <array>
 #include <map>
 #include <vector>
@@ -296,6 +300,59 @@ TEST_P(ImportPage, PayeeRules)
         EXPECT_EQ(Counts(), before) << c.name;
     }
     ExpectSoundBooks();
+}
+
+TEST_P(ImportPage, AnAccountPickedFromTheMenuAsShownIsPostedAsTheBookHoldsIt)
+{
+    const QString lines = QStringLiteral("First line\nsecond") + QChar(0x202E);
+    const QString zeroWidth = QStringLiteral("BANK") + QChar(0x200B);
+    AddAccount(lines, "R");
+    AddAccount("R&D", "E");
+    AddAccount(zeroWidth, "E");
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))});
+    ASSERT_EQ(page.lbI1->ListCount(), 3);   // no rules: acme, tesco and the corner shop parked
+    page.resize(1400, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
+
+    // Each account as the user reads it in the menu, and the movements of its line once posted.
+    struct Case { const char* payee; const char* fitid; QString account; QString shown; QString movements; };
+    const Case cases[] = {
+        {"acme ltd invoice 7", "A1", lines, QStringLiteral("First line\\nsecond\\u202e"),
+         "BANK 250.00 BNK, " + lines + " -250.00 BNK"},
+        {"TESCO", "P1", QStringLiteral("R&D"), QStringLiteral("R&D"), QStringLiteral("BANK -40.00 BNK, R&D 40.00 BNK")},
+        {"CORNER SHOP", "P2", zeroWidth, QStringLiteral("BANK\\u200b"), "BANK -12.00 BNK, " + zeroWidth + " 12.00 BNK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payee);
+        int row = -1;
+        for (int r = 0; r < page.lbI1->ListCount(); ++r) {
+            if (page.lbI1->CellValueAsString(r, 6) == QLatin1String(c.payee))
+                row = r;
+        }
+        ASSERT_GE(row, 0);
+        QStringList shown;
+        ChooseFromNextMenu(c.shown, [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                shown << a->iconText();
+        });
+        const QModelIndex cell = page.lbI1->model()->index(row, 8);
+        page.lbI1->scrollTo(cell);
+        QTest::mouseClick(page.lbI1->viewport(), Qt::LeftButton, {}, page.lbI1->visualRect(cell).center());
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(page.lbI1->CellValueAsString(row, 8), c.account);
+        const RecordSetPtr rs = imDB::db->SQLSelect("SELECT PostTo FROM ImpTrans WHERE FITID = ?", {QString::fromLatin1(c.fitid)});
+        ASSERT_TRUE(rs && !rs->AtEnd());
+        EXPECT_EQ(rs->Field("PostTo").StringValue(), c.account);
+    }
+    page.ProcessKnown();
+    for (const Case& c : cases)
+        EXPECT_EQ(Movements(c.fitid), c.movements) << c.payee;
+    EXPECT_EQ(page.lbI1->ListCount(), 0);
+    ExpectSoundBooks();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
 
 TEST_P(ImportPage, ProcessKnownLeavesALineWhosePostingIsNoAccount)

@@ -5,6 +5,7 @@
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/list/TypedListGridResetRow.h"
+#include "support/MenuChoice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -429,6 +430,47 @@ TEST(SpecialListbox, DropListsSetInAnyRowOrderKeepTheirOwnChoices)
     });
     g.Click(3, 2);
     EXPECT_EQ(seen, (QStringList{"BANK", "CASH"}));
+}
+
+TEST(SpecialListbox, PopUpChoicesShowAsCellsShowThemAndGiveBackTheChoiceAsHeld)
+{
+    const QString lines = QStringLiteral("First line\nsecond") + QChar(0x202E);
+    const QString ampersand = QStringLiteral("R&D");
+    const QString zeroWidth = QStringLiteral("BANK") + QChar(0x200B);
+    // Each choice: the item's text (a doubled "&" draws as one "&") and what the user reads.
+    struct Item { QString choice; QString text; QString shown; };
+    const Item items[] = {
+        {lines, QStringLiteral("First line\\nsecond\\u202e"), QStringLiteral("First line\\nsecond\\u202e")},
+        {ampersand, QStringLiteral("R&&D"), QStringLiteral("R&D")},
+        {zeroWidth, QStringLiteral("BANK\\u200b"), QStringLiteral("BANK\\u200b")},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.shown.toStdString());
+        Grid g;
+        g.lb.AddRow();
+        g.lb.CellValue(0, 0, QStringList{lines, QStringLiteral("-"), ampersand, zeroWidth});
+        g.lb.CellPopupValue(0, 0, QStringLiteral("r&d"));
+        g.Show();
+
+        QStringList texts;
+        QStringList shown;
+        QStringList ticked;
+        ChooseFromNextMenu(item.shown, [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                shown << (a->isSeparator() ? QStringLiteral("-") : a->iconText());
+                if (a->isChecked())
+                    ticked << a->iconText();
+            }
+        });
+        g.Click(0, 0);
+        EXPECT_EQ(texts, (QStringList{items[0].text, "-", items[1].text, items[2].text}));
+        EXPECT_EQ(shown, (QStringList{items[0].shown, "-", items[1].shown, items[2].shown}));
+        EXPECT_EQ(ticked, QStringList{"R&D"});
+        EXPECT_EQ(g.lb.CellValueAsString(0, 0), item.choice);
+        EXPECT_EQ(g.lb.CellTag(0, 0).toString(), item.choice);
+        EXPECT_EQ(g.log, QStringList{"PopUp 0,0 " + item.choice + "<-r&d"});
+    }
 }
 
 TEST(SpecialListbox, ResetRowSelectsTheRowOfTheNewContents)
