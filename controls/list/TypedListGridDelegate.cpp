@@ -47,6 +47,17 @@ void DrawGlyph(QPainter* p, const QRect& box, bool tick)
 }
 
 // Letters (Latin ones, accented too), figures and punctuation: text that needs no shaping.
+// Where a text `width` pixels wide starts in `rect` by `align`, at its baseline.
+QPoint TextOrigin(const QRect& rect, int width, Qt::Alignment align, const QFontMetrics& fm)
+{
+    int x = rect.left();
+    if (align & Qt::AlignHCenter)
+        x += (rect.width() - width) / 2;
+    else if (align & Qt::AlignRight)
+        x += rect.width() - width;
+    return QPoint(x, rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2);
+}
+
 bool IsLatin(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
@@ -100,12 +111,7 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
             shown = SpecialListbox::FittedText(fm, text, rect.width(), code);
             width = fm.horizontalAdvance(shown);
         }
-        int x = rect.left();
-        if (align & Qt::AlignHCenter)
-            x += (rect.width() - width) / 2;
-        else if (align & Qt::AlignRight)
-            x += rect.width() - width;
-        const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
+        const QPoint origin = TextOrigin(rect, width, align, fm);
         if (layouts && (shown.isSharedWith(text) ? latin : IsLatin(shown))) {
             // A text of letters, figures and punctuation is laid out once and drawn from its
             // layout, pixel for pixel as it would be drawn anew.
@@ -118,20 +124,17 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
                 layout.setTextFormat(Qt::PlainText);
                 found = layouts->insert(shown, layout);
             }
-            p->drawStaticText(QPoint(x, baseline - fm.ascent()), *found);
+            p->drawStaticText(QPoint(origin.x(), origin.y() - fm.ascent()), *found);
             return;
         }
-        p->drawText(x, baseline, shown);
+        p->drawText(origin, shown);
         return;
     }
     const int glyph = std::min(fm.height(), rect.height());
     const int width = GlyphTextWidth(fm, text, glyph);
-    int x = rect.left();
-    if (align & Qt::AlignHCenter)
-        x += (rect.width() - width) / 2;
-    else if (align & Qt::AlignRight)
-        x += rect.width() - width;
-    const int baseline = rect.top() + fm.ascent() + (rect.height() - fm.height()) / 2;
+    const QPoint origin = TextOrigin(rect, width, align, fm);
+    int x = origin.x();
+    const int baseline = origin.y();
     QString run;
     auto flush = [&]() {
         if (!run.isEmpty()) {

@@ -638,6 +638,19 @@ QString ShotFolder(const char* size)
     return folder;
 }
 
+// Every ledger page: its work area and its tab.
+struct LedgerPage
+{
+    const char* name;
+    int area;
+    int tab;
+};
+const LedgerPage kLedgerPages[] = {{"Sales, Ledger", 0, 1},
+                                   {"Expenses, Ledger", 1, 1},
+                                   {"Banking, Ledger", 2, 1},
+                                   {"Ledger, Assets and Liabilities", 3, 0},
+                                   {"Ledger, Expenses and Revenue", 3, 1}};
+
 } // namespace
 
 class WindowScreensTest : public UiMainTest, public ::testing::WithParamInterface<WindowSize>
@@ -1305,18 +1318,7 @@ protected:
 
 TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPicked)
 {
-    struct Page
-    {
-        const char* name;
-        int area;
-        int tab;
-    };
-    const Page pages[] = {{"Sales, Ledger", 0, 1},
-                          {"Expenses, Ledger", 1, 1},
-                          {"Banking, Ledger", 2, 1},
-                          {"Ledger, Assets and Liabilities", 3, 0},
-                          {"Ledger, Expenses and Revenue", 3, 1}};
-    for (const Page& page : pages) {
+    for (const LedgerPage& page : kLedgerPages) {
         PagePanelHeader* header = ShowArea(page.area);
         ASSERT_NE(header, nullptr) << page.name;
         ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
@@ -1340,19 +1342,8 @@ class LedgerPicksTest : public WindowScreensTest
 
 TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTheirList)
 {
-    struct Page
-    {
-        const char* name;
-        int area;
-        int tab;
-    };
-    const Page pages[] = {{"Sales, Ledger", 0, 1},
-                          {"Expenses, Ledger", 1, 1},
-                          {"Banking, Ledger", 2, 1},
-                          {"Ledger, Assets and Liabilities", 3, 0},
-                          {"Ledger, Expenses and Revenue", 3, 1}};
     const QHash<QString, int> moved = Movements();
-    for (const Page& page : pages) {
+    for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
         PagePanelHeader* header = ShowArea(page.area);
         ASSERT_NE(header, nullptr);
