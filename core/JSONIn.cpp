@@ -287,6 +287,14 @@ std::string Dumped(const Json& value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Adds a member or element to a list or group begun with its opening bracket.
+void AppendMember(std::string& shown, const std::string& member)
+{
+    if (shown.size() > 1)
+        shown += ',';
+    shown += member;
+}
+
 // A value as JSON text, with its fractions and the numbers no double holds as the text writes
 // them under the member named `member`.
 std::string Shown(const QByteArray& text, const std::string& member, const Json& value, int occurrence = 0)
@@ -299,19 +307,19 @@ std::string Shown(const QByteArray& text, const std::string& member, const Json&
     // A list or group is shown whole, in the compact form of the parser's own text.
     if (!value.is_structured() || !HoldsInfinity(value))
         return Dumped(value);
-    std::string shown;
+    std::string shown(1, value.is_object() ? '{' : '[');
     if (value.is_object()) {
         for (const auto& [key, child] : value.items())
-            shown += (shown.empty() ? "" : ",") + Dumped(Json(key)) + ':' + Shown(text, key, child);
-        return '{' + shown + '}';
+            AppendMember(shown, Dumped(Json(key)) + ':' + Shown(text, key, child));
+        return shown + '}';
     }
     // The elements stand in the text in their order: the n-th of a value is its n-th there.
     std::map<double, int> occurrences;
     for (const Json& child : value) {
         const int occurrence = child.is_number_float() ? occurrences[child.get<double>()]++ : 0;
-        shown += (shown.empty() ? "" : ",") + Shown(text, member, child, occurrence);
+        AppendMember(shown, Shown(text, member, child, occurrence));
     }
-    return '[' + shown + ']';
+    return shown + ']';
 }
 
 // A value as JSON text, each fraction and number no double holds as the text writes it at its
@@ -324,16 +332,16 @@ std::string ShownAt(const std::map<std::string, std::string>& written, const Jso
     }
     if (!value.is_structured() || !HoldsInfinity(value))
         return Dumped(value);
-    std::string shown;
+    std::string shown(1, value.is_object() ? '{' : '[');
     if (value.is_object()) {
         for (const auto& [key, child] : value.items())
-            shown += (shown.empty() ? "" : ",") + Dumped(Json(key)) + ':' + ShownAt(written, at / key, child);
-        return '{' + shown + '}';
+            AppendMember(shown, Dumped(Json(key)) + ':' + ShownAt(written, at / key, child));
+        return shown + '}';
     }
     std::size_t place = 0;
     for (const Json& child : value)
-        shown += (shown.empty() ? "" : ",") + ShownAt(written, at / place++, child);
-    return '[' + shown + ']';
+        AppendMember(shown, ShownAt(written, at / place++, child));
+    return shown + ']';
 }
 
 } // namespace
