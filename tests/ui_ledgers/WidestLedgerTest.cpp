@@ -1,8 +1,9 @@
 // The widest month and range a ledger page judges its arrangement by, read from a book on each
 // engine: no month or range of a listed account needs more room to read, and an account the
 // page does not list takes no part. What was read is kept while the book stands as it was: a
-// posting, a reversal, a new account and an edited opening balance each have it read anew, and
-// a read of an unchanged book asks the engine for nothing but what tells that it is unchanged.
+// posting, a reversal, a movement removed by another program, a new account and an edited
+// opening balance each have it read anew, and a read of an unchanged book asks the engine for
+// nothing but what tells that it is unchanged.
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 #include "support/EngineBook.h"
@@ -249,21 +250,31 @@ TEST_P(WidestLedgerTest, ReadsTheBookAnewAfterEachChangeAndAsksOnlyWhetherItChan
         account.opBal = Money("-123456789.00");
         ASSERT_TRUE(account.SaveData());
     };
+    // The chart is in the answer to that question: a change of accounts alone reads no movement.
     const struct
     {
         const char* change;
         std::function<void()> make;
+        bool movements;   // the change adds movements
     } changes[] = {
-        {"a posting", post},
-        {"its reversal", reverse},
-        {"a new account", [] { AddTestAccount("SAFE", "Safe", "A", "-7654321.00"); }},
-        {"an edited opening balance", openingEdited},
+        // Not the last: the highest key stays as it was.
+        {"a movement removed by another program",
+         [] { imDB::db->SQLExecute(QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("C-1")}); }, true},
+        {"a posting", post, true},
+        {"its reversal", reverse, true},
+        {"a new account", [] { AddTestAccount("SAFE", "Safe", "A", "-7654321.00"); }, false},
+        {"an edited opening balance", openingEdited, false},
     };
-    for (const auto& [change, make] : changes) {
+    for (const auto& [change, make, movements] : changes) {
         SCOPED_TRACE(change);
         const WidestLedger before = WidestLedger::Read(types);
         ASSERT_NO_FATAL_FAILURE(make());
-        EXPECT_TRUE(shown.Reread(types)) << "the page fills its widest list again";
+        const qint64 asked = Asked([&] { filledAgain = shown.Reread(types); }, relay.get());
+        EXPECT_TRUE(filledAgain) << "the page fills its widest list again";
+        if (movements)
+            EXPECT_GT(asked, question);
+        else
+            EXPECT_EQ(asked, question);
         const WidestLedger after = WidestLedger::Read(types);
         EXPECT_FALSE(after == before) << "a change the page judges by";
         EXPECT_TRUE(after == shown);

@@ -71,17 +71,14 @@ struct WidestLedger::Book
         QString id;
         QString type;   // null where the chart holds none
         Currency opening;
-        bool operator==(const Account&) const = default;
     };
-    // What changes with anything the widest ledgers read: the engine (another book), the
-    // movements (only ever added, a reversal too, so that their highest key and number tell)
-    // and the chart.
+    // What changes with the movements: the engine (another book), and their highest key and
+    // number (they are only ever added, by a reversal too).
     struct Signature
     {
         std::weak_ptr<imDBInterface> engine;
         qint64 lastMovement = 0;
         qint64 movements = 0;
-        QList<Account> accounts;   // in the chart's order
         bool Same(const Signature& other) const;
     };
     // One account's movements, followed a day at a time from a balance of 0.
@@ -94,14 +91,16 @@ struct WidestLedger::Book
         int lastYear = 0;
     };
 
-    // The signature of the open book, or none when it could not be read.
-    static std::optional<Signature> ReadSignature();
+    // The signature of the open book's movements and its chart as it stands, in `chart`; none
+    // when they could not be read.
+    static std::optional<Signature> ReadSignature(QList<Account>& chart);
     // Each false when its query could not be read: the book is then read again next time.
     bool ReadLedgers();
     bool ReadTexts();
 
     Signature signature;
-    bool whole = false;          // every query read: kept while the book stands
+    QList<Account> chart;        // as it stood at the last read, in its order
+    bool whole = false;          // every query read: kept while the movements stand
     bool ledgersRead = false;
     QList<Ledger> ledgers;       // in the order of the book's ids
     QStringList types;
@@ -112,11 +111,10 @@ struct WidestLedger::Book
 
 bool WidestLedger::Book::Signature::Same(const Signature& other) const
 {
-    return engine.lock() == other.engine.lock() && lastMovement == other.lastMovement
-           && movements == other.movements && accounts == other.accounts;
+    return engine.lock() == other.engine.lock() && lastMovement == other.lastMovement && movements == other.movements;
 }
 
-std::optional<WidestLedger::Book::Signature> WidestLedger::Book::ReadSignature()
+std::optional<WidestLedger::Book::Signature> WidestLedger::Book::ReadSignature(QList<Account>& chart)
 {
     const RecordSetPtr rs = DBModule::RSfromSQL(QStringLiteral("WidestOpenings"));
     if (!rs)
@@ -132,7 +130,7 @@ std::optional<WidestLedger::Book::Signature> WidestLedger::Book::ReadSignature()
         if (key.IsNull())
             continue;   // the book's row alone: a chart without accounts
         const RecordField type = rs->Field(QStringLiteral("acType"));
-        signature.accounts << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
+        chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                                       type.IsNull() ? QString() : type.StringValue(),
                                       rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
@@ -234,10 +232,16 @@ bool WidestLedger::Book::ReadTexts()
 const WidestLedger::Book& WidestLedger::KeptBook()
 {
     static Book kept;
-    const std::optional<Book::Signature> now = Book::ReadSignature();
-    if (now && kept.whole && now->Same(kept.signature))
+    QList<Book::Account> chart;
+    const std::optional<Book::Signature> now = Book::ReadSignature(chart);
+    // The chart is read whole each time: its accounts and their opening balances change no
+    // movement.
+    if (now && kept.whole && now->Same(kept.signature)) {
+        kept.chart = chart;
         return kept;
+    }
     kept = Book();
+    kept.chart = chart;
     if (now)
         kept.signature = *now;
     const bool ledgers = now && kept.ReadLedgers();
@@ -280,7 +284,7 @@ void WidestLedger::TakeFigures(const Book& book, const QStringList& accountTypes
         letters << accountTypes.value(i, accountTypes.last()).toUpper();
     QHash<QString, Currency> openings;   // by the id as the look-ups compare it; the last of an id stands
     QStringList chart;                   // those ids in the chart's order
-    for (const Book::Account& account : book.signature.accounts) {
+    for (const Book::Account& account : book.chart) {
         if (account.type.isNull() || !letters.contains(account.type))
             continue;
         const QString caseless = DBModule::CaselessID(account.id);

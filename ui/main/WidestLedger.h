@@ -18,11 +18,11 @@ class SpecialListbox;
 // is never shown with these, fitted by the rule of the ledger it stands for, and judges its
 // arrangement by that list: so which account is picked never moves the page. The movements
 // are read for every account at once, in two queries ("WidestDays", "WidestTexts"), and kept
-// while the book stands as it was read: each read first asks the engine for the book's chart
-// and the highest key and number of its movements ("WidestOpenings"), which cost next to
-// nothing, and reads the movements again only when those changed (a posting and a reversal
-// add movements; an account's edit changes the chart) or another book was opened. What could
-// not be read is left out, without a message, and read again at the next read.
+// while they stand as they were read: each read asks the engine for the book's chart with the
+// opening balances, and the highest key and number of the movements ("WidestOpenings"), a
+// small part of reading them, and reads the movements again only when those numbers changed
+// (a posting and a reversal add movements) or another book was opened. What could not be read
+// is left out, without a message, and read again at the next read.
 class WidestLedger
 {
 public:
