@@ -1,8 +1,9 @@
 // The widest month and range a ledger page judges its arrangement by, read from a book on each
 // engine: no month or range of a listed account needs more room to read, and an account the
 // page does not list takes no part. What was read is kept while the book stands as it was: a
-// posting, a reversal, a movement removed by another program, a new account and an edited
-// opening balance each have it read anew, and a read of an unchanged book asks the engine for
+// posting, a reversal, a new account and an edited opening balance, and a movement added or
+// removed, an account's type changed, an opening balance edited and an account added by
+// another program each have it read anew, and a read of an unchanged book asks the engine for
 // nothing but what tells that it is unchanged.
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
@@ -19,6 +20,7 @@
 #include "db/DBModule.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "db/imDB_PostgreSQLDatabase.h"
 #include "db/imDB_SQLITE.h"
 #include "posting/EntryWriter.h"
 #include "posting/baseTran.h"
@@ -33,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <sqlite3.h>
 
 namespace {
@@ -46,6 +49,7 @@ protected:
         kvExtendsDate::SetToday(QDate(2024, 3, 15));
         Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
         book.Open(GetParam(), QStringLiteral("Widest"), &dialogs);
+        server = {imDB::Host, imDB::Port};
     }
 
     void TearDown() override
@@ -123,6 +127,27 @@ protected:
         return statements;
     }
 
+    // Runs `statements` on the book as another program would: on a connection of its own, straight
+    // to the server.
+    void Elsewhere(const QList<std::pair<QString, QVariantList>>& statements) const
+    {
+        std::unique_ptr<imDBInterface> other;
+        if (GetParam() == 2)
+            other = std::make_unique<imDB_PostgreSQLDatabase>();
+        else
+            other = std::make_unique<imDB_SQLITE>();
+        const std::pair<QString, qint64> ours = {imDB::Host, imDB::Port};
+        std::tie(imDB::Host, imDB::Port) = server;
+        const bool connected = other->Connect();
+        std::tie(imDB::Host, imDB::Port) = ours;
+        ASSERT_TRUE(connected) << other->ErrorMessage().toStdString();
+        for (const auto& [sql, values] : statements) {
+            other->SQLExecute(sql, values);
+            ASSERT_FALSE(other->Error()) << sql.toStdString() << ": " << other->ErrorMessage().toStdString();
+        }
+        other->Close();
+    }
+
     // On PostgreSQL, reopens the book through a relay that counts the waits for the server.
     void CountThroughRelay()
     {
@@ -136,6 +161,7 @@ protected:
 
     DialogRecorder dialogs;
     std::unique_ptr<PgRoundTrips> relay;   // outlives the book's connection through it
+    std::pair<QString, qint64> server;     // where the book was opened, before any relay
     EngineBook book;
 };
 
@@ -259,11 +285,47 @@ TEST_P(WidestLedgerTest, ReadsTheBookAnewAfterEachChangeAndAsksOnlyWhetherItChan
     } changes[] = {
         // Not the last: the highest key stays as it was.
         {"a movement removed by another program",
-         [] { imDB::db->SQLExecute(QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("C-1")}); }, true},
+         [this] { Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("C-1")}}}); }, true},
         {"a posting", post, true},
         {"its reversal", reverse, true},
         {"a new account", [] { AddTestAccount("SAFE", "Safe", "A", "-7654321.00"); }, false},
         {"an edited opening balance", openingEdited, false},
+        // The same changes made by another program.
+        {"a movement added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("SALES"), QDate(2024, 3, 9), QVariant::fromValue(Money("-5555555555.55")),
+                          QStringLiteral("X-1")}}});
+         },
+         true},
+        // The number of movements stays as it was.
+        {"the last movement removed and another added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("X-1")}},
+                        {QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("SALES"), QDate(2024, 3, 9), QVariant::fromValue(Money("-77.00")),
+                          QStringLiteral("X-2")}}});
+         },
+         true},
+        {"an account's type changed by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("UPDATE Accounts SET acType = ? WHERE acctID = ?"),
+                         {QStringLiteral("a"), QStringLiteral("RENT")}}});
+         },
+         false},
+        {"an opening balance edited by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("UPDATE Accounts SET opBal = ? WHERE acctID = ?"),
+                         {QVariant::fromValue(Money("1234567890.12")), QStringLiteral("SAFE")}}});
+         },
+         false},
+        {"a new account added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("INSERT INTO Accounts (acctID, acName, acType, opBal) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("LOAN"), QStringLiteral("Loan"), QStringLiteral("R"),
+                          QVariant::fromValue(Money("-33333333333.33"))}}});
+         },
+         false},
     };
     for (const auto& [change, make, movements] : changes) {
         SCOPED_TRACE(change);
