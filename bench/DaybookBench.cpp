@@ -7,7 +7,7 @@
 #include "SourcePaths.h"
 #include "core/Common.h"
 #include "core/mavaFolders.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/DaybookRows.h"

@@ -3,7 +3,7 @@
 // page's two statements, in alternation; and the peak memory of a rebuild.
 #include "BenchBook.h"
 #include "BenchTiming.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "ui/import/ccImportOFX.h"
 

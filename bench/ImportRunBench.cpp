@@ -22,7 +22,7 @@
 #include "db/imDB.h"
 #include "import/ImportRun.h"
 #include "import/TOFXIn.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/import/ccImportOFX.h"
 
 #include <QApplication>

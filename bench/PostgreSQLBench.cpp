@@ -19,7 +19,7 @@
 #include "ui/import/ccImportOFX.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

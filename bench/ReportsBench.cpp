@@ -7,7 +7,7 @@
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
 #include "core/mavaFolders.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

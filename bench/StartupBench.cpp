@@ -1,8 +1,9 @@
 // Times start-up to the painted main window on an empty book, on a book of 1,000,000
-// movements, and on the empty book past a list of saves under way of 1,000,000 junk lines. Each
-// sample is a fresh process (this program started again with "--start" and a home), the two
-// books in alternation, and the empty book with and without the list in alternation; goal:
-// start-up flat in the size of the book and of the list.
+// movements, and on the empty book past a list of saves under way: of 1,000,000 junk lines, of
+// 1,024 saves that a program gone left of the control files, and of 1,000 saves of names of about
+// 4,000 bytes. Each sample is a fresh process (this program started again with "--start" and a
+// home), the two books in alternation, and the empty book with and without each list in
+// alternation; goal: start-up flat in the size of the book and of the list.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/App.h"
@@ -12,11 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QEvent>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -31,6 +34,10 @@ constexpr int kMovements = 1000000;
 constexpr int kSamples = 15;
 constexpr double kGoal = 1.1;
 constexpr int kJunkLines = 1000000;
+// As many saves as a list may hold and be read.
+constexpr int kListedSaves = 1024;
+constexpr int kLongNames = 1000;
+constexpr int kLongNameBytes = 4000;
 
 // Notes the first paint of the main window; once the event loop is idle again, the whole
 // window has been painted.
@@ -146,6 +153,26 @@ double Sample(const QString& home)
     return child.readAllStandardOutput().trimmed().split('\n').last().toDouble();
 }
 
+// The number of a program that has ended.
+qint64 EndedProgram()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    return pid;
+}
+
+qsizetype FoldersOf(const QStringList& files)
+{
+    QSet<QString> folders;
+    for (const QString& file : files)
+        folders.insert(QFileInfo(file).path());
+    return folders.size();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,44 +215,98 @@ int main(int argc, char** argv)
     BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, 1,000,000 movements"), bigMs, emptyMs, kGoal,
                        QStringLiteral("empty book"));
 
-    // A list of saves under way of a million lines that no save left, on the disk as an earlier
-    // run would have left it: the start with it in alternation with the start without it, so
-    // that a passing load falls on both alike, and each begun with the disk done with what came
-    // before (the list written, what the last start left to the file system). Goal: it takes
-    // no longer.
-    const QString junkList = QDir(empty).filePath(QStringLiteral("data/Kelvora/.SavesUnderWay"));
+    // A list of saves under way, on the disk as an earlier run would have left it, with what it
+    // names: the start with it in alternation with the start without it, so that a passing load
+    // falls on both alike, and each begun with the disk done with what came before (the list
+    // written, what the last start left to the file system). Goal: it takes no longer.
+    const QString dataFolder = QDir(empty).filePath(QStringLiteral("data/Kelvora"));
+    const QString listPath = QDir(dataFolder).filePath(QStringLiteral(".SavesUnderWay"));
+    const auto listRow = [&](const QString& what, const QByteArray& list, const QString& measurement) {
+        std::vector<double> withTimes;
+        std::vector<double> plainTimes;
+        for (int round = 0; round < kSamples; ++round) {
+            for (int which = 0; which < 2; ++which) {
+                const bool withList = (round % 2) ? which == 0 : which == 1;
+                QFile out(listPath);
+                if (withList && (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(list) != list.size()
+                                 || !out.flush() || ::fsync(out.handle()) != 0)) {
+                    std::fprintf(stderr, "the list could not be written at %s\n", qPrintable(listPath));
+                    return false;
+                }
+                out.close();
+                const int folder = ::open(QFile::encodeName(empty).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (folder >= 0) {
+                    ::syncfs(folder);
+                    ::close(folder);
+                }
+                const double ms = Sample(empty);
+                if (ms < 0)
+                    return false;
+                // Every line was dealt with: none of a save under way, none of a folder the user chose.
+                if (QFileInfo::exists(listPath)) {
+                    std::fprintf(stderr, "the start left the list at %s\n", qPrintable(listPath));
+                    return false;
+                }
+                (withList ? withTimes : plainTimes).push_back(ms);
+            }
+        }
+        const double withMs = BenchTiming::Median(withTimes);
+        const double plainMs = BenchTiming::Median(plainTimes);
+        std::printf("Start-up past a list of %s: %.1f ms, without it %.1f ms (medians of %d)\n", qPrintable(what), withMs,
+                    plainMs, kSamples);
+        BenchTiming::Ratio(measurement, withMs, plainMs, kGoal, QStringLiteral("empty book"));
+        return true;
+    };
+
+    // A million lines that no save left.
     QByteArray junk;
     for (int line = 0; line < kJunkLines; ++line)
         junk += "1 " + QFile::encodeName(QDir(empty).filePath(QStringLiteral("data/Kelvora/Data/JSON/VATRates.json.")))
                 + QByteArray::number(100000000000LL + line) + '\n';
-    std::vector<double> junkTimes;
-    std::vector<double> plainTimes;
-    for (int round = 0; round < kSamples; ++round) {
-        for (int which = 0; which < 2; ++which) {
-            const bool withJunk = (round % 2) ? which == 0 : which == 1;
-            QFile list(junkList);
-            if (withJunk && (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(junk) != junk.size()
-                             || !list.flush() || ::fsync(list.handle()) != 0)) {
-                std::fprintf(stderr, "the junk list could not be written at %s\n", qPrintable(junkList));
-                return 1;
-            }
-            list.close();
-            const int folder = ::open(QFile::encodeName(empty).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder >= 0) {
-                ::syncfs(folder);
-                ::close(folder);
-            }
-            const double ms = Sample(empty);
-            if (ms < 0)
-                return 1;
-            (withJunk ? junkTimes : plainTimes).push_back(ms);
-        }
+    if (!listRow(QStringLiteral("%1 junk lines").arg(kJunkLines), junk,
+                 QStringLiteral("Start-up to the painted main window, a junk list of saves under way")))
+        return 1;
+
+    // The saves of a program gone, each of a control file of the start's folders, whose files had
+    // taken their places when the kill came, before their lines went.
+    const qint64 ended = EndedProgram();
+    if (ended <= 0) {
+        std::fprintf(stderr, "no program could be started to take the number of one gone\n");
+        return 1;
     }
-    const double junkMs = BenchTiming::Median(junkTimes);
-    const double plainMs = BenchTiming::Median(plainTimes);
-    std::printf("Start-up past a list of %d junk lines: %.1f ms, without it %.1f ms (medians of %d)\n", kJunkLines, junkMs,
-                plainMs, kSamples);
-    BenchTiming::Ratio(QStringLiteral("Start-up to the painted main window, a junk list of saves under way"), junkMs,
-                       plainMs, kGoal, QStringLiteral("empty book"));
+    const QByteArray gone = QByteArray::number(ended);
+    QStringList controlFiles;
+    QDirIterator found(QDir(dataFolder).filePath(QStringLiteral("Data/JSON")), {QStringLiteral("*.json")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext())
+        controlFiles << found.next();
+    controlFiles.sort();
+    if (controlFiles.isEmpty()) {
+        std::fprintf(stderr, "no control file was seeded under %s\n", qPrintable(dataFolder));
+        return 1;
+    }
+    QByteArray saves;
+    QStringList temporaries;
+    for (int save = 0; save < kListedSaves; ++save) {
+        temporaries << controlFiles.at(save % controlFiles.size()) + u'.' + QString::number(100000000000LL + save);
+        saves += gone + ' ' + QFile::encodeName(temporaries.constLast()) + '\n';
+    }
+    if (!listRow(QStringLiteral("%1 saves of a program gone in %2 folders").arg(kListedSaves).arg(FoldersOf(temporaries)),
+                 saves, QStringLiteral("Start-up to the painted main window, 1,024 saves of a program gone listed")))
+        return 1;
+
+    // Saves of names of about 4,000 bytes, each in folders of its own below the control files'
+    // that no longer stand, as a list may name them.
+    QByteArray longNames;
+    for (int save = 0; save < kLongNames; ++save) {
+        QByteArray name = QFile::encodeName(QDir(dataFolder).filePath(QStringLiteral("Data/JSON/s"))) + QByteArray::number(save);
+        while (name.size() < kLongNameBytes - 32)
+            name += "/f";
+        name += "/VATRates.json." + QByteArray::number(100000000000LL + save);
+        longNames += gone + ' ' + name + '\n';
+    }
+    if (!listRow(QStringLiteral("%1 saves of names of %2 bytes").arg(kLongNames).arg(kLongNameBytes), longNames,
+                 QStringLiteral("Start-up to the painted main window, 1,000 listed names of 4,000 bytes")))
+        return 1;
     return 0;
 }

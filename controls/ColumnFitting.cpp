@@ -1,9 +1,9 @@
 #include "controls/ColumnFitting.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/SharedWidths.h"
-#include "controls/TextBound.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/SharedWidths.h"
+#include "controls/list/TextBound.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QEvent>
 #include <QFontMetrics>

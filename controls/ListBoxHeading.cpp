@@ -4,7 +4,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ColumnWidthsText.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +25,8 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,12 @@ constexpr int kMostLinks = 40;
 // again. Such a list is junk, replaced unread, so that a start never spends its time on it.
 constexpr int kMostListLines = 1024;
 constexpr qint64 kMostListBytes = qint64(kMostListLines) * (PATH_MAX + 32);
+// The list is read this many bytes at a time, and the names of what a start removes are kept
+// until they make this many bytes, then removed: memory that a long list leaves alone.
+constexpr size_t kListPiece = 64 * 1024;
+constexpr qsizetype kRemovedAtOnce = 256 * 1024;
+// A list longer than this gives its room back to the file system only once a start is over.
+constexpr qint64 kLongListBytes = 256 * 1024;
 
 struct Entry
 {
@@ -66,7 +76,7 @@ QString RandomSuffix()
 // Whether a name ends as this program ends its temporary files' names.
 bool TemporaryShape(const QString& temporary)
 {
-    const QString name = QFileInfo(temporary).fileName();
+    const QStringView name = QStringView(temporary).sliced(temporary.lastIndexOf(u'/') + 1);
     const qsizetype point = name.size() - kRandomLength - 1;
     if (point < 1 || name.at(point) != u'.')
         return false;
@@ -89,7 +99,7 @@ bool TemporaryOf(const QString& temporary, const QString& target)
 // one the line names.
 bool Unlistable(const QString& path)
 {
-    return path.contains(u'\n') || path.contains(u'\r') || path.contains(QChar(0));
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0); });
 }
 
 // The folder of an absolute path, as written.
@@ -110,7 +120,14 @@ QString Resolved(const QString& folder)
 // point or doubled slash that could lead elsewhere than it reads.
 bool CleanPath(const QString& path)
 {
-    return path.startsWith(u'/') && QDir::cleanPath(path) == path;
+    if (!path.startsWith(u'/'))
+        return false;
+    // Without a doubled slash, a step that begins with a point or a slash at the end, there is
+    // nothing that QDir::cleanPath would change, and a long name need not be copied to know it.
+    bool plain = path.size() == 1 || !path.endsWith(u'/');
+    for (qsizetype i = 0; plain && i + 1 < path.size(); ++i)
+        plain = !(path.at(i) == u'/' && (path.at(i + 1) == u'/' || path.at(i + 1) == u'.'));
+    return plain || QDir::cleanPath(path) == path;
 }
 
 bool Exists(const QString& path)
@@ -122,34 +139,133 @@ bool Exists(const QString& path)
 // Test seam: run once a leftover has been looked at, before it goes.
 std::function<void(const QString&)> g_beforeRemoval;
 
+// Opens folders from the root one folder at a time, never through a link, and keeps open those
+// on the way to the last folder it opened, so that folders taken in order, each below or beside
+// the last, are each opened once however many leftovers lie in them.
+class FolderWalk
+{
+public:
+    FolderWalk() = default;
+    ~FolderWalk()
+    {
+        CloseFrom(0);
+        CloseDeeper();
+    }
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+
+    // The folder these bytes name from the root; -1 when it, or a folder on its way, is no folder
+    // or a link, or cannot be opened. The handle is the walk's, good until the next Open.
+    int Open(QByteArrayView folder)
+    {
+        // What lies below a folder that could not be opened cannot be reached either.
+        if (!m_missing.isEmpty() && folder.startsWith(m_missing)
+            && (folder.size() == m_missing.size() || folder.at(m_missing.size()) == '/'))
+            return -1;
+        CloseDeeper();
+        if (m_handles.empty()) {
+            const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root < 0)
+                return -1;
+            m_handles.push_back(root);
+            m_names.emplace_back();
+        }
+        qsizetype held = 1;   // the steps held that this folder passes through too, the root first
+        for (qsizetype start = 0; start < folder.size();) {
+            qsizetype end = folder.indexOf('/', start);
+            if (end < 0)
+                end = folder.size();
+            const QByteArrayView step = folder.sliced(start, end - start);
+            start = end + 1;
+            if (step.isEmpty())
+                continue;
+            if (held < qsizetype(m_handles.size()) && m_deeper < 0 && m_names[size_t(held)] == step) {
+                ++held;
+                continue;
+            }
+            CloseFrom(held);
+            const QByteArray name = step.toByteArray();
+            const int from = m_deeper >= 0 ? m_deeper : m_handles.back();
+            const int next = ::openat(from, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0) {
+                CloseDeeper();
+                m_missing = folder.first(end).toByteArray();
+                return -1;
+            }
+            // Past as many steps as a save's folder ever has, a folder is held only while it is used.
+            if (m_deeper < 0 && m_handles.size() < kMostHeld) {
+                m_handles.push_back(next);
+                m_names.push_back(name);
+                ++held;
+            } else {
+                CloseDeeper();
+                m_deeper = next;
+            }
+        }
+        if (m_deeper < 0)
+            CloseFrom(held);
+        return m_deeper >= 0 ? m_deeper : m_handles.back();
+    }
+
+private:
+    static constexpr size_t kMostHeld = 32;
+
+    void CloseFrom(qsizetype depth)
+    {
+        while (qsizetype(m_handles.size()) > depth) {
+            ::close(m_handles.back());
+            m_handles.pop_back();
+            m_names.pop_back();
+        }
+    }
+    void CloseDeeper()
+    {
+        if (m_deeper >= 0)
+            ::close(m_deeper);
+        m_deeper = -1;
+    }
+
+    std::vector<int> m_handles;        // the folders held, from the root down
+    std::vector<QByteArray> m_names;   // the name of each, the root's empty
+    int m_deeper = -1;                 // the folder opened, when it lies below kMostHeld steps
+    QByteArray m_missing;              // the last folder that could not be opened
+};
+
 // Removes a temporary file that a save made: a plain file of this user with no other name. Its
 // folder is opened from the root one folder at a time, never through a link, and the file is
 // looked at and removed in that very folder, so that a folder swapped for a link meanwhile
 // leads nowhere else.
-void RemoveTemporary(const QByteArray& path)
+void RemoveTemporary(FolderWalk& walk, QByteArrayView path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return;
-    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const QByteArray& step : path.left(slash).split('/')) {
-        if (folder < 0 || step.isEmpty())
-            continue;
-        const int next = ::openat(folder, step.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(folder);
-        folder = next;
-    }
+    const int folder = walk.Open(path.first(slash));
     if (folder < 0)
         return;
-    const QByteArray name = path.mid(slash + 1);
+    const QByteArray name = path.sliced(slash + 1).toByteArray();
     struct stat status {};
     if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
         && status.st_uid == ::geteuid() && status.st_nlink == 1) {
         if (g_beforeRemoval)
-            g_beforeRemoval(QFile::decodeName(path));
+            g_beforeRemoval(QFile::decodeName(path.toByteArray()));
         ::unlinkat(folder, name.constData(), 0);
     }
-    ::close(folder);
+}
+
+// Removes temporary files as above, taken folder by folder, and the folders below a folder next
+// to it, so that each folder is opened once.
+void RemoveTemporaries(FolderWalk& walk, QList<QByteArrayView> paths)
+{
+    // A slash sorts before every other byte: what lies below a folder stands together.
+    std::sort(paths.begin(), paths.end(), [](QByteArrayView a, QByteArrayView b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return (x == '/' ? 0 : int(static_cast<unsigned char>(x)) + 1)
+                   < (y == '/' ? 0 : int(static_cast<unsigned char>(y)) + 1);
+        });
+    });
+    for (const QByteArrayView path : std::as_const(paths))
+        RemoveTemporary(walk, path);
 }
 
 // The file a save replaces: the path with every link followed to the file it finally names, in
@@ -189,7 +305,7 @@ std::optional<QString> FinalTarget(const QString& path, QString& why)
 // One line as a save writes it: the program's number, a blank, the temporary file's path from
 // the root. Anything else in the list was not written by a save, and is never obeyed; nor is a
 // name whose bytes are not the very bytes of its text, so that what is judged is what goes.
-std::optional<Entry> Parsed(const QByteArray& line)
+std::optional<Entry> Parsed(QByteArrayView line)
 {
     const qsizetype space = line.indexOf(' ');
     if (space < 1 || space > 10)
@@ -200,7 +316,7 @@ std::optional<Entry> Parsed(const QByteArray& line)
             return std::nullopt;
         pid = pid * 10 + (line.at(i) - '0');
     }
-    const QByteArray temporary = line.mid(space + 1);
+    const QByteArray temporary = line.sliced(space + 1).toByteArray();
     const QString name = QFile::decodeName(temporary);
     if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !name.startsWith(u'/') || Unlistable(name)
         || Encoded(name) != temporary)
@@ -208,29 +324,63 @@ std::optional<Entry> Parsed(const QByteArray& line)
     return Entry{pid, temporary, name};
 }
 
-// The entries of the list; a last line that a kill cut short has no line end and is no entry.
-// wellFormed turns false when a line is none that a save writes, or the list is junk.
-QList<Entry> ReadList(bool* wellFormed = nullptr)
+// Hands each entry of the list to take; a last line that a kill cut short has no line end and is
+// no entry. wellFormed turns false when a line is none that a save writes, or the list is junk:
+// then no entry is taken. The list is read a piece at a time into the same few bytes, never
+// whole: fresh memory for a long list costs a start more than reading it twice.
+template <typename Take>
+void ForEachEntry(bool* wellFormed, Take take)
 {
     if (wellFormed)
         *wellFormed = true;
     QFile file;
     if (!PlainFile::Open(file, FileSave::ListPath(), O_RDONLY | O_NOFOLLOW))
-        return {};
-    const QByteArray text = file.size() <= kMostListBytes ? file.read(kMostListBytes + 1) : QByteArray();
-    if (text.isEmpty() || text.size() > kMostListBytes || text.count('\n') > kMostListLines) {
+        return;
+    std::vector<char> buffer(kListPiece);
+    char* const piece = buffer.data();
+    // First its size and lines: a list longer than saves leave is replaced unread.
+    qint64 size = 0;
+    qint64 lines = 0;
+    if (file.size() <= kMostListBytes) {
+        for (ssize_t got; size <= kMostListBytes && (got = ::pread(file.handle(), piece, kListPiece, size)) > 0;
+             size += got) {
+            for (const char* end = piece; (end = static_cast<const char*>(std::memchr(end, '\n', size_t(piece + got - end))));
+                 ++end)
+                ++lines;
+        }
+    }
+    if (size == 0 || size > kMostListBytes || lines > kMostListLines) {
         if (wellFormed)
-            *wellFormed = text.isEmpty() && file.size() == 0;
-        return {};
+            *wellFormed = size == 0 && file.size() == 0;
+        return;
     }
+    // Then its lines, of the bytes counted.
+    QByteArray line;
+    for (qint64 at = 0; at < size;) {
+        const ssize_t got = ::pread(file.handle(), piece, size_t(std::min<qint64>(kListPiece, size - at)), at);
+        if (got <= 0)
+            return;
+        at += got;
+        for (const char* from = piece; from < piece + got;) {
+            const char* end = static_cast<const char*>(std::memchr(from, '\n', size_t(piece + got - from)));
+            line.append(from, (end ? end : piece + got) - from);
+            if (!end)
+                break;
+            from = end + 1;
+            if (const auto entry = Parsed(line))
+                take(*entry);
+            else if (wellFormed)
+                *wellFormed = false;
+            line.resize(0);
+        }
+    }
+}
+
+// The entries of the list, as ForEachEntry finds them.
+QList<Entry> ReadList(bool* wellFormed = nullptr)
+{
     QList<Entry> entries;
-    qsizetype start = 0;
-    for (qsizetype end = text.indexOf('\n'); end >= 0; start = end + 1, end = text.indexOf('\n', start)) {
-        if (const auto entry = Parsed(text.mid(start, end - start)))
-            entries.append(*entry);
-        else if (wellFormed)
-            *wellFormed = false;
-    }
+    ForEachEntry(wellFormed, [&entries](const Entry& entry) { entries.append(entry); });
     return entries;
 }
 
@@ -272,7 +422,7 @@ void CloseAfterTheStart(int handle)
     }
 }
 
-// A list longer than saves leave, as it stands before its name goes or is given to a new list.
+// A long list, as it stands before its name goes or is given to a new list.
 // The file system gives back the room of a file once its last name is gone and its last handle
 // closed, and for a long file that is work for its journal, which every write synced meanwhile
 // waits on (the start's own writes to the books among them), for tens of milliseconds or more:
@@ -285,7 +435,7 @@ public:
     {
         struct stat status {};
         if (m_handle >= 0
-            && (::fstat(m_handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= kMostListBytes)) {
+            && (::fstat(m_handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= kLongListBytes)) {
             ::close(m_handle);
             m_handle = -1;
         }
@@ -381,12 +531,16 @@ public:
     // of the program's.
     bool HoldTemporaryOf(const QString& temporary) const
     {
-        const QString target = temporary.chopped(kRandomLength + 1);
+        const QStringView target = QStringView(temporary).chopped(kRandomLength + 1);
         if (m_named.contains(target))
             return true;
-        const QString folder = FolderOf(target);
-        const QString name = target.mid(folder.size() + 1);
-        return !m_controlFiles.isEmpty() && (folder == m_controlFiles || folder.startsWith(m_controlFiles + u'/'))
+        // The folder as FolderOf gives it, the name after it.
+        const qsizetype slash = target.lastIndexOf(u'/');
+        const QStringView folder = slash <= 0 ? QStringView(u"/") : target.first(slash);
+        const QStringView name = target.mid(folder.size() + 1);
+        return !m_controlFiles.isEmpty()
+               && (folder == m_controlFiles
+                   || (folder.startsWith(m_controlFiles) && folder.mid(m_controlFiles.size()).startsWith(u'/')))
                && name.size() > 5 && name.endsWith(QLatin1String(".json"));
     }
 
@@ -406,13 +560,16 @@ void RemoveStagedLists()
         QRegularExpression::anchoredPattern(QStringLiteral("\\.([0-9]{1,10})\\.[A-Za-z0-9]{%1}").arg(kRandomLength)));
     const QStringList names = QDir(folder).entryList({list + QStringLiteral(".*")},
                                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<QByteArray> gone;
     for (const QString& name : names) {
         const QRegularExpressionMatch match =
             name.startsWith(list) ? staged.match(QStringView(name).mid(list.size())) : QRegularExpressionMatch();
         const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
         if (pid >= 1 && pid <= std::numeric_limits<pid_t>::max() && !SaveStillUnderWay(pid))
-            RemoveTemporary(Encoded((folder == u"/" ? QString() : folder) + u'/' + name));
+            gone << Encoded((folder == u"/" ? QString() : folder) + u'/' + name);
     }
+    FolderWalk walk;
+    RemoveTemporaries(walk, {gone.cbegin(), gone.cend()});
 }
 
 bool SyncFolder(const QString& folder, QString& why)
@@ -434,27 +591,56 @@ bool SyncFolder(const QString& folder, QString& why)
 // save resolves it, those of that file; without, those of the program's own files.
 void Sweep(const QString& target, const QStringList& ownFiles = {})
 {
+    // The program's own files, looked up at the first entry a start judges.
+    std::optional<OwnFiles> own;
+    const auto ownFilesHold = [&](const QString& temporary) {
+        if (!own)
+            own.emplace(ownFiles);
+        return own->HoldTemporaryOf(temporary);
+    };
     bool wellFormed = true;
-    const QList<Entry> entries = ReadList(&wellFormed);
-    if (entries.isEmpty() && wellFormed)
-        return;
-    const std::optional<OwnFiles> own = target.isEmpty() ? std::make_optional<OwnFiles>(ownFiles) : std::nullopt;
+    qsizetype entries = 0;
     QList<Entry> kept;
-    for (const Entry& entry : entries) {
+    // What goes, removed a batch at a time so that a long list is never held whole: the names
+    // one after another in the same bytes each time, and where each stands there.
+    FolderWalk walk;
+    QByteArray goneNames;
+    QList<std::pair<qsizetype, qsizetype>> gone;
+    const auto removeGone = [&] {
+        QList<QByteArrayView> paths;
+        paths.reserve(gone.size());
+        for (const auto& [start, length] : std::as_const(gone))
+            paths << QByteArrayView(goneNames).sliced(start, length);
+        RemoveTemporaries(walk, paths);
+        goneNames.resize(0);
+        gone.clear();
+    };
+    // One look at each program, however many saves it listed.
+    QHash<qint64, bool> underWay;
+    const auto running = [&underWay](qint64 pid) {
+        const auto known = underWay.constFind(pid);
+        return known != underWay.cend() ? *known : *underWay.insert(pid, SaveStillUnderWay(pid));
+    };
+    ForEachEntry(&wellFormed, [&](const Entry& entry) {
+        ++entries;
         // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
-        if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || SaveStillUnderWay(entry.pid)) {
+        if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || running(entry.pid)) {
             kept.append(entry);
-            continue;
+            return;
         }
         const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
-        if (named && (!own || own->HoldTemporaryOf(entry.name))) {
-            RemoveTemporary(entry.temporary);
+        if (named && (!target.isEmpty() || ownFilesHold(entry.name))) {
+            gone.append({goneNames.size(), entry.temporary.size()});
+            goneNames += entry.temporary;
+            if (goneNames.size() >= kRemovedAtOnce)
+                removeGone();
         } else if (named && Exists(entry.name)) {
             // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
             kept.append(entry);
         }
-    }
-    if (kept.size() != entries.size() || !wellFormed)
+    });
+    removeGone();
+    if (kept.size() != entries || !wellFormed)
         WriteList(kept);
 }
 

@@ -527,18 +527,36 @@ QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const
 QString JSONIn::WrongValueMessage(const QString& path, const QString& key, const QString& written, const QString& what,
                                   const QString& which)
 {
-    const QString member = which.isEmpty() ? QString() : which + QStringLiteral(": ");
-    const QString named = key.isEmpty() ? QString() : ShownText::Name(key) + QLatin1Char(' ');
-    return ShownText::Name(QFileInfo(path).fileName()) + QStringLiteral(": ") + member + named
-           + ShownText::Visible(written, ShownText::kLongest) + QStringLiteral(" is not ") + what + QLatin1Char('.');
+    return WrongValuesMessage(path, {{key, written, what}}, which);
+}
+
+QString JSONIn::WrongValuesMessage(const QString& path, const QList<WrongValue>& values, const QString& which)
+{
+    QString message = ShownText::Name(QFileInfo(path).fileName()) + QStringLiteral(": ");
+    if (!which.isEmpty())
+        message += which + QStringLiteral(": ");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const WrongValue& value = values[i];
+        if (i > 0)
+            message += QStringLiteral("; ");
+        if (!value.key.isEmpty())
+            message += ShownText::Name(value.key) + QLatin1Char(' ');
+        message += ShownText::Visible(value.written, ShownText::kLongest) + QStringLiteral(" is not ") + value.what;
+    }
+    return message + QLatin1Char('.');
+}
+
+const JSONIn::WrittenValues& JSONIn::FileValues() const
+{
+    if (!mWritten)
+        mWritten.emplace(mInfile, mText);
+    return *mWritten;
 }
 
 QString JSONIn::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
                                   const nlohmann::ordered_json& value, const QString& what, const QString& which) const
 {
-    if (!mWritten)
-        mWritten.emplace(mInfile, mText);
-    return mWritten->WrongValueMessage(at, key, value, what, which);
+    return FileValues().WrongValueMessage(at, key, value, what, which);
 }
 
 JSONIn::WrittenValues::WrittenValues(const QString& path, const QByteArray& text)
@@ -546,9 +564,8 @@ JSONIn::WrittenValues::WrittenValues(const QString& path, const QByteArray& text
 {
 }
 
-QString JSONIn::WrittenValues::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
-                                                 const nlohmann::ordered_json& value, const QString& what,
-                                                 const QString& which) const
+QString JSONIn::WrittenValues::Written(const nlohmann::ordered_json::json_pointer& at,
+                                       const nlohmann::ordered_json& value) const
 {
     if (!m_places && (value.is_number_float() || HoldsInfinity(value))) {
         WrittenPlaces places(false);
@@ -556,8 +573,14 @@ QString JSONIn::WrittenValues::WrongValueMessage(const nlohmann::ordered_json::j
         m_places = std::move(places.written);
     }
     static const std::map<std::string, std::string> none;
-    return JSONIn::WrongValueMessage(m_path, key, QString::fromStdString(ShownAt(m_places ? *m_places : none, at, value)),
-                                     what, which);
+    return QString::fromStdString(ShownAt(m_places ? *m_places : none, at, value));
+}
+
+QString JSONIn::WrittenValues::WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
+                                                 const nlohmann::ordered_json& value, const QString& what,
+                                                 const QString& which) const
+{
+    return JSONIn::WrongValueMessage(m_path, key, Written(at, value), what, which);
 }
 
 QString JSONIn::ListMember(const QString& name, const QString& list, qsizetype place)

@@ -4,6 +4,7 @@
 #include "core/PlainFile.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <map>
@@ -84,6 +85,17 @@ public:
     // as its digits stand ("1e308", "50.0000000000001"), a text in its quotes.
     static QString WrongValueMessage(const QString& path, const QString& key, const QString& written,
                                      const QString& what, const QString& which = QString());
+    // One wrong value of a member: its key, the value as the file writes it, what it should be.
+    struct WrongValue
+    {
+        QString key;
+        QString written;
+        QString what;
+    };
+    // Every wrong value of one member on its one line, in the order given, each in the words of
+    // WrongValueMessage: "<file>: <which>: <key> <value> is not <what>; <key> <value> is not <what>.".
+    static QString WrongValuesMessage(const QString& path, const QList<WrongValue>& values,
+                                      const QString& which = QString());
     // One member of a list in a control file, as every message about it alone names it: the
     // name and its place, counted from 0, read from 1: "the postgres login (number 2 in "Logins")".
     // A name taken from the file stands in it as ShownText::Name shows it.
@@ -96,6 +108,8 @@ public:
     {
     public:
         WrittenValues(const QString& path, const QByteArray& text);
+        // The value at its place as the file writes it, as WrongValueMessage shows it.
+        QString Written(const nlohmann::ordered_json::json_pointer& at, const nlohmann::ordered_json& value) const;
         QString WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
                                   const nlohmann::ordered_json& value, const QString& what,
                                   const QString& which = QString()) const;
@@ -115,6 +129,8 @@ public:
 protected:
     // The file's text as read, for a reader that needs a number exactly as it is written.
     const QByteArray& FileText() const { return mText; }
+    // The values of this file as its text writes them, for its messages.
+    const WrittenValues& FileValues() const;
     // WrongValueMessage for a value of this file at its place, as WrittenValues gives it.
     QString WrongValueMessage(const nlohmann::ordered_json::json_pointer& at, const QString& key,
                               const nlohmann::ordered_json& value, const QString& what,

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The message that tells the refused members of a list in one control file, each on a line of
-// its own, their first fault: the first kShown lines, then one that counts the rest,
+// its own, as its reader tells it: the first kShown lines, then one that counts the rest,
 // "<file>: 1 more <one> is refused." or "<file>: <n> more <many> are refused.". However long
 // the file, the message stays one a screen can show.
 class ListRefusals

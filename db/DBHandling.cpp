@@ -61,19 +61,26 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
     if (!body || !body->is_object())
         return;
     // A value of the wrong type or range makes its own login unusable, never a connection made
-    // from a guess at it; the other logins stand. Each damaged login is told by its first wrong
-    // value, in one message; only the lines shown are built.
+    // from a guess at it; the other logins stand. Each damaged login is told by every wrong value
+    // it holds, on its one line, all in one message; only the lines shown are built.
     ListRefusals told(InFile(), QStringLiteral("login"), QStringLiteral("logins"));
-    QString damage;   // the first wrong key of what is being read
-    QString line;     // and its line
-    QString which;    // the login being read, as its messages name it
+    QStringList damage;         // the wrong keys of what is being read
+    QList<WrongValue> faults;   // and each as told, while its line is shown
+    QString which;              // the login being read, as its messages name it
     nlohmann::ordered_json::json_pointer at("/Body");
     const auto damaged = [&](const char* key, const nlohmann::ordered_json& value, const char* what) {
-        if (!damage.isEmpty())
-            return;
-        damage = QLatin1String(key);
+        damage << QLatin1String(key);
+        // A password is a secret even when it is written wrongly: the message names its key alone.
+        const bool secret = qstrcmp(key, "Password") == 0;
         if (told.ShowsNext())
-            line = WrongValueMessage(at / key, QLatin1String(key), value, QLatin1String(what), which);
+            faults.append({QLatin1String(key), secret ? QStringLiteral("(not shown)") : FileValues().Written(at / key, value),
+                           QLatin1String(what)});
+    };
+    const auto tell = [&] {
+        if (!damage.isEmpty())
+            told.Add(told.ShowsNext() ? WrongValuesMessage(InFile(), faults, which) : QString());
+        damage.clear();
+        faults.clear();
     };
     const auto text = [&](const nlohmann::ordered_json& object, const char* key, int width) {
         const auto it = object.find(key);
@@ -87,19 +94,16 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
         return width > 0 ? FixedText(value, width) : value;
     };
     DBType = text(*body, "DBType", 0);
-    typeDamage = damage;
-    if (!damage.isEmpty())
-        told.Add(line);
+    typeDamage = damage.value(0);
+    tell();
     const auto logins = body->find("Logins");
     if (logins != body->end() && !logins->is_array()) {
-        damage.clear();
         damaged("Logins", *logins, "a list");
-        told.Add(line);
+        tell();
     }
     if (logins != body->end() && logins->is_array()) {
         for (const auto& login : *logins) {
             struct_db entry;
-            damage.clear();
             at = nlohmann::ordered_json::json_pointer("/Body/Logins") / std::size_t(dbStruct.size());
             // Named by its type as written; a "Type" that is no text names the login by its place alone.
             const auto type = login.is_object() ? login.find("Type") : login.end();
@@ -122,8 +126,7 @@ void DBHandling::Event_Process(const nlohmann::ordered_json* body)
             }
             dbStruct.append(entry);
             damagedKeys.append(damage);
-            if (!damage.isEmpty())
-                told.Add(line);
+            tell();
         }
     }
     // Said at every reading: each one is a login that does not connect.
@@ -162,9 +165,14 @@ QString DBHandling::NoLoginReason() const
             return file + QStringLiteral(" names no engine in \"DBType\".");
         return QStringLiteral("%1 holds no login whose \"Type\" is \"%2\".").arg(file, type);
     }
-    if (!damagedKeys[chosen].isEmpty())
+    if (const QStringList& keys = damagedKeys[chosen]; !keys.isEmpty()) {
+        QString wrong = QLatin1Char('"') + keys.last() + QLatin1Char('"');
+        if (keys.size() > 1)
+            wrong = QLatin1Char('"') + keys.first(keys.size() - 1).join(QStringLiteral("\", \"")) + QStringLiteral("\" and ")
+                    + wrong;
         return ListMember(QStringLiteral("The %1 login in %2").arg(type, file), QStringLiteral("Logins"), chosen)
-               + QStringLiteral(" holds a wrong \"%1\"; no other login is used in its place.").arg(damagedKeys[chosen]);
+               + QStringLiteral(" holds a wrong %1; no other login is used in its place.").arg(wrong);
+    }
     return QString();
 }
 

@@ -29,7 +29,7 @@ public:
     struct_db Handler() const;
     // Why Handler gives no login of a known engine, for the message that start-up then shows:
     // the file was not read, "DBType" is wrong or names no engine, no login has its type, or
-    // the chosen login holds a wrong value (which login, which key). Empty when the login is sound.
+    // the chosen login holds wrong values (which login, which keys). Empty when the login is sound.
     QString NoLoginReason() const;
 
     // The login of the local cubeSQL server that start-up and the database chooser switch
@@ -46,9 +46,9 @@ private:
 
     QString DBType;
     QVector<struct_db> dbStruct;
-    // By login: the first key whose value is wrong, empty for a sound login. A damaged login
-    // keeps its place, so that a later login of the same type never stands in for it.
-    QStringList damagedKeys;
+    // By login: the keys whose values are wrong, in file order, none for a sound login. A damaged
+    // login keeps its place, so that a later login of the same type never stands in for it.
+    QVector<QStringList> damagedKeys;
     bool bodyRead = false;          // the file passed the envelope
     QString typeDamage;             // "DBType" when it holds no text
 };

@@ -21,6 +21,13 @@ bool Holds(const nlohmann::ordered_json& entry, const char* key)
     return it != entry.end() && !it->is_null();
 }
 
+// Whether the entry leaves the key without a value to act on: none, null or an empty text.
+bool Blank(const nlohmann::ordered_json& entry, const char* key)
+{
+    const auto it = entry.find(key);
+    return it == entry.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty());
+}
+
 // Whether the entry holds a key beside the two the map knows, in their exact spelling.
 bool HoldsOtherKeys(const nlohmann::ordered_json& entry)
 {
@@ -133,9 +140,10 @@ void OFXFilters::Event_Process(const nlohmann::ordered_json* body)
             // answer for every line without a type and hide the entries after it. So would
             // one whose key is misspelt ("Trantype", "toAccount"): an entry may leave out
             // "TranType" on purpose, to map the lines that carry no type, but not for a key
-            // the map does not know.
-            if (!element.is_object() || (!(Holds(element, "TranType") && Holds(element, "ToAccount"))
-                                         && HoldsOtherKeys(element))) {
+            // the map does not know. One that gives neither a type nor an account maps nothing
+            // and holds the lines without a type all the same: it is told as well.
+            if (!element.is_object() || (Blank(element, "TranType") && Blank(element, "ToAccount"))
+                || (!(Holds(element, "TranType") && Holds(element, "ToAccount")) && HoldsOtherKeys(element))) {
                 damaged(at, "", element, "an entry of a TranType and a ToAccount", which);
             } else {
                 struct_TranFilt entry;

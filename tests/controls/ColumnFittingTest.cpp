@@ -4,7 +4,8 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
 
 #include "core/Currency.h"
 #include "core/ShownText.h"
@@ -119,7 +120,7 @@ TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesAndRepeatedColumnsGe
         for (int r = 0; r < lb.ListCount(); ++r) {
             // Types and references show what tells them apart.
             for (const int c : {2, 3}) {
-                const QString shown = lb.ShownText(r, c);
+                const QString shown = lb.FittedShown(r, c);
                 EXPECT_TRUE(shown == lb.Cell(r, c) || (shown.startsWith(lb.Cell(r, c).left(4)) && shown.endsWith(lb.Cell(r, c).right(4))))
                     << shown.toStdString();
             }
@@ -505,7 +506,7 @@ TEST(ColumnFitting, CodesKeepTheEndsThatTellThemApartAndARepeatedCodeGivesWayFir
             QHash<QString, QString> shown;
             for (int r = 0; r < lb.ListCount(); ++r) {
                 const QString code = lb.Cell(r, column);
-                const QString text = lb.ShownText(r, column);
+                const QString text = lb.FittedShown(r, column);
                 EXPECT_TRUE(text == code || (text.startsWith(code.left(4)) && text.endsWith(code.right(4))))
                     << "column " << column << " shows \"" << text.toStdString() << "\" for " << code.toStdString();
                 EXPECT_EQ(shown.value(text, code), code) << "column " << column << " shows \"" << text.toStdString()
@@ -591,7 +592,7 @@ TEST(ColumnFitting, AColumnWideForAFewRowsGivesWayToOneCutOnMostRows)
     ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
     EXPECT_LT(lb.columnWidth(3), vat);
     for (int r : {4, 9})
-        EXPECT_GE(lb.ShownText(r, 4).indexOf(QChar(0x2026)), 12) << lb.ShownText(r, 4).toStdString();
+        EXPECT_GE(lb.FittedShown(r, 4).indexOf(QChar(0x2026)), 12) << lb.FittedShown(r, 4).toStdString();
 }
 
 // A daybook of a few split sales: the VAT text and the long list of accounts posted to are
@@ -624,7 +625,7 @@ TEST(ColumnFitting, AShortColumnTheSameOnEveryRowIsWholeBeforeALongOneCutAnyway)
         QTest::qWait(20);
         ASSERT_EQ(lb.horizontalScrollBar()->maximum(), 0);
         EXPECT_GE(lb.columnWidth(3), vat);
-        EXPECT_EQ(lb.ShownText(0, 3), QStringLiteral("Standard 20%"));
+        EXPECT_EQ(lb.FittedShown(0, 3), QStringLiteral("Standard 20%"));
         EXPECT_LT(lb.columnWidth(4), Drawn(lb, 0, 4));
     }
 }
@@ -807,7 +808,7 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
     QHash<QString, QString> codeOf;
     for (int r = 0; r <= inView; ++r) {
         // The end that tells them apart, the tail.
-        const QString shown = lb.ShownText(r, 1);
+        const QString shown = lb.FittedShown(r, 1);
         EXPECT_TRUE(shown.endsWith(lb.Cell(r, 1).right(8))) << shown.toStdString();
         EXPECT_EQ(codeOf.value(shown, lb.Cell(r, 1)), lb.Cell(r, 1)) << shown.toStdString() << " for two references";
         codeOf.insert(shown, lb.Cell(r, 1));
@@ -891,7 +892,7 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
                     EXPECT_TRUE(unreadable.isEmpty()) << unreadable.mid(0, 2).join(u'\n').toStdString();
                 }
                 for (int r = 0; r < lb->ListCount(); ++r)
-                    EXPECT_LE(metrics.horizontalAdvance(lb->ShownText(r, 1)), lb->TextRoom(1)) << "row " << r;
+                    EXPECT_LE(metrics.horizontalAdvance(lb->FittedShown(r, 1)), lb->TextRoom(1)) << "row " << r;
             }
             // Where one end tells the rows apart, the list met widths where it showed just that.
             if (end < both) {

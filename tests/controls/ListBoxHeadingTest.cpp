@@ -1,6 +1,6 @@
 #include "controls/ListBoxHeading.h"
 #include "core/kvExtendsGraphics.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QHeaderView>
 #include <QPainter>

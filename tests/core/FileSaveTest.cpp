@@ -578,6 +578,136 @@ TEST_F(FileSaveTest, AListLongerThanSavesLeaveIsReplaced)
     running.waitForFinished();
 }
 
+// A start after many killed saves: every leftover listed, in a few folders and in folders deep
+// below them, goes, each folder opened once for all its leftovers: a folder swapped for a link
+// to the user's folder after the first of them went still loses the rest of them, and the
+// user's files of the same names behind the link stay. Beside them in the list and in their
+// folders, what a save never leaves stays: a second name of a user's file, a link, a folder, a
+// named pipe, a file in a folder reached through a link, a folder that is not there. A list of
+// hundreds of kilobytes, its lines of long names, is read whole, and what a start leaves listed
+// (a running program's save, a leftover in a folder the user chose) stays listed as it was.
+TEST_F(FileSaveTest, ManyLeftoversInAFewFoldersGoEachFolderOpenedOnce)
+{
+    const QString sales = QDir(folder).filePath("SalesDayBook");
+    const QString layouts = QDir(folder).filePath("PrintControl");
+    // Below as many folders as a walk ever holds open, in two folders side by side.
+    QString deep = QDir(folder).filePath("deep");
+    for (int level = 0; level < 40; ++level)
+        deep += "/d";
+    const QString deepLeft = deep + "/left";
+    const QString deepRight = deep + "/right";
+    // Named as a folder that is not there begins.
+    const QString besideMissing = QDir(folder).filePath("Goner");
+    // Names long enough that the list runs to hundreds of kilobytes.
+    const QString longNames = QDir(folder).filePath(QString(200, 'L') + '/' + QString(200, 'M') + '/' + QString(200, 'N'));
+    const QString victim = QDir(home.path()).filePath("victim");
+    const QString exports = QDir(home.path()).filePath("Exports");
+    for (const QString& made : {sales, layouts, deepLeft, deepRight, besideMissing, longNames, victim, exports})
+        ASSERT_TRUE(QDir().mkpath(made));
+    const QString diary = QDir(home.path()).filePath("diary.txt");
+    Make(diary, "dear diary");
+    // Programs started before the pipe below is watched: a program begun while its watch holds
+    // the pipe would hold it too, for a moment, and be taken for a sweep that opened it.
+    const qint64 ended = EndedProgram();
+    const QByteArray gone = QByteArray::number(ended);
+    // Left listed: a save still under way, and a leftover in a folder the user chose.
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const QByteArray stillListed = Listed(running.processId(), QFile::encodeName(file + ".stillRunning"))
+                                   + Listed(ended, QFile::encodeName(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl")));
+    Make(file + ".stillRunning", "made");
+    Make(QDir(exports).filePath("Ledger.xlsx.abcdefghijkl"), "made");
+
+    struct Folder { QString path; int leftovers; int padding; };
+    const Folder folders[] = {{folder, 120, 0}, {sales, 120, 0}, {layouts, 120, 0}, {deepLeft, 6, 0}, {deepRight, 6, 0},
+                              {besideMissing, 6, 0}, {longNames, 400, 200}};
+    QList<QStringList> byFolder;
+    for (const Folder& f : folders) {
+        QStringList names;
+        for (int i = 0; i < f.leftovers; ++i) {
+            const QString leftover = QStringLiteral("%1/Book%2%3.json.x%4")
+                                         .arg(f.path)
+                                         .arg(i)
+                                         .arg(QString(f.padding, 'x'))
+                                         .arg(i, 11, 10, QChar('0'));
+            Make(leftover, "half a file");
+            names << leftover;
+        }
+        byFolder << names;
+    }
+    // The user's files behind the link that takes the place of the layouts' folder.
+    for (const QString& leftover : byFolder[2])
+        Make(QDir(victim).filePath(QFileInfo(leftover).fileName()), "the user's own");
+
+    const QString hardLink = QDir(folder).filePath("Hard.json.hardLinked01");
+    ASSERT_EQ(::link(QFile::encodeName(diary).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString symLink = QDir(sales).filePath("Linked.json.symLinked001");
+    ASSERT_TRUE(QFile::link(diary, symLink));
+    const QString aFolder = QDir(folder).filePath("Folder.json.aFolder00001");
+    ASSERT_TRUE(QDir().mkpath(aFolder));
+    const QString pipePath = QDir(sales).filePath("Pipe.json.aNamedPipe01");
+    PipeWatch pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString linkedFolder = QDir(folder).filePath("linked");
+    ASSERT_TRUE(QFile::link(victim, linkedFolder));
+    const QString behindLink = QDir(victim).filePath("VATRates.json.abcdefghijkl");
+    Make(behindLink, "the user's own");
+    const QString missing = QDir(folder).filePath("Gone/VATRates.json.abcdefghijkl");
+    const QStringList stay = {hardLink, symLink, aFolder, pipePath, QDir(linkedFolder).filePath("VATRates.json.abcdefghijkl"),
+                              missing};
+
+    // The list as saves write it, one save after another in whatever folder: the folders
+    // interleaved, what must stay among them.
+    QByteArray list;
+    QStringList leftovers;
+    for (int i = 0; i < 400; ++i) {
+        for (const QStringList& names : byFolder) {
+            if (i < names.size()) {
+                list += gone + ' ' + QFile::encodeName(names[i]) + '\n';
+                leftovers << names[i];
+            }
+        }
+        if (i >= 20 && i - 20 < stay.size())
+            list += gone + ' ' + QFile::encodeName(stay[i - 20]) + '\n';
+    }
+    list += stillListed;
+    ASSERT_GT(list.size(), 300 * 1024);
+    Make(FileSave::ListPath(), list);
+
+    QStringList removed;
+    FileSave::SetBeforeRemoval([&](const QString& temporary) {
+        removed << temporary;
+        if (temporary.startsWith(layouts + '/') && !QFileInfo(layouts).isSymLink()) {
+            ASSERT_TRUE(QDir(folder).rename("PrintControl", "PrintControl.moved"));
+            ASSERT_TRUE(QFile::link(victim, layouts));
+        }
+    });
+    FileSave::RemoveLeftovers();
+    FileSave::SetBeforeRemoval(nullptr);
+
+    removed.sort();
+    leftovers.sort();
+    EXPECT_EQ(removed.join('\n').toStdString(), leftovers.join('\n').toStdString());
+    for (const QString& leftover : leftovers) {
+        const QString where = leftover.startsWith(layouts + '/') ? QString(leftover).replace(layouts, layouts + ".moved")
+                                                                 : leftover;
+        EXPECT_FALSE(QFileInfo::exists(where)) << where.toStdString();
+    }
+    for (const QString& leftover : byFolder[2])
+        EXPECT_EQ(Contents(QDir(victim).filePath(QFileInfo(leftover).fileName())), "the user's own");
+    EXPECT_EQ(Contents(diary), "dear diary");
+    EXPECT_EQ(Links(diary), 2u);
+    EXPECT_TRUE(QFileInfo(symLink).isSymLink());
+    EXPECT_TRUE(QFileInfo(aFolder).isDir());
+    EXPECT_FALSE(pipe.Opened());
+    EXPECT_TRUE(pipe.StillAPipe());
+    EXPECT_EQ(Contents(behindLink), "the user's own");
+    EXPECT_EQ(Contents(FileSave::ListPath()), stillListed);
+    running.kill();
+    running.waitForFinished();
+}
+
 // A folder swapped for a link to the user's folder between the look at a leftover and its
 // removal: the leftover goes from the folder that was looked at, and the user's file of the
 // same name behind the link stays.

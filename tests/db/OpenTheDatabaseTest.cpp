@@ -331,6 +331,79 @@ TEST_F(OpenTheDatabaseTest, NoLoginOfTheChosenEngineIsToldWithItsReason)
     EXPECT_EQ(imDB::db, nullptr);
 }
 
+// A login with several wrong values is told all of them on its one line, in the order of its
+// keys, so that one mending of the file mends it; the reason start-up gives names each key. The
+// login stays refused whole: no later login of its type, and no value of its own read as a
+// default, stands in for it.
+TEST_F(OpenTheDatabaseTest, EveryFaultOfALoginIsToldOnItsLine)
+{
+    const QString quit = "No database could be opened. Kelvora will quit.";
+    struct Case
+    {
+        const char* name;
+        json faults;             // the login's wrong values; a text "@" stands for `written`
+        const char* written;
+        QString told;            // the faults as the line tells them
+        const char* keys;        // as the reason names them
+    };
+    const Case cases[] = {
+        {"a port out of range and a number as the user name", {{"Port", 70000}, {"UserName", 7}}, "",
+         "Port 70000 is not a port number from 0 to 65535; UserName 7 is not a text", "\"Port\" and \"UserName\""},
+        {"a port no double holds and a list as the user name", {{"Port", "@"}, {"UserName", json::array({1})}}, "1e400",
+         "Port 1e400 is not a port number from 0 to 65535; UserName [1] is not a text",
+         "\"Port\" and \"UserName\""},
+        {"a name, a host, the port and a user name",
+         {{"DBName", 12.5}, {"Host", json::array()}, {"Port", "54x"}, {"UserName", false}}, "",
+         "DBName 12.5 is not a text; Host [] is not a text; Port \"54x\" is not a port number from 0 to 65535; UserName "
+         "false is not a text",
+         "\"DBName\", \"Host\", \"Port\" and \"UserName\""},
+        // A password is a secret however it is written: its key is told, never its value.
+        {"a number as the password and a port out of range", {{"Password", 4242424242}, {"Port", 70000}}, "",
+         "Port 70000 is not a port number from 0 to 65535; Password (not shown) is not a text",
+         "\"Port\" and \"Password\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        json broken = Login("postgres", "Books");
+        for (const auto& [key, value] : c.faults.items())
+            broken[key] = value;
+        WriteSettings({{"DBType", "postgres"}, {"Logins", {Login("sqlite", "A"), broken, Login("postgres", "Other")}}},
+                      c.written);
+        const QString line = QStringLiteral("DBHandling.json: the postgres login (number 2 in \"Logins\"): %1.").arg(c.told);
+        EXPECT_EQ(Read().dbName, "");
+        EXPECT_EQ(dialogs.messages, QStringList{line});
+
+        dialogs.messages.clear();
+        dialogs.explanations.clear();
+        Common::OpenTheDatabase();
+        EXPECT_FALSE(Common::DatabaseIsOpen());
+        EXPECT_EQ(imDB::db, nullptr);
+        EXPECT_EQ(dialogs.messages, (QStringList{line, quit}));
+        EXPECT_EQ(dialogs.explanations.value(1),
+                  QStringLiteral("The postgres login in \"DBHandling.json\" (number 2 in \"Logins\") holds a wrong %1; no "
+                                 "other login is used in its place.")
+                      .arg(QString::fromUtf8(c.keys)));
+    }
+
+    // Logins of an engine not chosen: each told on its line with all its faults; the chosen one opens.
+    dialogs.messages.clear();
+    json first = Login("postgres", "Elsewhere");
+    first["Port"] = 70000;
+    first["UserName"] = 7;
+    json second = Login("cubesql", "Cube");
+    second["Type"] = true;
+    second["Port"] = -1;
+    WriteSettings({{"DBType", "sqlite"}, {"Logins", {first, second, Login("sqlite", "MyBooks")}}});
+    EXPECT_EQ(Read().dbName, "MyBooks");
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"DBHandling.json: the postgres login (number 1 in \"Logins\"): Port 70000 is not a port number "
+                          "from 0 to 65535; UserName 7 is not a text.\n"
+                          "DBHandling.json: the login (number 2 in \"Logins\"): Type true is not a text; Port -1 is not a "
+                          "port number from 0 to 65535."});
+}
+
 TEST_F(OpenTheDatabaseTest, CubeSQLSwitchesToTheDatabaseChosenLast)
 {
     WriteSettings({{"DBType", "cubesql"}, {"Logins", {Login("cubesql", "Books", "cube.example", 4431)}}});
@@ -494,7 +567,8 @@ TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
 {
     // How many logins are damaged, and the message's last line.
     const std::pair<int, const char*> counts[] = {
-        {20, "DBHandling.json: the postgres login (number 20 in \"Logins\"): Host 19 is not a text."},
+        {20, "DBHandling.json: the postgres login (number 20 in \"Logins\"): Host 19 is not a text; Port 70019 is not a "
+             "port number from 0 to 65535."},
         {21, "DBHandling.json: 1 more login is refused."},
         {1000, "DBHandling.json: 980 more logins are refused."},
     };
@@ -505,7 +579,7 @@ TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
         for (int i = 0; i < damaged; ++i) {
             json login = Login("postgres", "Books");
             login["Host"] = i;
-            login["Port"] = 70000 + i;   // a second wrong value: each login is told by its first
+            login["Port"] = 70000 + i;   // a second wrong value, told on the same line
             logins.push_back(login);
         }
         logins.push_back(Login("sqlite", "MyBooks"));
@@ -514,7 +588,8 @@ TEST_F(OpenTheDatabaseTest, MessagesStayShortHoweverManyOrLong)
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QStringList lines = dialogs.messages.first().split('\n');
         EXPECT_EQ(lines.size(), std::min(damaged, 21));
-        EXPECT_EQ(lines.first(), "DBHandling.json: the postgres login (number 1 in \"Logins\"): Host 0 is not a text.");
+        EXPECT_EQ(lines.first(), "DBHandling.json: the postgres login (number 1 in \"Logins\"): Host 0 is not a text; "
+                                 "Port 70000 is not a port number from 0 to 65535.");
         EXPECT_EQ(lines.last(), QString::fromUtf8(last));
     }
 

@@ -170,11 +170,13 @@ TEST(OFXFilters, AnEntryWithAMisspeltKeyMapsNothing)
         {R"({"TranType": null, "Tran Type": "POS", "ToAccount": "X"})",
          notAnEntry("", R"({"TranType":null,"Tran Type":"POS","ToAccount":"X"})"), "", ""},
         {R"({"Trantype": "POS", "toaccount": "X"})", notAnEntry("POS", R"({"Trantype":"POS","toaccount":"X"})"), "", ""},
+        // Neither a type nor an account: nothing to map, told as well.
+        {R"({})", notAnEntry("", "{}"), "", ""},
         // The forms kept.
         {R"({"ToAccount": "qif lines"})", "", "QIF LINES", ""},
         {R"({"TranType": "POS"})", "", "", ""},
+        {R"({"TranType": "POS", "ToAccount": ""})", "", "", ""},
         {R"({"TranType": "POS", "ToAccount": "shop", "Note": "card", "toAccount": "other"})", "", "", "SHOP"},
-        {R"({})", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -237,6 +239,15 @@ TEST(OFXFilters, ARefusedEntryStillHoldsItsType)
         {R"({"ToAccount": "X", "Note": "fee"})", {notAnEntry("the entry", 1, R"({"ToAccount":"X","Note":"fee"})")},
          "HIDDEN", ""},
         {R"({"toAccount": "X"})", {notAnEntry("the entry", 1, R"({"toAccount":"X"})")}, "HIDDEN", ""},
+        // One that gives neither a type nor an account, in whatever form, holds them too.
+        {R"({"TranType": "", "ToAccount": null})", {notAnEntry("the entry", 1, R"({"TranType":"","ToAccount":null})")},
+         "HIDDEN", ""},
+        {R"({"TranType": null, "ToAccount": ""})", {notAnEntry("the entry", 1, R"({"TranType":null,"ToAccount":""})")},
+         "HIDDEN", ""},
+        {R"({"TranType": "", "ToAccount": ""})", {notAnEntry("the entry", 1, R"({"TranType":"","ToAccount":""})")},
+         "HIDDEN", ""},
+        {R"({"ToAccount": null})", {notAnEntry("the entry", 1, R"({"ToAccount":null})")}, "HIDDEN", ""},
+        {R"({})", {notAnEntry("the entry", 1, "{}")}, "HIDDEN", ""},
         {R"("FEE")", {notAnEntry("the entry", 1, "\"FEE\"")}, "HIDDEN", ""},
         {R"(null)", {notAnEntry("the entry", 1, "null")}, "HIDDEN", ""},
         {R"([{"ToAccount": "X"}])", {notAnEntry("the entry", 1, R"([{"ToAccount":"X"}])")}, "HIDDEN", ""},

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 #include "controls/ControlDrawing.h"
-#include "controls/TypedListGridResetRow.h"
+#include "controls/list/TypedListGridResetRow.h"
 #include "print/Graphics.h"
 #include "print/kvCell.h"
 #include "print/kvHeader.h"

@@ -2,7 +2,7 @@
 
 #include "core/Common.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "print/PrintOutput.h"
 #include "print/kvPrinter.h"

@@ -4,7 +4,7 @@
 
 #include "support/ListFitCheck.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/reports/ccBalSht.h"
 #include "ui/reports/ccPandLList.h"
 #include "ui/reports/ccProfLoss.h"

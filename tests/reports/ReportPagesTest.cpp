@@ -4,7 +4,7 @@
 #include "core/Common.h"
 #include "core/OutputRecorder.h"
 #include "controls/PagePanelHeader.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/reports/ccBalSht.h"

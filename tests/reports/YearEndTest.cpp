@@ -5,7 +5,7 @@
 
 #include "core/Common.h"
 #include "controls/OKCancel.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 #include "ui/reports/ccPandLList.h"

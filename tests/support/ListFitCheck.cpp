@@ -1,7 +1,7 @@
 #include "support/ListFitCheck.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +71,7 @@ QString ShownWhere(const SpecialListbox* list, int row, int column)
 {
     return QStringLiteral("row %1 shows \"%2\" for \"%3\" (%4 px)")
         .arg(row)
-        .arg(list->ShownText(row, column), list->Cell(row, column))
+        .arg(list->FittedShown(row, column), list->Cell(row, column))
         .arg(list->columnWidth(column));
 }
 
@@ -148,7 +148,7 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
         const QString code = list->Cell(r, column);
         if (code.trimmed().isEmpty() || (isCode && !isCode(code)))
             continue;
-        const QString shown = list->ShownText(r, column);
+        const QString shown = list->FittedShown(r, column);
         const qsizetype cut = shown.indexOf(QChar(0x2026));
         const bool ends = shown == code
                           || (cut >= kEnds && shown.size() - cut - 1 >= kEnds && code.startsWith(shown.left(cut))
@@ -169,7 +169,7 @@ QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::f
         const QString code = list->Cell(r, column);
         if (code.trimmed().isEmpty() || (isCode && !isCode(code)))
             continue;
-        const QString shown = list->ShownText(r, column);
+        const QString shown = list->FittedShown(r, column);
         const QString other = codeOf.value(shown, code);
         if (other != code)
             faults << ShownWhere(list, r, column) + QStringLiteral(", as for \"%1\"").arg(other);
@@ -192,7 +192,7 @@ QStringList ReadableTextFaults(const SpecialListbox* list)
             faults << QStringLiteral("%1 lies out of view (%2 to %3 px, the view %4 to %5)")
                           .arg(title).arg(left).arg(left + list->columnWidth(c)).arg(shown.left()).arg(shown.right() + 1);
         for (int r = 0; r < list->ListCount() && faults.size() < 4; ++r) {
-            const QString text = list->ShownText(r, c);
+            const QString text = list->FittedShown(r, c);
             const qsizetype cut = text.indexOf(QChar(0x2026));
             if (cut < 0 ? text != list->Cell(r, c) : cut < 12)
                 faults << QStringLiteral("%1 row %2 shows \"%3\" for \"%4\" (%5 px)")

@@ -1,6 +1,6 @@
 #include "support/PaintedContrast.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/kvExtendsGraphics.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 #include "core/Common.h"
 #include "core/OutputRecorder.h"
 #include "core/kvExtendsDate.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "posting/DBModulePosting.h"
 #include "ui/daybooks/ccBankDaybook.h"

@@ -1,6 +1,6 @@
 #include "DaybookFixture.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "posting/DBModulePosting.h"
 #include "ui/daybooks/wShowAcMov.h"

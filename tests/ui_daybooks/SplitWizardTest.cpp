@@ -1,7 +1,7 @@
 #include "DaybookFixture.h"
 
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvStepBar.h"
 #include "db/imDB.h"
 #include "ui/daybooks/wAddSplitExpensesTransaction.h"

@@ -19,7 +19,7 @@
 #include "controls/kvStepBar.h"
 #include "controls/kvaSplitter.h"
 #include "controls/PagePanelHeader.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "posting/DBModulePosting.h"

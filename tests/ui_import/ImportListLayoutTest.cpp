@@ -7,7 +7,7 @@
 
 #include "core/Common.h"
 #include "controls/OKCancel.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"

@@ -2,7 +2,7 @@
 #include "support/ImportBook.h"
 
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBImpTrans.h"
 #include "db/DBTransaction.h"

@@ -4,7 +4,7 @@
 #include "support/ImportBook.h"
 
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

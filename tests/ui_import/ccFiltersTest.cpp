@@ -1,7 +1,7 @@
 // The rule editor on real books, offscreen.
 #include "support/ImportBook.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"
 #include "ui/import/ccFilters.h"

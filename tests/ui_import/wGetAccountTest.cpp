@@ -1,7 +1,7 @@
 // The account chooser of the QIF import, driven while it is shown.
 #include "support/ImportBook.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/import/wGetAccount.h"
 

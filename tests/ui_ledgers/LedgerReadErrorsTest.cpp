@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccBankLedger.h"

@@ -2,7 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"

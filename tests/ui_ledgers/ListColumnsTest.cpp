@@ -1,7 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "controls/ColumnFitting.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"

@@ -4,7 +4,7 @@
 #include "core/Common.h"
 #include "core/CommonPrefs.h"
 #include "controls/PagePanelHeader.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "support/WidgetPlacing.h"
 #include "ui/main/AccountLedger.h"

@@ -12,7 +12,7 @@
 #include "support/TestAccounts.h"
 
 #include "controls/ColumnFitting.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBAccounts.h"

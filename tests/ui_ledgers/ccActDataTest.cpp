@@ -1,7 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "core/kvExtendsDate.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ccActData.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "ui/main/ccAcounts.h"

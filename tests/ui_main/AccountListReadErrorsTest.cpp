@@ -1,6 +1,6 @@
 #include "UiMainTestEnv.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/RecordSet.h"
 #include "ui/main/ccAcounts.h"
 #include "ui/main/ccAllAccountsDisplay.h"

@@ -1,7 +1,7 @@
 #include "UiMainTestEnv.h"
 
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ccAcounts.h"
 #include "ui/main/ccBanks.h"
 #include "ui/main/ccCategories.h"

@@ -7,7 +7,7 @@
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/kvaSplitter.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/ShownText.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"

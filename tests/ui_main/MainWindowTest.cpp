@@ -2,7 +2,7 @@
 
 #include "controls/InfoBar.h"
 #include "controls/SideBarControl.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ccAcounts.h"
 #include "ui/main/ccBanks.h"
 #include "ui/main/ccBankingTab.h"

@@ -9,7 +9,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/kvExtendsGraphics.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DBModulePosting.h"

@@ -3,7 +3,7 @@
 #include "controls/InfoBar.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/kvExtendsDate.h"
 #include "posting/DBModulePosting.h"
 #include "ui/daybooks/ccBankDaybook.h"

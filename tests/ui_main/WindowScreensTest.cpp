@@ -27,7 +27,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAcMov.h"
 #include "db/DBTransactions.h"
 #include "ui/import/ccImportOFX.h"

@@ -8,7 +8,7 @@
 #include "core/Common.h"
 #include "controls/InfoBar.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "db/imDB_CubeSQL.h"
 #include "ui/main/wSelectDB.h"

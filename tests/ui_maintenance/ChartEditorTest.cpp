@@ -4,7 +4,7 @@
 #include "support/ListFitCheck.h"
 
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/imDB.h"
 #include "ui/maintenance/ccAccounts.h"

@@ -4,7 +4,7 @@
 #include "support/ListFitCheck.h"
 
 #include "core/Common.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"
 #include "core/JSONIn.h"

@@ -1,6 +1,6 @@
 #include "MaintBook.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"

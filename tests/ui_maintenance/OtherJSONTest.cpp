@@ -7,7 +7,7 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "posting/CommonLoaders.h"
 #include "posting/CommonVAT.h"

@@ -4,7 +4,7 @@
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
 #include "controls/PagePanelHeader.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "db/DBImpFilters.h"
 #include "ui/import/ccFilters.h"

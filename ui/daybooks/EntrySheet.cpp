@@ -4,7 +4,7 @@
 #include "core/KVUtils.h"
 #include "core/kvExtendsDate.h"
 #include "controls/ShownPopUp.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 

@@ -8,7 +8,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvStepBar.h"
 #include "db/DBModule.h"
 #include "ui/daybooks/EntrySheet.h"

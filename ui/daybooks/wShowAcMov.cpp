@@ -3,7 +3,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ControlPictures.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/SheetModal.h"

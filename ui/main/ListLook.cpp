@@ -1,7 +1,7 @@
 #include "ui/main/ListLook.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 ListBoxHeading* ListLook::NewHeading(QWidget* list, int textSize, const QColor& text, const QColor& top,
                                      const QColor& bottom, const QColor& outline)

@@ -1,7 +1,8 @@
 #include "ui/main/WidestLedger.h"
 
 #include "controls/ColumnFitting.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

@@ -2,7 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"

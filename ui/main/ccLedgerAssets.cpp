@@ -2,7 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/kvaSplitter.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 #include "ui/main/StackPage.h"

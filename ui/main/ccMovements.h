@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/LedgerRows.h"
 
 #include <QDate>

@@ -7,7 +7,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/OKCancel.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBHandling.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"

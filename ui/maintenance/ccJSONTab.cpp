@@ -7,7 +7,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "posting/DayBookFolder.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"

@@ -1,7 +1,7 @@
 #include "ui/maintenance/ccOtherJSON.h"
 
 #include "controls/ColumnFitting.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
 #include "ui/maintenance/ccVATRates.h"
 #include "ui/main/StackPage.h"

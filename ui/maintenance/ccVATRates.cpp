@@ -7,7 +7,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
 #include "controls/ShownPopUp.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "posting/TypedPercentage.h"
 #include "posting/V_Rates.h"

@@ -7,7 +7,7 @@
 #include "controls/OKCancel.h"
 #include "controls/PMButton.h"
 #include "controls/ShownPopUp.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookFolder.h"

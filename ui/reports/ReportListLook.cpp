@@ -2,7 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/main/ListLook.h"
 
 ListBoxHeading* ReportListLook::Apply(SpecialListbox* list, int flexColumn, const QVector<int>& wholeTexts)

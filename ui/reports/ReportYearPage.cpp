@@ -1,6 +1,6 @@
 #include "ui/reports/ReportYearPage.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "ui/reports/ReportListLook.h"
 #include "ui/reports/ReportPictures.h"
 

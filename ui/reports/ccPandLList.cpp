@@ -1,7 +1,7 @@
 #include "ui/reports/ccPandLList.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "ui/main/Main.h"
 #include "ui/reports/ReportListLook.h"

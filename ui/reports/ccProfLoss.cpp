@@ -1,7 +1,7 @@
 #include "ui/reports/ccProfLoss.h"
 
 #include "controls/ListBoxHeading.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "export/ExcelOutput.h"
 #include "print/PrintOutput.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TypedListGridModel.h"
+#include "controls/list/TypedListGridModel.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

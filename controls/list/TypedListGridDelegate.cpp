@@ -1,6 +1,6 @@
-#include "controls/TypedListGridDelegate.h"
+#include "controls/list/TypedListGridDelegate.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -109,10 +109,10 @@ void TypedListGridDelegate::DrawCellText(QPainter* p, const QRect& rect, const Q
         if (layouts && (shown.isSharedWith(text) ? latin : IsLatin(shown))) {
             // A text of letters, figures and punctuation is laid out once and drawn from its
             // layout, pixel for pixel as it would be drawn anew.
-            constexpr qsizetype kKept = 2048;
+            constexpr qsizetype kLayoutsAtMost = 2048;   // then forgotten at once
             auto found = layouts->find(shown);
             if (found == layouts->end()) {
-                if (layouts->size() >= kKept)
+                if (layouts->size() >= kLayoutsAtMost)
                     layouts->clear();
                 QStaticText layout(shown);
                 layout.setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
-#include "controls/TypedListGridResetRow.h"
+#include "controls/list/TypedListGridResetRow.h"
 
 #include "controls/ControlDrawing.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 
 SpecialListboxResetRow::SpecialListboxResetRow(QObject* parent)
     : QTimer(parent)

@@ -1,4 +1,4 @@
-#include "controls/SharedTexts.h"
+#include "controls/list/SharedTexts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "controls/TypedListGridModel.h"
+#include "controls/list/TypedListGridModel.h"
 
-#include "controls/TypedListGrid.h"
+#include "controls/list/TypedListGrid.h"
 #include "core/LargeLists.h"
 #include "core/ShownText.h"
 

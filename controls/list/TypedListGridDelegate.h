@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/TextBound.h"
-#include "controls/TypedListGrid.h"
+#include "controls/list/TextBound.h"
+#include "controls/list/TypedListGrid.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "controls/TextBound.h"
+#include "controls/list/TextBound.h"
 
 #include <cmath>
 

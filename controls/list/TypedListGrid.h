@@ -1,7 +1,6 @@
 #pragma once
 
-#include "controls/SharedTexts.h"
-#include "controls/TypedListGridModel.h"
+#include "controls/list/TypedListGridModel.h"
 #include "core/Currency.h"
 
 #include <QColor>
@@ -15,9 +14,11 @@
 #include <QVector>
 #include <array>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
+class CellTextWidths;
+class ColumnTexts;
 class QMenu;
 class TextBound;
 class SpecialListboxResetRow;
@@ -28,6 +29,10 @@ class SpecialListboxResetRow;
 // Editable columns raise typed change signals named after the grid's events.
 // The rows live in a table model of the list's own (one record per row, values formatted
 // when shown), so a fill of any length costs one insert and the view paints what shows.
+// The list's parts, a file each: TypedListGrid.cpp its cells, typed values, rows and settings;
+// TypedListGridPainting.cpp what a cell shows and how it is painted; TypedListGridEditing.cpp;
+// TypedListGridSizing.cpp its column widths (what its texts need: CellTextWidths); a fill of
+// many rows, TypedListGridFiller.h (the texts it shares: ColumnTexts).
 class SpecialListbox : public QTableView
 {
     Q_OBJECT
@@ -158,7 +163,7 @@ public:
     static QString FittedText(const QFontMetrics& metrics, const QString& text, int width,
                               const CodeTelling* code = nullptr);
     // The text a cell shows at its column's present width, as it is painted.
-    QString ShownText(int row, int column) const;
+    QString FittedShown(int row, int column) const;
     // The whole text a cell shows: its text as written, a line end, a tab or any other control
     // or direction character escaped (as messages show them), so that it stays one line and
     // reads in the order it is kept. Drawn and measured alike.
@@ -181,67 +186,8 @@ public:
     void ShowRowsNow();
 
     // Writes rows straight into the list's own storage, for lists of many rows read from the
-    // books: each column's type is set once (a letter a column, as the typed setters set it)
-    // and each value is written where it stays; a text equal to the one above it shares
-    // its storage. The list is told of the rows as after AddRow.
-    class Filler
-    {
-    public:
-        Filler(SpecialListbox& list, const QString& letters);
-        ~Filler();
-        Filler(const Filler&) = delete;
-        Filler& operator=(const Filler&) = delete;
-
-        void Reserve(int rows);
-        void AddRow();
-        void Text(int column, QByteArrayView utf8);
-        void Text(int column, const QString& text);
-        void Date(int column, const QDate& date);
-        void Amount(int column, Currency value);
-        void Boolean(int column, bool value);
-        // A pop-up cell: its choices (one list shared by every row) and its current choice.
-        void Choices(int column, const QStringList& choices, const QString& current);
-        void Tag(const QVariant& tag);
-
-    private:
-        using Span = TypedListGridModel::Span;
-        struct Last
-        {
-            std::string utf8;
-            bool null = true;   // the bytes were none at all
-            QString text;
-            Span span;   // where the list keeps the text last given
-            bool set = false;
-            bool fromBytes = false;
-            // Texts this column has shown, shared by each later row that repeats one.
-            SharedTexts seen;
-            int lookups = 0;
-            int hits = 0;
-            bool sharing = true;
-            // How often a row repeats the text of the row above.
-            int repeats = 0;
-            int changes = 0;
-            bool repeating = true;
-        };
-        Span SharedSpan(Last& last, QByteArrayView utf8);
-        // The cell of the row being added; nullptr outside its columns.
-        TypedListGridModel::Cell* At(int column);
-        void Typed(int column, int kind, qint64 raw);
-        // What was remembered of the list's texts, forgotten once they have moved.
-        void Remembering();
-
-        SpecialListbox& m_list;
-        TypedListGridModel& m_model;
-        int m_row = -1;
-        TypedListGridModel::Cell* m_cells = nullptr;   // the row's, m_columns of them
-        int m_columns = 0;
-        std::vector<Last> m_last;
-        quint64 m_textsMoved = 0;
-        QString m_trueText;
-        QString m_falseText;
-        Span m_trueSpan;
-        Span m_falseSpan;
-    };
+    // books; declared in TypedListGridFiller.h.
+    class Filler;
 
     // Gives the first columns their types (a letter a column, as the typed setters set them)
     // before any value is written, so that an empty list's columns are fitted and aligned
@@ -346,6 +292,10 @@ private:
     // the opposite colour in the selected row; figures and yes/no words keep theirs.
     QColor ShownColour(const QColor& colour, bool selected, bool inverts) const;
     QString TextOf(int row, int column) const;
+    // A date as the books write it with a time of day ("yyyy-MM-dd HH:mm:ss", at midnight), and
+    // back; a date alone reads too.
+    static QString SqlDateTime(const QDate& date);
+    static std::optional<QDate> ReadSqlDate(const QString& text);
     QString CutText(int row, int column) const;   // the whole text of a cell too narrow for it
 
     TypedListGridModel* m_model = nullptr;
@@ -371,17 +321,14 @@ private:
     mutable QHash<quint64, QRgb> m_shown;
     mutable std::array<QRgb, 4> m_shownFor{};
     mutable bool m_shownGradient = false;
-    // The last measurement, kept until the contents or the font change.
-    mutable quint64 m_measuredGeneration = ~quint64(0);
-    mutable QString m_measuredFont;
-    mutable QVector<int> m_measured;
     QVector<int> m_codeColumns;
     QHash<int, CodeTelling> m_codeTelling;   // by column; the tail with the least ends by default
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike
-    std::vector<SharedTexts> m_fillTexts;   // by column, the room of the last fill's tables of texts
+    std::vector<ColumnTexts> m_fillTexts;   // by column, the room of the last fill's texts
     mutable qint64 m_lastDate = 0;   // the date last formatted, and its text
     mutable QString m_lastDateFormat;
     mutable QString m_lastDateText;
-    struct MeasureCache;
-    mutable std::unique_ptr<MeasureCache> m_measureCache;
+    // What measuring learnt of the font and the formats last measured in.
+    CellTextWidths& WidthsIn(const QFont& font) const;
+    mutable std::unique_ptr<CellTextWidths> m_cellWidths;
 };

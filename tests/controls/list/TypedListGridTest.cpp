@@ -2,8 +2,9 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "core/kvExtendsGraphics.h"
-#include "controls/TypedListGrid.h"
-#include "controls/TypedListGridResetRow.h"
+#include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
+#include "controls/list/TypedListGridResetRow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -845,7 +846,7 @@ TEST(SpecialListbox, ATextsControlCharactersShowEscapedOnItsLine)
             g->Show();
             g->lb.ResizeCols(true);
         }
-        EXPECT_EQ(kept.lb.ShownText(0, 0), c.shown);
+        EXPECT_EQ(kept.lb.FittedShown(0, 0), c.shown);
         EXPECT_EQ(kept.lb.Cell(0, 0), c.kept);   // the value stays as written
         EXPECT_EQ(kept.lb.ColumnWidths(), written.lb.ColumnWidths());
         EXPECT_TRUE(kept.lb.viewport()->grab().toImage() == written.lb.viewport()->grab().toImage());
@@ -880,8 +881,8 @@ TEST(SpecialListbox, ACutCodeShowsItsEndsAndKeepsItsWholeValue)
     for (int i = 0; i < 4; ++i) {
         const QString value = QString::fromLatin1(cases[i].value);
         SCOPED_TRACE(cases[i].value);
-        const QString code = g.lb.ShownText(i, 0);
-        const QString text = g.lb.ShownText(i, 1);
+        const QString code = g.lb.FittedShown(i, 0);
+        const QString text = g.lb.FittedShown(i, 1);
         if (!cases[i].cut) {
             EXPECT_EQ(code, value);
             EXPECT_EQ(text, value);
