@@ -74,7 +74,9 @@ struct WidestLedger::Book
         Currency opening;
     };
     // What changes with the movements: the engine (another book), and their highest key and
-    // number (they are only ever added, by a reversal too).
+    // number. This program only adds movements, a reversal too; one another program removes
+    // changes their number, and one put in the last one's place gets a higher key. A movement
+    // edited in place, which this program never does, is not seen.
     struct Signature
     {
         std::weak_ptr<imDBInterface> engine;
