@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -160,7 +161,9 @@ inline void Sample(const char* name, double value)
 class Trace
 {
 public:
-    explicit Trace(sqlite3* db) : m_db(db)
+    // `commented`: a statement whose text begins with a comment (a named query's) counts too,
+    // a trigger's told apart as a text other than the running statement's own.
+    explicit Trace(sqlite3* db, bool commented = false) : m_db(db), m_commented(commented)
     {
         if (m_db)
             sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &Trace::Seen, this);
@@ -191,16 +194,20 @@ public:
     }
 
 private:
-    static int Seen(unsigned, void* self, void*, void* text)
+    static int Seen(unsigned, void* self, void* statement, void* text)
     {
+        auto* trace = static_cast<Trace*>(self);
         const char* sql = static_cast<const char*>(text);
         // A trigger's statements are shown as a comment naming it: they belong to the statement that fired it.
-        if (sql && !(sql[0] == '-' && sql[1] == '-'))
-            ++static_cast<Trace*>(self)->counts[sql];
+        const bool trigger = trace->m_commented ? sql && std::strcmp(sql, sqlite3_sql(static_cast<sqlite3_stmt*>(statement))) != 0
+                                                : sql && sql[0] == '-' && sql[1] == '-';
+        if (sql && !trigger)
+            ++trace->counts[sql];
         return 0;
     }
 
     sqlite3* m_db;
+    bool m_commented;
 };
 
 // One statement as our SQLite connection prepares it for these values: the folds that it

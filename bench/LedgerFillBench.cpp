@@ -1,7 +1,11 @@
 // Times the fill of the shown ledger lists on a 1,000,000-movement SQLite book against the
 // engine alone reading the same rows, in alternation: the movements list of one account
 // over a range of 100,000 movements, and a month of 3,000 movements in the month ledger.
-// The memory is the peak during the 100,000-row fill.
+// The memory is the peak during the 100,000-row fill. Then the widest month the Banking page
+// judges its arrangement by, read as the page reads it after a refill of its names: the first
+// read of a book just opened, against the engine alone running the same statements on a
+// connection just opened, and a refill with the book unchanged, which asks the engine for the
+// book's signature alone.
 // Ours and the engine alone run in processes of their own, taking turns on the one book, so
 // that neither runs on a heap the other has warmed or fragmented; the engine alone runs the
 // pages' statements as our connection prepares them (a trace of both checks it), each
@@ -11,10 +15,12 @@
 #include "SourcePaths.h"
 #include "core/Common.h"
 #include "core/mavaFolders.h"
+#include "controls/ColumnFitting.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
+#include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
 
@@ -49,6 +55,10 @@ constexpr double kMemoryGoalMB = 100.0;
 constexpr int kRounds = 4;       // processes of each kind
 constexpr int kPerProcess = 3;   // fills of 100,000 rows timed in each, after one unmeasured
 constexpr int kMonthPerProcess = 15;   // fills of a month, a few milliseconds each
+constexpr int kWidestPerProcess = 2;   // first reads of the widest month, a book opened for each
+constexpr int kRefillPerProcess = 15;  // refills with the book unchanged
+constexpr double kRefillGoalMs = 5.0;
+const QStringList kWidestTypes = {QStringLiteral("B")};   // the Banking page's
 const QDate kRangeFirst(2024, 1, 1);
 const QDate kRangeLast(2024, 12, 31);
 const QDate kMonthFirst(2024, 6, 1);
@@ -210,6 +220,72 @@ double MedianInProcess(const std::function<void()>& work, int times = kPerProces
     return BenchTiming::MedianOf(work, times);
 }
 
+// What the page does for its widest month after a refill of its names.
+void PageWidest(WidestLedger& widest, ccActData& month)
+{
+    if (widest.Reread(kWidestTypes))
+        widest.FillMonth(month.lbDat());
+}
+
+// The widest month's statements as our connection prepares them, in the order the page runs them.
+std::vector<BenchBook::Statement> WidestStatements()
+{
+    std::vector<BenchBook::Statement> statements;
+    for (const char* name : {"WidestOpenings", "WidestDays", "WidestTexts"})
+        statements.push_back(BenchBook::AsPrepared(DBModule::GetSQL(QString::fromLatin1(name)), {}));
+    return statements;
+}
+
+// The page's first read of a book just opened, and its refills with the book unchanged; the
+// width judged by both, which must agree.
+void OursWidest()
+{
+    std::vector<double> first;
+    int width = 0;
+    for (int i = 0; i < kWidestPerProcess + 1; ++i) {
+        if (BenchBook::OpenBook(QStringLiteral("LedgerBench")).isEmpty())
+            return;
+        ccActData month;
+        WidestLedger widest;
+        QElapsedTimer clock;
+        clock.start();
+        PageWidest(widest, month);
+        if (i > 0)   // after one unmeasured
+            first.push_back(clock.nsecsElapsed() / 1e6);
+        width = ColumnFitting::ReadableWidth(month.lbDat());
+    }
+    BenchBook::Sample("widestFirst", BenchTiming::Median(first));
+    ccActData month;
+    WidestLedger widest;
+    PageWidest(widest, month);
+    BenchBook::Sample("widestRefill", MedianInProcess([&] { PageWidest(widest, month); }, kRefillPerProcess));
+    BenchBook::Sample("widestSame", width > 0 && ColumnFitting::ReadableWidth(month.lbDat()) == width ? 1 : 0);
+}
+
+// The engine alone running the page's statements, every column of every row read: all three on a
+// connection just opened, and the signature alone on one that has read them.
+void EngineWidest(const QString& file)
+{
+    const std::vector<BenchBook::Statement> statements = WidestStatements();
+    const auto read = [&](const BenchBook::Engine& engine, size_t count) {
+        for (size_t k = 0; k < count; ++k)
+            engine.Read(statements[k].sql, statements[k].values);
+    };
+    std::vector<double> first;
+    for (int i = 0; i < kWidestPerProcess + 1; ++i) {
+        const BenchBook::Engine engine(file);
+        QElapsedTimer clock;
+        clock.start();
+        read(engine, statements.size());
+        if (i > 0)
+            first.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    BenchBook::Sample("widestFirst", BenchTiming::Median(first));
+    const BenchBook::Engine engine(file);
+    read(engine, statements.size());
+    BenchBook::Sample("widestRefill", MedianInProcess([&] { read(engine, 1); }, kRefillPerProcess));
+}
+
 int OursProcess()
 {
     if (BenchBook::OpenBook(QStringLiteral("LedgerBench")).isEmpty())
@@ -232,6 +308,7 @@ int OursProcess()
     const int monthRows = pages.month.lbDat()->ListCount();
     BenchBook::Sample("monthRows", monthRows);
     BenchBook::Sample("monthClosing", monthRows > 0 ? pages.month.lbDat()->CellValueAsCurrency(monthRows - 1, 5).ToDouble() : 0);
+    OursWidest();
     imDB::db->Close();
     return 0;
 }
@@ -256,6 +333,7 @@ int EngineProcess(const BenchBook::Home& home)
     BenchBook::Sample("month", MedianInProcess([&] { read = EngineRead(engine, month); }, kMonthPerProcess));
     BenchBook::Sample("monthRows", double(read.first + 2));   // and the opening and closing rows
     BenchBook::Sample("monthClosing", read.second.ToDouble());
+    EngineWidest(file);
     return 0;
 }
 
@@ -291,6 +369,29 @@ int TraceProcess(const BenchBook::Home& home)
           std::tuple{"Month ledger", month, QStringLiteral("MONTH"), kMonthFirst, kMonthLast}}) {
         const BenchBook::Trace trace(engine.Handle());
         EngineRead(engine, BenchBook::LedgerStatements(account, from, to, movements));
+        same = BenchBook::RunsOurStatements(what, ours, trace.counts) && same;
+    }
+    // The widest month's first read, and a refill with the book unchanged.
+    std::map<std::string, qint64> widestFirst;
+    std::map<std::string, qint64> widestRefill;
+    {
+        ccActData widestMonth;
+        WidestLedger widest;
+        {
+            const BenchBook::Trace trace(BenchBook::OurHandle(), true);
+            PageWidest(widest, widestMonth);
+            widestFirst = trace.counts;
+        }
+        const BenchBook::Trace trace(BenchBook::OurHandle(), true);
+        PageWidest(widest, widestMonth);
+        widestRefill = trace.counts;
+    }
+    const std::vector<BenchBook::Statement> widest = WidestStatements();
+    for (const auto& [what, ours, count] : {std::tuple{"Widest month, first read", widestFirst, widest.size()},
+                                            std::tuple{"Widest month, refill", widestRefill, size_t(1)}}) {
+        const BenchBook::Trace trace(engine.Handle(), true);
+        for (size_t k = 0; k < count; ++k)
+            engine.Read(widest[k].sql, widest[k].values);
         same = BenchBook::RunsOurStatements(what, ours, trace.counts) && same;
     }
     BenchBook::Sample("same", same ? 1 : 0);
@@ -352,10 +453,17 @@ int main(int argc, char** argv)
                         QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
     BenchTiming::Ratio(QStringLiteral("Month ledger, 3,000 movements"), median(ours, "month"), median(alone, "month"),
                        kGoal, QStringLiteral("engine alone, own process"));
+    BenchTiming::Ratio(QStringLiteral("Widest month of a page, first read"), median(ours, "widestFirst"),
+                       median(alone, "widestFirst"), kGoal, QStringLiteral("engine alone, own process"));
+    const double refill = median(ours, "widestRefill");
+    BenchTiming::Result(QStringLiteral("Widest month of a page, refill, book unchanged"), BenchTiming::Ms(refill),
+                        BenchTiming::Ms(median(alone, "widestRefill")) + QStringLiteral(" engine alone, signature"),
+                        QString(), QStringLiteral("< %1 ms").arg(kRefillGoalMs), refill < kRefillGoalMs);
     const bool whole = ours["rangeRows"] == std::vector<double>(kRounds, kRangeMovements + 1)
                        && alone["rangeRows"] == ours["rangeRows"] && ours["rangeClosing"] == alone["rangeClosing"]
                        && ours["monthRows"] == std::vector<double>(kRounds, kMonthMovements + 2)
-                       && alone["monthRows"] == ours["monthRows"] && ours["monthClosing"] == alone["monthClosing"];
+                       && alone["monthRows"] == ours["monthRows"] && ours["monthClosing"] == alone["monthClosing"]
+                       && ours["widestSame"] == std::vector<double>(kRounds, 1);
     if (!whole)
         BenchTiming::Result(QStringLiteral("Ledger lists agree with the engine"), QStringLiteral("differ"), QString(),
                             QString(), QStringLiteral("same rows"), false);

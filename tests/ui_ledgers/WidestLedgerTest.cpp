@@ -1,16 +1,29 @@
 // The widest month and range a ledger page judges its arrangement by, read from a book on each
 // engine: no month or range of a listed account needs more room to read, and an account the
-// page does not list takes no part.
+// page does not list takes no part. What was read is kept while the book stands as it was: a
+// posting, a reversal, a new account and an edited opening balance, and a movement added or
+// removed, an account's type changed, an opening balance edited and an account added by
+// another program each have it read anew, and a read of an unchanged book asks the engine for
+// nothing but what tells that it is unchanged.
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 #include "support/EngineBook.h"
+#include "support/PgRoundTrips.h"
 #include "support/TestAccounts.h"
 
 #include "controls/ColumnFitting.h"
 #include "controls/list/TypedListGrid.h"
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
+#include "db/DBAccounts.h"
 #include "db/DBAcMov.h"
+#include "db/DBModule.h"
+#include "db/DBTransactions.h"
+#include "db/imDB.h"
+#include "db/imDB_PostgreSQLDatabase.h"
+#include "db/imDB_SQLITE.h"
+#include "posting/EntryWriter.h"
+#include "posting/baseTran.h"
 #include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
@@ -19,6 +32,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <sqlite3.h>
 
 namespace {
 
@@ -31,6 +49,7 @@ protected:
         kvExtendsDate::SetToday(QDate(2024, 3, 15));
         Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
         book.Open(GetParam(), QStringLiteral("Widest"), &dialogs);
+        server = {imDB::Host, imDB::Port};
     }
 
     void TearDown() override
@@ -76,7 +95,73 @@ protected:
         return ColumnFitting::ReadableWidth(shown.lbM());
     }
 
+    // Opens the open book again, as another run of the program would: nothing read before is known.
+    static void Reopen()
+    {
+        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), imDB::DBName, imDB::Host, imDB::Port, imDB::UserName, imDB::Password));
+    }
+
+    // What the engine is asked while `work` runs: on SQLite each statement its connection runs, on
+    // PostgreSQL each wait for the server, once the book is reopened through a relay that counts
+    // them (CountThroughRelay).
+    static qint64 Asked(const std::function<void()>& work, const PgRoundTrips* relay)
+    {
+        if (relay) {
+            const qint64 before = relay->Count();
+            work();
+            return relay->Count() - before;
+        }
+        auto* sqlite = dynamic_cast<imDB_SQLITE*>(imDB::db.get());
+        if (!sqlite)
+            return -1;
+        qint64 statements = 0;
+        sqlite3_trace_v2(
+            sqlite->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<qint64*>(count);
+                return 0;
+            },
+            &statements);
+        work();
+        sqlite3_trace_v2(sqlite->Handle(), 0, nullptr, nullptr);
+        return statements;
+    }
+
+    // Runs `statements` on the book as another program would: on a connection of its own, straight
+    // to the server.
+    void Elsewhere(const QList<std::pair<QString, QVariantList>>& statements) const
+    {
+        std::unique_ptr<imDBInterface> other;
+        if (GetParam() == 2)
+            other = std::make_unique<imDB_PostgreSQLDatabase>();
+        else
+            other = std::make_unique<imDB_SQLITE>();
+        const std::pair<QString, qint64> ours = {imDB::Host, imDB::Port};
+        std::tie(imDB::Host, imDB::Port) = server;
+        const bool connected = other->Connect();
+        std::tie(imDB::Host, imDB::Port) = ours;
+        ASSERT_TRUE(connected) << other->ErrorMessage().toStdString();
+        for (const auto& [sql, values] : statements) {
+            other->SQLExecute(sql, values);
+            ASSERT_FALSE(other->Error()) << sql.toStdString() << ": " << other->ErrorMessage().toStdString();
+        }
+        other->Close();
+    }
+
+    // On PostgreSQL, reopens the book through a relay that counts the waits for the server.
+    void CountThroughRelay()
+    {
+        if (GetParam() != 2)
+            return;
+        relay = std::make_unique<PgRoundTrips>(imDB::Host, quint16(imDB::Port));
+        ASSERT_TRUE(relay->IsListening());
+        ASSERT_TRUE(imDB::OpenDatabase(2, imDB::DBName, QStringLiteral("127.0.0.1"), relay->Port(), imDB::UserName,
+                                       imDB::Password));
+    }
+
     DialogRecorder dialogs;
+    std::unique_ptr<PgRoundTrips> relay;   // outlives the book's connection through it
+    std::pair<QString, qint64> server;     // where the book was opened, before any relay
     EngineBook book;
 };
 
@@ -132,6 +217,133 @@ TEST_P(WidestLedgerTest, NoMonthOrRangeOfAListedAccountNeedsMoreRoomAndNoOtherCo
             EXPECT_LE(RangeWidth(account, first, last), widestOfRanges)
                 << account << " from " << first.toString(Qt::ISODate).toStdString();
     EXPECT_GT(widestRange({"E", "R"}), widestOfRanges) << "the wider figures of an account the page does not list";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+TEST_P(WidestLedgerTest, ReadsTheBookAnewAfterEachChangeAndAsksOnlyWhetherItChangedOtherwise)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("SALES", "Sales", "R", "0");
+    AddTestAccount("RENT", "Rent", "E", "0");
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "50.00", "C-1"));
+    ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 2, 3), "-50.00", "INV-2024-0001", "SALES"));
+    ASSERT_NO_FATAL_FAILURE(CountThroughRelay());
+    const QStringList types = {"A", "R"};
+
+    // Read once; then an unchanged book costs the engine what the question whether it changed
+    // costs alone, and the page finds nothing to fill again.
+    WidestLedger shown;
+    EXPECT_TRUE(shown.Reread(types));
+    const auto ask = [] { DBModule::RSfromSQL(QStringLiteral("WidestOpenings")); };
+    ask();   // as often as the reads have asked it: the engine keeps what it prepares
+    const qint64 question = Asked(ask, relay.get());
+    ASSERT_GT(question, 0);
+    bool filledAgain = true;
+    EXPECT_EQ(Asked([&] { filledAgain = shown.Reread(types); }, relay.get()), question);
+    EXPECT_FALSE(filledAgain);
+    WidestLedger read;
+    EXPECT_EQ(Asked([&] { read = WidestLedger::Read(types); }, relay.get()), question);
+    EXPECT_TRUE(read == WidestLedger::Read(types));
+
+    qint64 posted = -1;   // the entry of the posting, which the reversal reverses
+    const auto post = [&posted] {
+        DBTransactions header;
+        header.DtPosted = QDate(2024, 3, 4);
+        header.AcctID = QStringLiteral("SALES");
+        header.TrnAmount = Money("-98765432.10");
+        header.Origin = QStringLiteral("SDB");
+        std::vector<DBAcMov> movements(2);
+        for (int i = 0; i < 2; ++i) {
+            movements[i].Originator = QStringLiteral("SDB");
+            movements[i].AcctID = QString::fromLatin1(i ? "SALES" : "CASH");
+            movements[i].DtPosted = header.DtPosted;
+            movements[i].TrnType = QStringLiteral("SALES");
+            movements[i].RefNum = QStringLiteral("INV-2024-0002");
+            movements[i].Payee = QStringLiteral("Wholesale");
+            movements[i].TrnAmt = Money(i ? "-98765432.10" : "98765432.10");
+        }
+        ASSERT_TRUE(EntryWriter::SaveEntry(header, movements));
+        posted = header.mKey();
+    };
+    const auto reverse = [&posted] {
+        baseTran entry;
+        ASSERT_TRUE(entry.TranID(posted));
+        ASSERT_TRUE(entry.Delete());
+    };
+    const auto openingEdited = [] {
+        DBAccounts account;
+        ASSERT_TRUE(account.mKey(DBModule::AccountKeyFromID(QStringLiteral("CASH"))));
+        account.opBal = Money("-123456789.00");
+        ASSERT_TRUE(account.SaveData());
+    };
+    // The chart is in the answer to that question: a change of accounts alone reads no movement.
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        bool movements;   // the change adds movements
+    } changes[] = {
+        // Not the last: the highest key stays as it was.
+        {"a movement removed by another program",
+         [this] { Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("C-1")}}}); }, true},
+        {"a posting", post, true},
+        {"its reversal", reverse, true},
+        {"a new account", [] { AddTestAccount("SAFE", "Safe", "A", "-7654321.00"); }, false},
+        {"an edited opening balance", openingEdited, false},
+        // The same changes made by another program.
+        {"a movement added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("SALES"), QDate(2024, 3, 9), QVariant::fromValue(Money("-5555555555.55")),
+                          QStringLiteral("X-1")}}});
+         },
+         true},
+        // The number of movements stays as it was.
+        {"the last movement removed and another added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("X-1")}},
+                        {QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("SALES"), QDate(2024, 3, 9), QVariant::fromValue(Money("-77.00")),
+                          QStringLiteral("X-2")}}});
+         },
+         true},
+        {"an account's type changed by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("UPDATE Accounts SET acType = ? WHERE acctID = ?"),
+                         {QStringLiteral("a"), QStringLiteral("RENT")}}});
+         },
+         false},
+        {"an opening balance edited by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("UPDATE Accounts SET opBal = ? WHERE acctID = ?"),
+                         {QVariant::fromValue(Money("1234567890.12")), QStringLiteral("SAFE")}}});
+         },
+         false},
+        {"a new account added by another program",
+         [this] {
+             Elsewhere({{QStringLiteral("INSERT INTO Accounts (acctID, acName, acType, opBal) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("LOAN"), QStringLiteral("Loan"), QStringLiteral("R"),
+                          QVariant::fromValue(Money("-33333333333.33"))}}});
+         },
+         false},
+    };
+    for (const auto& [change, make, movements] : changes) {
+        SCOPED_TRACE(change);
+        const WidestLedger before = WidestLedger::Read(types);
+        ASSERT_NO_FATAL_FAILURE(make());
+        const qint64 asked = Asked([&] { filledAgain = shown.Reread(types); }, relay.get());
+        EXPECT_TRUE(filledAgain) << "the page fills its widest list again";
+        if (movements)
+            EXPECT_GT(asked, question);
+        else
+            EXPECT_EQ(asked, question);
+        const WidestLedger after = WidestLedger::Read(types);
+        EXPECT_FALSE(after == before) << "a change the page judges by";
+        EXPECT_TRUE(after == shown);
+        // As a book opened anew reads it.
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        EXPECT_TRUE(WidestLedger::Read(types) == after);
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 

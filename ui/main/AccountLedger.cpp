@@ -11,7 +11,6 @@
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/StackPage.h"
-#include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
 
 #include <QHBoxLayout>
@@ -111,7 +110,8 @@ int AccountLedger::WidestReadableWidth()
 {
     if (!m_widestRead) {
         m_widestRead = true;
-        WidestLedger::Read(m_accountTypes).FillMonth(m_widestMonth->lbDat());
+        if (m_widest.Reread(m_accountTypes))
+            m_widest.FillMonth(m_widestMonth->lbDat());
     }
     return ColumnFitting::ReadableWidth(m_widestMonth->lbDat());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/WidestLedger.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -47,7 +49,8 @@ private:
     // The width at which the list shows its widest name whole, frame and scroll bar included.
     int NamesWidth() const;
     // The width at which the widest month any of the names can show reads (ColumnFitting's
-    // readable least), read from the book once after each refill of the names.
+    // readable least), read from the book once after each refill of the names: the list is
+    // filled again only when what was read changed.
     int WidestReadableWidth();
 
     QStringList m_accountTypes;
@@ -58,5 +61,6 @@ private:
     ccActData* m_ActData = nullptr;
     ccActData* m_widestMonth = nullptr;   // never shown: holds the widest month, fitted as the month is
     bool m_widestRead = false;            // since the names' last refill
+    WidestLedger m_widest;                // what the widest month was filled from
     int m_fillSerial = 0;
 };

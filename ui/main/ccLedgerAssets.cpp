@@ -6,7 +6,6 @@
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 #include "ui/main/StackPage.h"
-#include "ui/main/WidestLedger.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,7 +71,10 @@ int ccLedgerAssets::WidestReadableWidth()
         for (int r = 0; r < chooser->ListCount(); ++r)
             if (const QString tag = chooser->RowTag(r).toString(); tag.size() > id.size())
                 id = tag;
-        WidestLedger::Read(types).FillRange(m_widestRange->lbM(), id);
+        if (m_widest.Reread(types) || id != m_widestID) {
+            m_widestID = id;
+            m_widest.FillRange(m_widestRange->lbM(), id);
+        }
     }
     return ColumnFitting::ReadableWidth(m_widestRange->lbM());
 }

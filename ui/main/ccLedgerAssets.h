@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/WidestLedger.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,7 +40,8 @@ protected:
 
 private:
     // The width at which the widest movements any account listed can show read (ColumnFitting's
-    // readable least), read from the book once after each refill of the chooser.
+    // readable least), read from the book once after each refill of the chooser: the list is
+    // filled again only when what was read, or the id standing for the accounts', changed.
     int WidestReadableWidth();
 
     ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;
@@ -46,4 +49,6 @@ private:
     ccMovements* m_Movements = nullptr;
     ccMovements* m_widestRange = nullptr;   // never shown: holds the widest movements, fitted as they are
     bool m_widestRead = false;              // since the chooser's last refill
+    WidestLedger m_widest;                  // what the widest movements were filled from
+    QString m_widestID;                     // and the id that stood for every row's
 };
