@@ -117,16 +117,21 @@ QString Resolved(const QString& folder)
 }
 
 // Whether a path is written as a save writes its temporary files: from the root, with no "..",
-// point or doubled slash that could lead elsewhere than it reads.
-bool CleanPath(const QString& path)
+// point or doubled slash that could lead elsewhere than it reads; `encoded` is its bytes.
+bool CleanPath(const QString& path, QByteArrayView encoded)
 {
     if (!path.startsWith(u'/'))
         return false;
     // Without a doubled slash, a step that begins with a point or a slash at the end, there is
     // nothing that QDir::cleanPath would change, and a long name need not be copied to know it.
-    bool plain = path.size() == 1 || !path.endsWith(u'/');
-    for (qsizetype i = 0; plain && i + 1 < path.size(); ++i)
-        plain = !(path.at(i) == u'/' && (path.at(i + 1) == u'/' || path.at(i + 1) == u'.'));
+    // The slashes and points are looked for in the name's bytes, where they are the same bytes.
+    // Every pair of bytes looked at without a branch, which the compiler turns into a few wide
+    // comparisons: a long name of many short steps is read at the speed of memory.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(encoded.data());
+    unsigned marked = 0;
+    for (qsizetype i = 0; i + 1 < encoded.size(); ++i)
+        marked |= unsigned(bytes[i] == '/') & (unsigned(bytes[i + 1] == '/') | unsigned(bytes[i + 1] == '.'));
+    const bool plain = (path.size() == 1 || !path.endsWith(u'/')) && marked == 0;
     return plain || QDir::cleanPath(path) == path;
 }
 
@@ -316,12 +321,14 @@ std::optional<Entry> Parsed(QByteArrayView line)
             return std::nullopt;
         pid = pid * 10 + (line.at(i) - '0');
     }
-    const QByteArray temporary = line.sliced(space + 1).toByteArray();
-    const QString name = QFile::decodeName(temporary);
-    if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !name.startsWith(u'/') || Unlistable(name)
-        || Encoded(name) != temporary)
+    const QByteArrayView bytes = line.sliced(space + 1);
+    // File names are encoded as UTF-8: bytes that are valid UTF-8 are the very bytes of their
+    // text, and a line end or a NUL is the same byte in both.
+    if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !bytes.startsWith('/') || bytes.contains('\n')
+        || bytes.contains('\r') || bytes.contains('\0') || !bytes.isValidUtf8())
         return std::nullopt;
-    return Entry{pid, temporary, name};
+    const QByteArray temporary = bytes.toByteArray();
+    return Entry{pid, temporary, QString::fromUtf8(temporary)};
 }
 
 // Hands each entry of the list to take; a last line that a kill cut short has no line end and is
@@ -628,8 +635,11 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
             kept.append(entry);
             return;
         }
-        const bool named = CleanPath(entry.name) && TemporaryShape(entry.name);
+        const bool named = CleanPath(entry.name, entry.temporary) && TemporaryShape(entry.name);
         if (named && (!target.isEmpty() || ownFilesHold(entry.name))) {
+            // Room for a whole batch taken at once, not grown name by name.
+            if (goneNames.capacity() < kRemovedAtOnce)
+                goneNames.reserve(kRemovedAtOnce + entry.temporary.size());
             gone.append({goneNames.size(), entry.temporary.size()});
             goneNames += entry.temporary;
             if (goneNames.size() >= kRemovedAtOnce)

@@ -448,6 +448,11 @@ TEST_F(FileSaveTest, HostileListingsLeaveTheUsersFiles)
         {"a hard link to the user's file", QFile::encodeName(hardLink), hardLink},
         {"bytes that are no text", QFile::encodeName(folder) + "/\xffVATRates.json.abcdefghijkl",
          QDir(folder).filePath(QString(QChar(0xFFFD)) + "VATRates.json.abcdefghijkl")},
+        {"a slash written in two bytes", QFile::encodeName(folder) + "/Data\xc0\xafVATRates.json.abcdefghijkl",
+         QFile::decodeName(QFile::encodeName(folder) + "/Data\xc0\xafVATRates.json.abcdefghijkl")},
+        {"half of a character beyond the first plane",
+         QFile::encodeName(folder) + "/\xed\xa0\x80VATRates.json.abcdefghijkl",
+         QFile::decodeName(QFile::encodeName(folder) + "/\xed\xa0\x80VATRates.json.abcdefghijkl")},
     };
     QByteArray list = Contents(FileSave::ListPath());
     for (const Case& c : cases) {
