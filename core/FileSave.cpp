@@ -99,7 +99,7 @@ bool TemporaryOf(const QString& temporary, const QString& target)
 // one the line names.
 bool Unlistable(const QString& path)
 {
-    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0); });
+    return path.contains(u'\n') || path.contains(u'\r') || path.contains(QChar(0));
 }
 
 // The folder of an absolute path, as written.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargePage = LargeLists::kLargePage;
 
 std::size_t WholeLargePages(std::size_t bytes)
 {

@@ -35,6 +35,8 @@ public:
     static void* Take(std::size_t bytes);
     static void HandBack(void* data, std::size_t bytes) noexcept;
     static constexpr std::size_t kRoomAtLeast = std::size_t(1) << 20;
+    // The size of a large page, of which such room is made.
+    static constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
     // For a std::vector that may grow long.
     template <typename T>

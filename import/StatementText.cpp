@@ -473,7 +473,7 @@ void StatementText::Passed(QByteArrayView bytes)
     // Only whole large pages inside the bytes, as the room is made of them (LargeLists): a page
     // they share with bytes before or after them stays. A large page let go of in part is
     // split, and the reading of the bytes after it was measured the slower for it.
-    constexpr qsizetype page = qsizetype(2) << 20;
+    constexpr auto page = qsizetype(LargeLists::kLargePage);
     qsizetype at = bytes.data() - t_file->begin;
     const qsizetype end = at + bytes.size();
     // Bytes kept at the last call for sharing a page with these go with them now.

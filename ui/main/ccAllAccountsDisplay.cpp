@@ -40,6 +40,15 @@ ccAllAccountsDisplay::ccAllAccountsDisplay(QWidget* parent)
     connect(m_lbAc, &SpecialListbox::Change, this, [this] { lbAc_Change(); });
 }
 
+QStringList ccAllAccountsDisplay::ListedTypes() const
+{
+    if (DisplayType.compare("A", Qt::CaseInsensitive) == 0)
+        return {"A", "L", "B"};
+    if (DisplayType.compare("E", Qt::CaseInsensitive) == 0)
+        return {"E", "R"};
+    return {};
+}
+
 void ccAllAccountsDisplay::Update()
 {
     const int serial = ++m_fillSerial;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ccMovements;
@@ -23,6 +24,8 @@ public:
     void lbAc_Change();
     // Refills the list from the view that DisplayType names and empties the movements panel.
     void Update();
+    // The type letters of the accounts that view lists; none before DisplayType is set.
+    QStringList ListedTypes() const;
 
     QPointer<ccMovements> AttachedCC;   // set by the ledger page before the first refill
     QString DisplayType;                // "A" assets and liabilities, "E" expenses and revenue

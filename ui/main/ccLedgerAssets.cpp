@@ -59,19 +59,13 @@ int ccLedgerAssets::WidestReadableWidth()
 {
     if (!m_widestRead) {
         m_widestRead = true;
-        // The types of the accounts the view of each display lists; none before it is set.
-        QStringList types;
-        if (DisplayType.compare("A", Qt::CaseInsensitive) == 0)
-            types = {"A", "L", "B"};
-        else if (DisplayType.compare("E", Qt::CaseInsensitive) == 0)
-            types = {"E", "R"};
         // The id column shows one account's id on every row: the longest listed stands for them.
         const SpecialListbox* chooser = m_AllAccountsDisplay->lbAc();
         QString id;
         for (int r = 0; r < chooser->ListCount(); ++r)
             if (const QString tag = chooser->RowTag(r).toString(); tag.size() > id.size())
                 id = tag;
-        if (m_widest.Reread(types) || id != m_widestID) {
+        if (m_widest.Reread(m_AllAccountsDisplay->ListedTypes()) || id != m_widestID) {
             m_widestID = id;
             m_widest.FillRange(m_widestRange->lbM(), id);
         }
