@@ -1333,9 +1333,10 @@ TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPick
 }
 
 // Every ledger page stands as it opened through the picks of a bookkeeper's day (the busiest
-// account, the next busiest and the one of fewest movements) and a refill of its names. The names stand beside the month
-// or above it as the room and the book choose, and the list of names keeps the height it
-// opened at; at half a screen and maximised on a laptop.
+// account, the next busiest and the one of fewest movements) and a refill of its names. The names
+// stand beside the month or above it as the room and the book choose, and the list of names keeps
+// the width and height it opened at; at half a screen, at the default size and maximised on a
+// laptop.
 class LedgerPicksTest : public WindowScreensTest
 {
 };
@@ -1395,7 +1396,11 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
             const QRect list(names->mapTo(window, QPoint()), names->size());
             const QRect ledger(month->mapTo(window, QPoint()), month->size());
             const char* where = list.right() < ledger.left() ? "beside" : list.bottom() < ledger.top() ? "above" : "over";
-            return QStringLiteral("names %1 the month, their list %2 px high").arg(QLatin1String(where)).arg(list.height()).toStdString();
+            return QStringLiteral("names %1 the month, their list %2 x %3 px")
+                .arg(QLatin1String(where))
+                .arg(list.width())
+                .arg(list.height())
+                .toStdString();
         };
         const std::string before = standing();
         for (const int row : picks) {
@@ -1543,5 +1548,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LedgerArrangementTest, ::testing::ValuesIn(kSize
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LedgerPicksTest, ::testing::Values(kSizes[2], kSizes[4]),
+INSTANTIATE_TEST_SUITE_P(Sizes, LedgerPicksTest, ::testing::Values(kSizes[2], kSizes[3], kSizes[4]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

@@ -139,17 +139,18 @@ void AccountLedger::FitMonth(bool judge)
     const QMargins around = m_ActData->layout() ? m_ActData->layout()->contentsMargins() : QMargins();
     const int margins = around.left() + around.right();
     const auto least = [&](int listWidth) { return std::max(listWidth + margins, m_ActData->minimumSizeHint().width()); };
-    const bool sideBySide = judge ? names + least(WidestReadableWidth()) <= room : Beside();
+    const int widest = WidestReadableWidth();
+    const bool sideBySide = judge ? names + least(widest) <= room : Beside();
     if (sideBySide != Beside())
         Arrange(sideBySide);
     // Within the arrangement the month shown is the one fitted.
     const int monthLeast = least(readable);
     if (sideBySide) {
         // A width the user gave is kept; the design width gives way down to what the names need
-        // while the month is short of the room that shows it whole: a list's blank room is no
-        // reason to cut a payee.
+        // while the widest month is short of the room that shows it whole: a list's blank room is
+        // no reason to cut a payee, and the account picked never moves the divider.
         const int design = m_WindowSplitter1 ? kSplitterPlace : kListWidth;
-        const int monthWhole = std::max(ColumnFitting::WholeWidth(m_ActData->lbDat()) + margins, monthLeast);
+        const int monthWhole = std::max(ColumnFitting::WholeWidth(m_widestMonth->lbDat()) + margins, least(widest));
         const int fitted = std::max(names, std::min(design, room - monthWhole));
         if (m_WindowSplitter1) {
             m_WindowSplitter1->Place(fitted, names, room - monthLeast);

@@ -95,8 +95,8 @@ void ccLedgerAssets::FitChooser(bool judge)
     const QMargins around = m_Movements->layout() ? m_Movements->layout()->contentsMargins() : QMargins();
     const int margins = around.left() + around.right();
     const auto leastOf = [&](int listWidth) { return std::max(listWidth + margins, m_Movements->minimumSizeHint().width()); };
-    const bool sideBySide = judge ? names + leastOf(WidestReadableWidth()) <= room
-                                  : m_kvaSplitter1->orientation() == Qt::Horizontal;
+    const int widestLeast = leastOf(WidestReadableWidth());
+    const bool sideBySide = judge ? names + widestLeast <= room : m_kvaSplitter1->orientation() == Qt::Horizontal;
     // Within the arrangement the movements shown are the ones fitted.
     const int least = leastOf(ColumnFitting::ReadableWidth(m_Movements->lbM()));
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
@@ -114,9 +114,10 @@ void ccLedgerAssets::FitChooser(bool judge)
         m_kvaSplitter1->Place(std::max(std::min(rows, height() / 3), kChooserLeast), kChooserLeast, QWIDGETSIZE_MAX);
         return;
     }
+    // Beside the widest movements, so that the account picked never moves the divider.
     int wanted = whole;
-    if (wanted + least > room)
-        wanted = std::max(names, room - least);
+    if (wanted + widestLeast > room)
+        wanted = std::max(names, room - widestLeast);
     wanted = std::min(wanted, whole);
     // A place the user gave stands in for the chooser's own width, the names and the movements'
     // readable least still kept.
