@@ -18,7 +18,6 @@ public:
     // The groups' layouts, filled by the panel; the right group keeps to the bar's right.
     QHBoxLayout* Left() const { return m_left; }
     QHBoxLayout* Right() const { return m_right; }
-    bool OneRow() const { return m_oneRow; }
 
     QSize minimumSizeHint() const override;
 

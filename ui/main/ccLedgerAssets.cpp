@@ -107,7 +107,8 @@ void ccLedgerAssets::FitChooser(bool judge)
         m_kvaSplitter1->setOrientation(orientation);
     // Above the ledger the chooser keeps to the width of its names and types, within the page:
     // its panel's margins told by its layout, not by widths a layout still to come may change.
-    const QMargins frame = m_AllAccountsDisplay->layout() ? m_AllAccountsDisplay->layout()->contentsMargins() : QMargins();
+    const QLayout* panel = m_AllAccountsDisplay->layout();
+    const QMargins frame = panel ? panel->contentsMargins() : QMargins();
     const int above = whole + frame.left() + frame.right();
     const int band = StackPage::ShownWidth(this);
     m_AllAccountsDisplay->setMinimumWidth(sideBySide ? 0 : std::min(above, band));
