@@ -24,10 +24,12 @@
 #include "ui/main/ccSalesLedger.h"
 #include "ui/main/ccSalesTab.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -37,14 +39,16 @@
 
 namespace {
 
-// The controls above a list lie side by side, none cut below what it needs.
-void ExpectNoOverlap(const char* name, QWidget* panel, const QList<QWidget*>& controls)
+// The controls above a list lie side by side, none cut below what it needs, within the bar
+// they stand in, above their list or beside the names.
+void ExpectNoOverlap(const char* name, const QList<QWidget*>& controls)
 {
     SCOPED_TRACE(name);
     for (int i = 0; i < controls.size(); ++i) {
+        ASSERT_NE(controls[i], nullptr);
         const QRect a = controls[i]->geometry();
         EXPECT_GE(a.width(), controls[i]->minimumSizeHint().width()) << controls[i]->metaObject()->className();
-        EXPECT_LE(a.right(), panel->width()) << controls[i]->metaObject()->className();
+        EXPECT_LE(a.right(), controls[i]->parentWidget()->width()) << controls[i]->metaObject()->className();
         for (int j = i + 1; j < controls.size(); ++j)
             EXPECT_FALSE(a.intersects(controls[j]->geometry()))
                 << controls[i]->metaObject()->className() << " overlaps " << controls[j]->metaObject()->className();
@@ -142,9 +146,8 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     month->Update("BANK");
     QApplication::processEvents();
     ExpectColumnsFit("month ledger", month->lbDat(), {0, 4, 5}, {}, {1, 2});
-    ExpectNoOverlap("month ledger controls", month,
-                    {month->findChildren<QLabel*>().value(0), month->findChildren<QLabel*>().value(1),
-                     month->findChildren<QPushButton*>().value(0), month->findChildren<QPushButton*>().value(1)});
+    ExpectNoOverlap("month ledger controls", QList<QWidget*>{month->Label1(), month->puMonth(), month->Label2(),
+                                                             month->txtYear(), month->btnPrint(), month->btnExcel()});
     // At the default size the list of names gives up room down to what its names need, so no
     // figure of the month has to be scrolled to; at the minimum size the month may scroll.
     const int allowedScroll = GetParam() ? std::numeric_limits<int>::max() : 0;
@@ -178,9 +181,9 @@ TEST_P(ListLayoutTest, EveryFigureShowsWholeAndNothingOverlaps)
     // the titles and the payees.
     const bool roomy = ColumnFitting::ReadableWidth(movements->lbM()) <= movements->lbM()->width();
     ExpectColumnsFit("movements", movements->lbM(), {3, 6, 7, 8}, {}, roomy ? QVector<int>{0, 1, 2, 4} : QVector<int>{});
-    ExpectNoOverlap("movements controls", movements,
-                    {movements->fromDate(), movements->toDate(), movements->btnTransfer(), movements->btnPrint(),
-                     movements->btnExcel()});
+    ExpectNoOverlap("movements controls",
+                    QList<QWidget*>{movements->Label1(), movements->fromDate(), movements->Label2(), movements->toDate(),
+                                    movements->btnTransfer(), movements->btnPrint(), movements->btnExcel()});
     Shot("ledger");
 }
 

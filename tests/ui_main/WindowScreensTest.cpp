@@ -64,10 +64,12 @@
 #include "ui/reports/wDoPandL.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QAbstractSpinBox>
 #include <QScreen>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -1535,6 +1537,239 @@ TEST_P(HalfAScreenTest, ListsGiveWayInOneOrderAndPayeesReadFromHalfAScreenOn)
     }
 }
 
+// Where the names stand above the month, the band they stand in is used: the month's own
+// controls (the dates and buttons of the Ledger pages, the month, year and buttons of the
+// Sales, Expenses and Banking ledgers) stand beside the names, so that no stretch of the band
+// wider than 200 pixels is blank, and the month's list gains the row they took. Snapped to
+// half a screen every page stands its names above the month; maximised, the Ledger pages do.
+class LedgerBandTest : public WindowScreensTest
+{
+protected:
+    // A page's list of names, its month's list and the month's own controls.
+    struct Band
+    {
+        QWidget* names = nullptr;
+        SpecialListbox* month = nullptr;
+        QList<QWidget*> controls;
+    };
+
+    static Band BandOf(QWidget* shown)
+    {
+        Band band;
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            ccActData* data = ledger->ActData();
+            band.names = ledger->findChild<QTableWidget*>();
+            band.month = data->lbDat();
+            band.controls = {data->Label1(), data->puMonth(), data->Label2(), data->txtYear(), data->btnPrint(), data->btnExcel()};
+        } else if (auto* assets = shown->findChild<ccLedgerAssets*>()) {
+            ccMovements* movements = assets->Movements();
+            band.names = assets->AllAccountsDisplay();
+            band.month = movements->lbM();
+            band.controls = {movements->Label1(), movements->fromDate(), movements->Label2(), movements->toDate(),
+                             movements->btnTransfer(), movements->btnPrint(), movements->btnExcel()};
+        }
+        return band;
+    }
+
+    QRect InWindow(const QWidget* widget) const { return QRect(widget->mapTo(window, QPoint()), widget->size()); }
+
+    // The widest stretch of the band beside the names, from the names' left to the month's
+    // right and as high as the names, that no control shown lies across.
+    int WidestBlank(const Band& band) const
+    {
+        const QRect names = InWindow(band.names);
+        const QRect month = InWindow(band.month);
+        QList<std::pair<int, int>> taken = {{names.left(), names.right()}};
+        for (const QWidget* control : band.controls) {
+            const QRect at = InWindow(control);
+            if (control->isVisible() && at.top() <= names.bottom() && at.bottom() >= names.top())
+                taken.append({at.left(), at.right()});
+        }
+        std::sort(taken.begin(), taken.end());
+        int widest = 0;
+        int from = names.left();
+        for (const auto& [left, right] : taken) {
+            widest = std::max(widest, left - from);
+            from = std::max(from, right + 1);
+        }
+        return std::max(widest, month.right() + 1 - from);
+    }
+};
+
+TEST_P(LedgerBandTest, AboveTheMonthTheMonthsControlsStandBesideTheNames)
+{
+    const bool maximised = QByteArrayView(GetParam().name) == "maximised";
+    for (const LedgerPage& page : kLedgerPages) {
+        SCOPED_TRACE(page.name);
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        QApplication::processEvents();
+        const Band band = BandOf(shown);
+        ASSERT_NE(band.names, nullptr);
+        const bool ofAllAccounts = shown->findChild<ccLedgerAssets*>() != nullptr;
+        const bool above = InWindow(band.names).bottom() < InWindow(band.month).top();
+        if (!maximised || ofAllAccounts) {
+            ASSERT_TRUE(above) << "the names stand beside the month";
+        }
+        if (!above)
+            continue;   // beside the month nothing changes
+        EXPECT_LE(WidestBlank(band), 200) << "names " << band.names->width() << " px wide in a band of "
+                                          << InWindow(band.month).right() + 1 - InWindow(band.names).left() << " px";
+        // Maximised the Ledger pages' movements have room for a row more than below their controls.
+        if (maximised && ofAllAccounts) {
+            const int rows = band.month->viewport()->height() / band.month->verticalHeader()->defaultSectionSize();
+            EXPECT_GE(rows, 15) << "whole rows of movements shown";
+        }
+        window->grab().save(QDir(folder).filePath(QStringLiteral("band-") + QString::fromLatin1(page.name).replace(QStringLiteral(", "), QStringLiteral("-")).replace(u' ', u'_') + ".png"));
+    }
+}
+
+// The month's controls move between the band and their month as the window, snapped to half
+// a screen, grows past where the names go beside the month and narrows again: they keep their
+// dates, their month and year and their enabled state, they still reload the month, the one
+// that had the keys keeps them, and the keys go from the names through the controls to the
+// month's list.
+class LedgerBandMovesTest : public LedgerBandTest
+{
+};
+
+TEST_P(LedgerBandMovesTest, TheControlsKeepTheirStateTheirHandlersTheKeysAndTheirOrderAsTheyMove)
+{
+    // The widgets after `from` in the window's focus chain that the Tab key gives the keys to.
+    auto tabOrder = [this](QWidget* from) {
+        QList<QWidget*> order;
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy())
+                order << w;
+        return order;
+    };
+    auto checkOrder = [&](QWidget* names, const QList<QWidget*>& controls, QWidget* month, const char* where) {
+        const QList<QWidget*> order = tabOrder(names);
+        qsizetype last = -1;
+        for (QWidget* control : controls) {
+            if (!control->isEnabled())
+                continue;
+            const qsizetype at = order.indexOf(control);
+            EXPECT_GT(at, last) << where << ": " << NameOf(control).toStdString() << " out of the keys' order";
+            last = std::max(last, at);
+        }
+        EXPECT_GT(order.indexOf(month), last) << where << ": the month's list comes after its controls";
+    };
+    const QSize narrow = window->size();
+    const QSize wide(1900, narrow.height());
+    auto resize = [this](QSize size) {
+        window->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // The Ledger page of assets and liabilities: dates, the transfer button and a reload.
+    {
+        PagePanelHeader* header = ShowArea(3);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, 0));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        auto* assets = shown->findChild<ccLedgerAssets*>();
+        ccMovements* movements = assets->Movements();
+        QWidget* names = assets->AllAccountsDisplay()->lbAc();
+        const QList<QWidget*> controls = {movements->fromDate(), movements->toDate(), movements->btnTransfer(),
+                                          movements->btnPrint(), movements->btnExcel()};
+        ASSERT_EQ(assets->kvaSplitter1()->orientation(), Qt::Vertical);
+        EXPECT_FALSE(movements->isAncestorOf(movements->fromDate())) << "the dates stand in the band";
+        checkOrder(names, controls, movements->lbM(), "above");
+        movements->fromDate()->setDate(QDate(2026, 11, 1));
+        QApplication::processEvents();
+        const int rows = movements->lbM()->ListCount();
+        ASSERT_TRUE(movements->btnTransfer()->isEnabled());
+        movements->toDate()->setFocus();
+        QApplication::processEvents();
+
+        resize(wide);
+        ASSERT_EQ(assets->kvaSplitter1()->orientation(), Qt::Horizontal) << "the names beside the movements";
+        EXPECT_TRUE(movements->isAncestorOf(movements->fromDate())) << "the dates back above the movements";
+        EXPECT_EQ(movements->fromDate()->date(), QDate(2026, 11, 1));
+        EXPECT_EQ(movements->toDate()->date(), QDate(2026, 12, 31));
+        EXPECT_TRUE(movements->btnTransfer()->isEnabled());
+        EXPECT_EQ(movements->lbM()->ListCount(), rows);
+        EXPECT_TRUE(movements->toDate()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == movements->toDate())
+            << "the keys went to " << (QApplication::focusWidget() ? NameOf(QApplication::focusWidget()).toStdString() : "none");
+        checkOrder(names, controls, movements->lbM(), "beside");
+        // The dates still reload the movements.
+        movements->toDate()->setDate(QDate(2026, 11, 30));
+        QApplication::processEvents();
+        EXPECT_LT(movements->lbM()->ListCount(), rows) << "December's movements left out";
+        const int november = movements->lbM()->ListCount();
+        // A refill empties the movements and switches the transfer button off.
+        assets->Update();
+        QApplication::processEvents();
+        ASSERT_FALSE(movements->btnTransfer()->isEnabled());
+
+        resize(narrow);
+        ASSERT_EQ(assets->kvaSplitter1()->orientation(), Qt::Vertical);
+        EXPECT_FALSE(movements->isAncestorOf(movements->fromDate())) << "the dates in the band again";
+        EXPECT_EQ(movements->fromDate()->date(), QDate(2026, 11, 1));
+        EXPECT_EQ(movements->toDate()->date(), QDate(2026, 11, 30));
+        EXPECT_FALSE(movements->btnTransfer()->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        EXPECT_EQ(movements->lbM()->ListCount(), november);
+        EXPECT_TRUE(movements->btnTransfer()->isEnabled());
+        checkOrder(names, controls, movements->lbM(), "above again");
+        movements->fromDate()->setDate(QDate(2026, 11, 25));
+        QApplication::processEvents();
+        EXPECT_LT(movements->lbM()->ListCount(), november) << "from the 25th";
+    }
+
+    // The Sales ledger: the month and year, and a reload.
+    {
+        PagePanelHeader* header = ShowArea(0);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, 1));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        auto* ledger = shown->findChild<AccountLedger*>();
+        ccActData* data = ledger->ActData();
+        QWidget* names = ledger->findChild<QTableWidget*>();
+        const QList<QWidget*> controls = {data->puMonth(), data->txtYear(), data->btnPrint(), data->btnExcel()};
+        ASSERT_EQ(ledger->WindowSplitter1()->orientation(), Qt::Vertical);
+        EXPECT_FALSE(data->isAncestorOf(data->puMonth())) << "the month stands in the band";
+        checkOrder(names, controls, data->lbDat(), "above");
+        data->puMonth()->setCurrentIndex(10);   // November
+        QApplication::processEvents();
+        const int rows = data->lbDat()->ListCount();
+        data->txtYear()->setFocus();
+        QApplication::processEvents();
+
+        resize(wide);
+        ASSERT_EQ(ledger->WindowSplitter1()->orientation(), Qt::Horizontal) << "the names beside the month";
+        EXPECT_TRUE(data->isAncestorOf(data->puMonth())) << "the month back above its list";
+        EXPECT_EQ(data->puMonth()->currentIndex(), 10);
+        EXPECT_EQ(data->txtYear()->text(), QStringLiteral("2026"));
+        EXPECT_EQ(data->lbDat()->ListCount(), rows);
+        EXPECT_EQ(QApplication::focusWidget(), data->txtYear());
+        checkOrder(names, controls, data->lbDat(), "beside");
+        data->puMonth()->setCurrentIndex(11);   // December
+        QApplication::processEvents();
+        const int december = data->lbDat()->ListCount();
+        EXPECT_NE(december, rows) << "the month chosen reloads the list";
+
+        resize(narrow);
+        ASSERT_EQ(ledger->WindowSplitter1()->orientation(), Qt::Vertical);
+        EXPECT_FALSE(data->isAncestorOf(data->puMonth())) << "the month in the band again";
+        EXPECT_EQ(data->puMonth()->currentIndex(), 11);
+        EXPECT_EQ(data->lbDat()->ListCount(), december);
+        checkOrder(names, controls, data->lbDat(), "above again");
+        data->puMonth()->setCurrentIndex(10);
+        QApplication::processEvents();
+        EXPECT_EQ(data->lbDat()->ListCount(), rows) << "the month chosen reloads the list";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sweep, HalfAScreenTest, ::testing::Values(WindowSize{"sweep", 900, 1040, 1}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
@@ -1549,4 +1784,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreensTest, ::testing::ValuesIn(kSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LedgerPicksTest, ::testing::Values(kSizes[2], kSizes[3], kSizes[4]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LedgerBandTest, ::testing::Values(kSizes[2], kSizes[4]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandMovesTest, ::testing::Values(kSizes[2]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/NamesBand.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
@@ -56,6 +57,8 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     m_ActData = new ccActData(this);
     m_widestMonth = new ccActData(this);
     m_widestMonth->hide();
+    // Above the month, the month's own controls stand beside the names.
+    m_band = new NamesBand(m_list, m_ActData->Controls(), this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +66,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
         m_box = layout;
         m_list->setFixedWidth(kListWidth);
         layout->setSpacing(16);
-        layout->addWidget(m_list, 0, Qt::AlignLeft);
+        layout->addWidget(m_band, 0, Qt::AlignLeft);
         layout->addWidget(m_ActData, 1);
     } else {
         m_WindowSplitter1 = new kvaSplitter(this);
@@ -143,6 +146,8 @@ void AccountLedger::FitMonth(bool judge)
     const bool sideBySide = judge ? names + least(widest) <= room : Beside();
     if (sideBySide != Beside())
         Arrange(sideBySide);
+    // Above the month the band spans the page.
+    const int band = StackPage::ShownWidth(this);
     // Within the arrangement the month shown is the one fitted.
     const int monthLeast = least(readable);
     if (sideBySide) {
@@ -157,16 +162,20 @@ void AccountLedger::FitMonth(bool judge)
         } else if (const int width = std::max(names, std::min(fitted, room - monthLeast)); width != m_list->width()) {
             m_list->setFixedWidth(width);
         }
+        m_band->StandBeside();
     } else {
         // Every account's row when they are few, else a third of the page, which scrolls.
         const int rows = m_list->verticalHeader()->length() + 2 * m_list->frameWidth();
         const int high = std::max(std::min(rows, height() / 3), kListLeast);
         if (m_WindowSplitter1) {
+            // As wide as its names, within the page, beside the controls as well.
+            m_list->setMinimumWidth(std::min(names, band));
             m_list->setMaximumWidth(names);
             m_WindowSplitter1->Place(high, kListLeast, QWIDGETSIZE_MAX);
         } else {
             m_list->setFixedSize(names, high);
         }
+        m_band->StandAbove(names, band);
     }
 }
 
@@ -182,13 +191,15 @@ void AccountLedger::Arrange(bool sideBySide)
         m_WindowSplitter1->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
         // Above the month the list keeps to the width of its names, at the left; beside it,
         // it fills its side of the divider.
-        if (QLayout* area = m_list->parentWidget()->layout())
-            area->setAlignment(m_list, sideBySide ? Qt::Alignment() : Qt::AlignLeft);
-        if (sideBySide)
+        if (sideBySide) {
+            m_list->setMinimumWidth(0);
             m_list->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
         return;
     }
     m_box->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Above the month the band spans the page; beside it, it keeps to the list's width.
+    m_box->setAlignment(m_band, sideBySide ? Qt::AlignLeft : Qt::Alignment());
     if (sideBySide) {
         m_list->setMinimumHeight(0);
         m_list->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -199,8 +210,8 @@ void AccountLedger::WindowSplitter1_Open()
 {
     if (!m_WindowSplitter1)
         return;
-    // The heading lives inside the list and moves with it.
-    m_WindowSplitter1->AddControl(m_list, true);
+    // The heading lives inside the list and moves with it, in the band.
+    m_WindowSplitter1->AddControl(m_band, true);
     m_WindowSplitter1->AddControl(m_ActData, false);
     m_WindowSplitter1->FitPosition(kSplitterPlace);   // the design place, unless a stored one follows
 }

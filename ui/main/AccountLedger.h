@@ -8,6 +8,7 @@
 class ccActData;
 class kvaSplitter;
 class ListBoxHeading;
+class NamesBand;
 class QBoxLayout;
 class QTableWidget;
 
@@ -55,6 +56,7 @@ private:
 
     QStringList m_accountTypes;
     QTableWidget* m_list = nullptr;
+    NamesBand* m_band = nullptr;   // the list, and above the month the month's controls beside it
     ListBoxHeading* m_ListBoxHeading1 = nullptr;
     kvaSplitter* m_WindowSplitter1 = nullptr;
     QBoxLayout* m_box = nullptr;   // the fixed layout, where there is no splitter

@@ -2,6 +2,7 @@
 
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ControlsBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/list/TypedListGrid.h"
@@ -35,18 +36,21 @@ ccActData::ccActData(QWidget* parent)
 {
     resize(606, 300);
 
-    m_Label1 = new QLabel("Month", this);
-    m_puMonth = new QComboBox(this);
+    // The month, the year and the buttons sit in a bar of their own: the ledger may stand it
+    // beside its names. The list below sits flush.
+    m_bar = new ControlsBar(QMargins(0, 19, 0, 8), this);
+    m_Label1 = new QLabel("Month", m_bar);
+    m_puMonth = new QComboBox(m_bar);
     for (int month = 1; month <= 12; ++month)
         m_puMonth->addItem(QString::number(month));
     m_puMonth->setCurrentIndex(0);
     m_puMonth->setFixedWidth(60);
-    m_Label2 = new QLabel("Year", this);
-    m_txtYear = new QLineEdit("8888", this);
+    m_Label2 = new QLabel("Year", m_bar);
+    m_txtYear = new QLineEdit("8888", m_bar);
     m_txtYear->setAlignment(Qt::AlignCenter);
     m_txtYear->setFixedWidth(59);
-    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", this);
-    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", this);
+    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", m_bar);
+    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", m_bar);
 
     m_lbDat = new SpecialListbox(this);
     m_lbDat->InitialValue = "Date\tType\tReference\tPayee\tTransaction\tBalance";
@@ -66,21 +70,20 @@ ccActData::ccActData(QWidget* parent)
     m_ListBoxHeading1->Resize();   // all the titles show before the first refill
     ColumnFitting::Fit(m_lbDat, m_ListBoxHeading1, 3, {}, {3}, {1, 2});   // the type and reference are codes
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);   // the list below sits flush; the controls above need room between them
-    top->setContentsMargins(0, 19, 0, 8);
-    top->addWidget(m_Label1);
-    top->addWidget(m_puMonth);
-    top->addSpacing(24);
-    top->addWidget(m_Label2);
-    top->addWidget(m_txtYear);
-    top->addStretch(1);
-    top->addWidget(m_btnPrint);
-    top->addWidget(m_btnExcel);
+    // The buttons sit beside the month and year when the width allows, else on a row below them.
+    QHBoxLayout* month = m_bar->Left();
+    month->addWidget(m_Label1);
+    month->addWidget(m_puMonth);
+    month->addSpacing(24);
+    month->addWidget(m_Label2);
+    month->addWidget(m_txtYear);
+    QHBoxLayout* buttons = m_bar->Right();
+    buttons->addWidget(m_btnPrint);
+    buttons->addWidget(m_btnExcel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(top);
+    layout->addWidget(m_bar);
     layout->addWidget(m_lbDat, 1);
 
     Event_Open();
@@ -89,6 +92,18 @@ ccActData::ccActData(QWidget* parent)
     m_txtYear->installEventFilter(this);
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
     connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
+}
+
+QWidget* ccActData::Controls() const
+{
+    return m_bar;
+}
+
+QSize ccActData::minimumSizeHint() const
+{
+    // The bar's least counts wherever it stands: the ledger judges its arrangement by this.
+    const QSize own = QWidget::minimumSizeHint();
+    return {std::max(own.width(), m_bar->minimumSizeHint().width()), own.height()};
 }
 
 bool ccActData::eventFilter(QObject* watched, QEvent* event)

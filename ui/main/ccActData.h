@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class ControlsBar;
 class ListBoxHeading;
 class QComboBox;
 class QLabel;
@@ -37,6 +38,10 @@ public:
     // Shows the chosen month of the account `acct`; an empty id empties the list.
     void Update(const QString& acct);
 
+    // The month, the year and the buttons, which the ledger may stand beside its names.
+    QWidget* Controls() const;
+    QSize minimumSizeHint() const override;
+
     QString intAct;   // the account shown
 
 signals:
@@ -47,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ControlsBar* m_bar = nullptr;
     QLabel* m_Label1 = nullptr;
     QLabel* m_Label2 = nullptr;
     QComboBox* m_puMonth = nullptr;

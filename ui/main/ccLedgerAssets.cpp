@@ -1,6 +1,7 @@
 #include "ui/main/ccLedgerAssets.h"
 
 #include "controls/ColumnFitting.h"
+#include "controls/NamesBand.h"
 #include "controls/kvaSplitter.h"
 #include "controls/list/TypedListGrid.h"
 #include "ui/main/ccAllAccountsDisplay.h"
@@ -25,6 +26,8 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     m_Movements = new ccMovements(this);
     m_widestRange = new ccMovements(this);
     m_widestRange->hide();
+    // Above the movements, their dates and buttons stand beside the chooser.
+    m_band = new NamesBand(m_AllAccountsDisplay, m_Movements->Controls(), this);
     m_kvaSplitter1 = new kvaSplitter(this);
     m_kvaSplitter1->NameForPrefs = "Ledger";
     connect(m_kvaSplitter1, &kvaSplitter::Open, this, [this] { kvaSplitter1_Open(); });
@@ -40,7 +43,7 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
 
 void ccLedgerAssets::kvaSplitter1_Open()
 {
-    m_kvaSplitter1->AddControl(m_AllAccountsDisplay, true);
+    m_kvaSplitter1->AddControl(m_band, true);
     m_kvaSplitter1->AddControl(m_Movements, false);
     m_kvaSplitter1->FitPosition(201);   // the design place, unless a stored one follows
 }
@@ -102,18 +105,28 @@ void ccLedgerAssets::FitChooser(bool judge)
     const Qt::Orientation orientation = sideBySide ? Qt::Horizontal : Qt::Vertical;
     if (m_kvaSplitter1->orientation() != orientation)
         m_kvaSplitter1->setOrientation(orientation);
-    // Above the ledger the chooser keeps to the width of its names and types.
-    const int chrome = m_AllAccountsDisplay->width() - chooser->width();
-    m_AllAccountsDisplay->setMaximumWidth(sideBySide ? QWIDGETSIZE_MAX : whole + std::max(chrome, 0));
+    // Above the ledger the chooser keeps to the width of its names and types, within the page:
+    // its panel's margins told by its layout, not by widths a layout still to come may change.
+    const QLayout* panel = m_AllAccountsDisplay->layout();
+    const QMargins frame = panel ? panel->contentsMargins() : QMargins();
+    const int above = whole + frame.left() + frame.right();
+    const int band = StackPage::ShownWidth(this);
+    m_AllAccountsDisplay->setMinimumWidth(sideBySide ? 0 : std::min(above, band));
+    m_AllAccountsDisplay->setMaximumWidth(sideBySide ? QWIDGETSIZE_MAX : above);
     if (!sideBySide) {
         // Every account's row when they are few, else a third of the page, which scrolls: the
         // rows of a refill counted now, not at the next turn of the event loop, so that the
-        // chooser opens at the height it keeps.
+        // chooser opens at the height it keeps; its frame and heading as they are drawn, not
+        // as a list still to be laid out holds them.
         m_AllAccountsDisplay->lbAc()->ShowRowsNow();
-        const int rows = chooser->verticalHeader()->length() + chooser->height() - chooser->viewport()->height();
+        const QHeaderView* heading = chooser->horizontalHeader();
+        const int rows = chooser->verticalHeader()->length() + 2 * chooser->frameWidth()
+                         + (heading->isHidden() ? 0 : heading->height());
         m_kvaSplitter1->Place(std::max(std::min(rows, height() / 3), kChooserLeast), kChooserLeast, QWIDGETSIZE_MAX);
+        m_band->StandAbove(above, band);
         return;
     }
+    m_band->StandBeside();
     // Beside the widest movements, so that the account picked never moves the divider.
     int wanted = whole;
     if (wanted + widestLeast > room)

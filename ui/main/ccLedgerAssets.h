@@ -8,6 +8,7 @@
 class ccAllAccountsDisplay;
 class ccMovements;
 class kvaSplitter;
+class NamesBand;
 
 // A page of the Ledger work area: the account chooser, a splitter and the movements panel.
 class ccLedgerAssets : public QWidget
@@ -46,6 +47,7 @@ private:
 
     ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;
     kvaSplitter* m_kvaSplitter1 = nullptr;
+    NamesBand* m_band = nullptr;            // the chooser, and above the movements their controls beside it
     ccMovements* m_Movements = nullptr;
     ccMovements* m_widestRange = nullptr;   // never shown: holds the widest movements, fitted as they are
     bool m_widestRead = false;              // since the chooser's last refill

@@ -2,6 +2,7 @@
 
 #include "core/kvExtendsDate.h"
 #include "controls/ControlPictures.h"
+#include "controls/ControlsBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/list/TypedListGrid.h"
@@ -15,7 +16,6 @@
 #include "ui/main/wTransfer.h"
 
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,13 +51,16 @@ ccMovements::ccMovements(QWidget* parent)
 {
     resize(766, 530);
 
-    m_Label1 = new QLabel("From date", this);
-    m_fromDate = NewDatePicker(this);
-    m_Label2 = new QLabel("To date", this);
-    m_toDate = NewDatePicker(this);
-    m_btnTransfer = new QPushButton(ControlPictures::Icon("Transfer"), "Transfer", this);
-    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", this);
-    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", this);
+    // The dates and the buttons sit in a bar of their own: the page may stand it beside its
+    // names, and the list below sits flush.
+    m_bar = new ControlsBar(QMargins(0, 10, 0, 9), this);
+    m_Label1 = new QLabel("From date", m_bar);
+    m_fromDate = NewDatePicker(m_bar);
+    m_Label2 = new QLabel("To date", m_bar);
+    m_toDate = NewDatePicker(m_bar);
+    m_btnTransfer = new QPushButton(ControlPictures::Icon("Transfer"), "Transfer", m_bar);
+    m_btnPrint = new QPushButton(ControlPictures::Icon("Print"), "Print", m_bar);
+    m_btnExcel = new QPushButton(ControlPictures::Icon("Excel"), "Export to Excel", m_bar);
 
     m_lbM = new SpecialListbox(this);
     m_lbM->InitialValue = "Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance";
@@ -77,33 +80,23 @@ ccMovements::ccMovements(QWidget* parent)
     m_lbMH->Resize();   // all the titles show before the first refill
     ColumnFitting::Fit(m_lbM, m_lbMH, 5, {}, {5}, {0, 1, 2, 4});   // ids, types and references are codes
 
-    // The list below sits flush; the controls above need room between them.
-    m_dates = new QHBoxLayout;
-    m_dates->setSpacing(6);
-    m_dates->addWidget(m_Label1);
-    m_dates->addWidget(m_fromDate);
-    m_dates->addSpacing(12);
-    m_dates->addWidget(m_Label2);
-    m_dates->addWidget(m_toDate);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(6);
-    m_buttons->addStretch(1);
-    m_buttons->addWidget(m_btnTransfer);
-    m_buttons->addWidget(m_btnPrint);
-    m_buttons->addWidget(m_btnExcel);
-    m_top = new QGridLayout;
-    m_top->setHorizontalSpacing(6);
-    m_top->setVerticalSpacing(6);
-    m_top->setContentsMargins(0, 10, 0, 9);
-    m_top->addLayout(m_dates, 0, 0);
-    m_top->addLayout(m_buttons, 0, 1);
-    m_top->setColumnStretch(1, 1);
+    // The buttons sit beside the dates when the width allows, else on a row below them.
+    QHBoxLayout* dates = m_bar->Left();
+    dates->addWidget(m_Label1);
+    dates->addWidget(m_fromDate);
+    dates->addSpacing(12);
+    dates->addWidget(m_Label2);
+    dates->addWidget(m_toDate);
+    QHBoxLayout* buttons = m_bar->Right();
+    buttons->addWidget(m_btnTransfer);
+    buttons->addWidget(m_btnPrint);
+    buttons->addWidget(m_btnExcel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // The least width is this panel's own (the two rows), not that of one row.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addLayout(m_top);
+    layout->addWidget(m_bar);
     layout->addWidget(m_lbM, 1);
 
     fromDate_Open();
@@ -118,31 +111,15 @@ ccMovements::ccMovements(QWidget* parent)
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
 }
 
+QWidget* ccMovements::Controls() const
+{
+    return m_bar;
+}
+
 QSize ccMovements::minimumSizeHint() const
 {
-    const int width = std::max(m_dates->minimumSize().width(), m_buttons->minimumSize().width());
-    return {width, QWidget::minimumSizeHint().height()};
-}
-
-void ccMovements::resizeEvent(QResizeEvent* event)
-{
-    ArrangeControls();
-    QWidget::resizeEvent(event);
-}
-
-void ccMovements::ArrangeControls()
-{
-    const int oneRow = m_dates->sizeHint().width() + m_top->horizontalSpacing() + m_buttons->sizeHint().width();
-    const bool fits = width() >= oneRow;
-    if (fits == m_oneRow)
-        return;
-    m_oneRow = fits;
-    m_top->removeItem(m_buttons);
-    if (fits)
-        m_top->addLayout(m_buttons, 0, 1);
-    else
-        m_top->addLayout(m_buttons, 1, 0, 1, 2);
-    layout()->activate();
+    // The bar's least, wherever it stands: the page judges its arrangement by this.
+    return {m_bar->minimumSizeHint().width(), QWidget::minimumSizeHint().height()};
 }
 
 void ccMovements::fromDate_Open()

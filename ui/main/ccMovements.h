@@ -8,10 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+class ControlsBar;
 class ListBoxHeading;
 class QDateEdit;
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -49,6 +48,9 @@ public:
     // "A" (any letter case) adds the opening-balance row at the next reload.
     QString SheetType;
 
+    // The dates and the buttons, which the page may stand beside its names.
+    QWidget* Controls() const;
+
     // The least width: the dates and the buttons each fit on a row of their own.
     QSize minimumSizeHint() const override;
 
@@ -56,13 +58,7 @@ signals:
     // The account's rows are in the list (its columns fitted to them).
     void Filled();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    // The buttons sit beside the dates when the width allows, else on a row below them.
-    void ArrangeControls();
-
     ListBoxHeading* lbMH() const { return m_lbMH; }
 
     // The list's rows, straight from the engine; none when a movement came out of ledger order.
@@ -82,8 +78,5 @@ private:
     QPushButton* m_btnExcel = nullptr;
     QPushButton* m_btnPrint = nullptr;
     int m_fillSerial = 0;
-    QGridLayout* m_top = nullptr;
-    QHBoxLayout* m_dates = nullptr;
-    QHBoxLayout* m_buttons = nullptr;
-    bool m_oneRow = true;
+    ControlsBar* m_bar = nullptr;
 };
