@@ -7,6 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// As in the program, an exception that nothing catches ends the child: it never reaches the
+// test framework's own catch, which would go on running the tests in the child.
+QByteArray Work(const std::function<QByteArray()>& work) noexcept
+{
+    return work();
+}
+
+} // namespace
+
 QString ChildEnd::Described() const
 {
     if (exited)
@@ -23,7 +34,7 @@ ChildEnd InChild(const std::function<QByteArray()>& work)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
-        const QByteArray told = work();
+        const QByteArray told = Work(work);
         for (qsizetype sent = 0; sent < told.size();) {
             const ssize_t n = ::write(pipe[1], told.constData() + sent, size_t(told.size() - sent));
             if (n <= 0)
