@@ -101,8 +101,10 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
         // The limit of every group above this one holds too.
         for (QString group = QDir::cleanPath(top + u'/' + QString::fromUtf8(path));; group = QFileInfo(group).path()) {
             const auto limit = Number(Contents(QDir(group).filePath(limitFile)));
-            if (limit && *limit < kUnlimited)
-                left = std::min(left, std::max<qint64>(0, *limit - Number(Contents(QDir(group).filePath(usageFile))).value_or(0)));
+            if (limit && *limit < kUnlimited) {
+                const qint64 used = Number(Contents(QDir(group).filePath(usageFile))).value_or(0);
+                left = std::min(left, std::max<qint64>(0, *limit - used));
+            }
             if (group.size() <= top.size())
                 break;
         }
