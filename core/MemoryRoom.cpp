@@ -1,8 +1,7 @@
 #include "core/MemoryRoom.h"
 
-#include "core/PlainFile.h"
-
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
@@ -36,9 +35,11 @@ std::optional<qint64> KiloBytes(const QByteArray& text, QByteArrayView name)
     return std::nullopt;
 }
 
+// A file of the system's own (in /proc or /sys), read whole; empty when it is not there.
 QByteArray Contents(const QString& path)
 {
-    return PlainFile::Read(path).value_or(QByteArray());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What a limit of this process leaves, where one is set and its use is known.
@@ -51,34 +52,32 @@ qint64 LimitLeft(int resource, const QByteArray& status, QByteArrayView used)
     return qint64(limit.rlim_cur) - inUse.value_or(0);
 }
 
-// The mount of a control-group hierarchy: its root (the group seen at its mount point) and
-// where it is mounted. A line reads "id parent dev root mountpoint options [tags] - type source
-// superoptions".
-struct GroupMount
+// What the memory limits of the group at `path` in the hierarchy mounted at `top`, and of every
+// group above it, leave. A group not found there (a container may see its own group as the top)
+// is looked for above.
+qint64 HierarchyLeft(const QString& top, const QByteArray& path, const QString& limitFile, const QString& usageFile)
 {
-    QByteArray root;
-    QByteArray point;
-};
-std::optional<GroupMount> MountOf(const QByteArray& mountinfo, bool unified)
-{
-    for (const QByteArray& line : mountinfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const auto dash = std::find(fields.begin(), fields.end(), QByteArray("-"));
-        if (fields.size() < 5 || fields.end() - dash < 4)
-            continue;
-        const QByteArray& type = dash[1];
-        if (unified ? type == "cgroup2" : (type == "cgroup" && dash[3].split(',').contains("memory")))
-            return GroupMount{fields[3], fields[4]};
+    qint64 left = MemoryRoom::kNoLimit;
+    for (QString group = QDir::cleanPath(top + u'/' + QString::fromUtf8(path));; group = QFileInfo(group).path()) {
+        const auto limit = Number(Contents(QDir(group).filePath(limitFile)));
+        if (limit && *limit < kUnlimited) {
+            const qint64 used = Number(Contents(QDir(group).filePath(usageFile))).value_or(0);
+            left = std::min(left, std::max<qint64>(0, *limit - used));
+        }
+        if (group.size() <= top.size())
+            return left;
     }
-    return std::nullopt;
 }
 
 } // namespace
 
 qint64 MemoryRoom::GroupLeft(const QString& root)
 {
+    // The hierarchies are looked for where every system of our day mounts them: the unified one
+    // at /sys/fs/cgroup, or at /sys/fs/cgroup/unified beside the older memory hierarchy at
+    // /sys/fs/cgroup/memory.
     const QDir system(root);
-    const QByteArray mountinfo = Contents(system.filePath(QStringLiteral("proc/self/mountinfo")));
+    const QString mounts = QDir::cleanPath(system.filePath(QStringLiteral("sys/fs/cgroup")));
     qint64 left = kNoLimit;
     // A line of /proc/self/cgroup reads "id:controllers:path"; "0::path" is the unified hierarchy.
     for (const QByteArray& line : Contents(system.filePath(QStringLiteral("proc/self/cgroup"))).split('\n')) {
@@ -86,27 +85,13 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
         const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
         if (second < 0)
             continue;
-        const bool unified = line.first(first) == "0" && second == first + 1;
-        if (!unified && !line.sliced(first + 1, second - first - 1).split(',').contains("memory"))
-            continue;
-        const auto mount = MountOf(mountinfo, unified);
-        if (!mount)
-            continue;
-        QByteArray path = line.sliced(second + 1);
-        if (mount->root != "/" && path.startsWith(mount->root))
-            path = path.mid(mount->root.size());
-        const QString top = QDir::cleanPath(system.filePath(QString::fromUtf8(mount->point).mid(1)));
-        const QString limitFile = unified ? QStringLiteral("memory.max") : QStringLiteral("memory.limit_in_bytes");
-        const QString usageFile = unified ? QStringLiteral("memory.current") : QStringLiteral("memory.usage_in_bytes");
-        // The limit of every group above this one holds too.
-        for (QString group = QDir::cleanPath(top + u'/' + QString::fromUtf8(path));; group = QFileInfo(group).path()) {
-            const auto limit = Number(Contents(QDir(group).filePath(limitFile)));
-            if (limit && *limit < kUnlimited) {
-                const qint64 used = Number(Contents(QDir(group).filePath(usageFile))).value_or(0);
-                left = std::min(left, std::max<qint64>(0, *limit - used));
-            }
-            if (group.size() <= top.size())
-                break;
+        const QByteArray path = line.sliced(second + 1);
+        if (line.first(first) == "0" && second == first + 1) {
+            for (const QString& top : {mounts, mounts + QStringLiteral("/unified")})
+                left = std::min(left, HierarchyLeft(top, path, QStringLiteral("memory.max"), QStringLiteral("memory.current")));
+        } else if (line.sliced(first + 1, second - first - 1).split(',').contains("memory")) {
+            left = std::min(left, HierarchyLeft(mounts + QStringLiteral("/memory"), path,
+                                                QStringLiteral("memory.limit_in_bytes"), QStringLiteral("memory.usage_in_bytes")));
         }
     }
     return left;
