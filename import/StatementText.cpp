@@ -166,14 +166,11 @@ bool StatementText::IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-StatementText::Codec StatementText::Guess(QByteArrayView bytes)
-{
-    return IsValidUtf8(bytes) ? Codec::Utf8 : Codec::Windows1252;
-}
-
 QString StatementText::Decode(QByteArrayView bytes, Codec codec)
 {
-    if (codec == Codec::Utf8)
+    // A text is judged on its own bytes: one that is no UTF-8 is read in the code page, rather
+    // than with a replacement character for each byte that does not decode.
+    if (codec == Codec::Utf8 && IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     if (AllAscii(bytes))
         return QString::fromLatin1(bytes);

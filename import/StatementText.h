@@ -15,14 +15,16 @@
 class StatementText
 {
 public:
+    // How a file's texts are decoded. Utf8: text by text, each as UTF-8 when its bytes are
+    // UTF-8 and as code page 1252 when they are not, so that one stray byte of code page 1252
+    // garbles no other text. Windows1252: every text in code page 1252, as declared.
     enum class Codec { Utf8, Windows1252 };
 
     // Removes a byte-order mark. Text in UTF-16 or UTF-32 is brought to UTF-8.
     // True when a mark was found: the text is then UTF-8 whatever it declares.
     static bool TakeByteOrderMark(QByteArray& bytes);
     static bool IsValidUtf8(QByteArrayView bytes);
-    // UTF-8 when the bytes are valid UTF-8, otherwise code page 1252.
-    static Codec Guess(QByteArrayView bytes);
+    // One text of a file (one field's value) as the file's codec reads it.
     static QString Decode(QByteArrayView bytes, Codec codec);
     // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#n;" and "&#xh;" become their characters;
     // anything else after "&" stays as written.

@@ -318,8 +318,9 @@ OFXModule::OFXHeaderRec ReadHeader(QByteArrayView header)
     return h;
 }
 
-// The code page of the body: an XML file's declaration, an SGML file's header.
-StatementText::Codec BodyCodec(QByteArrayView header, const OFXModule::OFXHeaderRec& h, QByteArrayView body)
+// The code page of the body: an XML file's declaration, an SGML file's header. A body that
+// declares none the reader knows is taken as UTF-8, text by text.
+StatementText::Codec BodyCodec(QByteArrayView header, const OFXModule::OFXHeaderRec& h)
 {
     const QByteArrayView trimmed = header.trimmed();
     if (trimmed.startsWith("<?")) {
@@ -334,7 +335,7 @@ StatementText::Codec BodyCodec(QByteArrayView header, const OFXModule::OFXHeader
         if (name == u"WINDOWS-1252" || name == u"CP1252" || name == u"ISO-8859-1" || name == u"LATIN1"
             || name == u"US-ASCII")
             return StatementText::Codec::Windows1252;
-        return StatementText::Guess(body);
+        return StatementText::Codec::Utf8;
     }
     const QString encoding = h.ENCODING.toUpper();
     if (encoding == u"UTF-8" || encoding == u"UNICODE")
@@ -342,7 +343,7 @@ StatementText::Codec BodyCodec(QByteArrayView header, const OFXModule::OFXHeader
     const QString charset = h.CHARSET.toUpper();
     if (charset == u"1252" || charset == u"WINDOWS-1252" || charset == u"ISO-8859-1")
         return StatementText::Codec::Windows1252;
-    return StatementText::Guess(body);
+    return StatementText::Codec::Utf8;
 }
 
 // The elements a line reads; a line takes each from its first occurrence in its block.
@@ -474,10 +475,12 @@ private:
         if (!HasCdata(value)) {
             text = StatementText::DecodeReferences(StatementText::Decode(Clean(value, storage), m_codec));
         } else {
-            // A CDATA section's text is kept as written: no blank goes and no "&" is read.
+            // A CDATA section's text is kept as written: no blank goes and no "&" is read. The
+            // value is one text, its pieces read alike: in the code page when it is no UTF-8.
+            const auto codec = StatementText::IsValidUtf8(value) ? m_codec : StatementText::Codec::Windows1252;
             ValueParts(value, [&](QByteArrayView part, bool cdata) {
-                text += cdata ? StatementText::Decode(part, m_codec)
-                              : StatementText::DecodeReferences(StatementText::Decode(Clean(part, storage), m_codec));
+                text += cdata ? StatementText::Decode(part, codec)
+                              : StatementText::DecodeReferences(StatementText::Decode(Clean(part, storage), codec));
             });
         }
         return width == kWhole ? text : FixedText(text, width);
@@ -847,11 +850,7 @@ void TOFXIn::ReadText(QByteArray bytes)
     Header = ReadHeader(header);
     // The body is read where it stands; each value is cleaned of line structure as it is taken.
     const QByteArrayView body = QByteArrayView(bytes).sliced(start).trimmed();
-    BodyCodec = marked ? StatementText::Codec::Utf8 : ::BodyCodec(header, Header, body);
-    // A body that says UTF-8 but is not is read in the code page, whole, rather than
-    // with a replacement character for every byte that does not decode.
-    if (BodyCodec == StatementText::Codec::Utf8 && !StatementText::IsValidUtf8(body))
-        BodyCodec = StatementText::Codec::Windows1252;
+    BodyCodec = marked ? StatementText::Codec::Utf8 : ::BodyCodec(header, Header);
 
     BodyReader reader(body, BodyCodec, *this, *m_lines);
     const QString failed = reader.Read();

@@ -13,8 +13,8 @@
 // Opens no database, no widget and no message: a read that fails says why (Error,
 // ErrorMessage) and holds no lines.
 //
-// The text is read in one forward pass: the header from the raw bytes, the body
-// decoded by the charset it declares, each element's value taken from its first
+// The text is read in one forward pass: the header from the raw bytes, each text of
+// the body decoded by the charset it declares, each element's value taken from its first
 // occurrence within its own statement or line block. Nothing is rebuilt per
 // element, so the time grows linearly with the file; each line is kept once, its
 // texts in one block (OFXLines), so the lines take less room than the file.
@@ -45,7 +45,7 @@ public:
     QList<OFXModule::OFXBankHeaderRec> BankStatement;
     QList<OFXModule::OFXBankHeaderRec> CCStatement;
     OFXModule::OFXHeaderRec Header;
-    // The code page the body was read in.
+    // How the body's texts were decoded: as UTF-8 text by text, or in the code page it declares.
     StatementText::Codec BodyCodec = StatementText::Codec::Utf8;
 
     // The index of the last entry (-1 when there is none).

@@ -77,24 +77,25 @@ inline QStringView Trimmed(QStringView text) { return text.trimmed(); }
 inline QString ToText(QByteArrayView ascii) { return QString::fromLatin1(ascii); }
 inline QString ToText(QStringView text) { return text.toString(); }
 
-// A line outside ASCII as it is read: decoded, trimmed, with its pound signs removed
-// wherever they stand.
-QString DecodedLine(QByteArrayView line, StatementText::Codec codec)
+// A line outside ASCII as it is read: decoded as the one text it is (UTF-8, or code page
+// 1252 when its bytes are no UTF-8, whatever the other lines are), trimmed, with its pound
+// signs removed wherever they stand.
+QString DecodedLine(QByteArrayView line)
 {
-    const QString decoded = StatementText::Decode(line, codec);
+    const QString decoded = StatementText::Decode(line, StatementText::Codec::Utf8);
     return QStringView(decoded).trimmed().toString().remove(QChar(0x00A3));
 }
 
 // Calls `f` with each line of the text as the reader takes it, trimmed: its bytes when it
 // is plain ASCII, else decoded with its pound signs removed. `f` returns false to stop.
 template <typename F>
-void EachLineAsRead(QByteArrayView text, StatementText::Codec codec, F f)
+void EachLineAsRead(QByteArrayView text, F f)
 {
     qsizetype pos = 0;
     bool high = false;
     while (pos < text.size()) {
         const QByteArrayView line = NextLine(text, pos, high);
-        if (!(high ? f(QStringView(DecodedLine(line, codec))) : f(Trimmed(line))))
+        if (!(high ? f(QStringView(DecodedLine(line))) : f(Trimmed(line))))
             return;
     }
 }
@@ -102,11 +103,11 @@ void EachLineAsRead(QByteArrayView text, StatementText::Codec codec, F f)
 // Whether the text bears the marks of a QIF statement: a line that opens a section ("!")
 // or closes a record ("^"), each line taken as the reader takes it. A text without either,
 // blank lines apart, is no QIF statement, whatever its lines begin with.
-bool HasQIFMarks(QByteArrayView text, StatementText::Codec codec)
+bool HasQIFMarks(QByteArrayView text)
 {
     bool marked = false;
     bool blank = true;
-    EachLineAsRead(text, codec, [&](auto line) {
+    EachLineAsRead(text, [&](auto line) {
         const char16_t first = line.isEmpty() ? 0 : Unit(line[0]);
         marked = first == u'!' || first == u'^';
         blank = blank && first == 0;
@@ -218,7 +219,7 @@ struct Contents
         return investmentAccounts.isEmpty() ? statements - bankStatements : int(investmentAccounts.size());
     }
 };
-Contents ContentsOf(QByteArrayView text, StatementText::Codec codec)
+Contents ContentsOf(QByteArrayView text)
 {
     Contents contents;
     // From an "!Account" line to the next section, each account's lines end at its "^": the
@@ -241,7 +242,7 @@ Contents ContentsOf(QByteArrayView text, StatementText::Codec codec)
         name.clear();
         type.clear();
     };
-    EachLineAsRead(text, codec, [&](auto line) {
+    EachLineAsRead(text, [&](auto line) {
         if (line.isEmpty())
             return true;
         const QString written = ToText(line);
@@ -389,11 +390,10 @@ void TQIFIn::FileName(const QString& path)
 void TQIFIn::ReadText(QByteArray bytes)
 {
     Reset();
-    // QIF declares no charset: UTF-8 when the bytes are valid UTF-8, otherwise code page 1252.
-    const bool marked = StatementText::TakeByteOrderMark(bytes);
-    const auto codec = marked ? StatementText::Codec::Utf8 : StatementText::Guess(bytes);
+    // A file in UTF-16 or UTF-32 is brought to UTF-8; each line is then decoded on its own.
+    StatementText::TakeByteOrderMark(bytes);
     if (!bytes.isEmpty())
-        DoIt(bytes, codec);
+        DoIt(bytes);
 }
 
 void TQIFIn::AcctID(const QString& id)
@@ -420,9 +420,9 @@ int TQIFIn::FullYear(int twoDigits)
     return year;
 }
 
-void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
+void TQIFIn::DoIt(QByteArrayView text)
 {
-    if (!HasQIFMarks(text, codec)) {
+    if (!HasQIFMarks(text)) {
         Fail(QStringLiteral("it is not a QIF statement (no \"!Type:\" line, no record closed by \"^\")"));
         return;
     }
@@ -477,7 +477,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
     auto contentsOf = [&]() -> const Contents& {
         if (!contents) {
             StatementText::Again(text);
-            contents = ContentsOf(text, codec);
+            contents = ContentsOf(text);
         }
         return *contents;
     };
@@ -737,7 +737,7 @@ void TQIFIn::DoIt(QByteArrayView text, StatementText::Codec codec)
                 return;
             continue;
         }
-        if (!read(QStringView(DecodedLine(line, codec))))
+        if (!read(QStringView(DecodedLine(line))))
             return;
     }
     StatementText::Passed(text.sliced(passed));

@@ -26,8 +26,9 @@
 // after an "!Account" block belongs to a statement only when a "!Type:" line stands
 // between them, else the file is refused. Amounts are read whole. Of the fields it reads
 // the date "D" (day first), the payee "P", the amount "T" and the memo "M"; "£" is removed
-// from every line. QIF carries no identifier, so every record gets a key made from its
-// date, amount and payee.
+// from every line. QIF names no charset: each line is read as UTF-8 when its bytes are UTF-8,
+// and as code page 1252 when they are not. QIF carries no identifier, so every record gets
+// a key made from its date, amount and payee.
 // Opens no database, no widget and no message: a read that fails says why (Error,
 // ErrorMessage, and ErrorLine where one line is at fault) and holds no records.
 //
@@ -121,7 +122,7 @@ public:
 private:
     void Reset();
     void Fail(QString reason, qint64 line = 0);
-    void DoIt(QByteArrayView text, StatementText::Codec codec);
+    void DoIt(QByteArrayView text);
 
     QString mFileName;
     QString mAcctID;

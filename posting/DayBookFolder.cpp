@@ -130,7 +130,10 @@ QString DayBookFolder::TrimName(const QString& typed)
     int units = 0;
     while (start < end && Invisible(PointAt(typed, start, units)))
         start += units;
-    while (end > start && Invisible(PointBefore(typed, end, units)))
+    // A joiner its script needs at the name's end (after a virama) is part of the name, as it is
+    // shown.
+    while (end > start && Invisible(PointBefore(typed, end, units))
+           && !ShownText::IsKeptJoiner(QStringView(typed).sliced(start, end - start), end - start - units))
         end -= units;
     return typed.mid(start, end - start);
 }

@@ -32,7 +32,8 @@ public:
     static bool Listed(const QString& file);
     // False for an empty name and one with a path separator, a colon, a control character or "..".
     static bool ValidName(const QString& name);
-    // A typed name without the blanks and invisible characters at either end.
+    // A typed name without the blanks and invisible characters at either end; a joiner its
+    // script needs at the end (after a virama) is part of the name and stays.
     static QString TrimName(const QString& typed);
     // The file of a definition that the folder lists by this very name, or "".
     static QString FilePath(const QString& folder, const QString& name);

@@ -60,18 +60,46 @@ void SpecialListbox::SetCodeColumns(const QVector<int>& columns)
     viewport()->update();
 }
 
+namespace {
+
+// Whether a cut at `at` of a shown text would split a character outside the basic plane, or part
+// a joiner its script keeps from the characters it joins.
+bool SplitsAt(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return false;
+    return text.at(at - 1).isHighSurrogate() || text.at(at).isLowSurrogate()
+           || ShownText::IsKeptJoiner(text, at - 1) || ShownText::IsKeptJoiner(text, at);
+}
+
+// A cut of the text's start at `at`, moved on until it splits nothing.
+qsizetype StartCut(QStringView text, qsizetype at)
+{
+    while (SplitsAt(text, at))
+        ++at;
+    return at;
+}
+
+// The length of the text's end kept by a cut `kept` units before its end, moved back until it
+// splits nothing.
+qsizetype EndCut(QStringView text, qsizetype kept)
+{
+    qsizetype at = text.size() - kept;
+    while (SplitsAt(text, at))
+        --at;
+    return text.size() - at;
+}
+
+} // namespace
+
 bool SpecialListbox::CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail)
 {
     if (chars <= 0 || text.size() <= 2 * qsizetype(chars) + 1)
         return false;
-    // A character outside the basic plane stays whole at either cut.
-    head = chars;
-    if (text.at(head - 1).isHighSurrogate())
-        ++head;
-    tail = chars;
-    if (text.at(text.size() - tail).isLowSurrogate())
-        ++tail;
-    return true;
+    // Each end keeps its characters whole, and a kept joiner with both its neighbours.
+    head = StartCut(text, chars);
+    tail = EndCut(text, chars);
+    return head + tail + 1 < text.size();
 }
 
 QString SpecialListbox::CodeEnds(const QString& text, int chars)
@@ -95,10 +123,7 @@ bool SpecialListbox::CodeEndCut(QStringView text, int chars, bool tail, qsizetyp
 {
     if (chars <= 0 || text.size() <= qsizetype(chars) + 1)
         return false;
-    // A character outside the basic plane stays whole at the cut.
-    kept = chars;
-    if (tail ? text.at(text.size() - kept).isLowSurrogate() : text.at(kept - 1).isHighSurrogate())
-        ++kept;
+    kept = tail ? EndCut(text, chars) : StartCut(text, chars);
     return kept + 1 < text.size();
 }
 

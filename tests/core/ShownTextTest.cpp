@@ -139,6 +139,103 @@ TEST(ShownText, ANameIsCutBetweenWholeCharacters)
     EXPECT_EQ(ShownText::Name(QString(50, 'a') + QChar(0x200B) + "bcdef"), QString(50, 'a') + "\\u200b" + "bcd" + ellipsis);
 }
 
+// A joiner a script needs to write a name (after a virama, between letters that join, inside an
+// emoji sequence) is part of how the name reads, and stays as written; anywhere else it could
+// only make two names read the same, and it is escaped.
+TEST(ShownText, JoinersAScriptNeedsStayAsWrittenAndOthersAreEscaped)
+{
+    struct Case
+    {
+        const char* where;
+        QString text;
+        QString visible;   // empty: as written
+    };
+    const QString persian = QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");
+    const Case cases[] = {
+        {"a Persian word", persian, {}},
+        {"a Hindi conjunct written with a non-joiner", QStringLiteral("\u0915\u094D\u200C\u0937"), {}},
+        {"a Hindi conjunct written with a joiner", QStringLiteral("\u0915\u094D\u200D\u0937"), {}},
+        {"a Malayalam chillu in its old form, at the name's end", QStringLiteral("\u0D28\u0D4D\u200D"), {}},
+        {"an emoji family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), {}},
+        {"an emoji with a skin tone", QStringLiteral("\U0001F468\U0001F3FD\u200D\U0001F469"), {}},
+        {"an emoji with its variation selector", QStringLiteral("\u2764\uFE0F\u200D\U0001F525"), {}},
+        {"marks on either side", QStringLiteral("\u0645\u064E\u200C\u0651\u062E"), {}},
+        {"between Latin letters", QStringLiteral("BAN\u200DK"), QStringLiteral("BAN\\u200dK")},
+        {"at a Latin name's end", QStringLiteral("BANK\u200C"), QStringLiteral("BANK\\u200c")},
+        {"at a name's start", QStringLiteral("\u200C\u0645\u06CC"), QStringLiteral("\\u200c\u0645\u06CC")},
+        {"at a name's end", QStringLiteral("\u0645\u06CC\u200C"), QStringLiteral("\u0645\u06CC\\u200c")},
+        {"before an emoji at the start", QStringLiteral("\u200D\U0001F468"), QStringLiteral("\\u200d\U0001F468")},
+        {"after an emoji at the end", QStringLiteral("\U0001F468\u200D"), QStringLiteral("\U0001F468\\u200d")},
+        {"Latin then Arabic", QStringLiteral("a\u200C\u0645"), QStringLiteral("a\\u200c\u0645")},
+        {"Arabic then Latin", QStringLiteral("\u0645\u200Ca"), QStringLiteral("\u0645\\u200ca")},
+        {"after a letter that joins only to the right", QStringLiteral("\u062F\u200C\u0645"),
+         QStringLiteral("\u062F\\u200c\u0645")},
+        {"after it with a mark between", QStringLiteral("\u062F\u064E\u200C\u0645"),
+         QStringLiteral("\u062F\u064E\\u200c\u0645")},
+        {"before a letter that joins to neither side", QStringLiteral("\u0645\u200C\u0621"),
+         QStringLiteral("\u0645\\u200c\u0621")},
+        {"with an escaped character between", QStringLiteral("\u0645\u200B\u200C\u062E"),
+         QStringLiteral("\u0645\\u200b\\u200c\u062E")},
+        {"a joiner between letters that join", QStringLiteral("\u0645\u200D\u062E"),
+         QStringLiteral("\u0645\\u200d\u062E")},
+        {"a non-joiner between emoji", QStringLiteral("\U0001F468\u200C\U0001F469"),
+         QStringLiteral("\U0001F468\\u200c\U0001F469")},
+        {"an emoji then a letter", QStringLiteral("\U0001F468\u200DA"), QStringLiteral("\U0001F468\\u200dA")},
+        {"a skin tone alone before it", QStringLiteral("\U0001F3FD\u200D\U0001F469"),
+         QStringLiteral("\U0001F3FD\\u200d\U0001F469")},
+        {"a second one after a virama", QStringLiteral("\u0915\u094D\u200C\u200C\u0937"),
+         QStringLiteral("\u0915\u094D\u200C\\u200c\u0937")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString visible = c.visible.isEmpty() ? c.text : c.visible;
+        EXPECT_EQ(ShownText::Visible(c.text), visible);
+        EXPECT_EQ(ShownText::Name(c.text), visible);
+        EXPECT_EQ(ShownText::IsPlain(c.text), c.visible.isEmpty());
+        EXPECT_TRUE(ShownText::ToolTip(c.text).contains(visible.toHtmlEscaped()));
+    }
+}
+
+// A kept joiner is no character of its own when a name is cut, and no cut parts it from the
+// letters it joins: the cut falls before them or after them.
+TEST(ShownText, ACutCountsAKeptJoinerAsNoCharacterAndNeverPartsItFromItsLetters)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString persian = QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");   // seven letters
+    EXPECT_EQ(ShownText::Visible(persian, 7), persian);
+    EXPECT_EQ(ShownText::Name(persian, 7), persian);
+    EXPECT_EQ(ShownText::Visible(persian, 6), QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627") + ellipsis);
+    // A cut after the joiner would part it from the letter it joins to.
+    EXPECT_EQ(ShownText::Visible(persian, 3), QStringLiteral("\u0645") + ellipsis);
+    EXPECT_EQ(ShownText::Visible(persian, 4), QStringLiteral("\u0645\u06CC\u200C\u062E") + ellipsis);
+
+    const QString conjunct = QStringLiteral("\u0915\u094D\u200C\u0937");
+    EXPECT_EQ(ShownText::Visible(conjunct.repeated(10), 20), conjunct.repeated(10));
+    EXPECT_EQ(ShownText::Visible(conjunct.repeated(10), 5), conjunct.repeated(2) + ellipsis);
+    // Four characters: two letters, a chillu and a blank.
+    const QString word = QStringLiteral("\u0D05\u0D35\u0D28\u0D4D\u200D ");
+    EXPECT_EQ(ShownText::Name(word.repeated(15)), word.repeated(15));
+    EXPECT_EQ(ShownText::Name(word.repeated(15) + "x"), word.repeated(14) + QStringLiteral("\u0D05\u0D35") + ellipsis);
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_EQ(ShownText::Name(family.repeated(60)), family.repeated(60));
+    EXPECT_EQ(ShownText::Visible(family.repeated(70), 60), family.repeated(59) + ellipsis);
+
+    // At every length, what is kept of a name is its start, and it never ends in a joiner.
+    for (const QString& name : {persian.repeated(3), conjunct.repeated(6), word.repeated(8), family.repeated(8)}) {
+        for (int longest = 1; longest <= 30; ++longest) {
+            const QString cut = ShownText::Visible(name, longest);
+            SCOPED_TRACE(cut.toStdString());
+            if (cut == name)
+                continue;
+            ASSERT_TRUE(cut.endsWith(ellipsis));
+            const QString kept = cut.chopped(1);
+            EXPECT_TRUE(name.startsWith(kept));
+            EXPECT_FALSE(kept.endsWith(QChar(0x200C)) || kept.endsWith(QChar(0x200D))
+                         || name.mid(kept.size()).startsWith(QChar(0x200C)) || name.mid(kept.size()).startsWith(QChar(0x200D)));
+        }
+    }
+}
+
 // A tool tip shows the whole text as written: a direction override or a character without
 // width escaped as the cell shows it, so the tip never reads reversed; its lines and tabs kept.
 TEST(ShownText, AToolTipEscapesDirectionMarksAndCharactersWithoutWidth)

@@ -171,6 +171,35 @@ TEST_P(ImportRunBook, QIFLinesTakeTheChosenAccount)
         EXPECT_EQ(line.AcctID, "CARD");
 }
 
+// A statement taken as UTF-8 with one text in code page 1252: every other text reaches the
+// book as written, and that one as the characters it has in code page 1252.
+TEST_P(ImportRunBook, EachTextReachesTheBookDecodedOnItsOwn)
+{
+    const QByteArray sound = "Caf\xc3\xa9 \xe2\x82\xac \xc3\xbc";
+    const QByteArray ofx = Statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240108<TRNAMT>-4.20<FITID>U1<NAME>" + sound
+                                     + "</STMTTRN><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240109<TRNAMT>-5.10<FITID>U2<NAME>"
+                                       "Caf\xe9</STMTTRN>")
+                               .replace("DATA:OFXSGML\r\n", "DATA:OFXSGML\r\nENCODING:UTF-8\r\n");
+    const QByteArray qif = "!Type:Bank\nD08/01/2024\nT-4.20\nP" + sound + "\n^\nD09/01/2024\nT-5.10\nPCaf\xe9\n^\n";
+    for (const bool isQIF : {false, true}) {
+        SCOPED_TRACE(isQIF ? "QIF" : "OFX");
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        ASSERT_TRUE(ImportRun::ReadStatements({Write(isQIF ? "mixed.qif" : "mixed.ofx", isQIF ? qif : ofx)}, isQIF, "BANK",
+                                              lines, messages));
+        EXPECT_EQ(messages, QStringList());
+        const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart);
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.parked, 2);
+        QStringList payees;
+        for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT Payee FROM ImpTrans ORDER BY DtPosted"); rs && !rs->AtEnd();
+             rs->MoveNext())
+            payees << rs->Field("Payee").StringValue();
+        EXPECT_EQ(payees, QStringList({QString::fromUtf8("Caf\u00e9 \u20ac \u00fc"), QString::fromUtf8("Caf\u00e9")}));
+    }
+}
+
 TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
 {
     // A book that holds an earlier import: a posted line and two parked ones.

@@ -511,4 +511,51 @@ TEST(OFXReader, ByteOrderMarkWinsOverTheDeclaration)
     EXPECT_EQ(sixteen.FinancialTransactions[0].PAYEE, QString::fromUtf8("\u20ac"));
 }
 
+// A file taken as UTF-8 is decoded text by text: a text whose bytes are not UTF-8 (one
+// value, here a name written in code page 1252) is read as code page 1252 on its own, and
+// every other text of the file stays UTF-8. A file that declares code page 1252 is read in
+// it throughout.
+TEST(OFXReader, EachTextOfAUtf8FileIsDecodedOnItsOwn)
+{
+    // "Café € ü" in UTF-8, and a name with a lone "é" of code page 1252 beside a memo in UTF-8.
+    const QByteArray sound = "Caf\xc3\xa9 \xe2\x82\xac \xc3\xbc";
+    const QByteArray stray = "Caf\xe9";
+    const QByteArray euro = "\xe2\x82\xac";
+    const QByteArray sgmlLines = "<STMTTRN><DTPOSTED>20240101<TRNAMT>-1<FITID>A<NAME>" + sound + "</STMTTRN>"
+                                 "<STMTTRN><DTPOSTED>20240102<TRNAMT>-2<FITID>B<NAME>" + stray + "<MEMO>" + euro
+                                 + "</STMTTRN>";
+    const QByteArray sgml = Bank(sgmlLines);
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX><BANKMSGSRSV1>"
+        "<STMTTRNRS><STMTRS><CURDEF>GBP</CURDEF><BANKACCTFROM><BANKID>123456</BANKID><ACCTID>12345678</ACCTID>"
+        "</BANKACCTFROM><BANKTRANLIST>\n"
+        "<STMTTRN><DTPOSTED>20240101</DTPOSTED><TRNAMT>-1</TRNAMT><FITID>A</FITID><NAME>" + sound + "</NAME></STMTTRN>\n"
+        "<STMTTRN><DTPOSTED>20240102</DTPOSTED><TRNAMT>-2</TRNAMT><FITID>B</FITID><NAME>" + stray + "</NAME><MEMO>" + euro
+        + "</MEMO></STMTTRN>\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    const QString asWritten = QString::fromUtf8("Caf\u00e9 \u20ac \u00fc");
+    const QString strayRead = QString::fromUtf8("Caf\u00e9 \u20ac");
+    struct Case { const char* what; QByteArray text; QString first; QString second; };
+    const Case cases[] = {
+        {"SGML header ENCODING:UTF-8", QByteArray(sgml).replace("CHARSET:NONE", "ENCODING:UTF-8\r\nCHARSET:NONE"),
+         asWritten, strayRead},
+        {"XML prolog encoding=\"UTF-8\"", xml, asWritten, strayRead},
+        {"no charset declared", sgml, asWritten, strayRead},
+        {"byte-order mark over CHARSET:1252", "\xEF\xBB\xBF" + QByteArray(sgml).replace("CHARSET:NONE", "CHARSET:1252"),
+         asWritten, strayRead},
+        // Declared code page 1252: every text in it, the UTF-8 bytes as the characters they are there.
+        {"CHARSET:1252", QByteArray(sgml).replace("CHARSET:NONE", "CHARSET:1252"),
+         QString::fromUtf8("Caf\u00c3\u00a9 \u00e2\u201a\u00ac \u00c3\u00bc"),
+         QString::fromUtf8("Caf\u00e9 \u00e2\u201a\u00ac")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TOFXIn r = Read(c.text);
+        ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+        ASSERT_EQ(r.FinancialTransactions.size(), 2);
+        EXPECT_EQ(r.FinancialTransactions[0].PAYEE, c.first);
+        EXPECT_EQ(r.FinancialTransactions[1].PAYEE, c.second);
+        EXPECT_EQ(r.Transactions[0].NAME, c.first);
+    }
+}
+
 } // namespace

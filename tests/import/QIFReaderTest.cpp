@@ -667,4 +667,36 @@ TEST(QIFReader, FixtureInCodePage1252)
     EXPECT_EQ(missing.ErrorMessage(), "the file cannot be opened");
 }
 
+// QIF names no charset: each text (one field line's value) is read as UTF-8 when its bytes
+// are UTF-8, and as code page 1252 on its own otherwise. One stray byte of code page 1252
+// garbles no other text, and a file written wholly in code page 1252 still reads right.
+TEST(QIFReader, EachTextIsDecodedOnItsOwn)
+{
+    // "Café € ü" in UTF-8; a payee with a lone "é" of code page 1252 beside a memo in UTF-8.
+    const QByteArray mixed = "!Type:Bank\nD01/02/2024\nT-1\nPCaf\xc3\xa9 \xe2\x82\xac \xc3\xbc\nMRent\n^\n"
+                             "D02/02/2024\nT-2\nPCaf\xe9\nM\xe2\x82\xac \xc3\xbc\n^\n";
+    struct Case { const char* what; QByteArray text; QStringList payees; QStringList memos; };
+    const Case cases[] = {
+        {"one stray byte", mixed, {QString::fromUtf8("Caf\u00e9 \u20ac \u00fc"), QString::fromUtf8("Caf\u00e9")},
+         {"Rent", QString::fromUtf8("\u20ac \u00fc")}},
+        {"byte-order mark", "\xEF\xBB\xBF" + mixed,
+         {QString::fromUtf8("Caf\u00e9 \u20ac \u00fc"), QString::fromUtf8("Caf\u00e9")},
+         {"Rent", QString::fromUtf8("\u20ac \u00fc")}},
+        {"wholly code page 1252", "!Type:Bank\nD01/02/2024\nT-1\nPCaf\xe9 \x80 \xfc\nMM\xfcller\n^\n"
+                                  "D02/02/2024\nT-2\nPCaf\xe9\nM\x80\n^\n",
+         {QString::fromUtf8("Caf\u00e9 \u20ac \u00fc"), QString::fromUtf8("Caf\u00e9")},
+         {QString::fromUtf8("M\u00fcller"), QString::fromUtf8("\u20ac")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TQIFIn r = Read(c.text);
+        ASSERT_FALSE(r.Error()) << r.ErrorMessage().toStdString();
+        ASSERT_EQ(r.FinancialTrans.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(r.FinancialTrans[i].PAYEE, c.payees[i]) << i;
+            EXPECT_EQ(r.FinancialTrans[i].MEMO, c.memos[i]) << i;
+        }
+    }
+}
+
 } // namespace

@@ -78,6 +78,9 @@ QStringList Utf8Bank(const QString& date)
     return Replaced(Bank(date), 3, "ENCODING:UTF-8");
 }
 
+// Stands in a file's line for one byte 0xE9 alone, which is no UTF-8: "\u00e9" of code page 1252.
+const QChar kStray(0xE000);
+
 // Each file, with each kind of line end, is refused as told and gives no line.
 template <size_t N>
 void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
@@ -88,7 +91,8 @@ void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
             const QString path = QDir(folder.path()).filePath(QString::fromLatin1(r.name));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8());
+            file.write((r.lines.join(QLatin1StringView(end)) + QLatin1StringView(end)).toUtf8().replace(
+                QString(kStray).toUtf8(), "\xE9"));
             file.close();
 
             QList<DBImpTrans> lines;
@@ -218,6 +222,29 @@ TEST(StatementRefusals, QuoteTheFileAsMessagesShowIt)
         {"date_separator.ofx", Utf8Bank(QStringLiteral("2024\u20280102")), 19,
          "a line of -2.00 has no calendar date (\"2024\\u20280102\")"},
         {"date_accent.ofx", Utf8Bank(QStringLiteral("2024\u00e90102")), 19, QStringLiteral("a line of -2.00 has no calendar date (\"2024\u00e90102\")")},
+    };
+    ExpectRefused(folder, refusals);
+}
+
+// A refusal quotes a text decoded as the reader decodes it: in a file taken as UTF-8, a text
+// that is UTF-8 is quoted as UTF-8 though another text of the file is not, and a text that is
+// not is quoted in code page 1252.
+TEST(StatementRefusals, QuoteEachTextDecodedOnItsOwn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString accented = QStringLiteral("a line of -2.00 has no calendar date (\"2024\u00e90102\")");
+    const QString accentedRecord = QStringLiteral("a record of -2.00 has no calendar date (\"02/02\u00e9/2024\")");
+    // A stray byte in the first line's name, or the date refused holding one.
+    const QString strayName = "<FITID>A<NAME>Caf" + QString(kStray);
+    const Refusal refusals[] = {
+        {"utf8_date_beside_stray.ofx", Replaced(Utf8Bank(QStringLiteral("2024\u00e90102")), 16, strayName), 19, accented},
+        {"undeclared_date_beside_stray.ofx", Replaced(Bank(QStringLiteral("2024\u00e90102")), 16, strayName), 19,
+         accented},
+        {"utf8_stray_date.ofx", Utf8Bank("2024" + QString(kStray) + "0102"), 19, accented},
+        {"date_beside_stray.qif", Replaced(QIF(QStringLiteral("02/02\u00e9/2024")), 3, "PCAF" + QString(kStray)), 6,
+         accentedRecord},
+        {"stray_date.qif", QIF("02/02" + QString(kStray) + "/2024"), 6, accentedRecord},
     };
     ExpectRefused(folder, refusals);
 }

@@ -506,6 +506,9 @@ TEST_F(Editor, NamesAreSavedAndListedWithoutTheirBlankOrInvisibleEnds)
         {QString::fromUtf8("Tagged\U000E0041\U000E007F"), "Tagged", nullptr},
         {QString::fromUtf8(" Mid\u200Bdle name "), QString::fromUtf8("Mid\u200Bdle name"), nullptr},
         {QString::fromUtf8("Smile \U0001F600"), QString::fromUtf8("Smile \U0001F600"), nullptr},
+        // A joiner its script needs at the name's end is part of the name; one it does not need is not.
+        {QString::fromUtf8("\u0D05\u0D35\u0D28\u0D4D\u200D "), QString::fromUtf8("\u0D05\u0D35\u0D28\u0D4D\u200D"), nullptr},
+        {QString::fromUtf8("\u200C\u0645\u06CC\u200C\u062E\u200C "), QString::fromUtf8("\u0645\u06CC\u200C\u062E"), nullptr},
         {"Skel ", "Skel", "Invalid daybook definition name: Skel"},
         {QString::fromUtf8("\uFEFFskel\u2028"), "skel", "Invalid daybook definition name: skel"},
         {" .hidden", ".hidden", "Invalid daybook definition name: .hidden"},

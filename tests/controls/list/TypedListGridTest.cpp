@@ -2,12 +2,14 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsDate.h"
 #include "core/kvExtendsGraphics.h"
+#include "controls/ShownPopUp.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/list/TypedListGridResetRow.h"
 #include "support/MenuChoice.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -955,6 +957,82 @@ TEST(SpecialListbox, ACutCodeShowsItsEndsAndKeepsItsWholeValue)
         painter.drawText(6, metrics.ascent() + (cell.height() - metrics.height()) / 2, code);
         painter.end();
         EXPECT_EQ(shot.copy(cell), drawn) << code.toStdString();
+    }
+}
+
+// A name written with the joiners its script needs shows in a cell and in a chooser as written,
+// measured as it is drawn; a joiner between Latin letters shows escaped, as a message shows it.
+TEST(SpecialListbox, NamesShowTheJoinersTheirScriptNeedsAsWritten)
+{
+    struct Case
+    {
+        QString name;
+        QString shown;
+    };
+    const QString persian = QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");
+    const QString conjunct = QStringLiteral("\u0915\u094D\u200C\u0937");
+    const QString chillu = QStringLiteral("\u0D28\u0D4D\u200D");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const Case cases[] = {
+        {persian, persian},
+        {conjunct, conjunct},
+        {chillu, chillu},
+        {family, family},
+        {QStringLiteral("BAN\u200DK"), QStringLiteral("BAN\\u200dK")},
+    };
+    Grid g;
+    g.lb.InitialValue = QStringLiteral("Name\tRef");
+    QComboBox chooser;
+    QMenu menu;
+    for (const Case& c : cases) {
+        g.lb.AddRow({c.name, QStringLiteral("R1")});
+        ShownPopUp::Add(&chooser, c.name, c.name);
+        ShownPopUp::Add(&menu, c.name);
+    }
+    g.lb.resize(480, 200);
+    g.Show();
+    g.lb.ResizeCols(true);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(g.lb.FittedShown(i, 0), c.shown);
+        EXPECT_EQ(g.lb.WholeShown(i, 0), c.shown);
+        EXPECT_EQ(g.lb.Cell(i, 0), c.name);
+        // Shown whole, so no tip.
+        EXPECT_TRUE(g.lb.model()->index(i, 0).data(Qt::ToolTipRole).toString().isEmpty());
+        EXPECT_EQ(chooser.itemText(i), c.shown);
+        EXPECT_EQ(chooser.itemData(i).toString(), c.name);
+        EXPECT_EQ(menu.actions().at(i)->text(), c.shown);
+        EXPECT_EQ(menu.actions().at(i)->data().toString(), c.name);
+    }
+}
+
+// A code cut to its ends never parts a joiner its script keeps from the letters it joins: the
+// cut falls before them or after them.
+TEST(SpecialListbox, ACutCodeNeverPartsAKeptJoinerFromItsLetters)
+{
+    const QString persian = QStringLiteral("\u0645\u06CC\u200C\u062E");
+    const QString conjunct = QStringLiteral("\u0915\u094D\u200D\u0937");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const auto joiner = [](QChar c) { return c == QChar(0x200C) || c == QChar(0x200D); };
+    for (const QString& code : {persian + "-2026-" + persian, conjunct + conjunct + "12" + conjunct + conjunct,
+                                family + "0012" + family}) {
+        for (int chars = 1; chars < code.size(); ++chars) {
+            for (const QString& cut : {SpecialListbox::CodeEnds(code, chars), SpecialListbox::CodeEnd(code, chars, true),
+                                       SpecialListbox::CodeEnd(code, chars, false)}) {
+                if (cut == code)
+                    continue;
+                SCOPED_TRACE(cut.toStdString());
+                const qsizetype ellipsis = cut.indexOf(QChar(0x2026));
+                ASSERT_GE(ellipsis, 0);
+                const QString start = cut.left(ellipsis);
+                const QString end = cut.mid(ellipsis + 1);
+                ASSERT_TRUE(code.startsWith(start) && code.endsWith(end));
+                ASSERT_LT(start.size() + end.size(), code.size());
+                EXPECT_FALSE(!start.isEmpty() && (joiner(start.back()) || joiner(code.at(start.size()))));
+                EXPECT_FALSE(!end.isEmpty() && (joiner(end.front()) || joiner(code.at(code.size() - end.size() - 1))));
+            }
+        }
     }
 }
 
