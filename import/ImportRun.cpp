@@ -18,6 +18,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -115,26 +116,35 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         QString reason;
         qint64 line = 0;
         const qsizetype before = lines.size();
-        if (qif) {
-            TQIFIn reader;
-            reader.Progress = tick;
-            reader.FileName(files[i]);
-            reason = reader.ErrorMessage();
-            line = reader.ErrorLine();
-            AppendLines(reader.FinancialTrans, lines,
-                        [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
-        } else {
-            TOFXIn reader;
-            reader.Progress = tick;
-            reader.Filename(files[i]);
-            reason = reader.ErrorMessage();
-            line = reader.ErrorLine();
-            AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
-                line.AcctID = t.ACCTID;
-                line.BankOrCredit = t.BankOrCredit;
-            });
+        // Room refused for the lines of a file is told as the readers tell room refused for
+        // its bytes; the reader and every line read are let go of on the way out.
+        try {
+            if (qif) {
+                TQIFIn reader;
+                reader.Progress = tick;
+                reader.FileName(files[i]);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                AppendLines(reader.FinancialTrans, lines,
+                            [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
+            } else {
+                TOFXIn reader;
+                reader.Progress = tick;
+                reader.Filename(files[i]);
+                reason = reader.ErrorMessage();
+                line = reader.ErrorLine();
+                AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
+                    line.AcctID = t.ACCTID;
+                    line.BankOrCredit = t.BankOrCredit;
+                });
+            }
+        } catch (const std::bad_alloc&) {
+            lines = QList<DBImpTrans>();
+            reason = StatementText::NoRoom(QFileInfo(files[i]).size());
+            line = 0;
         }
         if (!reason.isEmpty()) {
+            lines = QList<DBImpTrans>();
             const QString where = line > 0 ? QStringLiteral("%1, line %2").arg(FileNameOf(files[i])).arg(line)
                                            : FileNameOf(files[i]);
             messages << QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason);
@@ -144,6 +154,7 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         // most likely not the one meant: the user is told.
         if (std::all_of(lines.cbegin() + before, lines.cend(),
                         [](const DBImpTrans& t) { return StatementText::IsZeroLine(t.TrnAmt); })) {
+            lines = QList<DBImpTrans>();
             messages << QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i]));
             return false;
         }
@@ -153,6 +164,21 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
 
 ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString& transTypesFile,
                                   const QSet<QString>& chart, const Progress& progress)
+{
+    // Room refused while the lines are imported ends the run, never the program: its
+    // transaction is rolled back on the way out, so that nothing of it is written.
+    try {
+        return RunLines(lines, transTypesFile, chart, progress);
+    } catch (const std::bad_alloc&) {
+        Outcome outcome;
+        outcome.messages << QStringLiteral("The statement lines are more than the memory left to import them; close "
+                                           "other programs and import them again. Nothing was imported.");
+        return outcome;
+    }
+}
+
+ImportRun::Outcome ImportRun::RunLines(const QList<DBImpTrans>& lines, const QString& transTypesFile,
+                                       const QSet<QString>& chart, const Progress& progress)
 {
     Outcome outcome;
     OFXFilters map;

@@ -31,12 +31,15 @@ public:
     };
 
     // Reads every file, in order, into lines (the QIF lines on `account`). False at the
-    // first file that cannot be read, with a message naming it; nothing is then imported.
+    // first file that cannot be read, with a message naming it (also when its size refuses
+    // it, or room for it is refused while it is read); nothing is then imported, and `lines`
+    // is left empty.
     static bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
                                QStringList& messages, const Progress& progress = {});
 
     // The run over the lines read. `chart` holds the chart's account ids as
-    // DBModule::CaselessIDs gives them; a run stopped by `progress` writes nothing.
+    // DBModule::CaselessIDs gives them; a run stopped by `progress`, or one refused room
+    // while it runs (told in its messages), writes nothing.
     static Outcome Run(const QList<DBImpTrans>& lines, const QString& transTypesFile, const QSet<QString>& chart,
                        const Progress& progress = {});
 
@@ -44,4 +47,8 @@ public:
     // ImpTrans in the same savepoint, so that both happen or neither.
     static bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
                      const QSet<QString>& chart);
+
+private:
+    static Outcome RunLines(const QList<DBImpTrans>& lines, const QString& transTypesFile, const QSet<QString>& chart,
+                            const Progress& progress);
 };

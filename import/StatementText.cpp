@@ -1,9 +1,11 @@
 #include "import/StatementText.h"
 
 #include "core/LargeLists.h"
+#include "core/MemoryRoom.h"
 #include "core/PlainFile.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 #include <array>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -383,6 +386,12 @@ namespace {
 const QString kChanged = QStringLiteral("the file changed while it was read");
 const QString kUnreadable = QStringLiteral("the file cannot be read");
 
+// A size as a bookkeeper reads it, the one form of every size told: "1.0 TB", "256.0 MB".
+QString SizeInWords(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
 // Whether the file is no longer the one that was there: of another size, or written since.
 // Its change time is not asked: a name given to the file or taken from it changes that,
 // and not one byte of the file.
@@ -430,21 +439,25 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
     struct stat began {};
     if (::fstat(bytes.handle, &began) != 0)
         return kUnreadable;
+    if (const auto refused = SizeRefusal(qint64(began.st_size)))
+        return refused;
     bytes.size = qsizetype(began.st_size);
-    // A long file takes room of its own, whose pages can be let go of behind the reader.
-    struct Room
-    {
-        explicit Room(qsizetype size) : bytes(std::size_t(size)), data(size > 0 ? LargeLists::Take(bytes) : nullptr) {}
-        ~Room() { LargeLists::HandBack(data, bytes); }
-        std::size_t bytes;
-        void* data;
-    } room(bytes.size);
-    bytes.begin = static_cast<char*>(room.data);
-    bytes.own = room.bytes >= LargeLists::kRoomAtLeast;
-    bool failed = false;
-    if (!ReadAt(bytes.handle, bytes.begin, 0, bytes.size, failed))
-        return failed ? kUnreadable : kChanged;
-    {
+    // Room refused at any step of the read ends the read, never the program: all it took is
+    // handed back on the way out, and the file is told too large for the memory there is.
+    try {
+        // A long file takes room of its own, whose pages can be let go of behind the reader.
+        struct Room
+        {
+            explicit Room(qsizetype size) : bytes(std::size_t(size)), data(size > 0 ? LargeLists::Take(bytes) : nullptr) {}
+            ~Room() { LargeLists::HandBack(data, bytes); }
+            std::size_t bytes;
+            void* data;
+        } room(bytes.size);
+        bytes.begin = static_cast<char*>(room.data);
+        bytes.own = room.bytes >= LargeLists::kRoomAtLeast;
+        bool failed = false;
+        if (!ReadAt(bytes.handle, bytes.begin, 0, bytes.size, failed))
+            return failed ? kUnreadable : kChanged;
         struct Reading
         {
             FileBytes* before = t_file;
@@ -452,6 +465,8 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
         } readingNow;
         t_file = &bytes;
         read(QByteArray::fromRawData(bytes.begin, bytes.size));
+    } catch (const std::bad_alloc&) {
+        return NoRoom(qint64(began.st_size));
     }
     struct stat ended {};
     if (::fstat(bytes.handle, &ended) != 0)
@@ -461,6 +476,21 @@ std::optional<QString> StatementText::ReadFile(const QString& path, const std::f
     if (bytes.unread)
         return kUnreadable;
     return std::nullopt;
+}
+
+std::optional<QString> StatementText::SizeRefusal(qint64 size)
+{
+    if (size > kLargest)
+        return QStringLiteral("the file is %1, larger than a statement can be, so it is not a statement").arg(SizeInWords(size));
+    if (size > MemoryRoom::Left() / 2)
+        return NoRoom(size);
+    return std::nullopt;
+}
+
+QString StatementText::NoRoom(qint64 size)
+{
+    return QStringLiteral("the file is %1, more than the memory left to read it; close other programs and import it again")
+        .arg(SizeInWords(size));
 }
 
 void StatementText::Passed(QByteArrayView bytes)

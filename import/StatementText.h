@@ -53,10 +53,22 @@ public:
 
     // Hands the file's bytes to `read`, read whole into memory of the program's own (valid
     // only during the call), so that nothing another program does to the file meanwhile can
-    // reach what is read. The reason in words when it cannot be read, or when it changed while
-    // it was read (cut short, emptied, written over or added to): what `read` made of it is
-    // then of no file as it ever stood, and the caller throws it away.
+    // reach what is read. The reason in words when it cannot be read, when it changed while
+    // it was read (cut short, emptied, written over or added to), when its size refuses it
+    // (SizeRefusal, judged before any room is taken) or when room was refused while it was
+    // read (NoRoom): what `read` made of it is then of no file as it ever stood, and the
+    // caller throws it away.
     static std::optional<QString> ReadFile(const QString& path, const std::function<void(QByteArray)>& read);
+
+    // The largest statement: twice one of a million lines (133 MB), far past any business's year.
+    static constexpr qint64 kLargest = qint64(256) << 20;
+    // Why a file of `size` bytes is not read: larger than a statement can be, or than the
+    // memory this program can still have (MemoryRoom) for a read, which takes less than
+    // twice the file. None when it may be read.
+    static std::optional<QString> SizeRefusal(qint64 size);
+    // Why a read of a file of `size` bytes was given up because room for it was refused: the
+    // same words as for a file judged too large for the memory before it was read.
+    static QString NoRoom(qint64 size);
     // Tells that bytes a reader was handed are read and not soon wanted again. Bytes of a file
     // read by ReadFile are then let go of: a long statement so takes no more of the program's
     // memory than the records read from it. Other bytes are left as they are.

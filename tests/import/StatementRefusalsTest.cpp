@@ -4,6 +4,7 @@
 #include "import/ImportRun.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
+#include "support/InChild.h"
 #include "support/LongStatement.h"
 #include "support/PipeWatch.h"
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -407,6 +409,166 @@ TEST(StatementRefusals, APipeSwappedInBeforeTheOpenIsNamedAndNeverWaitedOn)
     EXPECT_GT(read, 0);
     EXPECT_GT(named, 0);
     EXPECT_TRUE(pipe.StillAPipe());
+}
+
+// A file of `size` bytes that holds nothing and takes no room on the disk.
+bool Sparse(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
+// A figure of this process's status ("VmSize", "VmHWM", ...), in bytes.
+qint64 Status(QByteArrayView name)
+{
+    QFile file("/proc/self/status");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':')
+            return QByteArrayView(line).sliced(name.size() + 1).trimmed().chopped(3).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// The import run's word on each file, read one after the other: "read" or its message.
+QStringList ToldOf(const QStringList& files)
+{
+    QStringList told;
+    for (const QString& path : files) {
+        QList<DBImpTrans> lines;
+        QStringList messages;
+        const bool read = ImportRun::ReadStatements({path}, path.endsWith(".qif"), "BANK", lines, messages);
+        told << (read ? QStringLiteral("read %1 lines").arg(lines.size()) : messages.join('|'));
+    }
+    return told;
+}
+
+// A disk image, a video or a log chosen as a statement, far larger than any statement (or than
+// memory), is refused by its size before it takes any room or time: a child reads each file and
+// must end by itself, having grown by no more than a small statement's worth. The files are
+// sparse and take no disk.
+TEST(StatementRefusals, AFileLargerThanAStatementCanBeIsRefusedByItsSize)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Huge
+    {
+        const char* name;
+        qint64 size;
+        const char* shown;
+    };
+    const Huge huge[] = {
+        {"disk.qif", qint64(1) << 40, "1.0 TB"},
+        {"disk.ofx", qint64(1) << 40, "1.0 TB"},
+        {"video.qif", qint64(64) << 30, "64.0 GB"},
+        {"log.ofx", qint64(100) << 30, "100.0 GB"},
+        {"byte_over.qif", StatementText::kLargest + 1, "256.0 MB"},
+        {"byte_over.ofx", StatementText::kLargest + 1, "256.0 MB"},
+    };
+    QStringList files;
+    QStringList expected;
+    for (const Huge& h : huge) {
+        files << QDir(folder.path()).filePath(h.name);
+        ASSERT_TRUE(Sparse(files.back(), h.size)) << h.name;
+        expected << QStringLiteral("%1: the file is %2, larger than a statement can be, so it is not a statement. "
+                                   "Nothing was imported.").arg(h.name, h.shown);
+    }
+    const QString small = QDir(folder.path()).filePath("small.qif");
+    ASSERT_TRUE(LongStatement::WriteOver(small, (QIF().join('\n') + '\n').toUtf8()));
+
+    const ChildEnd end = InChild([&] {
+        // The peak of memory is counted from here ("5" resets it).
+        QFile peak("/proc/self/clear_refs");
+        const bool counted = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
+        peak.close();
+        const qint64 before = Status("VmRSS");
+        QStringList told = ToldOf(files);
+        told << QStringLiteral("grown %1 MB").arg(counted ? (Status("VmHWM") - before) >> 20 : -1);
+        // The program goes on: a statement chosen next is read whole.
+        told << ToldOf({small});
+        return told.join('\n').toUtf8();
+    });
+    ASSERT_TRUE(end.Normal()) << end.Described().toStdString();
+    QStringList told = QString::fromUtf8(end.told).split('\n');
+    ASSERT_EQ(told.size(), files.size() + 2) << end.told.toStdString();
+    EXPECT_EQ(told.mid(0, files.size()), expected);
+    const qint64 grown = told[files.size()].split(' ')[1].toLongLong();
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 16) << "a file refused by its size took room";
+    EXPECT_EQ(told.back(), "read 2 lines");
+
+    // A file of the largest size is read as any other: here one of nothing, which holds no line.
+    const QString largest = QDir(folder.path()).filePath("largest.qif");
+    ASSERT_TRUE(Sparse(largest, StatementText::kLargest));
+    const ChildEnd read = InChild([&] { return ToldOf({largest}).join('\n').toUtf8(); });
+    ASSERT_TRUE(read.Normal()) << read.Described().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read.told), "largest.qif holds no statement lines. Nothing was imported.");
+}
+
+// AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
+// address space can be set under it; nor can its allocator refuse room as the system does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
+// Where the system lets the program have little memory (here a child's address space limited to
+// 128 MB more than it holds), a statement that cannot be read in it is told by its name and size,
+// in the same words whether its size refused it before the read or the room it needed was refused
+// while it was read; all the read took is handed back, and the program goes on to read a
+// statement that fits.
+TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoesOn)
+{
+    if (!kAddressSpaceLimits)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    const qint64 dense = qint64(48) << 20;
+    struct Case
+    {
+        QString name;
+        bool judged;   // refused by its size before the read; else by room refused while it is read
+        QString shown;
+    };
+    // Files of nothing, larger than the limit leaves, and statements of many short lines whose
+    // records take several times the file, which passes the judgement of its size.
+    const Case cases[] = {
+        {"nothing.qif", true, "200.0 MB"},
+        {"nothing.ofx", true, "200.0 MB"},
+        {"dense.qif", false, "48.0 MB"},
+        {"dense.ofx", false, "48.0 MB"},
+    };
+    QStringList files;
+    QStringList expected;
+    for (const Case& c : cases) {
+        files << dir.filePath(c.name);
+        const bool qif = c.name.endsWith(".qif");
+        ASSERT_TRUE(c.judged ? Sparse(files.back(), qint64(200) << 20)
+                             : LongStatement::WriteOver(files.back(), qif ? LongStatement::QIF(dense) : LongStatement::OFX(dense)));
+        expected << QStringLiteral("%1 %2: the file is %3, more than the memory left to read it; close other programs "
+                                   "and import it again. Nothing was imported.")
+                        .arg(c.judged ? "judged" : "read", c.name, c.shown);
+    }
+    const QString small = dir.filePath("small.ofx");
+    ASSERT_TRUE(LongStatement::WriteOver(small, (Bank().join('\n') + '\n').toUtf8()));
+
+    const ChildEnd end = InChild([&] {
+        const rlimit limit{rlim_t(Status("VmSize") + (qint64(128) << 20)), RLIM_INFINITY};
+        if (Status("VmSize") <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return QByteArray("no limit set");
+        QStringList told;
+        for (const QString& path : files) {
+            const bool judged = StatementText::SizeRefusal(QFileInfo(path).size()).has_value();
+            told << (judged ? "judged " : "read ") + ToldOf({path}).join('|');
+        }
+        told << ToldOf({small});
+        return told.join('\n').toUtf8();
+    });
+    ASSERT_TRUE(end.Normal()) << end.Described().toStdString();
+    EXPECT_EQ(QString::fromUtf8(end.told).split('\n'), expected + QStringList{"read 2 lines"});
 }
 
 } // namespace

@@ -657,6 +657,39 @@ TEST_P(ImportPage, TheFileDialogsStartOneRun)
     ExpectSoundBooks();
 }
 
+// A disk image or a video chosen in either file dialog, far larger than any statement, is told
+// by its name and size through the page's message and imports nothing, and the page goes on to
+// import the next statement chosen. The files are sparse and take no disk.
+TEST_P(ImportPage, AFileTooLargeForAStatementIsToldAndThePageGoesOn)
+{
+    ccImportOFX page;
+    page.ChooseAccount = [](QWidget*) { return QStringLiteral("BANK"); };
+    page.Update();
+    const auto before = Counts();
+    for (const char* name : {"disk.ofx", "disk\u202Egpj.qif"}) {
+        const QString path = QDir(home.path()).filePath(QString::fromUtf8(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 40)) << name;
+        dialogs->openAnswers.push_back({path});
+    }
+    page.btnOFX_Action();
+    page.btnQIF_Action();
+    const QString tooLarge = QStringLiteral(": the file is 1.0 TB, larger than a statement can be, so it is not a statement. "
+                                            "Nothing was imported.");
+    EXPECT_EQ(dialogs->messages, QStringList({"disk.ofx" + tooLarge, "disk\\u202egpj.qif" + tooLarge}));
+    EXPECT_EQ(Counts(), before);
+    EXPECT_FALSE(page.Busy());
+    EXPECT_EQ(DBTransaction::Depth(), 0);
+
+    dialogs->messages.clear();
+    dialogs->openAnswers.push_back({File("bank.ofx", Statement("BANK", kLines))});
+    page.btnOFX_Action();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+    EXPECT_EQ(Movements("F1"), "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT");
+    EXPECT_EQ(page.lbI1->ListCount(), 3);
+    ExpectSoundBooks();
+}
+
 // Waiting lines or the chart unreadable: no line is listed under the wrong state, no count is
 // shown, the database's message is shown once, and the lines are all there once the table is back.
 TEST_P(ImportPage, AnUnreadableTableListsNoLineAndGivesOneMessage)

@@ -1,0 +1,24 @@
+// Widget-free: needs no window and no database.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <limits>
+
+// How much more memory the system lets this program take: the least of what its address-space
+// and data limits leave, of what a memory limit of its control group leaves (a container's, a
+// service's), and of the memory the machine has free, swap included. Work that would take more
+// is better refused before it begins: past a control group's limit or the machine's memory the
+// system does not refuse the room, it ends the program.
+class MemoryRoom
+{
+public:
+    static constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+
+    // Bytes, at least 0; kNoLimit when the system tells nothing.
+    static qint64 Left();
+    // What the memory limits of this program's control groups leave, the least of them, read from
+    // the system's files under `root`: "/" for the system's own (a test lays out a folder alike).
+    // kNoLimit where none is set.
+    static qint64 GroupLeft(const QString& root = QStringLiteral("/"));
+};

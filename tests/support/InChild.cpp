@@ -1,0 +1,75 @@
+#include "support/InChild.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// As in the program, an exception that nothing catches ends the child: it never reaches the
+// test framework's own catch, which would go on running the tests in the child.
+QByteArray Work(const std::function<QByteArray()>& work) noexcept
+{
+    return work();
+}
+
+} // namespace
+
+QString ChildEnd::Described() const
+{
+    if (exited)
+        return QStringLiteral("the child exited with status %1").arg(status);
+    return QStringLiteral("the child was ended by signal %1 (%2)").arg(status).arg(QString::fromUtf8(strsignal(status)));
+}
+
+ChildEnd InChild(const std::function<QByteArray()>& work)
+{
+    ChildEnd end;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return end;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const QByteArray told = Work(work);
+        for (qsizetype sent = 0; sent < told.size();) {
+            const ssize_t n = ::write(pipe[1], told.constData() + sent, size_t(told.size() - sent));
+            if (n <= 0)
+                ::_exit(3);
+            sent += n;
+        }
+        // Ends at once: nothing of the test's own is torn down twice.
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    // A child that hangs is ended after ten minutes, so that the test ends too.
+    pollfd waiting{pipe[0], POLLIN, 0};
+    bool hangs = false;
+    while (child > 0) {
+        const int ready = ::poll(&waiting, 1, 600000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            hangs = true;
+            break;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        end.told.append(chunk, n);
+    }
+    ::close(pipe[0]);
+    if (child < 0)
+        return end;
+    if (hangs)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return end;
+}

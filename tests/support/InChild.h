@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Work that may end the program it runs in (room refused, a limit set for it alone), run in a
+// child process of the test so that the test itself goes on to tell what became of it.
+struct ChildEnd
+{
+    bool exited = false;   // the child ended by itself, not by a signal
+    int status = -1;       // its exit status, or the signal that ended it
+    QByteArray told;       // what the work gave back
+
+    bool Normal() const { return exited && status == 0; }
+    // How the child ended, in words, for a failure's message.
+    QString Described() const;
+};
+
+// Runs `work` in a forked child and gives how the child ended. The child shares nothing with the
+// test but what it was given: it must use no database connection nor thread of the test's.
+ChildEnd InChild(const std::function<QByteArray()>& work);
