@@ -81,6 +81,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -1616,6 +1617,15 @@ TEST_P(LedgerBandTest, AboveTheMonthTheMonthsControlsStandBesideTheNames)
         }
         if (!above)
             continue;   // beside the month nothing changes
+        // A few names show whole above the month: the list scrolls only past a third of the page.
+        const auto* names = qobject_cast<const QTableView*>(band.names);
+        if (!names)
+            names = band.names->findChild<const QTableView*>();
+        ASSERT_NE(names, nullptr);
+        if (names->model()->rowCount() <= 7) {
+            EXPECT_EQ(names->verticalScrollBar()->maximum(), 0)
+                << names->model()->rowCount() << " names in a list " << names->height() << " px high";
+        }
         EXPECT_LE(WidestBlank(band), 200) << "names " << band.names->width() << " px wide in a band of "
                                           << InWindow(band.month).right() + 1 - InWindow(band.names).left() << " px";
         // Maximised the Ledger pages' movements have room for a row more than below their controls.

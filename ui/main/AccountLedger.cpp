@@ -165,7 +165,7 @@ void AccountLedger::FitMonth(bool judge)
         m_band->StandBeside();
     } else {
         // Every account's row when they are few, else a third of the page, which scrolls.
-        const int rows = m_list->verticalHeader()->length() + 2 * m_list->frameWidth();
+        const int rows = ListLook::AllRowsHeight(m_list);
         const int high = std::max(std::min(rows, height() / 3), kListLeast);
         if (m_WindowSplitter1) {
             // As wide as its names, within the page, beside the controls as well.

@@ -3,6 +3,8 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/list/TypedListGrid.h"
 
+#include <QHeaderView>
+
 ListBoxHeading* ListLook::NewHeading(QWidget* list, int textSize, const QColor& text, const QColor& top,
                                      const QColor& bottom, const QColor& outline)
 {
@@ -39,4 +41,10 @@ void ListLook::LedgerColumns(SpecialListbox* list)
     list->TrueText = "Yes";
     list->FalseText = "No";
     list->EditableColumns = QString();
+}
+
+int ListLook::AllRowsHeight(const QTableView* list)
+{
+    const QHeaderView* heading = list->horizontalHeader();
+    return list->verticalHeader()->length() + 2 * list->frameWidth() + (heading->isHidden() ? 0 : heading->height());
 }

@@ -4,6 +4,7 @@
 #include "controls/NamesBand.h"
 #include "controls/kvaSplitter.h"
 #include "controls/list/TypedListGrid.h"
+#include "ui/main/ListLook.h"
 #include "ui/main/ccAllAccountsDisplay.h"
 #include "ui/main/ccMovements.h"
 #include "ui/main/StackPage.h"
@@ -119,9 +120,7 @@ void ccLedgerAssets::FitChooser(bool judge)
         // chooser opens at the height it keeps; its frame and heading as they are drawn, not
         // as a list still to be laid out holds them.
         m_AllAccountsDisplay->lbAc()->ShowRowsNow();
-        const QHeaderView* heading = chooser->horizontalHeader();
-        const int rows = chooser->verticalHeader()->length() + 2 * chooser->frameWidth()
-                         + (heading->isHidden() ? 0 : heading->height());
+        const int rows = ListLook::AllRowsHeight(chooser);
         m_kvaSplitter1->Place(std::max(std::min(rows, height() / 3), kChooserLeast), kChooserLeast, QWIDGETSIZE_MAX);
         m_band->StandAbove(above, band);
         return;
