@@ -155,6 +155,9 @@ void KeptLedgers::ReadWhole(const WidestReader::Signature& now)
         Forget();
         return;
     }
+    for (Ledger& ledger : m_ledgers)
+        for (References& month : ledger.references)
+            month.Settle();
     m_whole = true;
     m_signature = now;
 }

@@ -62,6 +62,8 @@ public:
     {
     public:
         void Append(QByteArrayView reference);
+        // Holds no more room than its bytes take: most months are added to no more once read.
+        void Settle() { m_bytes.squeeze(); }
         // The bytes held: where a reader stopped.
         qsizetype End() const { return m_bytes.size(); }
         // Each reference from the byte `from` on.

@@ -192,7 +192,7 @@ bool WidestLedger::Reread(const QStringList& accountTypes)
     if (m_thisYear != 0 && read == *this)
         return false;
     // What was measured serves the next fill, for what was added since.
-    read.m_measured = std::move(m_measured);
+    read.m_measures = std::move(m_measures);
     *this = std::move(read);
     return true;
 }
@@ -276,12 +276,13 @@ QList<QDate> WidestLedger::Dates() const
 WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ranges)
 {
     const QFont font = list->font();
-    if (!m_measured || m_measured->font != font.key() || m_measured->epoch != m_epoch) {
-        m_measured = std::make_shared<Measured>();
-        m_measured->font = font.key();
-        m_measured->epoch = m_epoch;
+    std::shared_ptr<Measured>& kept = m_measures.measured;
+    if (!kept || kept->font != font.key() || kept->epoch != m_epoch) {
+        kept = std::make_shared<Measured>();
+        kept->font = font.key();
+        kept->epoch = m_epoch;
     }
-    Measured& measured = *m_measured;
+    Measured& measured = *kept;
     // Measured as the list's cells are: by the sums of their characters' advances it keeps.
     TextBound& bound = list->MeasuringBound(font);
     const TellingCodes::Measure measure{bound, QFontMetrics(font).horizontalAdvance(QChar(0x2026))};

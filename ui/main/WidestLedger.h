@@ -53,6 +53,20 @@ private:
     };
     // What the fills measured, in one font, of one keeping of the book: kept from fill to fill.
     struct Measured;
+    // Each object's own: a copy measures afresh, as what it holds may differ from what was measured.
+    struct OwnMeasures
+    {
+        std::shared_ptr<Measured> measured;
+        OwnMeasures() = default;
+        OwnMeasures(const OwnMeasures&) {}
+        OwnMeasures& operator=(const OwnMeasures&)
+        {
+            measured.reset();
+            return *this;
+        }
+        OwnMeasures(OwnMeasures&&) = default;
+        OwnMeasures& operator=(OwnMeasures&&) = default;
+    };
     // The texts each column of a fill shows.
     using TextColumns = QList<std::pair<int, QStringList>>;
 
@@ -81,5 +95,5 @@ private:
     KeptLedgers::Texts m_originators;
     KeptLedgers::Texts m_payees;
     quint64 m_epoch = 0;        // of the keeping they were taken from
-    std::shared_ptr<Measured> m_measured;
+    OwnMeasures m_measures;
 };
