@@ -327,11 +327,16 @@ struct BankingPage
         month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
         Settle();
     }
-    void Refill()
+    // The milliseconds the widest month took of it.
+    double Refill()
     {
+        QElapsedTimer clock;
+        clock.start();
         PageWidest(widest, widestMonth);
+        const double widestMs = clock.nsecsElapsed() / 1e6;
         month.Update(QStringLiteral("BIG"));
         Settle();
+        return widestMs;
     }
 };
 
@@ -394,16 +399,19 @@ void OursPosted()
     BankingPage page;
     page.Refill();   // the book read whole, as the page opened
     std::vector<double> refills;
+    std::vector<double> widest;
     for (int n = 0; n < kPostedPerProcess; ++n) {
         if (!PostEntry(n))
             return;
         QElapsedTimer clock;
         clock.start();
-        page.Refill();
+        widest.push_back(page.Refill());
         refills.push_back(clock.nsecsElapsed() / 1e6);
     }
-    if (RemovePosted())
+    if (RemovePosted()) {
         BenchBook::Sample("posted", BenchTiming::Median(refills));
+        BenchBook::Sample("postedWidest", BenchTiming::Median(widest));
+    }
 }
 
 // The same entries posted through our code, and the engine alone reading what the page needs.
@@ -627,6 +635,8 @@ int main(int argc, char** argv)
     BenchTiming::Ratio(QStringLiteral("Banking page refilled after one entry posted, 1,000,000 movements"),
                        median(ours, "posted"), median(alone, "posted"), kGoal,
                        QStringLiteral("engine alone: signature, movements added, month shown"));
+    BenchTiming::Info(QStringLiteral("Banking page refilled after one entry posted: its widest month"),
+                      BenchTiming::Ms(median(ours, "postedWidest")));
     const double refill = median(ours, "widestRefill");
     BenchTiming::Result(QStringLiteral("Widest month of a page, refill, book unchanged"), BenchTiming::Ms(refill),
                         BenchTiming::Ms(median(alone, "widestRefill")) + QStringLiteral(" engine alone, signature"),

@@ -133,6 +133,21 @@ struct CodeSet
     }
 };
 
+// What the fills measured of one account's references and of its id, as far as its movements
+// were taken for either list.
+struct AccountMeasures
+{
+    qint64 monthsTaken = -1;
+    QMap<int, CodeSet> months;    // for the months' list, by month
+    // Its months whose references take the most room told apart (one alone tells nothing apart)
+    // and whole; -1 where none.
+    int tellingMonth = -1;
+    int wholeMonth = -1;
+    qint64 rangesTaken = -1;
+    CodeSet all;                  // for the ranges' list: every month's
+    CodeSet ids;                  // its id as its movements write it
+};
+
 } // namespace
 
 // What the fills measured, in one font, of one keeping of the book.
@@ -143,9 +158,7 @@ struct WidestLedger::Measured
     WidestNames payees;
     CodeSet types;
     CodeSet originators;
-    QHash<QString, QMap<int, CodeSet>> months;   // by account, then month: for the months' list
-    QHash<QString, CodeSet> ranges;              // by account, all its months: for the ranges' list
-    QHash<QString, CodeSet> ids;                 // by account: its id as its movements write it
+    QHash<QString, AccountMeasures> accounts;   // by the id as the look-ups compare it
     // The room of each shape of figures (Figures::Shape and its way), in either list.
     QHash<QString, int> monthShapes;
     QHash<QString, int> rangeShapes;
@@ -292,18 +305,37 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
     measured.types.Take(m_types.List(), measure);
     if (ranges)
         measured.originators.Take(m_originators.List(), measure);
+    // An account whose movements were all taken is passed over: most are, after a posting.
     for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
-        CodeSet::Months months;
-        for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
-            months.append({it.key(), &it.value()});
+        AccountMeasures& account = measured.accounts[ledger.caseless];
         if (ranges) {
-            measured.ranges[ledger.caseless].Take(months, measure);
-            measured.ids[ledger.caseless].Take(ledger.ids.List(), measure);
+            if (account.rangesTaken == ledger.movements)
+                continue;
+            CodeSet::Months months;
+            for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
+                months.append({it.key(), &it.value()});
+            account.all.Take(months, measure);
+            account.ids.Take(ledger.ids.List(), measure);
+            account.rangesTaken = ledger.movements;
             continue;
         }
-        QMap<int, CodeSet>& ofMonths = measured.months[ledger.caseless];
-        for (const auto& month : std::as_const(months))
-            ofMonths[month.first].Take(CodeSet::Months{month}, measure);
+        if (account.monthsTaken == ledger.movements)
+            continue;
+        for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it) {
+            CodeSet& month = account.months[it.key()];
+            if (month.takenOf.value(it.key(), -1) != it->End())
+                month.Take(CodeSet::Months{{it.key(), &it.value()}}, measure);
+        }
+        account.tellingMonth = -1;
+        account.wholeMonth = -1;
+        for (auto it = account.months.cbegin(); it != account.months.cend(); ++it) {
+            const TellingCodes& codes = it->codes;
+            if (codes.Apart() && (account.tellingMonth < 0 || codes.Room() > account.months[account.tellingMonth].codes.Room()))
+                account.tellingMonth = it.key();
+            if (account.wholeMonth < 0 || codes.Whole() > account.months[account.wholeMonth].codes.Whole())
+                account.wholeMonth = it.key();
+        }
+        account.monthsTaken = ledger.movements;
     }
     return measured;
 }
@@ -396,9 +428,12 @@ void WidestLedger::FillMonth(SpecialListbox* list)
 {
     Measured& measured = MeasuredFor(list, false);
     QList<const TellingCodes*> months;
-    for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers))
-        for (const CodeSet& month : measured.months[ledger.caseless])
-            months << &month.codes;
+    for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
+        AccountMeasures& account = measured.accounts[ledger.caseless];
+        for (const int month : {account.tellingMonth, account.wholeMonth})
+            if (month >= 0)
+                months << &account.months[month].codes;
+    }
     const TextColumns texts = {{1, measured.types.codes.Witnesses()},
                                {2, WidestReferences(months)},
                                {3, WidestPayees(measured.payees, kBalanceRows)}};
@@ -421,10 +456,11 @@ void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
     const TellingCodes* variants = nullptr;
     QList<const TellingCodes*> accounts;
     for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
-        const TellingCodes& written = measured.ids[ledger.caseless].codes;
+        const AccountMeasures& account = measured.accounts[ledger.caseless];
+        const TellingCodes& written = account.ids.codes;
         if (written.Apart() && (!variants || written.Room() > variants->Room()))
             variants = &written;
-        accounts << &measured.ranges[ledger.caseless].codes;
+        accounts << &account.all.codes;
     }
     if (variants)
         ids = variants->Witnesses();
