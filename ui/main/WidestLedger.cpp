@@ -289,13 +289,14 @@ QList<QDate> WidestLedger::Dates() const
 WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ranges)
 {
     const QFont font = list->font();
-    std::shared_ptr<Measured>& kept = m_measures.measured;
-    if (!kept || kept->font != font.key() || kept->epoch != m_epoch) {
-        kept = std::make_shared<Measured>();
-        kept->font = font.key();
-        kept->epoch = m_epoch;
+    // Measured anew in another font, or once the book was read whole again.
+    std::shared_ptr<Measured>& measures = m_measures.measured;
+    if (!measures || measures->font != font.key() || measures->epoch != m_epoch) {
+        measures = std::make_shared<Measured>();
+        measures->font = font.key();
+        measures->epoch = m_epoch;
     }
-    Measured& measured = *kept;
+    Measured& measured = *measures;
     // Measured as the list's cells are: by the sums of their characters' advances it keeps.
     TextBound& bound = list->MeasuringBound(font);
     const TellingCodes::Measure measure{bound, QFontMetrics(font).horizontalAdvance(QChar(0x2026))};
