@@ -5,7 +5,9 @@
 // judges its arrangement by, read as the page reads it after a refill of its names: the first
 // read of a book just opened, against the engine alone running the same statements on a
 // connection just opened, and a refill with the book unchanged, which asks the engine for the
-// book's signature alone.
+// book's signature alone. Last, one bank entry posted and the open Banking page refilled (its
+// widest month and the month shown, where the entry lands), against the engine alone reading
+// what the page needs: the signature, the movements the entry added and the month shown.
 // Ours and the engine alone run in processes of their own, taking turns on the one book, so
 // that neither runs on a heap the other has warmed or fragmented; the engine alone runs the
 // pages' statements as our connection prepares them (a trace of both checks it), each
@@ -18,8 +20,11 @@
 #include "controls/ColumnFitting.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBAccounts.h"
+#include "db/DBAcMov.h"
 #include "db/DBModule.h"
+#include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "posting/EntryWriter.h"
 #include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
@@ -57,12 +62,14 @@ constexpr int kPerProcess = 3;   // fills of 100,000 rows timed in each, after o
 constexpr int kMonthPerProcess = 15;   // fills of a month, a few milliseconds each
 constexpr int kWidestPerProcess = 2;   // first reads of the widest month, a book opened for each
 constexpr int kRefillPerProcess = 15;  // refills with the book unchanged
+constexpr int kPostedPerProcess = 9;   // entries posted, the page refilled after each
 constexpr double kRefillGoalMs = 5.0;
 const QStringList kWidestTypes = {QStringLiteral("B")};   // the Banking page's
 const QDate kRangeFirst(2024, 1, 1);
 const QDate kRangeLast(2024, 12, 31);
 const QDate kMonthFirst(2024, 6, 1);
 const QDate kMonthLast(2024, 6, 30);
+const QDate kPostedOn(2024, 6, 14);   // in the month of "BIG" the Banking page shows
 
 QString OtherID(int i) { return QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -227,14 +234,111 @@ void PageWidest(WidestLedger& widest, ccActData& month)
         widest.FillMonth(month.lbDat());
 }
 
-// The widest month's statements as our connection prepares them, in the order the page runs them.
-std::vector<BenchBook::Statement> WidestStatements()
+// The highest key of the movements, as the engine alone reads it.
+qint64 LastMovement(const BenchBook::Engine& engine)
 {
-    std::vector<BenchBook::Statement> statements;
-    for (const char* name : {"WidestOpenings", "WidestDays", "WidestTexts"})
-        statements.push_back(BenchBook::AsPrepared(DBModule::GetSQL(QString::fromLatin1(name)), {}));
+    qint64 last = 0;
+    engine.Read("SELECT MAX(mKey) FROM AcMov", {}, [&last](sqlite3_stmt* stmt) { last = sqlite3_column_int64(stmt, 0); });
+    return last;
+}
+
+// A named query as our connection prepares it, its keys bound.
+BenchBook::Statement Named(const char* name, const QList<qint64>& keys = {})
+{
+    DBModule::Placeholders placeholders;
+    for (const qint64 key : keys)
+        placeholders.append({QStringLiteral("[t]"), key});
+    const auto bound = DBModule::BindPlaceholders(DBModule::GetSQL(QString::fromLatin1(name)), placeholders);
+    return BenchBook::AsPrepared(bound.first, bound.second);
+}
+
+// The widest month's statements as our connection prepares them, in the order the page runs
+// them, for a book whose highest key is `lastMovement`: the signature, then every movement.
+std::vector<BenchBook::Statement> WidestStatements(qint64 lastMovement)
+{
+    return {Named("WidestOpenings"), Named("WidestMovements", {lastMovement})};
+}
+
+// What the page reads after an entry was posted: the signature, the movements keyed above
+// `before` up to `after`, and the month shown.
+std::vector<BenchBook::Statement> PostedStatements(qint64 before, qint64 after, const QByteArray& movements)
+{
+    std::vector<BenchBook::Statement> statements = {Named("WidestOpenings"), Named("WidestAdded", {before, after})};
+    for (BenchBook::Statement& month : BenchBook::LedgerStatements(QStringLiteral("BIG"), kMonthFirst, kMonthLast, movements))
+        statements.push_back(std::move(month));
     return statements;
 }
+
+// Steps every statement through every column of every row; the rows of the last, the month's movements.
+qint64 ReadPosted(const BenchBook::Engine& engine, const std::vector<BenchBook::Statement>& statements)
+{
+    qint64 rows = 0;
+    for (const BenchBook::Statement& statement : statements)
+        rows = engine.Read(statement.sql, statement.values);
+    return rows;
+}
+
+// Posts the `n`th bank entry of a process through our own code, as the Banking daybook does:
+// the bank pays an expense in the month the page shows.
+bool PostEntry(int n)
+{
+    const Currency amount = Currency::FromUnits(100 + n);
+    DBTransactions header;
+    header.DtPosted = kPostedOn;
+    header.AcctID = QStringLiteral("BIG");
+    header.TrnAmount = -amount;
+    header.Origin = QStringLiteral("BNK");
+    std::vector<DBAcMov> movements(2);
+    for (int i = 0; i < 2; ++i) {
+        movements[i].Originator = QStringLiteral("BNK");
+        movements[i].AcctID = i ? OtherID(0) : QStringLiteral("BIG");
+        movements[i].DtPosted = kPostedOn;
+        movements[i].TrnType = QStringLiteral("BANK");
+        movements[i].RefNum = QStringLiteral("PAID-%1").arg(n, 5, 10, QLatin1Char('0'));
+        movements[i].Payee = QStringLiteral("Northern Wholesale Supplier 7");
+        movements[i].TrnAmt = i ? amount : -amount;
+    }
+    return EntryWriter::SaveEntry(header, movements);
+}
+
+// Removes the entries posted, so that every process meets the book as it was built.
+bool RemovePosted()
+{
+    imDB::db->SQLExecute(QStringLiteral("DELETE FROM AcMov WHERE TrnType = ?"), {QStringLiteral("BANK")});
+    if (imDB::db->Error())
+        return false;
+    imDB::db->SQLExecute(QStringLiteral("DELETE FROM Transactions WHERE Origin = ?"), {QStringLiteral("BNK")});
+    return !imDB::db->Error();
+}
+
+// The Banking page as it stands open: its widest month and the month of "BIG" it shows.
+struct BankingPage
+{
+    ccActData month;
+    ccActData widestMonth;
+    WidestLedger widest;
+
+    BankingPage()
+    {
+        month.resize(1000, 700);
+        month.show();
+        Settle();
+        month.txtYear()->setText(QString::number(kMonthFirst.year()));
+        month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
+        Settle();
+    }
+    // The milliseconds the widest month took of it.
+    double Refill()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        PageWidest(widest, widestMonth);
+        const double widestMs = clock.nsecsElapsed() / 1e6;
+        month.Update(QStringLiteral("BIG"));
+        Settle();
+        return widestMs;
+    }
+};
 
 // The page's first read of a book just opened, and its refills with the book unchanged; the
 // width judged by both, which must agree.
@@ -266,24 +370,70 @@ void OursWidest()
 // connection just opened, and the signature alone on one that has read them.
 void EngineWidest(const QString& file)
 {
-    const std::vector<BenchBook::Statement> statements = WidestStatements();
-    const auto read = [&](const BenchBook::Engine& engine, size_t count) {
+    const auto read = [](const BenchBook::Engine& engine, const std::vector<BenchBook::Statement>& statements, size_t count) {
         for (size_t k = 0; k < count; ++k)
             engine.Read(statements[k].sql, statements[k].values);
     };
     std::vector<double> first;
     for (int i = 0; i < kWidestPerProcess + 1; ++i) {
         const BenchBook::Engine engine(file);
+        const std::vector<BenchBook::Statement> statements = WidestStatements(LastMovement(engine));
         QElapsedTimer clock;
         clock.start();
-        read(engine, statements.size());
+        read(engine, statements, statements.size());
         if (i > 0)
             first.push_back(clock.nsecsElapsed() / 1e6);
     }
     BenchBook::Sample("widestFirst", BenchTiming::Median(first));
     const BenchBook::Engine engine(file);
-    read(engine, statements.size());
-    BenchBook::Sample("widestRefill", MedianInProcess([&] { read(engine, 1); }, kRefillPerProcess));
+    const std::vector<BenchBook::Statement> statements = WidestStatements(LastMovement(engine));
+    read(engine, statements, statements.size());
+    BenchBook::Sample("widestRefill", MedianInProcess([&] { read(engine, statements, 1); }, kRefillPerProcess));
+}
+
+// Entries posted one after another, the open Banking page refilled after each.
+void OursPosted()
+{
+    if (BenchBook::OpenBook(QStringLiteral("LedgerBench")).isEmpty())
+        return;
+    BankingPage page;
+    page.Refill();   // the book read whole, as the page opened
+    std::vector<double> refills;
+    std::vector<double> widest;
+    for (int n = 0; n < kPostedPerProcess; ++n) {
+        if (!PostEntry(n))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        widest.push_back(page.Refill());
+        refills.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    if (RemovePosted()) {
+        BenchBook::Sample("posted", BenchTiming::Median(refills));
+        BenchBook::Sample("postedWidest", BenchTiming::Median(widest));
+    }
+}
+
+// The same entries posted through our code, and the engine alone reading what the page needs.
+void EnginePosted(const QString& file, const QByteArray& movements)
+{
+    if (BenchBook::OpenBook(QStringLiteral("LedgerBench")).isEmpty())
+        return;
+    const BenchBook::Engine engine(file);
+    std::vector<double> reads;
+    for (int n = 0; n < kPostedPerProcess; ++n) {
+        const qint64 before = LastMovement(engine);
+        if (!PostEntry(n))
+            return;
+        const std::vector<BenchBook::Statement> statements = PostedStatements(before, LastMovement(engine), movements);
+        QElapsedTimer clock;
+        clock.start();
+        ReadPosted(engine, statements);
+        reads.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    if (RemovePosted())
+        BenchBook::Sample("posted", BenchTiming::Median(reads));
+    imDB::db->Close();
 }
 
 int OursProcess()
@@ -309,6 +459,7 @@ int OursProcess()
     BenchBook::Sample("monthRows", monthRows);
     BenchBook::Sample("monthClosing", monthRows > 0 ? pages.month.lbDat()->CellValueAsCurrency(monthRows - 1, 5).ToDouble() : 0);
     OursWidest();
+    OursPosted();
     imDB::db->Close();
     return 0;
 }
@@ -334,6 +485,7 @@ int EngineProcess(const BenchBook::Home& home)
     BenchBook::Sample("monthRows", double(read.first + 2));   // and the opening and closing rows
     BenchBook::Sample("monthClosing", read.second.ToDouble());
     EngineWidest(file);
+    EnginePosted(file, movements);
     return 0;
 }
 
@@ -386,13 +538,38 @@ int TraceProcess(const BenchBook::Home& home)
         PageWidest(widest, widestMonth);
         widestRefill = trace.counts;
     }
-    const std::vector<BenchBook::Statement> widest = WidestStatements();
+    const std::vector<BenchBook::Statement> widest = WidestStatements(LastMovement(engine));
     for (const auto& [what, ours, count] : {std::tuple{"Widest month, first read", widestFirst, widest.size()},
                                             std::tuple{"Widest month, refill", widestRefill, size_t(1)}}) {
         const BenchBook::Trace trace(engine.Handle(), true);
         for (size_t k = 0; k < count; ++k)
             engine.Read(widest[k].sql, widest[k].values);
         same = BenchBook::RunsOurStatements(what, ours, trace.counts) && same;
+    }
+    // The Banking page refilled after an entry was posted.
+    {
+        BankingPage page;
+        page.Refill();
+        const qint64 before = LastMovement(engine);
+        std::map<std::string, qint64> posted;
+        if (!PostEntry(0))
+            return 1;
+        {
+            const BenchBook::Trace trace(BenchBook::OurHandle(), true);
+            page.Refill();
+            posted = trace.counts;
+        }
+        const std::vector<BenchBook::Statement> statements = PostedStatements(before, LastMovement(engine), movements);
+        const BenchBook::Trace trace(engine.Handle(), true);
+        const qint64 rows = ReadPosted(engine, statements);
+        same = BenchBook::RunsOurStatements("Banking page refilled after a posting", posted, trace.counts) && same;
+        // The month shown holds the entry, as the engine reads it: with its opening and closing rows.
+        if (page.month.lbDat()->ListCount() != rows + 2) {
+            std::printf("Banking page refilled after a posting: %d rows shown, %lld read by the engine alone\n",
+                        page.month.lbDat()->ListCount(), static_cast<long long>(rows));
+            same = false;
+        }
+        same = RemovePosted() && same;
     }
     BenchBook::Sample("same", same ? 1 : 0);
     imDB::db->Close();
@@ -455,6 +632,11 @@ int main(int argc, char** argv)
                        kGoal, QStringLiteral("engine alone, own process"));
     BenchTiming::Ratio(QStringLiteral("Widest month of a page, first read"), median(ours, "widestFirst"),
                        median(alone, "widestFirst"), kGoal, QStringLiteral("engine alone, own process"));
+    BenchTiming::Ratio(QStringLiteral("Banking page refilled after one entry posted, 1,000,000 movements"),
+                       median(ours, "posted"), median(alone, "posted"), kGoal,
+                       QStringLiteral("engine alone: signature, movements added, month shown"));
+    BenchTiming::Info(QStringLiteral("Banking page refilled after one entry posted: its widest month"),
+                      BenchTiming::Ms(median(ours, "postedWidest")));
     const double refill = median(ours, "widestRefill");
     BenchTiming::Result(QStringLiteral("Widest month of a page, refill, book unchanged"), BenchTiming::Ms(refill),
                         BenchTiming::Ms(median(alone, "widestRefill")) + QStringLiteral(" engine alone, signature"),

@@ -185,12 +185,8 @@ bool SQLText::IsBlank(const QString& text)
 
 bool SQLText::IsSingleStatement(const QString& sql)
 {
-    qsizetype firstSemicolon = -1;
-    ScanPlain(sql, [&](qsizetype at, QChar c) {
-        if (c == u';' && firstSemicolon < 0)
-            firstSemicolon = at;
-    });
-    return firstSemicolon < 0 || IsBlank(sql.mid(firstSemicolon + 1));
+    // Ended where SQLite itself ends a statement: a trigger's body is one with its trigger.
+    return SplitStatements(sql).size() <= 1;
 }
 
 namespace {

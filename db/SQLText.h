@@ -44,7 +44,7 @@ public:
     static QString NumberedMarkers(const QString& sql);
     // True when the text holds nothing but blanks, semicolons and comments.
     static bool IsBlank(const QString& text);
-    // True when no second statement follows the first semicolon outside literals and comments.
+    // True when no second statement follows the first, ended as SplitStatements ends it.
     static bool IsSingleStatement(const QString& sql);
     // A script cut into its statements, each with its closing semicolon, as SQLite
     // itself ends them (literals, comments and trigger bodies kept whole); blank

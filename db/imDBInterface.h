@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+
+class KeptLedgers;
 
 // One row of a query as the engine steps it, read in place in the type the reader asks
 // for; it is valid only inside the call that hands it over. Columns count from 0.
@@ -59,4 +62,11 @@ public:
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;
+
+    // What the ledger pages keep of this database's movements between their reads, made at the
+    // first ask: it lives and dies with the connection, so another book never answers for it.
+    KeptLedgers& Kept();
+
+private:
+    std::shared_ptr<KeptLedgers> m_kept;
 };

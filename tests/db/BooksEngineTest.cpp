@@ -246,18 +246,68 @@ TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
     dialogs.messages.clear();
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
     EXPECT_EQ(readings(), before);
 
-    // A new book is made at level 6 directly, without them.
+    // A new book is made at the current level directly, without them.
     TearDown();
     SetUp();
     if (GetParam() == 1)
         name = QStringLiteral("Fresh");
     ASSERT_TRUE(Open());
-    EXPECT_EQ(imDB::SchemaLevel(), 6);
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
     EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
+}
+
+TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
+{
+    // Books kept at level 6, with movements in them.
+    folders.WriteScript(UpdateScript(7), "SELECT 1;\n");
+    ASSERT_TRUE(Open());
+    for (int day = 1; day <= 3; ++day)
+        AddMovement("BANK1", QDate(2024, 4, day), Money("10.00"), QStringLiteral("F%1").arg(day));
+    imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = 6 WHERE mKey = 1");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    imDB::db->Close();
+
+    // The next opening upgrades it: the movements are counted as they stand, and from then on as
+    // they come and go, whoever writes them; a change in place of what a ledger shows counts as a
+    // change, one of anything else does not.
+    folders.RestoreScript(UpdateScript(7));
+    dialogs.messages.clear();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
+    const auto counted = [this] {
+        return std::pair{Count("SELECT Movements FROM AcMovChanges WHERE mKey = 1"),
+                         Count("SELECT Changed FROM AcMovChanges WHERE mKey = 1")};
+    };
+    EXPECT_EQ(counted(), std::pair(qint64(3), qint64(0)));
+    const struct
+    {
+        const char* step;
+        QString sql;
+        QVariantList values;
+        std::pair<qint64, qint64> after;
+    } steps[] = {
+        {"one added", "INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) VALUES (?, ?, ?)",
+         {"BANK1", QDate(2024, 4, 9), QVariant::fromValue(Money("1.00"))}, {4, 0}},
+        {"four added by one statement", "INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) SELECT AcctID, DtPosted, TrnAmt FROM AcMov",
+         {}, {8, 0}},
+        {"two amounts changed", "UPDATE AcMov SET TrnAmt = ? WHERE DtPosted = ?", {QVariant::fromValue(Money("2.00")), QDate(2024, 4, 9)},
+         {8, 2}},
+        {"a payee changed", "UPDATE AcMov SET Payee = ? WHERE FITID = ?", {"Someone Else", "F1"}, {8, 3}},
+        {"a FITID changed", "UPDATE AcMov SET FITID = ? WHERE FITID = ?", {"F9", "F2"}, {8, 3}},
+        {"two removed", "DELETE FROM AcMov WHERE DtPosted = ?", {QDate(2024, 4, 9)}, {6, 5}},
+    };
+    for (const auto& [step, sql, values, after] : steps) {
+        SCOPED_TRACE(step);
+        imDB::db->SQLExecute(sql, values);
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(counted(), after);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), after.first);
+    }
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)

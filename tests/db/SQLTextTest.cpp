@@ -17,6 +17,9 @@ TEST(SQLText, MarkersOutsideLiteralsAndCommentsOnly)
     EXPECT_TRUE(SQLText::IsSingleStatement("SELECT 1; -- done\n"));
     EXPECT_TRUE(SQLText::IsSingleStatement("SELECT ';' AS a"));
     EXPECT_FALSE(SQLText::IsSingleStatement("SELECT 1; DROP TABLE Accounts"));
+    // A trigger's body is one statement with the trigger, as SQLite reads it.
+    EXPECT_TRUE(SQLText::IsSingleStatement("CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE a SET x = 1; END;"));
+    EXPECT_FALSE(SQLText::IsSingleStatement("CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE a SET x = 1; END; SELECT 3"));
 }
 
 TEST(SQLText, ScriptsAreCutWhereSQLiteEndsAStatement)

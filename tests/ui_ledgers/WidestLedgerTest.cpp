@@ -1,10 +1,12 @@
 // The widest month and range a ledger page judges its arrangement by, read from a book on each
 // engine: no month or range of a listed account needs more room to read, and an account the
 // page does not list takes no part. What was read is kept while the book stands as it was: a
-// posting, a reversal, a new account and an edited opening balance, and a movement added or
-// removed, an account's type changed, an opening balance edited and an account added by
-// another program each have it read anew, and a read of an unchanged book asks the engine for
-// nothing but what tells that it is unchanged.
+// posting, a reversal, a new account and an edited opening balance, and a movement added,
+// removed or changed in place, an account's type changed, an opening balance edited and an
+// account added by another program each have it read anew, and a read of an unchanged book
+// asks the engine for nothing but what tells that it is unchanged. After a posting only what
+// it added is read. Texts are judged as the list draws them: payees by the room they take,
+// references by the room their telling ends take.
 #include "support/AppTestEnv.h"
 #include "support/DialogRecorder.h"
 #include "support/EngineBook.h"
@@ -31,8 +33,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -61,7 +65,7 @@ protected:
     }
 
     static void Move(const char* account, const QDate& day, const char* amount, const char* reference,
-                     const char* type = "DEBIT")
+                     const char* type = "DEBIT", const char* payee = "Northern Counties Office Stationery Supplies")
     {
         DBAcMov movement;
         movement.Originator = QStringLiteral("BNK");
@@ -69,16 +73,83 @@ protected:
         movement.DtPosted = day;
         movement.TrnType = QString::fromLatin1(type);
         movement.RefNum = QString::fromLatin1(reference);
-        movement.Payee = QStringLiteral("Northern Counties Office Stationery Supplies");
+        movement.Payee = QString::fromLatin1(payee);
         movement.TrnAmt = Money(amount);
         ASSERT_TRUE(movement.SaveData());
     }
 
+    // Posts an entry of two movements between the accounts, as the daybooks do.
+    static void Post(const char* debited, const char* credited, const QDate& day, const char* amount,
+                     const QString& reference)
+    {
+        DBTransactions header;
+        header.DtPosted = day;
+        header.AcctID = QString::fromLatin1(debited);
+        header.TrnAmount = Money(amount);
+        header.Origin = QStringLiteral("BNK");
+        std::vector<DBAcMov> movements(2);
+        for (int i = 0; i < 2; ++i) {
+            movements[i].Originator = QStringLiteral("BNK");
+            movements[i].AcctID = QString::fromLatin1(i ? credited : debited);
+            movements[i].DtPosted = day;
+            movements[i].TrnType = QStringLiteral("BANK");
+            movements[i].RefNum = reference;
+            movements[i].Payee = QStringLiteral("Posted Today");
+            movements[i].TrnAmt = i ? -Money(amount) : Money(amount);
+        }
+        ASSERT_TRUE(EntryWriter::SaveEntry(header, movements));
+    }
+
+    // `count` movements written at once by the engine, four accounts taking turns, over the
+    // years 2020 to 2023.
+    static void AddMovements(qint64 count)
+    {
+        const QString rows = GetParam() == 2
+            ? QStringLiteral("SELECT i FROM generate_series(1, ?) AS n(i)")
+            : QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                             "SELECT i FROM n)");
+        const QString day = GetParam() == 2 ? QStringLiteral("to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD')")
+                                            : QStringLiteral("date('2020-01-01', '+' || (i % 1460) || ' days')");
+        imDB::db->SQLExecute(
+            QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                           "SELECT 'BNK', CASE i % 4 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' WHEN 2 THEN 'RENT' "
+                           "ELSE 'BANK' END, %1, 'DEBIT', 'INV-' || i, 'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 "
+                           "FROM (%2) AS n").arg(day, rows),
+            {count});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+
+    // The width at which the widest month of the page listing those types reads.
+    static int WidestMonthWidth(const QStringList& types)
+    {
+        ccActData month;
+        WidestLedger::Read(types).FillMonth(month.lbDat());
+        return ColumnFitting::ReadableWidth(month.lbDat());
+    }
+
+    // The width at which the widest range of the page listing those types reads, `account`
+    // standing for the id of every row.
+    static int WidestRangeWidth(const QStringList& types, const char* account)
+    {
+        ccMovements range;
+        WidestLedger::Read(types).FillRange(range.lbM(), QString::fromLatin1(account));
+        return ColumnFitting::ReadableWidth(range.lbM());
+    }
+
+    // Fails the case where a month of the accounts, in those years, reads wider than `widest`.
+    static void NoMonthWider(int widest, const QList<const char*>& accounts, const QList<int>& years)
+    {
+        for (const char* account : accounts)
+            for (const int year : years)
+                for (int month = 1; month <= 12; ++month)
+                    EXPECT_LE(MonthWidth(account, month, year), widest) << account << " " << month << "/" << year;
+    }
+
     // The width at which a month of the account reads.
-    static int MonthWidth(const char* account, int month)
+    static int MonthWidth(const char* account, int month, int year = 2024)
     {
         ccActData shown;
-        shown.txtYear()->setText(QStringLiteral("2024"));
+        shown.txtYear()->setText(QString::number(year));
         shown.puMonth()->setCurrentIndex(month - 1);
         shown.Update(QString::fromLatin1(account));
         return ColumnFitting::ReadableWidth(shown.lbDat());
@@ -343,6 +414,129 @@ TEST_P(WidestLedgerTest, ReadsTheBookAnewAfterEachChangeAndAsksOnlyWhetherItChan
         // As a book opened anew reads it.
         ASSERT_NO_FATAL_FAILURE(Reopen());
         EXPECT_TRUE(WidestLedger::Read(types) == after);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("SALES", "Sales", "R", "0");
+    AddTestAccount("RENT", "Rent", "E", "0");
+    AddTestAccount("BANK", "Current account", "B", "0");
+    ASSERT_NO_FATAL_FAILURE(AddMovements(200000));
+    const QStringList types = {"A", "R"};
+
+    // The page's own: read again and its never shown list filled again when the read differs.
+    ccActData widestMonth;
+    WidestLedger shown;
+    const auto read = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        if (shown.Reread(types))
+            shown.FillMonth(widestMonth.lbDat());
+        return clock.nsecsElapsed();
+    };
+    const qint64 first = read();
+    // Entries dated after every movement, on the last day, and one before the accounts' last days
+    // whose amount moves every later balance beyond any reached so far.
+    const struct
+    {
+        QDate day;
+        const char* amount;
+    } entries[] = {{QDate(2024, 2, 1), "15.00"},
+                   {QDate(2024, 2, 1), "-27.50"},
+                   {QDate(2024, 3, 1), "1000.00"},
+                   {QDate(2021, 6, 30), "-987654321.00"},
+                   {QDate(2024, 3, 2), "0.01"}};
+    QList<qint64> afterPostings;
+    for (const auto& [day, amount] : entries) {
+        ASSERT_NO_FATAL_FAILURE(Post("CASH", "SALES", day, amount, QStringLiteral("POSTED-%1").arg(afterPostings.size())));
+        afterPostings << read();
+    }
+    const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
+    ASSERT_GT(widest, 0);
+    NoMonthWider(widest, {"CASH", "SALES"}, {2021, 2024});
+
+    // A movement removed by another program has the book read whole.
+    ASSERT_NO_FATAL_FAILURE(
+        Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("INV-17")}}}));
+    const qint64 removed = read();
+    const qint64 whole = std::min(first, removed);
+    for (qsizetype i = 0; i < afterPostings.size(); ++i)
+        EXPECT_LE(afterPostings[i] * 10, whole) << "posting " << i << ": " << afterPostings[i] / 1000 << " us against "
+                                                << first / 1000 << " and " << removed / 1000 << " us read whole";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+TEST_P(WidestLedgerTest, AMovementChangedInPlaceByAnotherProgramIsSeenAtTheNextRead)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("SALES", "Sales", "R", "0");
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "5000.00", "C-1"));
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 2, 12), "-20.00", "C-2"));
+    ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 1, 5), "900000.00", "S-1"));
+    ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 2, 3), "-900000.00", "S-2"));
+    const QStringList types = {"A", "R"};
+
+    // The page's own, read before each change and read again after it.
+    ccActData widestMonth;
+    WidestLedger shown;
+    if (shown.Reread(types))
+        shown.FillMonth(widestMonth.lbDat());
+    const struct
+    {
+        const char* change;
+        const char* sql;
+        QVariant value;
+    } changes[] = {
+        // SALES stands at (900,000.00) from February 2024 on, where it stood at 900,000.00.
+        {"a date in another year", "UPDATE AcMov SET DtPosted = ? WHERE RefNum = 'S-1'", QStringLiteral("2025-01-05")},
+        {"an amount ten thousand times larger", "UPDATE AcMov SET TrnAmt = TrnAmt * ? WHERE RefNum = 'C-1'",
+         qint64(10000)},
+        {"a longer payee", "UPDATE AcMov SET Payee = ? WHERE RefNum = 'C-2'",
+         QStringLiteral("MWMWMWMWMWMWMWMWMWMWMWMW")},
+    };
+    for (const auto& [change, sql, value] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_NO_FATAL_FAILURE(Elsewhere({{QString::fromLatin1(sql), {value}}}));
+        if (shown.Reread(types))
+            shown.FillMonth(widestMonth.lbDat());
+        NoMonthWider(ColumnFitting::ReadableWidth(widestMonth.lbDat()), {"CASH", "SALES"}, {2024, 2025});
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+TEST_P(WidestLedgerTest, TextsAreJudgedByTheRoomTheListGivesThem)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "0");
+    AddTestAccount("SALES", "Sales", "R", "0");
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 10), "10.00", "A-1", "DEBIT", "Acme"));
+    // Payees wider than their length tells: the longer reads narrower.
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 2, 5), "10.00", "B-1", "DEBIT", "ilililililililililililil"));
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 2, 6), "10.00", "B-2", "DEBIT", "MWMWMWMWMWMW"));
+    // Forty references of one shape in a month: their ends alone do not tell them apart.
+    for (int i = 1; i <= 40; ++i) {
+        const QByteArray reference = QStringLiteral("INV-%1-2024").arg(i, 4, 10, QLatin1Char('0')).toLatin1();
+        ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 3, 1 + i % 28), "-1234.56", reference.constData(), "DEBIT", "Wholesale"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Move("SALES", QDate(2024, 4, 2), "12.00", "Z-9", "DEBIT", "Wholesale"));
+
+    const int widest = WidestMonthWidth({"A", "R"});
+    ASSERT_GT(widest, 0);
+    NoMonthWider(widest, {"CASH", "SALES"}, {2024});
+    const std::pair<QDate, QDate> ranges[] = {{QDate(2024, 2, 1), QDate(2024, 2, 29)},
+                                              {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                              {QDate(2024, 1, 1), QDate(2024, 12, 31)}};
+    const struct
+    {
+        const char* account;
+        QStringList types;
+    } pages[] = {{"CASH", {"A", "L", "B"}}, {"SALES", {"E", "R"}}};
+    for (const auto& [account, pageTypes] : pages) {
+        const int widestRange = WidestRangeWidth(pageTypes, account);
+        for (const auto& [from, to] : ranges)
+            EXPECT_LE(RangeWidth(account, from, to), widestRange) << account << " from " << from.toString(Qt::ISODate).toStdString();
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }

@@ -1,18 +1,20 @@
 #include "ui/main/WidestLedger.h"
 
 #include "controls/ColumnFitting.h"
+#include "controls/TellingCodes.h"
+#include "controls/list/TextBound.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
-#include "db/imDBInterface.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -21,21 +23,146 @@ namespace {
 // account: their texts stand in the payee's column.
 const QStringList kBalanceRows = {QStringLiteral("Opening Balance"), QStringLiteral("Closing Balance")};
 
+// A text of the book as a list shows it: its controls and invisible characters escaped.
+QString AsShown(const QString& text)
+{
+    QString scratch;
+    SpecialListbox::AsShown(text, scratch);
+    return scratch.isEmpty() ? text : scratch;
+}
+
+QString AsShown(QByteArrayView utf8)
+{
+    return AsShown(QString::fromUtf8(utf8));
+}
+
+// The payees that read widest in a list's font: the widest at the readable least of a name (its
+// first characters, as the column fitting measures them) and the widest whole.
+struct WidestNames
+{
+    static constexpr int kReadableChars = 12;   // as the column fitting reads names
+
+    QString readable;
+    int readableWidth = -1;
+    QString whole;
+    int wholeWidth = -1;
+    qsizetype seen = 0;   // of the texts kept
+
+    void Take(const QString& text, TextBound& bound, int ellipsis)
+    {
+        if (text.isEmpty())
+            return;
+        const int wholeNeed = bound.Width(text) + SpecialListbox::kColumnPadding;
+        if (wholeNeed > wholeWidth) {
+            wholeWidth = wholeNeed;
+            whole = text;
+        }
+        int need = wholeNeed;
+        if (text.size() > kReadableChars) {
+            // Shaped with its ellipsis, as the column fitting measures it: only where the sum of
+            // the advances (never below the shaped width) could be wider than the widest so far.
+            const QStringView beginning = QStringView(text).left(kReadableChars);
+            if (bound.Width(beginning) + ellipsis + 1 + SpecialListbox::kColumnPadding + 2 <= readableWidth)
+                return;
+            need = bound.Exact(beginning.toString() + QChar(0x2026)) + SpecialListbox::kColumnPadding + 2;
+        }
+        if (need > readableWidth) {
+            readableWidth = need;
+            readable = text;
+        }
+    }
+};
+
+// Some codes as a column shows them, taken as they are added: from all of them at first and
+// whenever one added shows alike another, else only those added.
+struct CodeSet
+{
+    TellingCodes codes;
+    qsizetype taken = 0;   // of the texts kept; or, of references, of their bytes month by month
+    QMap<int, qsizetype> takenOf;
+
+    // The texts kept, from the one it stopped at.
+    void Take(const QStringList& texts, const TellingCodes::Measure& measure)
+    {
+        if (taken == texts.size())
+            return;
+        const qsizetype from = std::exchange(taken, texts.size());
+        if (from > 0) {
+            bool alike = false;
+            for (qsizetype i = from; i < texts.size() && !alike; ++i)
+                alike = !codes.Add(AsShown(texts[i]), measure);
+            if (!alike)
+                return;
+        }
+        codes.Recount(
+            [&texts](const std::function<void(const QString&)>& take) {
+                for (const QString& text : texts)
+                    take(AsShown(text));
+            },
+            measure);
+    }
+
+    // The references of these months (by month), from the byte each stopped at.
+    using Months = QList<std::pair<int, const KeptLedgers::References*>>;
+    void Take(const Months& months, const TellingCodes::Measure& measure)
+    {
+        const bool first = takenOf.isEmpty();
+        QStringList added;
+        for (const auto& [month, references] : months) {
+            qsizetype& from = takenOf[month];
+            if (!first && from < references->End())
+                references->Each(from, [&added](QByteArrayView reference) { added << AsShown(reference); });
+            from = references->End();
+        }
+        if (!first) {
+            const auto alike = std::find_if(added.cbegin(), added.cend(),
+                                            [&](const QString& code) { return !codes.Add(code, measure); });
+            if (alike == added.cend())
+                return;
+        }
+        // Counted from all: each read once from what is kept.
+        QStringList all;
+        for (const auto& [month, references] : months)
+            references->Each(0, [&all](QByteArrayView reference) { all << AsShown(reference); });
+        codes.Recount(
+            [&all](const std::function<void(const QString&)>& take) {
+                for (const QString& code : std::as_const(all))
+                    take(code);
+            },
+            measure);
+    }
+};
+
+// What the fills measured of one account's references and of its id, as far as its movements
+// were taken for either list.
+struct AccountMeasures
+{
+    qint64 monthsTaken = -1;
+    QMap<int, CodeSet> months;    // for the months' list, by month
+    // Its months whose references take the most room told apart (one alone tells nothing apart)
+    // and whole; -1 where none.
+    int tellingMonth = -1;
+    int wholeMonth = -1;
+    qint64 rangesTaken = -1;
+    CodeSet all;                  // for the ranges' list: every month's
+    CodeSet ids;                  // its id as its movements write it
+};
+
 } // namespace
 
-void WidestLedger::Extent::Take(Currency value)
+// What the fills measured, in one font, of one keeping of the book.
+struct WidestLedger::Measured
 {
-    lowest = any ? std::min(lowest, value) : value;
-    highest = any ? std::max(highest, value) : value;
-    any = true;
-}
-
-std::optional<Currency> WidestLedger::Extent::End(qsizetype which) const
-{
-    if (!any || which > 1)
-        return std::nullopt;
-    return which == 0 ? lowest : highest;
-}
+    QString font;
+    quint64 epoch = 0;
+    WidestNames payees;
+    CodeSet types;
+    CodeSet originators;
+    QHash<QString, AccountMeasures> accounts;   // by the id as the look-ups compare it
+    // The room of each shape of figures (Figures::Shape and its way), in either list.
+    QHash<QString, int> monthShapes;
+    QHash<QString, int> rangeShapes;
+};
 
 QString WidestLedger::Figures::Shape() const
 {
@@ -60,211 +187,15 @@ QString WidestLedger::Figures::Shape() const
     return shape;
 }
 
-// The movements of every account, whatever its type, as the look-ups compare its id, and the
-// book's texts, with what tells the book they were read from.
-struct WidestLedger::Book
-{
-    // One account of the chart: its id, its type letter as the pages compare it, and its
-    // opening balance.
-    struct Account
-    {
-        qint64 key = 0;
-        QString id;
-        QString type;   // null where the chart holds none
-        Currency opening;
-    };
-    // What changes with the movements: the engine (another book), and their highest key and
-    // number. This program only adds movements, a reversal too; one another program removes
-    // changes their number, and one put in the last one's place gets a higher key. A movement
-    // edited in place, which this program never does, is not seen.
-    struct Signature
-    {
-        std::weak_ptr<imDBInterface> engine;
-        qint64 lastMovement = 0;
-        qint64 movements = 0;
-        bool Same(const Signature& other) const;
-    };
-    // One account's movements, followed a day at a time from a balance of 0.
-    struct Ledger
-    {
-        QString caseless;   // the id as the look-ups compare it
-        Extent amounts;
-        Extent reached;     // the balances from 0: its opening balance is added by the page
-        int firstYear = 0;  // of its movements, 0 where none is dated
-        int lastYear = 0;
-    };
-
-    // The signature of the open book's movements and its chart as it stands, in `chart`; none
-    // when they could not be read.
-    static std::optional<Signature> ReadSignature(QList<Account>& chart);
-    // Each false when its query could not be read: the book is then read again next time.
-    bool ReadLedgers();
-    bool ReadTexts();
-
-    Signature signature;
-    QList<Account> chart;        // as it stood at the last read, in its order
-    bool whole = false;          // every query read: kept while the movements stand
-    bool ledgersRead = false;
-    QList<Ledger> ledgers;       // in the order of the book's ids
-    QStringList types;
-    QStringList references;
-    QStringList originators;
-    QStringList payees;
-};
-
-bool WidestLedger::Book::Signature::Same(const Signature& other) const
-{
-    return engine.lock() == other.engine.lock() && lastMovement == other.lastMovement && movements == other.movements;
-}
-
-std::optional<WidestLedger::Book::Signature> WidestLedger::Book::ReadSignature(QList<Account>& chart)
-{
-    const RecordSetPtr rs = DBModule::RSfromSQL(QStringLiteral("WidestOpenings"));
-    if (!rs)
-        return std::nullopt;
-    Signature signature;
-    signature.engine = imDB::db;
-    if (!rs->AtEnd()) {
-        signature.lastMovement = rs->Field(QStringLiteral("LastMovement")).IntegerValue();
-        signature.movements = rs->Field(QStringLiteral("Movements")).IntegerValue();
-    }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
-        const RecordField key = rs->Field(QStringLiteral("mKey"));
-        if (key.IsNull())
-            continue;   // the book's row alone: a chart without accounts
-        const RecordField type = rs->Field(QStringLiteral("acType"));
-        chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
-                                      type.IsNull() ? QString() : type.StringValue(),
-                                      rs->Field(QStringLiteral("opBal")).CurrencyValue()};
-    }
-    return signature;
-}
-
-bool WidestLedger::Book::ReadLedgers()
-{
-    const QString days = DBModule::GetSQL(QStringLiteral("WidestDays"));
-    if (days.isEmpty())
-        return false;
-    // Each account's balances are followed from 0 through its days: every balance its ledgers
-    // show lies within a day's bounds, once its opening balance is added.
-    QByteArray id;            // as the row gave it
-    Ledger ledger;
-    bool counted = false;     // the first run of rows of its id: a later one is not its ledger
-    QSet<QString> seen;
-    QList<Ledger> read;
-    Currency earlier;         // the movements of the days before
-    const auto close = [&] {
-        if (counted)
-            read << ledger;
-    };
-    int lowest = -1;
-    int highest = -1;
-    int debits = -1;
-    int credits = -1;
-    bool named = true;   // the statement names the columns read
-    const bool stepped = imDB::db->SQLEach(days, {}, [&](const RowValues& row) {
-        if (lowest < 0) {
-            lowest = row.ColumnIndex(QLatin1StringView("Lowest"));
-            highest = row.ColumnIndex(QLatin1StringView("Highest"));
-            debits = row.ColumnIndex(QLatin1StringView("Debits"));
-            credits = row.ColumnIndex(QLatin1StringView("Credits"));
-            named = std::min({lowest, highest, debits, credits}) >= 0;
-            if (!named)
-                return false;
-        }
-        // The engine groups an account's days whatever the letter case of its id on each.
-        if (const QByteArrayView rowID = row.Utf8(0); rowID != id) {
-            const QString caseless = DBModule::CaselessID(QString::fromUtf8(rowID));
-            id = rowID.toByteArray();
-            if (caseless != ledger.caseless) {
-                close();
-                ledger = Ledger();
-                ledger.caseless = caseless;
-                ledger.reached.Take(Currency());
-                earlier = Currency();
-                counted = !seen.contains(caseless);
-                seen.insert(caseless);
-            }
-        }
-        if (!counted)
-            return true;
-        const Currency dayDebits = row.Amount(debits);
-        const Currency dayCredits = row.Amount(credits);
-        ledger.amounts.Take(row.Amount(lowest));
-        ledger.amounts.Take(row.Amount(highest));
-        ledger.reached.Take(earlier + dayDebits);
-        ledger.reached.Take(earlier + dayCredits);
-        earlier += dayDebits + dayCredits;
-        if (const QDate date = row.Date(1); date.isValid()) {
-            ledger.firstYear = ledger.firstYear ? std::min(ledger.firstYear, date.year()) : date.year();
-            ledger.lastYear = std::max(ledger.lastYear, date.year());
-        }
-        return true;
-    });
-    if (!stepped || !named)
-        return false;
-    close();
-    ledgers = read;
-    ledgersRead = true;
-    return true;
-}
-
-bool WidestLedger::Book::ReadTexts()
-{
-    const RecordSetPtr rs = DBModule::RSfromSQL(QStringLiteral("WidestTexts"));
-    if (!rs)
-        return false;
-    if (rs->AtEnd())
-        return true;
-    const auto texts = [&rs](const char* what) {
-        QStringList found;
-        for (const char* which : {"First", "Last", "Longest"}) {
-            const QString text = rs->Field(QLatin1StringView(which) + QLatin1StringView(what)).StringValue();
-            if (!text.isEmpty() && !found.contains(text))
-                found << text;
-        }
-        return found;
-    };
-    types = texts("Type");
-    references = texts("Reference");
-    originators = texts("Originator");
-    payees = texts("Payee");
-    return true;
-}
-
-const WidestLedger::Book& WidestLedger::KeptBook()
-{
-    static Book kept;
-    QList<Book::Account> chart;
-    const std::optional<Book::Signature> now = Book::ReadSignature(chart);
-    // The chart is read whole each time: its accounts and their opening balances change no
-    // movement.
-    if (now && kept.whole && now->Same(kept.signature)) {
-        kept.chart = chart;
-        return kept;
-    }
-    kept = Book();
-    kept.chart = chart;
-    if (now)
-        kept.signature = *now;
-    const bool ledgers = now && kept.ReadLedgers();
-    const bool texts = kept.ReadTexts();
-    kept.whole = ledgers && texts;
-    return kept;
-}
-
 WidestLedger WidestLedger::Read(const QStringList& accountTypes)
 {
     WidestLedger widest;
     widest.m_thisYear = kvExtendsDate::Today().year();
     if (!imDB::db || accountTypes.isEmpty())
         return widest;
-    const Book& book = KeptBook();
-    widest.TakeFigures(book, accountTypes);
-    widest.m_types = book.types;
-    widest.m_references = book.references;
-    widest.m_originators = book.originators;
-    widest.m_payees = book.payees;
+    KeptLedgers& kept = imDB::db->Kept();
+    kept.Update();
+    widest.Take(kept, accountTypes);
     return widest;
 }
 
@@ -273,21 +204,41 @@ bool WidestLedger::Reread(const QStringList& accountTypes)
     WidestLedger read = Read(accountTypes);
     if (m_thisYear != 0 && read == *this)
         return false;
+    // What was measured serves the next fill, for what was added since.
+    read.m_measures = std::move(m_measures);
     *this = std::move(read);
     return true;
 }
 
-void WidestLedger::TakeFigures(const Book& book, const QStringList& accountTypes)
+bool WidestLedger::operator==(const WidestLedger& other) const
 {
-    if (!book.ledgersRead)
-        return;
+    if (m_figures != other.m_figures || m_years != other.m_years || m_thisYear != other.m_thisYear
+        || m_ledgers.size() != other.m_ledgers.size() || m_types.Digest() != other.m_types.Digest()
+        || m_originators.Digest() != other.m_originators.Digest() || m_payees.Digest() != other.m_payees.Digest())
+        return false;
+    for (qsizetype i = 0; i < m_ledgers.size(); ++i) {
+        const KeptLedgers::Ledger& ours = m_ledgers[i];
+        const KeptLedgers::Ledger& theirs = other.m_ledgers[i];
+        if (ours.caseless != theirs.caseless || ours.movements != theirs.movements || ours.digest != theirs.digest
+            || ours.ids.Digest() != theirs.ids.Digest())
+            return false;
+    }
+    return true;
+}
+
+void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes)
+{
+    m_types = kept.Types();
+    m_originators = kept.Originators();
+    m_payees = kept.Payees();
+    m_epoch = kept.Epoch();
     // Three letters are compared: the last given stands in for those not given.
     QStringList letters;
     for (int i = 0; i < 3; ++i)
         letters << accountTypes.value(i, accountTypes.last()).toUpper();
     QHash<QString, Currency> openings;   // by the id as the look-ups compare it; the last of an id stands
     QStringList chart;                   // those ids in the chart's order
-    for (const Book::Account& account : book.chart) {
+    for (const WidestReader::Account& account : kept.Chart()) {
         if (account.type.isNull() || !letters.contains(account.type))
             continue;
         const QString caseless = DBModule::CaselessID(account.id);
@@ -297,27 +248,24 @@ void WidestLedger::TakeFigures(const Book& book, const QStringList& accountTypes
     }
     int firstYear = 0;
     int lastYear = 0;
-    for (const Book::Ledger& ledger : book.ledgers) {
-        const auto found = openings.constFind(ledger.caseless);
-        if (found == openings.constEnd())
-            continue;
-        Figures account;
-        account.amounts = ledger.amounts;
-        account.balances.Take(*found + ledger.reached.lowest);
-        account.balances.Take(*found + ledger.reached.highest);
-        m_figures << account;
-        openings.erase(found);
-        if (ledger.firstYear) {
-            firstYear = firstYear ? std::min(firstYear, ledger.firstYear) : ledger.firstYear;
-            lastYear = std::max(lastYear, ledger.lastYear);
-        }
-    }
-    // An account without movements shows its opening balance alone.
     for (const QString& caseless : std::as_const(chart)) {
-        if (const auto found = openings.constFind(caseless); found != openings.constEnd()) {
-            Figures account;
-            account.balances.Take(*found);
+        const Currency opening = openings.value(caseless);
+        Figures account;
+        const KeptLedgers::Ledger* ledger = kept.LedgerOf(caseless);
+        if (!ledger) {
+            // An account without movements shows its opening balance alone.
+            account.balances.Take(opening);
             m_figures << account;
+            continue;
+        }
+        account.amounts = ledger->amounts;
+        account.balances.Take(opening + ledger->reached.lowest);
+        account.balances.Take(opening + ledger->reached.highest);
+        m_figures << account;
+        m_ledgers << *ledger;
+        if (ledger->firstYear) {
+            firstYear = firstYear ? std::min(firstYear, ledger->firstYear) : ledger->firstYear;
+            lastYear = std::max(lastYear, ledger->lastYear);
         }
     }
     for (const int year : {firstYear, lastYear})
@@ -338,81 +286,205 @@ QList<QDate> WidestLedger::Dates() const
     return dates;
 }
 
-template <typename Row>
-void WidestLedger::FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row) const
+WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ranges)
 {
-    const QList<QDate> dates = Dates();
-    qsizetype rows = std::max(dates.size(), qsizetype(2));   // the figures take two
+    const QFont font = list->font();
+    // Measured anew in another font, or once the book was read whole again.
+    std::shared_ptr<Measured>& measures = m_measures.measured;
+    if (!measures || measures->font != font.key() || measures->epoch != m_epoch) {
+        measures = std::make_shared<Measured>();
+        measures->font = font.key();
+        measures->epoch = m_epoch;
+    }
+    Measured& measured = *measures;
+    // Measured as the list's cells are: by the sums of their characters' advances it keeps.
+    TextBound& bound = list->MeasuringBound(font);
+    const TellingCodes::Measure measure{bound, QFontMetrics(font).horizontalAdvance(QChar(0x2026))};
+    const QStringList& payees = m_payees.List();
+    for (; measured.payees.seen < payees.size(); ++measured.payees.seen)
+        measured.payees.Take(AsShown(payees[measured.payees.seen]), bound, measure.ellipsis);
+    measured.types.Take(m_types.List(), measure);
+    if (ranges)
+        measured.originators.Take(m_originators.List(), measure);
+    // An account whose movements were all taken is passed over: most are, after a posting.
+    for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
+        AccountMeasures& account = measured.accounts[ledger.caseless];
+        if (ranges) {
+            if (account.rangesTaken == ledger.movements)
+                continue;
+            CodeSet::Months months;
+            for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
+                months.append({it.key(), &it.value()});
+            account.all.Take(months, measure);
+            account.ids.Take(ledger.ids.List(), measure);
+            account.rangesTaken = ledger.movements;
+            continue;
+        }
+        if (account.monthsTaken == ledger.movements)
+            continue;
+        for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it) {
+            CodeSet& month = account.months[it.key()];
+            if (month.takenOf.value(it.key(), -1) != it->End())
+                month.Take(CodeSet::Months{{it.key(), &it.value()}}, measure);
+        }
+        account.tellingMonth = -1;
+        account.wholeMonth = -1;
+        for (auto it = account.months.cbegin(); it != account.months.cend(); ++it) {
+            const TellingCodes& codes = it->codes;
+            if (codes.Apart() && (account.tellingMonth < 0 || codes.Room() > account.months[account.tellingMonth].codes.Room()))
+                account.tellingMonth = it.key();
+            if (account.wholeMonth < 0 || codes.Whole() > account.months[account.wholeMonth].codes.Whole())
+                account.wholeMonth = it.key();
+        }
+        account.monthsTaken = ledger.movements;
+    }
+    return measured;
+}
+
+namespace {
+
+// The references a column is to hold so that it needs as much room as the widest of `sets`
+// does: those of the set that takes the most room to tell them apart (one alone tells nothing
+// apart), and the widest whole of any.
+QStringList WidestReferences(const QList<const TellingCodes*>& sets)
+{
+    const TellingCodes* telling = nullptr;
+    const TellingCodes* whole = nullptr;
+    for (const TellingCodes* codes : sets) {
+        if (codes->Apart() && (!telling || codes->Room() > telling->Room()))
+            telling = codes;
+        if (!whole || codes->Whole() > whole->Whole())
+            whole = codes;
+    }
+    QStringList references = telling ? telling->Witnesses() : QStringList();
+    if (whole && !whole->WidestWhole().isEmpty() && !references.contains(whole->WidestWhole()))
+        references << whole->WidestWhole();
+    return references;
+}
+
+// The payees that read widest, beside the rows every ledger shows in their column.
+QStringList WidestPayees(const WidestNames& names, const QStringList& balanceRows)
+{
+    QStringList payees;
+    for (const QString& payee : {names.readable, names.whole})
+        if (!payee.isEmpty() && !payees.contains(payee))
+            payees << payee;
+    return payees + balanceRows;
+}
+
+} // namespace
+
+qsizetype WidestLedger::Rows(const TextColumns& texts) const
+{
+    qsizetype rows = std::max(Dates().size(), qsizetype(2));   // the figures take two
     for (const auto& [column, values] : texts)
         rows = std::max(rows, values.size());
-    const auto write = [&](const Figures& figures, int way) {
+    return rows;
+}
+
+template <typename Row>
+void WidestLedger::FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row,
+                              QHash<QString, int>& shapeWidths) const
+{
+    const QList<QDate> dates = Dates();
+    const qsizetype rows = Rows(texts);
+    // With `all`, the dates and texts too; else the figures alone.
+    const auto write = [&](const Figures* figures, int way, bool all) {
         list->DeleteAllRows();
         {
             SpecialListbox::Filler fill(*list, list->ColType().join(QString()));   // the types it was given
-            for (qsizetype r = 0; r < rows; ++r) {
+            for (qsizetype r = 0; r < (all ? rows : 2); ++r) {
                 fill.AddRow();
-                if (r < dates.size())
+                if (all && r < dates.size())
                     fill.Date(dateColumn, dates[r]);
                 for (const auto& [column, values] : texts)
-                    if (r < values.size())
+                    if (all && r < values.size())
                         fill.Text(column, values[r]);
-                row(fill, r, figures, way);
+                if (figures)
+                    row(fill, r, *figures, way);
             }
         }
         ColumnFitting::Refit(list);
         return ColumnFitting::ReadableWidth(list);
     };
-    if (m_figures.isEmpty()) {
-        write(Figures(), 0);   // the texts and dates alone
-        return;
-    }
-    // The widest of one account, not each column's widest of any: no ledger shows those.
-    QSet<QString> shapes;
+    // The widest of one account, not each column's widest of any: no ledger shows those. Its
+    // columns take their room whatever the texts beside them: each shape is measured alone, once.
     qsizetype widest = -1;
-    qsizetype last = -1;
     int widestWidth = -1;
     for (qsizetype i = 0; i < m_figures.size() * ways; ++i) {
-        const QString shape = m_figures[i / ways].Shape() + QString::number(i % ways);
-        if (shapes.contains(shape))
-            continue;
-        shapes.insert(shape);
-        const int width = write(m_figures[i / ways], int(i % ways));
-        last = i;
-        if (width > widestWidth) {
+        const Figures& figures = m_figures[i / ways];
+        const QString shape = figures.Shape() + QString::number(i % ways);
+        auto found = shapeWidths.constFind(shape);
+        if (found == shapeWidths.constEnd())
+            found = shapeWidths.insert(shape, write(&figures, int(i % ways), false));
+        if (*found > widestWidth) {
             widest = i;
-            widestWidth = width;
+            widestWidth = *found;
         }
     }
-    if (widest != last)
-        write(m_figures[widest / ways], int(widest % ways));
+    write(widest < 0 ? nullptr : &m_figures[widest / ways], int(std::max<qsizetype>(widest, 0) % ways), true);
 }
 
-void WidestLedger::FillMonth(SpecialListbox* list) const
+void WidestLedger::FillMonth(SpecialListbox* list)
 {
-    const TextColumns texts = {{1, m_types}, {2, m_references}, {3, m_payees + kBalanceRows}};
-    FillWidest(list, 0, texts, 1, [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int) {
-        if (const std::optional<Currency> amount = figures.amounts.End(r))
-            fill.Amount(4, *amount);
-        if (const std::optional<Currency> balance = figures.balances.End(r))
-            fill.Amount(5, *balance);
-    });
+    Measured& measured = MeasuredFor(list, false);
+    QList<const TellingCodes*> months;
+    for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
+        AccountMeasures& account = measured.accounts[ledger.caseless];
+        for (const int month : {account.tellingMonth, account.wholeMonth})
+            if (month >= 0)
+                months << &account.months[month].codes;
+    }
+    const TextColumns texts = {{1, measured.types.codes.Witnesses()},
+                               {2, WidestReferences(months)},
+                               {3, WidestPayees(measured.payees, kBalanceRows)}};
+    FillWidest(
+        list, 0, texts, 1,
+        [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int) {
+            if (const std::optional<Currency> amount = figures.amounts.End(r))
+                fill.Amount(4, *amount);
+            if (const std::optional<Currency> balance = figures.balances.End(r))
+                fill.Amount(5, *balance);
+        },
+        measured.monthShapes);
 }
 
-void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID) const
+void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
 {
-    const TextColumns texts = {{1, m_originators}, {2, m_types}, {4, m_references}, {5, m_payees + kBalanceRows.mid(0, 1)}};
+    Measured& measured = MeasuredFor(list, true);
+    // An account whose movements write its id in more than one way shows them apart.
+    QStringList ids;
+    const TellingCodes* variants = nullptr;
+    QList<const TellingCodes*> accounts;
+    for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
+        const AccountMeasures& account = measured.accounts[ledger.caseless];
+        const TellingCodes& written = account.ids.codes;
+        if (written.Apart() && (!variants || written.Room() > variants->Room()))
+            variants = &written;
+        accounts << &account.all.codes;
+    }
+    if (variants)
+        ids = variants->Witnesses();
+    TextColumns texts = {{1, measured.originators.codes.Witnesses()},
+                         {2, measured.types.codes.Witnesses()},
+                         {4, WidestReferences(accounts)},
+                         {5, WidestPayees(measured.payees, kBalanceRows.mid(0, 1))}};
+    if (ids.isEmpty() && !accountID.isEmpty())
+        ids = QStringList(Rows(texts), accountID);   // one account's: the same on every row
+    texts.append({0, ids});
     // The balance brought forward shows as a debit where it is below zero (the first way) or as
     // a credit where it is above (the second), never both in one range.
-    FillWidest(list, 3, texts, 2, [&](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
-        if (!accountID.isEmpty())
-            fill.Text(0, accountID);   // one account's: the same on every row
-        // A movement below zero shows as a debit without its sign, one above as a credit.
-        const Extent& shown = r == 0 ? figures.amounts : figures.balances;
-        if ((r == 0 || (r == 1 && way == 0)) && shown.any && shown.lowest.IsNegative())
-            fill.Amount(6, -shown.lowest);
-        if ((r == 0 || (r == 1 && way == 1)) && shown.any && Currency() < shown.highest)
-            fill.Amount(7, shown.highest);
-        if (const std::optional<Currency> balance = figures.balances.End(r))
-            fill.Amount(8, *balance);
-    });
+    FillWidest(
+        list, 3, texts, 2,
+        [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
+            // A movement below zero shows as a debit without its sign, one above as a credit.
+            const Extent& shown = r == 0 ? figures.amounts : figures.balances;
+            if ((r == 0 || (r == 1 && way == 0)) && shown.any && shown.lowest.IsNegative())
+                fill.Amount(6, -shown.lowest);
+            if ((r == 0 || (r == 1 && way == 1)) && shown.any && Currency() < shown.highest)
+                fill.Amount(7, shown.highest);
+            if (const std::optional<Currency> balance = figures.balances.End(r))
+                fill.Amount(8, *balance);
+        },
+        measured.rangeShapes);
 }

@@ -1,28 +1,26 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "db/KeptLedgers.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
-#include <optional>
+#include <memory>
 #include <utility>
 
 class SpecialListbox;
 
-// The widest month, or range of dates, that any of a page's accounts can show, read from the
-// book: of each account its lowest and highest movement and bounds of every balance its
-// ledgers show; of the book the first and last years posted and, of the types, references,
-// originators and payees, the first, the last and a longest. A ledger page fills a list that
-// is never shown with these, fitted by the rule of the ledger it stands for, and judges its
-// arrangement by that list: so which account is picked never moves the page. The movements
-// are read for every account at once, in two queries ("WidestDays", "WidestTexts"), and kept
-// while they stand as they were read: each read asks the engine for the book's chart with the
-// opening balances, and the highest key and number of the movements ("WidestOpenings"), a
-// small part of reading them, and reads the movements again only when those numbers changed
-// (a posting and a reversal add movements) or another book was opened. What could not be read
-// is left out, without a message, and read again at the next read.
+// The widest month, or range of dates, that any of a page's accounts can show, fitted into a
+// list that is never shown: a ledger page judges its arrangement by that list, so that which
+// account is picked never moves the page. It reads nothing itself: each Reread takes what the
+// open database keeps of its movements (KeptLedgers, brought up to the book then), and each fill
+// measures, in the list's own font and as it shows them, only the texts and references added
+// since the fill before. No month or range of a listed account needs more room to read: of
+// each column it fills what takes the most room in any of them (the references of the month
+// or account that needs the most to tell them apart, the payees that read widest).
 class WidestLedger
 {
 public:
@@ -34,25 +32,16 @@ public:
 
     // Fills a month's list (date, type, reference, payee, amount and balance) with the widest
     // month, by the list's own fitting.
-    void FillMonth(SpecialListbox* list) const;
+    void FillMonth(SpecialListbox* list);
     // Fills a range's list (account id, originator, type, date, reference, payee, debit, credit
     // and balance) with the widest range; `accountID` stands for the id of every row.
-    void FillRange(SpecialListbox* list, const QString& accountID) const;
+    void FillRange(SpecialListbox* list, const QString& accountID);
 
-    bool operator==(const WidestLedger&) const = default;
+    // Alike: the same figures and years, and the same texts, and references of the accounts listed.
+    bool operator==(const WidestLedger& other) const;
 
 private:
-    // The lowest and highest of some figures, once any was taken.
-    struct Extent
-    {
-        bool any = false;
-        Currency lowest;
-        Currency highest;
-        void Take(Currency value);
-        // The lowest (0) or the highest (1), once any was taken.
-        std::optional<Currency> End(qsizetype which) const;
-        bool operator==(const Extent&) const = default;
-    };
+    using Extent = KeptLedgers::Extent;
     // What one account's ledgers can show of figures: its movements and bounds of its balances.
     struct Figures
     {
@@ -62,29 +51,49 @@ private:
         QString Shape() const;
         bool operator==(const Figures&) const = default;
     };
-    // The movements of every account as last read, and the book they were read from.
-    struct Book;
-    // The book's movements, read again only when the book changed since they were.
-    static const Book& KeptBook();
+    // What the fills measured, in one font, of one keeping of the book: kept from fill to fill.
+    struct Measured;
+    // Each object's own: a copy measures afresh, as what it holds may differ from what was measured.
+    struct OwnMeasures
+    {
+        std::shared_ptr<Measured> measured;
+        OwnMeasures() = default;
+        OwnMeasures(const OwnMeasures&) {}
+        OwnMeasures& operator=(const OwnMeasures&)
+        {
+            measured.reset();
+            return *this;
+        }
+        OwnMeasures(OwnMeasures&&) = default;
+        OwnMeasures& operator=(OwnMeasures&&) = default;
+    };
+    // The texts each column of a fill shows.
+    using TextColumns = QList<std::pair<int, QStringList>>;
 
-    // The figures and years of the accounts of those types.
-    void TakeFigures(const Book& book, const QStringList& accountTypes);
+    // The figures, years and texts of the accounts of those types, as kept.
+    void Take(const KeptLedgers& kept, const QStringList& accountTypes);
     // A date of each month of the first and last years posted and of this year, for the dates'
     // widest texts.
     QList<QDate> Dates() const;
-    // Columns of a list's texts and what each holds, row by row.
-    using TextColumns = QList<std::pair<int, QStringList>>;
-    // Fills `list` with the dates (in `dateColumn`) and `texts`, and `row` writing the rest of
-    // each row for an account's figures standing one of `ways`, for each account and way whose
-    // figures take their own room; leaves it filled with the widest.
+    // What the fills measured so far in the list's font, brought up to what this holds.
+    Measured& MeasuredFor(SpecialListbox* list, bool ranges);
+    // The rows a fill of these texts and the dates takes.
+    qsizetype Rows(const TextColumns& texts) const;
+    // Fills `list` with the dates (in `dateColumn`) and `texts`, and `row` writing the figures of
+    // each row for an account's figures standing one of `ways`: those of the account and way
+    // whose figures take the most room (each shape measured alone, its room kept in
+    // `shapeWidths`).
     template <typename Row>
-    void FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row) const;
+    void FillWidest(SpecialListbox* list, int dateColumn, const TextColumns& texts, int ways, Row row,
+                    QHash<QString, int>& shapeWidths) const;
 
     QList<Figures> m_figures;   // of each account listed
     QList<int> m_years;         // the first and the last posted
     int m_thisYear = 0;         // 0 until anything was read
-    QStringList m_types;
-    QStringList m_references;
-    QStringList m_originators;
-    QStringList m_payees;
+    QList<KeptLedgers::Ledger> m_ledgers;   // of the accounts listed that hold movements
+    KeptLedgers::Texts m_types;
+    KeptLedgers::Texts m_originators;
+    KeptLedgers::Texts m_payees;
+    quint64 m_epoch = 0;        // of the keeping they were taken from
+    OwnMeasures m_measures;
 };

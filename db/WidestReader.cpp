@@ -1,0 +1,82 @@
+#include "db/WidestReader.h"
+
+#include "db/DBModule.h"
+#include "db/imDBInterface.h"
+
+#include <algorithm>
+
+std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart) const
+{
+    const QString sql = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
+    if (sql.isEmpty())
+        return std::nullopt;
+    const auto bound = DBModule::BindPlaceholders(sql, {});
+    const RecordSetPtr rs = m_engine.SQLSelect(bound.first, bound.second);
+    if (!rs || rs->AtEnd())
+        return std::nullopt;
+    Signature signature;
+    signature.lastMovement = rs->Field(QStringLiteral("LastMovement")).IntegerValue();
+    signature.movements = rs->Field(QStringLiteral("Movements")).IntegerValue();
+    signature.changed = rs->Field(QStringLiteral("Changed")).IntegerValue();
+    chart.clear();
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const RecordField key = rs->Field(QStringLiteral("mKey"));
+        if (key.IsNull())
+            continue;   // the book's row alone: a chart without accounts
+        const RecordField type = rs->Field(QStringLiteral("acType"));
+        chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
+                         type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
+    }
+    return signature;
+}
+
+bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const
+{
+    return ReadMovements(QStringLiteral("WidestMovements"), {lastMovement}, take).has_value();
+}
+
+std::optional<qint64> WidestReader::ReadAdded(qint64 after, qint64 lastMovement, const Take& take) const
+{
+    return ReadMovements(QStringLiteral("WidestAdded"), {after, lastMovement}, take);
+}
+
+std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const
+{
+    const QString sql = DBModule::GetSQL(query);
+    if (sql.isEmpty())
+        return std::nullopt;
+    DBModule::Placeholders placeholders;
+    for (const qint64 key : keys)
+        placeholders.append({QStringLiteral("[t]"), key});
+    const auto bound = DBModule::BindPlaceholders(sql, placeholders);
+    // The columns by name, found at the first row: a statement that names them otherwise reads nothing.
+    static constexpr const char* kColumns[] = {"AcctID", "DtPosted", "TrnAmt", "TrnType", "RefNum", "Originator", "Payee"};
+    int at[std::size(kColumns)];
+    bool found = false;
+    bool named = true;
+    qint64 rows = 0;
+    Movement movement;
+    const bool stepped = m_engine.SQLEach(bound.first, bound.second, [&](const RowValues& row) {
+        if (!found) {
+            found = true;
+            for (size_t c = 0; c < std::size(kColumns); ++c)
+                at[c] = row.ColumnIndex(QLatin1StringView(kColumns[c]));
+            named = *std::min_element(std::begin(at), std::end(at)) >= 0;
+            if (!named)
+                return false;
+        }
+        movement.account = row.Utf8(at[0]);
+        movement.date = row.Date(at[1]);
+        movement.amount = row.Amount(at[2]);
+        movement.type = row.Utf8(at[3]);
+        movement.reference = row.Utf8(at[4]);
+        movement.originator = row.Utf8(at[5]);
+        movement.payee = row.Utf8(at[6]);
+        take(movement);
+        ++rows;
+        return true;
+    });
+    if (!stepped || !named)
+        return std::nullopt;
+    return rows;
+}

@@ -1,0 +1,10 @@
+#include "db/imDBInterface.h"
+
+#include "db/KeptLedgers.h"
+
+KeptLedgers& imDBInterface::Kept()
+{
+    if (!m_kept)
+        m_kept = std::make_shared<KeptLedgers>(*this);
+    return *m_kept;
+}
