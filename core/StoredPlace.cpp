@@ -15,6 +15,18 @@ qint64 End(qint64 start, qint64 length)
     return start > std::numeric_limits<qint64>::max() - length ? std::numeric_limits<qint64>::max() : start + length;
 }
 
+// How much of the area's side from `areaStart`, `areaLength` long, the place's side from `start`,
+// `length` long, covers. Only once the two meet is anything subtracted, and then only numbers
+// within the area's side.
+qint64 Shared(qint64 start, qint64 length, qint64 areaStart, qint64 areaLength)
+{
+    const qint64 end = End(start, length);
+    const qint64 areaEnd = areaStart + areaLength;
+    if (end <= areaStart || start >= areaEnd)
+        return 0;
+    return std::min(end, areaEnd) - std::max(start, areaStart);
+}
+
 // One side of the place: its start and length brought within the area's `start` to
 // `start + length`, with `before` and `after` of frame around it. The place's own numbers are
 // only compared, never summed, until they lie within the area.
@@ -52,11 +64,9 @@ StoredPlace StoredPlace::Over(qint64 left, qint64 top, qint64 width, qint64 heig
 
 qint64 StoredPlace::Overlap(const QRect& area) const
 {
-    // Each side, where it is not below 0, no longer than the area's own, so their product stays
-    // well within 64 bits.
-    const qint64 across = std::min(End(m_left, m_width), qint64(area.left()) + area.width()) - std::max(m_left, qint64(area.left()));
-    const qint64 down = std::min(End(m_top, m_height), qint64(area.top()) + area.height()) - std::max(m_top, qint64(area.top()));
-    return across > 0 && down > 0 ? across * down : 0;
+    // Each no longer than the area's own side, so their product stays well within 64 bits.
+    return Shared(m_left, m_width, area.left(), std::max(area.width(), 0))
+           * Shared(m_top, m_height, area.top(), std::max(area.height(), 0));
 }
 
 QRect StoredPlace::Within(const QRect& available, const QMargins& frame) const

@@ -231,6 +231,8 @@ TEST_F(UiMainTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnAScreenAndIsGivenBac
     constexpr qint64 kIntMin = std::numeric_limits<int>::min();
     constexpr qint64 kTwoTo31 = qint64(1) << 31;
     constexpr qint64 kTwoTo32AndOne = (qint64(1) << 32) + 1;
+    constexpr qint64 kLeast64 = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMost64 = std::numeric_limits<qint64>::max();
     enum State { Normal, Maximised, FullScreen };
     struct Case
     {
@@ -252,6 +254,10 @@ TEST_F(UiMainTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnAScreenAndIsGivenBac
         {"negative ends, on a screen gone", Normal, "Projector", kIntMin, kIntMin, 400, 300, 0},
         {"negative sizes", Normal, "Laptop", 100, 100, kIntMin, kIntMin, 0},
         {"negative ends, sizes of 2^32 + 1", Normal, "Laptop", kIntMin, kIntMin, kTwoTo32AndOne, kTwoTo32AndOne, 1},
+        {"the least 64-bit left and top", Normal, "Laptop", kLeast64, kLeast64, 400, 300, 0},
+        {"the ends of 64 bits, ending short of every screen", Normal, "Laptop", kLeast64, kLeast64, kMost64, kMost64, 0},
+        {"the ends of 64 bits the other way", Normal, "Monitor", kMost64, kMost64, kLeast64, kLeast64, 0},
+        {"maximised, the ends of 64 bits", Maximised, "Monitor", kLeast64, kMost64, kMost64, kLeast64, 1},
         {"maximised, sizes of 2^31", Maximised, "Laptop", 50, 50, kTwoTo31, kTwoTo31, 0},
         {"maximised, all four at the end", Maximised, "Monitor", kIntMax, kIntMax, kIntMax, kIntMax, 1},
         {"maximised on a screen gone, left near the end", Maximised, "Projector", kNearEnd, 100, 400, 300, 0},
