@@ -8,7 +8,9 @@
 // again after it was closed maximised. A busy
 // account's ledgers read their payees from their first column at half a screen and as the
 // window first opens. A ledger's divider the user drags with the mouse stays where it is left
-// as the window manager resizes the window and after a restart.
+// as the window manager resizes the window and after a restart. A place stored at the ends of
+// the numbers opens wholly on the screen, and is given back there when the window manager
+// un-maximises the window.
 #include "ui_main/UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"

@@ -282,7 +282,7 @@ TEST_F(UiMainTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnAScreenAndIsGivenBac
             return on.contains(window->frameGeometry()) && window->width() >= window->minimumWidth()
                    && window->height() >= window->minimumHeight();
         };
-        const std::string where = "on " + Text(area).toStdString();
+        const std::string where = " on " + Text(area).toStdString();
         if (c.state == Normal) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return standsOn(area); })) << Text(window->frameGeometry()).toStdString() << where;
         } else {
