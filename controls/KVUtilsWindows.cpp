@@ -2,6 +2,7 @@
 #include "controls/KVUtilsWindows.h"
 
 #include "core/AldricPrefs.h"
+#include "core/StoredPlace.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -174,28 +175,24 @@ void PlaceOnMainScreen(QWidget* window, const QMargins& frame)
         window->setGeometry(placed);
 }
 
-// The screen whose free area holds most of the area given; none where no screen holds any.
-const QScreen* ScreenHoldingMost(const QRect& area)
+// The screen whose free area holds most of the place given; none where no screen holds any.
+const QScreen* ScreenHoldingMost(const StoredPlace& place)
 {
     const QScreen* holding = nullptr;
     qint64 most = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shown = screen->availableGeometry().intersected(area);
-        if (qint64(shown.width()) * shown.height() > most) {
-            most = qint64(shown.width()) * shown.height();
+        const qint64 shown = place.Overlap(screen->availableGeometry());
+        if (shown > most) {
+            most = shown;
             holding = screen;
         }
     }
     return holding;
 }
 
-// The client area of a window `client` with its frame brought wholly onto the free area
-// `available`: made smaller where it is larger (never below `least`), then moved as little as
-// it can.
-QRect WhollyWithin(const QRect& client, const QRect& available, const QSize& least, const QMargins& frame)
+const QScreen* ScreenHoldingMost(const QRect& area)
 {
-    const QRect framed = client.marginsAdded(frame);
-    return KVUtilsWindows::SheetPlacement(framed, framed, available, least.grownBy(frame)).marginsRemoved(frame);
+    return ScreenHoldingMost(StoredPlace(area));
 }
 
 // Brings the whole frame of the window onto the free area of the screen that holds most of it.
@@ -204,7 +201,7 @@ void BringWhollyOnScreen(QWidget* window, const QMargins& frame)
     const QScreen* holding = ScreenHoldingMost(window->geometry().marginsAdded(frame));
     if (!holding)
         return;
-    const QRect placed = WhollyWithin(window->geometry(), holding->availableGeometry(), window->minimumSize(), frame);
+    const QRect placed = StoredPlace(window->geometry(), window->minimumSize()).Within(holding->availableGeometry(), frame);
     if (placed != window->geometry())
         window->setGeometry(placed);
 }
@@ -294,6 +291,79 @@ void PlaceNowAndWhenFramed(QWidget* window, PlaceWhenFramed::Placing place)
     if (frame.isNull())
         new PlaceWhenFramed(window, place);
 }
+
+// A window opened maximised or full screen was given its normal place before the window manager
+// framed it, with no frame allowed for: a place as large as the screen would come back with its
+// title bar above it. The first time the window is given back a place and stands there framed,
+// its whole frame is brought onto the screen that holds most of it. The window manager may tell
+// of the state before the place or after, and of the frame later still, by no more than showing
+// the window again: each event after the state is a chance to look, until the window stands
+// framed somewhere else than it stood maximised, or where it was given back.
+class PlaceWhenGivenBack final : public QObject
+{
+public:
+    PlaceWhenGivenBack(QWidget* window, const QRect& normal)
+        : QObject(window)
+        , window(window)
+        , normal(normal)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!shown && window->windowHandle()) {
+            shown = window->windowHandle();
+            shown->installEventFilter(this);
+        }
+        if (watched == window && type == QEvent::WindowStateChange)
+            givenBack = !Maximised(window);
+        if (!givenBack)
+            asMaximised = window->geometry();
+        const bool chance = watched == window ? type == QEvent::WindowStateChange || type == QEvent::Move
+                                                    || type == QEvent::Resize || type == QEvent::Paint
+                                              : type == QEvent::Expose;
+        if (!chance || !givenBack || looking)
+            return false;
+        // Not from within the event: reading the window system runs the event loop.
+        looking = true;
+        QMetaObject::invokeMethod(this, &PlaceWhenGivenBack::Look, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Look()
+    {
+        const QPointer<PlaceWhenGivenBack> alive(this);
+        QGuiApplication::sync();
+        if (!alive)
+            return;
+        looking = false;
+        const QMargins frame = FrameMargins(window);
+        if (Maximised(window) || frame.isNull())
+            return;
+        const QRect framed = window->geometry().marginsAdded(frame);
+        const QScreen* holding = ScreenHoldingMost(framed);
+        const bool whollyOn = holding && holding->availableGeometry().contains(framed);
+        if (whollyOn && window->geometry() != normal && window->geometry() == asMaximised)
+            return;   // not given back yet: it still stands as it did maximised or full screen
+        if (!whollyOn)
+            BringWhollyOnScreen(window, frame);
+        window->removeEventFilter(this);
+        if (shown)
+            shown->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window;
+    QPointer<QWindow> shown;   // the window as the window system shows it, once it has one
+    QRect normal;              // the place it was given to go back to
+    QRect asMaximised;         // where it last stood maximised or full screen
+    bool givenBack = false;    // neither maximised nor full screen since its state last changed
+    bool looking = false;
+};
 
 // Keeps a sheet placed whenever it is shown or resized: over its window when it first shows,
 // and on the screen and over its window after, until the user moves it: then only on the
@@ -417,33 +487,31 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     leftIn.setFlag(Qt::WindowFullScreen, prefs->BooleanValue(header, QStringLiteral("Fullscreen"), false));
     leftIn.setFlag(Qt::WindowMaximized, prefs->BooleanValue(header, QStringLiteral("Maximised"), false));
     window->setWindowState(window->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
-    bool stored = false;
-    for (const char* key : {"Top", "Left", "Width", "Height"})
-        stored = stored || prefs->IntegerValue(header, QString::fromLatin1(key), 0) != 0;
-    QRect normal = window->geometry();
-    if (const qint64 top = prefs->IntegerValue(header, QStringLiteral("Top"), 0))
-        normal.moveTop(static_cast<int>(top));
-    if (const qint64 left = prefs->IntegerValue(header, QStringLiteral("Left"), 0))
-        normal.moveLeft(static_cast<int>(left));
-    if (const qint64 width = prefs->IntegerValue(header, QStringLiteral("Width"), 0))
-        normal.setWidth(static_cast<int>(width));
-    if (const qint64 height = prefs->IntegerValue(header, QStringLiteral("Height"), 0))
-        normal.setHeight(static_cast<int>(height));
+    const auto value = [&](const char* key) { return prefs->IntegerValue(header, QString::fromLatin1(key), 0); };
+    const qint64 top = value("Top");
+    const qint64 left = value("Left");
+    const qint64 width = value("Width");
+    const qint64 height = value("Height");
+    const bool stored = top || left || width || height;
+    // Read whole, at whatever end of the range a damaged file holds them: the place is brought
+    // onto a screen before the window is given any of it.
+    const StoredPlace normal = StoredPlace(window->geometry(), window->minimumSize()).Over(left, top, width, height);
+    const QScreen* holding = ScreenHoldingMost(normal);
 
     if (leftIn == Qt::WindowNoState) {
         if (!stored) {
             PlaceNowAndWhenFramed(window, &PlaceOnMainScreen);
             return;
         }
-        window->setGeometry(normal);
         // A place stored on a screen since unplugged would leave the window out of reach.
-        PlaceNowAndWhenFramed(window, ScreenHoldingMost(normal) ? &BringWhollyOnScreen : &PlaceOnMainScreen);
+        if (const QScreen* screen = holding ? holding : QGuiApplication::primaryScreen())
+            window->setGeometry(normal.Within(screen->availableGeometry(), FrameMargins(window)));
+        PlaceNowAndWhenFramed(window, holding ? &BringWhollyOnScreen : &PlaceOnMainScreen);
         return;
     }
     // Maximised or full screen on the screen it was left on, which its normal place is moved to
     // where it lies elsewhere: that screen's window manager maximises it, and gives it back there.
     const QScreen* screen = ScreenNamed(prefs->StringValue(header, QStringLiteral("Screen"), QString()));
-    const QScreen* holding = ScreenHoldingMost(normal);
     if (!screen)
         screen = holding;
     if (!screen)
@@ -451,9 +519,11 @@ void KVUtilsWindows::GetPrefsPosition(QWidget* window, AldricPrefs* prefs)
     if (screen) {
         const QMargins frame = ExpectedFrame(window, nullptr);
         const QRect available = screen->availableGeometry();
-        window->setGeometry(stored && holding == screen ? WhollyWithin(normal, available, window->minimumSize(), frame)
-                                                       : FirstPlacement(available, normal.size(), window->minimumSize(), frame));
+        const QRect within = normal.Within(available, frame);
+        window->setGeometry(stored && holding == screen ? within
+                                                       : FirstPlacement(available, within.size(), window->minimumSize(), frame));
     }
+    new PlaceWhenGivenBack(window, window->geometry());
     window->setWindowState(window->windowState() | leftIn);
 }
 

@@ -24,11 +24,14 @@ public:
     static void SavePrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Maximised or full screen when stored so, on the screen it was left on (else the one holding
     // its normal place, else the main screen), its normal place there to go back to. Otherwise
-    // each stored value that is not 0 is applied. With nothing stored the window is centred on
-    // the main screen; a stored place off every screen is brought back there, and one that runs
-    // past its screen's free area is brought wholly onto it, smaller where it is larger, and again
-    // once the window is framed, its frame included. Once framed, a window the user has already
-    // moved or resized is left where the user put it, its title bar on the screen.
+    // each stored value that is not 0 is applied, read whole as 64-bit and brought onto a screen
+    // before any sum is made of it. With nothing stored the window is centred on the main screen;
+    // a stored place off every screen is brought back there, and one that runs past its screen's
+    // free area is brought wholly onto it, smaller where it is larger (never below its least
+    // size), and again once the window is framed, its frame included. Once framed, a window the
+    // user has already moved or resized is left where the user put it, its title bar on the screen.
+    // Opened maximised or full screen, the window is given back its normal place, the first time,
+    // with its whole frame on the screen.
     static void GetPrefsPosition(QWidget* window, AldricPrefs* prefs);
     // Where a window whose client area is `size` first stands on a screen whose free area is
     // `available`, the window manager's frame around it `frame`: the frame, title bar included,

@@ -2,6 +2,7 @@
 
 #include "core/AldricPrefs.h"
 #include "core/Common.h"
+#include "core/StoredPlace.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -114,7 +115,7 @@ void kvaSplitter::Event_Open()
     const qint64 p = Common::Prefs->IntegerValue(kHeader, NameForPrefs, 0);
     if (p <= 0) return;
     // The stored place is the side-by-side one, kept whole whatever room the window has now.
-    mBeside = int(std::min<qint64>(p, QWIDGETSIZE_MAX));
+    mBeside = StoredPlace::Number(p, 1, QWIDGETSIZE_MAX);
     if (orientation() == Qt::Horizontal)
         FitPosition(mBeside);
 }

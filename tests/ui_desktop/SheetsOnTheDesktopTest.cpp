@@ -8,7 +8,9 @@
 // again after it was closed maximised. A busy
 // account's ledgers read their payees from their first column at half a screen and as the
 // window first opens. A ledger's divider the user drags with the mouse stays where it is left
-// as the window manager resizes the window and after a restart.
+// as the window manager resizes the window and after a restart. A place stored at the ends of
+// the numbers opens wholly on the screen, and is given back there when the window manager
+// un-maximises the window.
 #include "ui_main/UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
@@ -60,6 +62,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -221,6 +224,9 @@ void ToggleMaximisedThroughWindowManager(QWidget* window)
 {
     const QRect frame = Frame(window);
     const QPoint title(frame.left() + frame.width() / 3, (frame.top() + window->geometry().top()) / 2);
+    // From a pixel aside: a pointer already where it is sent is never seen to move, and xdotool
+    // would wait for it in vain.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", QString::number(title.x() + 1), QString::number(title.y())}));
     ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--sync", QString::number(title.x()), QString::number(title.y()), "click",
                                      "--repeat", "2", "--delay", "80", "1"}));
 }
@@ -862,4 +868,86 @@ TEST_F(SheetsOnTheDesktopTest, AMaximisedSizeStoredAsTheNormalPlaceOpensWhollyOn
     const QRect bar(window->iBar->mapToGlobal(QPoint(0, 0)), window->iBar->size());
     EXPECT_TRUE(area.contains(bar)) << "the status bar stands at " << Text(bar).toStdString() << " on "
                                     << Text(area).toStdString();
+}
+
+// A place at the ends of the numbers, as a damaged preferences file holds it: the window opens
+// with its whole frame, title bar included, on the screen's free area and no smaller than its
+// least size, maximised or full screen where so stored; given back its size, through the window
+// manager as the user does, it stands wholly on the screen again.
+TEST_F(SheetsOnTheDesktopTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnTheScreenAndIsGivenBackThere)
+{
+    constexpr qint64 kNearEnd = 2147483600;
+    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+    constexpr qint64 kIntMin = std::numeric_limits<int>::min();
+    constexpr qint64 kTwoTo31 = qint64(1) << 31;
+    constexpr qint64 kTwoTo32AndOne = (qint64(1) << 32) + 1;
+    enum State { Normal, Maximised, FullScreen };
+    struct Case
+    {
+        const char* name;
+        State state;
+        bool screenGone;   // left on a screen no longer there
+        qint64 left;
+        qint64 top;
+        qint64 width;
+        qint64 height;
+    };
+    const Case cases[] = {
+        {"left near the end", Normal, false, kNearEnd, 100, 400, 300},
+        {"top near the end", Normal, false, 100, kNearEnd, 400, 300},
+        {"all four at the end", Normal, false, kIntMax, kIntMax, kIntMax, kIntMax},
+        {"sizes of 2^31", Normal, false, 100, 100, kTwoTo31, kTwoTo31},
+        {"negative ends, sizes of 2^32 + 1", Normal, true, kIntMin, kIntMin, kTwoTo32AndOne, kTwoTo32AndOne},
+        {"negative sizes", Normal, false, 100, 100, kIntMin, kIntMin},
+        {"maximised, sizes of 2^31", Maximised, false, 50, 50, kTwoTo31, kTwoTo31},
+        {"maximised on a screen gone, left near the end", Maximised, true, kNearEnd, 100, 400, 300},
+        {"maximised, all four at the end", Maximised, false, kIntMax, kIntMax, kIntMax, kIntMax},
+        {"maximised, negative ends", Maximised, false, kIntMin, kIntMin, kIntMin, kIntMin},
+        {"full screen, top near the end, sizes of 2^32 + 1", FullScreen, false, 100, kNearEnd, kTwoTo32AndOne,
+         kTwoTo32AndOne},
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // Where the window stands once the wait is over, on the screen's free area.
+    auto where = [&] { return "at " + Text(Frame(window)).toStdString() + " on " + Text(area).toStdString(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePlace({c.state == FullScreen, c.state == Maximised, c.screenGone ? QStringLiteral("Projector") : screen->name(),
+                    c.left, c.top, c.width, c.height});
+        ReadPreferences();
+        window = Main::Instance();
+        window->show();
+        if (c.state == FullScreen) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWait));
+        } else {
+            ASSERT_TRUE(WaitFramed(window));
+        }
+        auto standsWhollyOn = [&] {
+            return !window->isMaximized() && !window->isFullScreen() && Framed(window) && area.contains(Frame(window))
+                   && window->width() >= window->minimumWidth() && window->height() >= window->minimumHeight();
+        };
+        switch (c.state) {
+        case Normal:
+            EXPECT_TRUE(WaitFor(standsWhollyOn, QStringLiteral("the window opened off the screen"))) << where();
+            break;
+        case Maximised:
+            EXPECT_TRUE(WaitFor([&] { return window->isMaximized() && Frame(window) == area; },
+                                QStringLiteral("the window did not open maximised")))
+                << where();
+            ASSERT_NO_FATAL_FAILURE(ToggleMaximisedThroughWindowManager(window));
+            EXPECT_TRUE(WaitFor(standsWhollyOn, QStringLiteral("given back its size, the window left the screen"))) << where();
+            break;
+        case FullScreen:
+            // No frame: its client area is the whole screen.
+            EXPECT_TRUE(WaitFor([&] { return window->isFullScreen() && window->geometry() == screen->geometry(); },
+                                QStringLiteral("the window did not open full screen")))
+                << "at " << Text(window->geometry()).toStdString();
+            window->showNormal();
+            EXPECT_TRUE(WaitFor(standsWhollyOn, QStringLiteral("given back its size, the window left the screen"))) << where();
+            break;
+        }
+        delete Main::Existing();
+        QApplication::processEvents();
+        window = nullptr;
+    }
 }

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 QStringList Panels(InfoBar* bar)
@@ -211,6 +213,89 @@ TEST_F(UiMainTest, AStoredPlaceLargerThanItsScreenOpensWhollyOnIt)
             << Text(window->frameGeometry()).toStdString() << " on " << Text(area).toStdString();
         EXPECT_EQ(window->size(), c.size);
         EXPECT_FALSE(window->isMaximized());
+        delete Main::Existing();
+        QApplication::processEvents();
+    }
+}
+
+// A place at the ends of the numbers, as a damaged preferences file holds it: the window opens
+// with its whole frame on a screen's free area and no smaller than its least size, maximised or
+// full screen where so stored, and stands there again once given back its normal place. The
+// numbers are read whole: a size of 2^32 + 1 is larger than any screen, not 1 pixel. A place on
+// no screen opens on the main one; maximised or full screen, the window opens on the screen it
+// was left on while that screen is there.
+TEST_F(UiMainTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnAScreenAndIsGivenBackThere)
+{
+    constexpr qint64 kNearEnd = 2147483600;
+    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+    constexpr qint64 kIntMin = std::numeric_limits<int>::min();
+    constexpr qint64 kTwoTo31 = qint64(1) << 31;
+    constexpr qint64 kTwoTo32AndOne = (qint64(1) << 32) + 1;
+    constexpr qint64 kLeast64 = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMost64 = std::numeric_limits<qint64>::max();
+    enum State { Normal, Maximised, FullScreen };
+    struct Case
+    {
+        const char* name;
+        State state;
+        const char* screen;   // the screen it was left on; "Projector" is gone
+        qint64 left;
+        qint64 top;
+        qint64 width;
+        qint64 height;
+        int standsOn;         // 0 the laptop, the main screen; 1 the monitor
+    };
+    const Case cases[] = {
+        {"left near the end", Normal, "Laptop", kNearEnd, 100, 400, 300, 0},
+        {"top near the end", Normal, "Laptop", 100, kNearEnd, 400, 300, 0},
+        {"all four at the end", Normal, "Monitor", kIntMax, kIntMax, kIntMax, kIntMax, 0},
+        {"sizes of 2^31 from the monitor", Normal, "Monitor", 1500, 100, kTwoTo31, kTwoTo31, 1},
+        {"sizes of 2^32 + 1, most of it over the monitor", Normal, "Laptop", 100, 100, kTwoTo32AndOne, kTwoTo32AndOne, 1},
+        {"negative ends, on a screen gone", Normal, "Projector", kIntMin, kIntMin, 400, 300, 0},
+        {"negative sizes", Normal, "Laptop", 100, 100, kIntMin, kIntMin, 0},
+        {"negative ends, sizes of 2^32 + 1", Normal, "Laptop", kIntMin, kIntMin, kTwoTo32AndOne, kTwoTo32AndOne, 1},
+        {"the least 64-bit left and top", Normal, "Laptop", kLeast64, kLeast64, 400, 300, 0},
+        {"the ends of 64 bits, ending short of every screen", Normal, "Laptop", kLeast64, kLeast64, kMost64, kMost64, 0},
+        {"the ends of 64 bits the other way", Normal, "Monitor", kMost64, kMost64, kLeast64, kLeast64, 0},
+        {"maximised, the ends of 64 bits", Maximised, "Monitor", kLeast64, kMost64, kMost64, kLeast64, 1},
+        {"maximised, sizes of 2^31", Maximised, "Laptop", 50, 50, kTwoTo31, kTwoTo31, 0},
+        {"maximised, all four at the end", Maximised, "Monitor", kIntMax, kIntMax, kIntMax, kIntMax, 1},
+        {"maximised on a screen gone, left near the end", Maximised, "Projector", kNearEnd, 100, 400, 300, 0},
+        {"maximised, negative ends", Maximised, "Monitor", kIntMin, kIntMin, kIntMin, kIntMin, 1},
+        {"maximised on a screen gone, sizes of 2^32 + 1", Maximised, "Projector", 1500, 100, kTwoTo32AndOne,
+         kTwoTo32AndOne, 1},
+        {"full screen, negative ends, sizes of 2^32 + 1", FullScreen, "Monitor", kIntMin, kIntMin, kTwoTo32AndOne,
+         kTwoTo32AndOne, 1},
+        {"full screen on a screen gone, top near the end", FullScreen, "Projector", 100, kNearEnd, 400, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePlace({c.state == FullScreen, c.state == Maximised, QString::fromLatin1(c.screen), c.left, c.top, c.width,
+                    c.height});
+        ReadPreferences();
+        QScreen* screen = QGuiApplication::screens().value(c.standsOn);
+        const QRect area = screen->availableGeometry();
+        Main* window = Main::Instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto standsOn = [&](const QRect& on) {
+            return on.contains(window->frameGeometry()) && window->width() >= window->minimumWidth()
+                   && window->height() >= window->minimumHeight();
+        };
+        const std::string where = " on " + Text(area).toStdString();
+        if (c.state == Normal) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return standsOn(area); })) << Text(window->frameGeometry()).toStdString() << where;
+        } else {
+            EXPECT_EQ(window->isMaximized(), c.state == Maximised);
+            EXPECT_EQ(window->isFullScreen(), c.state == FullScreen);
+            const QRect whole = c.state == FullScreen ? screen->geometry() : area;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == whole; }))
+                << Text(window->frameGeometry()).toStdString() << where;
+            window->showNormal();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMaximized() && !window->isFullScreen() && standsOn(area); }))
+                << "given back its place: " << Text(window->frameGeometry()).toStdString() << where;
+        }
+        EXPECT_EQ(window->screen(), screen);
         delete Main::Existing();
         QApplication::processEvents();
     }

@@ -113,6 +113,32 @@ protected:
         earlier.SaveData();
     }
 
+    // What a preferences file, damaged or written by hand, may hold for the main window: its
+    // state, the screen it was left on and a place of any 64-bit numbers.
+    struct PlaceWritten
+    {
+        bool fullScreen;
+        bool maximised;
+        QString screen;
+        qint64 left;
+        qint64 top;
+        qint64 width;
+        qint64 height;
+    };
+
+    static void WritePlace(const PlaceWritten& place)
+    {
+        AldricPrefs written;
+        written.SetBooleanValue("Main", "Fullscreen", place.fullScreen);
+        written.SetIntegerValue("Main", "Top", place.top);
+        written.SetIntegerValue("Main", "Left", place.left);
+        written.SetIntegerValue("Main", "Width", place.width);
+        written.SetIntegerValue("Main", "Height", place.height);
+        written.SetBooleanValue("Main", "Maximised", place.maximised);
+        written.SetStringValue("Main", "Screen", place.screen);
+        written.SaveData();
+    }
+
     void ReadPreferences()
     {
         prefs = std::make_unique<AldricPrefs>();
