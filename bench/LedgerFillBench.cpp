@@ -181,6 +181,17 @@ void Settle()
     QApplication::processEvents();
 }
 
+// A month panel shown as a page shows it, on the first month of the book.
+void ShowFirstMonth(ccActData& month)
+{
+    month.resize(1000, 700);
+    month.show();
+    Settle();
+    month.txtYear()->setText(QString::number(kMonthFirst.year()));
+    month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
+    Settle();
+}
+
 // The two pages of ours, shown, with the fills that are timed.
 struct Pages
 {
@@ -196,12 +207,7 @@ struct Pages
         movements.fromDate()->setDate(kRangeFirst);
         movements.toDate()->setDate(kRangeLast);
         Settle();
-        month.resize(1000, 700);
-        month.show();
-        Settle();
-        month.txtYear()->setText(QString::number(kMonthFirst.year()));
-        month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
-        Settle();
+        ShowFirstMonth(month);
     }
     void FillRange()
     {
@@ -320,12 +326,7 @@ struct BankingPage
 
     BankingPage()
     {
-        month.resize(1000, 700);
-        month.show();
-        Settle();
-        month.txtYear()->setText(QString::number(kMonthFirst.year()));
-        month.puMonth()->setCurrentIndex(kMonthFirst.month() - 1);
-        Settle();
+        ShowFirstMonth(month);
     }
     // The milliseconds the widest month took of it.
     double Refill()

@@ -434,7 +434,8 @@ SQLText::WithoutFolds SQLText::ImpliedFoldsLeftOut(const QString& sql)
 
     // Which markers come before each piece, and which ANDs close a BETWEEN.
     QList<qsizetype> markerBefore(n + 1, 0);
-    QList<bool> betweenAnd(n, false);
+    QList<bool> betweenAnd;
+    betweenAnd.resize(n);   // each false
     QList<int> pendingBetween{0};
     for (qsizetype k = 0; k < n; ++k) {
         markerBefore[k + 1] = markerBefore[k] + (p[k].kind == Piece::Marker ? 1 : 0);
