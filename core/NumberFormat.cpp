@@ -253,6 +253,10 @@ QString NumberFormat::Format(double value, const QString& mask, Form form)
 
 QString NumberFormat::Format(Currency value, const QString& mask, Form form)
 {
+    // Its own words, never taken through a mask for digits: grouped and bracketed they would
+    // read as some figure.
+    if (!value.InRange())
+        return value.ToText();
     const Sign sign = value.IsNegative() ? Sign::Negative : (value.IsZero() ? Sign::Zero : Sign::Positive);
     return FormatBy(sign, mask, form, [value](int decimals) { return CurrencyMagnitude(value, decimals); });
 }

@@ -38,6 +38,17 @@ TEST(NumberFormat, FormatsCurrencyExactlyByMask)
         EXPECT_EQ(NumberFormat::Format(C(c.amount), c.mask), QString::fromUtf8(c.shown)) << c.amount << " " << c.mask.toStdString();
 }
 
+TEST(NumberFormat, AnAmountOutOfRangeShowsAsItsOwnWordsUnderEveryMask)
+{
+    // A balance summed past the largest amount: no mask groups, brackets or signs its words.
+    const Currency beyond = Currency::Largest() + Currency::Largest();
+    ASSERT_FALSE(beyond.InRange());
+    for (const QString& mask : {kList, kClassDefault, kWhole, QStringLiteral("-#0.00"), QStringLiteral("#,##0.00")}) {
+        EXPECT_EQ(NumberFormat::Format(beyond, mask).toStdString(), "Out of range") << mask.toStdString();
+        EXPECT_EQ(NumberFormat::Format(beyond, mask, NumberFormat::Form::UserLocale).toStdString(), "Out of range") << mask.toStdString();
+    }
+}
+
 TEST(NumberFormat, FormatsDoublesAndIntegers)
 {
     EXPECT_EQ(NumberFormat::Format(1234.5, kList), "1,234.50 ");
