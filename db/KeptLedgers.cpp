@@ -4,6 +4,7 @@
 #include "db/imDBInterface.h"
 
 #include <QHashFunctions>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,8 @@ namespace {
 
 // Numbers each keeping anew: one number is never two keepings, whichever book they are of.
 std::atomic<quint64> g_keepings{0};
+
+constexpr qint64 kProgressEvery = 4096;   // movements read between two words to a progress
 
 // A digest part of a text, apart from the place it stands in (a month, say): summed, the parts
 // are alike for alike texts whatever the order they were met in.
@@ -111,8 +114,12 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
     ids.Add(movement.account);
 }
 
-void KeptLedgers::Update()
+void KeptLedgers::Update(const Progress& progress)
 {
+    if (m_updating)
+        return;
+    m_updating = true;
+    const auto done = qScopeGuard([this] { m_updating = false; });
     const WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
     const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
@@ -123,7 +130,7 @@ void KeptLedgers::Update()
         return;
     }
     if (!m_whole || now->changed != m_signature.changed || now->lastMovement < m_signature.lastMovement) {
-        ReadWhole(*now);
+        ReadWhole(*now, progress);
         return;
     }
     if (*now == m_signature)
@@ -134,7 +141,7 @@ void KeptLedgers::Update()
     const std::optional<qint64> added = reader.ReadAdded(m_signature.lastMovement, now->lastMovement,
                                                          [this](const WidestReader::Movement& m) { Take(m); });
     if (!added || m_signature.movements + *added != now->movements) {
-        ReadWhole(*now);
+        ReadWhole(*now, progress);
         return;
     }
     m_signature = *now;
@@ -146,12 +153,19 @@ const KeptLedgers::Ledger* KeptLedgers::LedgerOf(const QString& caseless) const
     return found == m_ledgerAt.constEnd() ? nullptr : &m_ledgers.at(*found);
 }
 
-void KeptLedgers::ReadWhole(const WidestReader::Signature& now)
+void KeptLedgers::ReadWhole(const WidestReader::Signature& now, const Progress& progress)
 {
     Forget();
     m_epoch = ++g_keepings;
     const WidestReader reader(m_engine);
-    if (!reader.ReadEvery(now.lastMovement, [this](const WidestReader::Movement& m) { Take(m); })) {
+    qint64 read = 0;
+    const auto take = [&](const WidestReader::Movement& m) {
+        Take(m);
+        // Told every few thousand movements: far less than the reading costs.
+        if (progress && ++read % kProgressEvery == 0)
+            progress(read, now.movements);
+    };
+    if (!reader.ReadEvery(now.lastMovement, take)) {
         Forget();
         return;
     }

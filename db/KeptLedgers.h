@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class imDBInterface;
@@ -120,11 +121,16 @@ public:
 
     explicit KeptLedgers(imDBInterface& engine) : m_engine(engine) {}
 
+    // Told of a whole read's progress now and then: the movements read so far, of how many.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
     // Brings what is kept up to the book as it stands: asks whether it changed, then reads only
     // the movements added since (keys above the highest read), or every movement when one was
     // removed or changed in place, the counts tell of movements the keys did not, or nothing was
-    // kept yet. What could not be read is left out, and read again at the next Update.
-    void Update();
+    // kept yet; `progress` hears of that whole read. What could not be read is left out, and read
+    // again at the next Update. Asked again while it reads (a progress that lets the event loop
+    // run), it reads nothing and keeps what it holds.
+    void Update(const Progress& progress = {});
 
     const QList<WidestReader::Account>& Chart() const { return m_chart; }
     // The account's of that id as the look-ups compare it (DBModule::CaselessID); none where it
@@ -139,11 +145,12 @@ public:
     quint64 Epoch() const { return m_epoch; }
 
 private:
-    void ReadWhole(const WidestReader::Signature& now);
+    void ReadWhole(const WidestReader::Signature& now, const Progress& progress);
     void Take(const WidestReader::Movement& movement);
     void Forget();
 
     imDBInterface& m_engine;
+    bool m_updating = false;              // an Update runs
     bool m_whole = false;                 // every movement up to the signature's is kept
     WidestReader::Signature m_signature;  // of the movements kept
     QList<WidestReader::Account> m_chart;

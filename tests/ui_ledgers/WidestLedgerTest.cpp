@@ -14,6 +14,7 @@
 #include "support/TestAccounts.h"
 
 #include "controls/ColumnFitting.h"
+#include "controls/WorkProgress.h"
 #include "controls/list/TypedListGrid.h"
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
@@ -30,11 +31,13 @@
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <functional>
@@ -538,6 +541,63 @@ TEST_P(WidestLedgerTest, TextsAreJudgedByTheRoomTheListGivesThem)
         for (const auto& [from, to] : ranges)
             EXPECT_LE(RangeWidth(account, from, to), widestRange) << account << " from " << from.toString(Qt::ISODate).toStdString();
     }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// A read of every movement that runs long shows its progress over the page's window, and a page
+// that asks again meanwhile (the window repainted, resized) neither reads nor disturbs it.
+TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbedMeanwhile)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("SALES", "Sales", "R", "0");
+    ASSERT_NO_FATAL_FAILURE(AddMovements(20000));
+    const QStringList types = {"A", "R"};
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+
+    qint64 now = 0;
+    QStringList shownOver;     // the windows a progress showed over
+    qint64 meanwhile = -1;     // the statements a read asked for while the first one ran
+    bool asking = false;
+    WorkProgress::SetClockForTests([&] {
+        now += 200;
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->labelText() == QStringLiteral("Reading the book's movements")) {
+                shownOver << (dialog->parentWidget() == &window ? QStringLiteral("the page's") : QStringLiteral("another"));
+                shown = true;
+            }
+        }
+        // Once the read shows, it is under way.
+        if (shown && !asking && meanwhile < 0) {
+            asking = true;
+            meanwhile = Asked([&] { WidestLedger::Read(types); }, relay.get());
+            asking = false;
+        }
+        return now;
+    });
+    const WidestLedger read = WidestLedger::Read(types, &window);
+    WorkProgress::SetClockForTests({});
+
+    ASSERT_FALSE(shownOver.isEmpty()) << "no progress shown";
+    EXPECT_EQ(shownOver.count(QStringLiteral("another")), 0);
+    // Asked again meanwhile: whether the book changed, and nothing more.
+    EXPECT_GE(meanwhile, 0);
+    EXPECT_LE(meanwhile, 1);
+    // What it read is the book's: alike to a read of the book afresh.
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_TRUE(read == WidestLedger::Read(types));
+    // A read of what was added shows nothing: it is short.
+    ASSERT_NO_FATAL_FAILURE(Post("CASH", "SALES", QDate(2024, 2, 1), "15.00", QStringLiteral("POSTED")));
+    shownOver.clear();
+    now = 0;
+    WorkProgress::SetClockForTests([&] { return now += 200; });
+    WidestLedger::Read(types, &window);
+    WorkProgress::SetClockForTests({});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 

@@ -113,7 +113,7 @@ int AccountLedger::WidestReadableWidth()
 {
     if (!m_widestRead) {
         m_widestRead = true;
-        if (m_widest.Reread(m_accountTypes))
+        if (m_widest.Reread(m_accountTypes, this))
             m_widest.FillMonth(m_widestMonth->lbDat());
     }
     return ColumnFitting::ReadableWidth(m_widestMonth->lbDat());

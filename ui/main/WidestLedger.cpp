@@ -2,6 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/TellingCodes.h"
+#include "controls/WorkProgress.h"
 #include "controls/list/TextBound.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
@@ -187,21 +188,26 @@ QString WidestLedger::Figures::Shape() const
     return shape;
 }
 
-WidestLedger WidestLedger::Read(const QStringList& accountTypes)
+WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownOver)
 {
     WidestLedger widest;
     widest.m_thisYear = kvExtendsDate::Today().year();
     if (!imDB::db || accountTypes.isEmpty())
         return widest;
     KeptLedgers& kept = imDB::db->Kept();
-    kept.Update();
+    // Only a read of every movement of a big book runs long enough to show.
+    WorkProgress progress(shownOver, QStringLiteral("Reading the book's movements"));
+    kept.Update([&progress](qint64 done, qint64 total) {
+        progress.SetTotal(total);
+        progress.Tick(done);
+    });
     widest.Take(kept, accountTypes);
     return widest;
 }
 
-bool WidestLedger::Reread(const QStringList& accountTypes)
+bool WidestLedger::Reread(const QStringList& accountTypes, QWidget* shownOver)
 {
-    WidestLedger read = Read(accountTypes);
+    WidestLedger read = Read(accountTypes, shownOver);
     if (m_thisYear != 0 && read == *this)
         return false;
     // What was measured serves the next fill, for what was added since.

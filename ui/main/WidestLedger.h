@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class QWidget;
 class SpecialListbox;
 
 // The widest month, or range of dates, that any of a page's accounts can show, fitted into a
@@ -24,11 +25,12 @@ class SpecialListbox;
 class WidestLedger
 {
 public:
-    // The ledgers of the accounts whose type letter is one of `accountTypes` (one to three).
-    static WidestLedger Read(const QStringList& accountTypes);
+    // The ledgers of the accounts whose type letter is one of `accountTypes` (one to three). A
+    // read of every movement that runs long shows its progress over `shownOver`'s window.
+    static WidestLedger Read(const QStringList& accountTypes, QWidget* shownOver = nullptr);
     // Reads as Read does and holds what it read; true when that differs from what this held
     // (or it held nothing yet), so that a list filled from it is to be filled again.
-    bool Reread(const QStringList& accountTypes);
+    bool Reread(const QStringList& accountTypes, QWidget* shownOver = nullptr);
 
     // Fills a month's list (date, type, reference, payee, amount and balance) with the widest
     // month, by the list's own fitting.

@@ -69,7 +69,7 @@ int ccLedgerAssets::WidestReadableWidth()
         for (int r = 0; r < chooser->ListCount(); ++r)
             if (const QString tag = chooser->RowTag(r).toString(); tag.size() > id.size())
                 id = tag;
-        if (m_widest.Reread(m_AllAccountsDisplay->ListedTypes()) || id != m_widestID) {
+        if (m_widest.Reread(m_AllAccountsDisplay->ListedTypes(), this) || id != m_widestID) {
             m_widestID = id;
             m_widest.FillRange(m_widestRange->lbM(), id);
         }
