@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 
 #include <algorithm>
 
@@ -14,6 +15,8 @@ ControlsBar::ControlsBar(const QMargins& margins, QWidget* parent)
 {
     m_left = new QHBoxLayout;
     m_left->setSpacing(kSpacing);
+    m_shares << new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_left->addSpacerItem(m_shares.last());
     m_right = new QHBoxLayout;
     m_right->setSpacing(kSpacing);
     m_right->addStretch(1);
@@ -28,22 +31,66 @@ ControlsBar::ControlsBar(const QMargins& margins, QWidget* parent)
 
 QSize ControlsBar::minimumSizeHint() const
 {
+    // The controls' own least, wherever the bar stands: the shares of the room are none of it.
     const QMargins margins = m_rows->contentsMargins();
-    const int width = std::max(m_left->minimumSize().width(), m_right->minimumSize().width());
+    const int width = std::max(m_left->minimumSize().width() - SharesWidth(), m_right->minimumSize().width());
     return {width + margins.left() + margins.right(), QWidget::minimumSizeHint().height()};
+}
+
+void ControlsBar::AddGap(int least)
+{
+    m_left->addSpacing(least);
+    m_shares << new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_left->addSpacerItem(m_shares.last());
+    ShareRoom();
+}
+
+void ControlsBar::SetSpread(bool spread)
+{
+    if (spread == m_spread)
+        return;
+    m_spread = spread;
+    ShareRoom();
+}
+
+int ControlsBar::SharesWidth() const
+{
+    return int(m_shares.size()) * m_share;
+}
+
+void ControlsBar::ShareRoom()
+{
+    // Stretch factors share out the whole width, not what the controls leave of it: each share
+    // is given its width, and the stretch before the right group takes what rounding leaves.
+    // On two rows each row holds its own, the left group at the left.
+    int share = 0;
+    if (m_spread && m_oneRow) {
+        const QMargins margins = m_rows->contentsMargins();
+        const int controls = m_left->sizeHint().width() - SharesWidth() + m_rows->horizontalSpacing()
+                             + m_right->sizeHint().width() + margins.left() + margins.right();
+        share = std::max(0, (width() - controls) / int(m_shares.size() + 1));
+    }
+    if (share == m_share)
+        return;
+    m_share = share;
+    for (QSpacerItem* item : std::as_const(m_shares))
+        item->changeSize(share, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_rows->invalidate();
+    m_rows->activate();
 }
 
 void ControlsBar::resizeEvent(QResizeEvent* event)
 {
     Arrange();   // before the layout places the controls in the new size
+    ShareRoom();
     QWidget::resizeEvent(event);
 }
 
 void ControlsBar::Arrange()
 {
     const QMargins margins = m_rows->contentsMargins();
-    const int oneRow = m_left->sizeHint().width() + m_rows->horizontalSpacing() + m_right->sizeHint().width()
-                       + margins.left() + margins.right();
+    const int oneRow = m_left->sizeHint().width() - SharesWidth() + m_rows->horizontalSpacing()
+                       + m_right->sizeHint().width() + margins.left() + margins.right();
     const bool fits = width() >= oneRow;
     if (fits == m_oneRow)
         return;

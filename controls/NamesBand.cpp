@@ -1,5 +1,7 @@
 #include "controls/NamesBand.h"
 
+#include "controls/ControlsBar.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -10,7 +12,7 @@ namespace {
 constexpr int kGap = 12;   // between the names and the controls beside them
 }
 
-NamesBand::NamesBand(QWidget* names, QWidget* controls, QWidget* parent)
+NamesBand::NamesBand(QWidget* names, ControlsBar* controls, QWidget* parent)
     : QWidget(parent), m_names(names), m_controls(controls)
 {
     m_layout = new QHBoxLayout(this);
@@ -62,6 +64,8 @@ void NamesBand::StandAbove(int namesWidth, int room)
     lent.setHorizontalPolicy(QSizePolicy::Ignored);
     m_controls->setSizePolicy(lent);
     Move(m_home, m_layout, m_layout->count(), 1, Qt::AlignTop);
+    // The room beside them shared out between them, not left in one blank stretch.
+    m_controls->SetSpread(true);
 }
 
 void NamesBand::GiveBack()
@@ -69,6 +73,7 @@ void NamesBand::GiveBack()
     if (!HoldsControls() || !m_home)
         return;
     m_controls->setSizePolicy(m_homePolicy);
+    m_controls->SetSpread(false);
     Move(m_layout, m_home, m_homeIndex, 0, Qt::Alignment());
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ControlsBar;
 class QBoxLayout;
 class QHBoxLayout;
 
@@ -19,7 +20,7 @@ class NamesBand : public QWidget
     Q_OBJECT
 public:
     // `controls` lies in its panel's box layout, without a stretch or an alignment: it goes back there.
-    NamesBand(QWidget* names, QWidget* controls, QWidget* parent);
+    NamesBand(QWidget* names, ControlsBar* controls, QWidget* parent);
 
     // The names fill the band; the controls stand in their panel.
     void StandBeside();
@@ -36,7 +37,7 @@ private:
 
     QHBoxLayout* m_layout = nullptr;
     QWidget* m_names = nullptr;
-    QPointer<QWidget> m_controls;
+    QPointer<ControlsBar> m_controls;
     QPointer<QBoxLayout> m_home;   // the panel's layout the controls came from
     int m_homeIndex = 0;
     QSizePolicy m_homePolicy;

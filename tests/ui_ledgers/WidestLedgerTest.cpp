@@ -551,6 +551,7 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
     AddTestAccount("CASH", "Cash in hand", "A", "100.00");
     AddTestAccount("SALES", "Sales", "R", "0");
     ASSERT_NO_FATAL_FAILURE(AddMovements(20000));
+    ASSERT_NO_FATAL_FAILURE(CountThroughRelay());
     const QStringList types = {"A", "R"};
     QWidget window;
     window.resize(800, 600);
@@ -558,7 +559,7 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
 
     qint64 now = 0;
     QStringList shownOver;     // the windows a progress showed over
-    qint64 meanwhile = -1;     // the statements a read asked for while the first one ran
+    qint64 meanwhile = -1;     // what a read asked the engine while the first one ran
     bool asking = false;
     WorkProgress::SetClockForTests([&] {
         now += 200;
@@ -583,9 +584,8 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
 
     ASSERT_FALSE(shownOver.isEmpty()) << "no progress shown";
     EXPECT_EQ(shownOver.count(QStringLiteral("another")), 0);
-    // Asked again meanwhile: whether the book changed, and nothing more.
-    EXPECT_GE(meanwhile, 0);
-    EXPECT_LE(meanwhile, 1);
+    // Asked again meanwhile, it asks the book nothing.
+    EXPECT_EQ(meanwhile, 0);
     // What it read is the book's: alike to a read of the book afresh.
     ASSERT_NO_FATAL_FAILURE(Reopen());
     EXPECT_TRUE(read == WidestLedger::Read(types));

@@ -1637,6 +1637,40 @@ TEST_P(LedgerBandTest, AboveTheMonthTheMonthsControlsStandBesideTheNames)
     }
 }
 
+// At every width at which the names stand above the month, from half a screen up to where
+// they go beside it, the room the controls leave in the band is shared out: no stretch of it
+// wider than 200 px is blank.
+class LedgerBandWidthsTest : public LedgerBandTest
+{
+};
+
+TEST_P(LedgerBandWidthsTest, NoWidthLeavesABlankStretchBesideTheNames)
+{
+    const int height = window->height();
+    for (const LedgerPage& page : kLedgerPages) {
+        SCOPED_TRACE(page.name);
+        window->resize(GetParam().width, height);
+        QApplication::processEvents();
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        int aboveUpTo = 0;
+        for (int width = GetParam().width; width <= 1900; width += 12) {
+            window->resize(width, height);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            const Band band = BandOf(shown);
+            if (InWindow(band.names).bottom() >= InWindow(band.month).top())
+                break;   // beside the month from here on
+            aboveUpTo = width;
+            EXPECT_LE(WidestBlank(band), 200) << "at " << width << " px";
+        }
+        EXPECT_GE(aboveUpTo, GetParam().width) << "the names stand beside the month at half a screen";
+    }
+}
+
 // The month's controls move between the band and their month as the window, snapped to half
 // a screen, grows past where the names go beside the month and narrows again: they keep their
 // dates, their month and year and their enabled state, they still reload the month, the one
@@ -1799,5 +1833,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LedgerPicksTest, ::testing::Values(kSizes[2], kS
 INSTANTIATE_TEST_SUITE_P(Sizes, LedgerBandTest, ::testing::Values(kSizes[2], kSizes[4]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandWidthsTest, ::testing::Values(kSizes[2]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandMovesTest, ::testing::Values(kSizes[2]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

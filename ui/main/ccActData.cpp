@@ -74,7 +74,7 @@ ccActData::ccActData(QWidget* parent)
     QHBoxLayout* month = m_bar->Left();
     month->addWidget(m_Label1);
     month->addWidget(m_puMonth);
-    month->addSpacing(24);
+    m_bar->AddGap(24);
     month->addWidget(m_Label2);
     month->addWidget(m_txtYear);
     QHBoxLayout* buttons = m_bar->Right();
@@ -94,7 +94,7 @@ ccActData::ccActData(QWidget* parent)
     connect(m_btnExcel, &QPushButton::clicked, this, [this] { btnExcel_Action(); });
 }
 
-QWidget* ccActData::Controls() const
+ControlsBar* ccActData::Controls() const
 {
     return m_bar;
 }

@@ -39,7 +39,7 @@ public:
     void Update(const QString& acct);
 
     // The month, the year and the buttons, which the ledger may stand beside its names.
-    QWidget* Controls() const;
+    ControlsBar* Controls() const;
     QSize minimumSizeHint() const override;
 
     QString intAct;   // the account shown

@@ -84,7 +84,7 @@ ccMovements::ccMovements(QWidget* parent)
     QHBoxLayout* dates = m_bar->Left();
     dates->addWidget(m_Label1);
     dates->addWidget(m_fromDate);
-    dates->addSpacing(12);
+    m_bar->AddGap(12);
     dates->addWidget(m_Label2);
     dates->addWidget(m_toDate);
     QHBoxLayout* buttons = m_bar->Right();
@@ -111,7 +111,7 @@ ccMovements::ccMovements(QWidget* parent)
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPrint_Action(); });
 }
 
-QWidget* ccMovements::Controls() const
+ControlsBar* ccMovements::Controls() const
 {
     return m_bar;
 }

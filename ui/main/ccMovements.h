@@ -49,7 +49,7 @@ public:
     QString SheetType;
 
     // The dates and the buttons, which the page may stand beside its names.
-    QWidget* Controls() const;
+    ControlsBar* Controls() const;
 
     // The least width: the dates and the buttons each fit on a row of their own.
     QSize minimumSizeHint() const override;
