@@ -5,6 +5,7 @@
 #include "core/StoredPlace.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,10 +17,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -297,8 +300,10 @@ void PlaceNowAndWhenFramed(QWidget* window, PlaceWhenFramed::Placing place)
 // title bar above it. The first time the window is given back a place and stands there framed,
 // its whole frame is brought onto the screen that holds most of it. The window manager may tell
 // of the state before the place or after, and of the frame later still, by no more than showing
-// the window again: each event after the state is a chance to look, until the window stands
-// framed somewhere else than it stood maximised, or where it was given back.
+// the window again, or by nothing the window is sent at all where its place does not change:
+// each event after the state is a chance to look, and while the frame is not known the window
+// is looked at again a little later, for a while, until it stands framed somewhere else than it
+// stood maximised, or where it was given back.
 class PlaceWhenGivenBack final : public QObject
 {
 public:
@@ -318,8 +323,11 @@ protected:
             shown = window->windowHandle();
             shown->installEventFilter(this);
         }
-        if (watched == window && type == QEvent::WindowStateChange)
+        if (watched == window && type == QEvent::WindowStateChange) {
+            if (!givenBack && !Maximised(window))
+                sinceGivenBack.start();
             givenBack = !Maximised(window);
+        }
         if (!givenBack)
             asMaximised = window->geometry();
         const bool chance = watched == window ? type == QEvent::WindowStateChange || type == QEvent::Move
@@ -342,8 +350,15 @@ private:
             return;
         looking = false;
         const QMargins frame = FrameMargins(window);
-        if (Maximised(window) || frame.isNull())
+        if (Maximised(window))
             return;
+        if (frame.isNull()) {
+            if (sinceGivenBack.isValid() && !sinceGivenBack.hasExpired(kFrameWait.count())) {
+                looking = true;
+                QTimer::singleShot(kLookAgain, this, &PlaceWhenGivenBack::Look);
+            }
+            return;
+        }
         const QRect framed = window->geometry().marginsAdded(frame);
         const QScreen* holding = ScreenHoldingMost(framed);
         const bool whollyOn = holding && holding->availableGeometry().contains(framed);
@@ -357,11 +372,17 @@ private:
         deleteLater();
     }
 
+    // A window manager frames a window given back within moments; a platform that frames
+    // nothing leaves the frame unknown, and the window is not looked at for ever.
+    static constexpr std::chrono::milliseconds kLookAgain{50};
+    static constexpr std::chrono::milliseconds kFrameWait{10000};
+
     QWidget* window;
-    QPointer<QWindow> shown;   // the window as the window system shows it, once it has one
-    QRect normal;              // the place it was given to go back to
-    QRect asMaximised;         // where it last stood maximised or full screen
-    bool givenBack = false;    // neither maximised nor full screen since its state last changed
+    QPointer<QWindow> shown;        // the window as the window system shows it, once it has one
+    QRect normal;                   // the place it was given to go back to
+    QRect asMaximised;              // where it last stood maximised or full screen
+    QElapsedTimer sinceGivenBack;   // since it was last given back
+    bool givenBack = false;         // neither maximised nor full screen since its state last changed
     bool looking = false;
 };
 
