@@ -14,6 +14,7 @@
 #include "ui_main/UiMainTestEnv.h"
 
 #include "support/ListFitCheck.h"
+#include "support/PlaceEnds.h"
 #include "support/SeededControlFiles.h"
 #include "support/WidgetPlacing.h"
 
@@ -876,12 +877,7 @@ TEST_F(SheetsOnTheDesktopTest, AMaximisedSizeStoredAsTheNormalPlaceOpensWhollyOn
 // manager as the user does, it stands wholly on the screen again.
 TEST_F(SheetsOnTheDesktopTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnTheScreenAndIsGivenBackThere)
 {
-    constexpr qint64 kNearEnd = 2147483600;
-    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
-    constexpr qint64 kIntMin = std::numeric_limits<int>::min();
-    constexpr qint64 kTwoTo31 = qint64(1) << 31;
-    constexpr qint64 kTwoTo32AndOne = (qint64(1) << 32) + 1;
-    enum State { Normal, Maximised, FullScreen };
+    using namespace PlaceEnds;
     struct Case
     {
         const char* name;

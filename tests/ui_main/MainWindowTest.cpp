@@ -1,5 +1,7 @@
 #include "UiMainTestEnv.h"
 
+#include "support/PlaceEnds.h"
+
 #include "controls/InfoBar.h"
 #include "controls/SideBarControl.h"
 #include "controls/list/TypedListGrid.h"
@@ -226,14 +228,9 @@ TEST_F(UiMainTest, AStoredPlaceLargerThanItsScreenOpensWhollyOnIt)
 // was left on while that screen is there.
 TEST_F(UiMainTest, AStoredPlaceAtTheEndsOfTheNumbersStandsOnAScreenAndIsGivenBackThere)
 {
-    constexpr qint64 kNearEnd = 2147483600;
-    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
-    constexpr qint64 kIntMin = std::numeric_limits<int>::min();
-    constexpr qint64 kTwoTo31 = qint64(1) << 31;
-    constexpr qint64 kTwoTo32AndOne = (qint64(1) << 32) + 1;
+    using namespace PlaceEnds;
     constexpr qint64 kLeast64 = std::numeric_limits<qint64>::min();
     constexpr qint64 kMost64 = std::numeric_limits<qint64>::max();
-    enum State { Normal, Maximised, FullScreen };
     struct Case
     {
         const char* name;
