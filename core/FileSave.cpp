@@ -54,6 +54,12 @@ struct Entry
     QString name;            // the same name as text: judged, and removed by the bytes above
 };
 
+// An entry with bytes of its own, to keep: one read from the list lends the list's bytes.
+Entry Owned(const Entry& entry)
+{
+    return Entry{entry.pid, QByteArray(entry.temporary.constData(), entry.temporary.size()), entry.name};
+}
+
 QByteArray Encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -310,6 +316,8 @@ std::optional<QString> FinalTarget(const QString& path, QString& why)
 // One line as a save writes it: the program's number, a blank, the temporary file's path from
 // the root. Anything else in the list was not written by a save, and is never obeyed; nor is a
 // name whose bytes are not the very bytes of its text, so that what is judged is what goes.
+// The entry's bytes are the line's, lent, not copied: a start reads every name of a long list
+// once, and keeps few.
 std::optional<Entry> Parsed(QByteArrayView line)
 {
     const qsizetype space = line.indexOf(' ');
@@ -327,11 +335,10 @@ std::optional<Entry> Parsed(QByteArrayView line)
     if (pid < 1 || pid > std::numeric_limits<pid_t>::max() || !bytes.startsWith('/') || bytes.contains('\n')
         || bytes.contains('\r') || bytes.contains('\0') || !bytes.isValidUtf8())
         return std::nullopt;
-    const QByteArray temporary = bytes.toByteArray();
-    return Entry{pid, temporary, QString::fromUtf8(temporary)};
+    return Entry{pid, QByteArray::fromRawData(bytes.data(), bytes.size()), QString::fromUtf8(bytes)};
 }
 
-// Hands each entry of the list to take; a last line that a kill cut short has no line end and is
+// Hands each entry of the list to take, its bytes lent for the call; a last line that a kill cut short has no line end and is
 // no entry. wellFormed turns false when a line is none that a save writes, or the list is junk:
 // then no entry is taken. The list is read a piece at a time into the same few bytes, never
 // whole: fresh memory for a long list costs a start more than reading it twice.
@@ -387,7 +394,7 @@ void ForEachEntry(bool* wellFormed, Take take)
 QList<Entry> ReadList(bool* wellFormed = nullptr)
 {
     QList<Entry> entries;
-    ForEachEntry(wellFormed, [&entries](const Entry& entry) { entries.append(entry); });
+    ForEachEntry(wellFormed, [&entries](const Entry& entry) { entries.append(Owned(entry)); });
     return entries;
 }
 
@@ -632,7 +639,7 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
         ++entries;
         // A save of one file sweeps that file's leftovers only, in the folder it saves into now.
         if ((!target.isEmpty() && !TemporaryOf(entry.name, target)) || running(entry.pid)) {
-            kept.append(entry);
+            kept.append(Owned(entry));
             return;
         }
         const bool named = CleanPath(entry.name, entry.temporary) && TemporaryShape(entry.name);
@@ -646,7 +653,7 @@ void Sweep(const QString& target, const QStringList& ownFiles = {})
                 removeGone();
         } else if (named && Exists(entry.name)) {
             // Of a file the user chose the place of (a workbook's): it goes at the next save of its file.
-            kept.append(entry);
+            kept.append(Owned(entry));
         }
     });
     removeGone();
