@@ -58,18 +58,21 @@ int ControlsBar::SharesWidth() const
     return int(m_shares.size()) * m_share;
 }
 
+int ControlsBar::OneRowWidth() const
+{
+    const QMargins margins = m_rows->contentsMargins();
+    return m_left->sizeHint().width() - SharesWidth() + m_rows->horizontalSpacing() + m_right->sizeHint().width()
+           + margins.left() + margins.right();
+}
+
 void ControlsBar::ShareRoom()
 {
     // Stretch factors share out the whole width, not what the controls leave of it: each share
     // is given its width, and the stretch before the right group takes what rounding leaves.
     // On two rows each row holds its own, the left group at the left.
     int share = 0;
-    if (m_spread && m_oneRow) {
-        const QMargins margins = m_rows->contentsMargins();
-        const int controls = m_left->sizeHint().width() - SharesWidth() + m_rows->horizontalSpacing()
-                             + m_right->sizeHint().width() + margins.left() + margins.right();
-        share = std::max(0, (width() - controls) / int(m_shares.size() + 1));
-    }
+    if (m_spread && m_oneRow)
+        share = std::max(0, (width() - OneRowWidth()) / int(m_shares.size() + 1));
     if (share == m_share)
         return;
     m_share = share;
@@ -88,10 +91,7 @@ void ControlsBar::resizeEvent(QResizeEvent* event)
 
 void ControlsBar::Arrange()
 {
-    const QMargins margins = m_rows->contentsMargins();
-    const int oneRow = m_left->sizeHint().width() - SharesWidth() + m_rows->horizontalSpacing()
-                       + m_right->sizeHint().width() + margins.left() + margins.right();
-    const bool fits = width() >= oneRow;
+    const bool fits = width() >= OneRowWidth();
     if (fits == m_oneRow)
         return;
     m_oneRow = fits;

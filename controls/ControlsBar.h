@@ -41,6 +41,8 @@ private:
     void ShareRoom();
     // The room the shares take now.
     int SharesWidth() const;
+    // The width both groups take on one row, at their preferred widths, without the shares.
+    int OneRowWidth() const;
 
     QGridLayout* m_rows = nullptr;
     QHBoxLayout* m_left = nullptr;
