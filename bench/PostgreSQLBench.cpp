@@ -1,9 +1,11 @@
 // Times the PostgreSQL path on a server of its own, started with the server's default
-// durability (every commit written through): the import of a 20,000-line statement, the
-// balances of 200 accounts, the month ledger and the ledger page. Each is measured against a
-// separate libpq program (kelvora_pg_replay) that runs the very statements ours sent to the
-// server, recorded by the server's own statement log during one unmeasured run, with each
-// text prepared once on one connection. Ours and the replay take turns, both on one
+// durability (every commit written through): the import of a 20,000-line statement, 10,000
+// entries posted in one transaction, the balances of 200 accounts, the month ledger and the
+// ledger page. Each is measured against a separate libpq program (kelvora_pg_replay) that runs
+// the very statements ours sent to the server, recorded by the server's own statement log
+// during one unmeasured run, with each text prepared once on one connection. The writes are
+// replayed into a book whose counting of movements is switched off (its triggers disabled):
+// the baseline is the writes alone, and the ratio shows what the counting costs them. Ours and the replay take turns, both on one
 // processor, with the server on another: left to the system, the same read swung between
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
@@ -13,9 +15,13 @@
 #include "core/Common.h"
 #include "core/KVUtils.h"
 #include "db/DBAccounts.h"
+#include "db/DBAcMov.h"
 #include "db/DBImpFilters.h"
 #include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "posting/EntryWriter.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
@@ -33,8 +39,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -44,10 +52,13 @@ namespace {
 
 constexpr int kLines = 20000;
 constexpr int kImportRounds = 3;
+constexpr int kEntries = 10000;
+constexpr double kImportGoal = 1.15;
+constexpr double kEntriesGoal = 1.2;
 constexpr int kReadRounds = 11;
 // Runs of a read in each side's turn: the first warms, the median of the others counts.
 constexpr int kRunsInTurn = 4;
-constexpr double kGoal = 1.3;
+constexpr double kReadGoal = 1.3;
 constexpr int kOtherAccounts = 198;
 using BenchBook::kRules;
 using BenchBook::QuietDialogs;
@@ -175,6 +186,31 @@ public:
 private:
     PGconn* m_conn = nullptr;
 };
+
+// A connection of the benchmark's own to one of the server's databases.
+PGconn* Connect(const Server& server, const QString& database)
+{
+    const QByteArray port = QByteArray::number(server.port);
+    const QByteArray user = server.user.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+    const QByteArray db = database.toUtf8();
+    const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), db.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+// The writes alone, for a baseline: the book's counting of movements switched off.
+bool CountingOff(const Server& server, const QString& database)
+{
+    PGconn* c = Connect(server, database);
+    PGresult* r = PQexec(c, "ALTER TABLE AcMov DISABLE TRIGGER USER");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::fprintf(stderr, "the counting could not be switched off: %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(c);
+    return ok;
+}
 
 bool Open(const Server& server, const QString& name)
 {
@@ -376,20 +412,13 @@ int main(int argc, char** argv)
     }
     imDB::db->Close();
     int copies = 0;
-    const auto freshCopy = [&] {
-        const QString name = QStringLiteral("import%1").arg(++copies);
-        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE importbook").arg(name));
+    const auto freshCopy = [&](const QString& book) {
+        const QString name = QStringLiteral("copy%1").arg(++copies);
+        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, book));
         return name;
     };
     const auto counts = [&](const QString& database) {
-        PGconn* c = nullptr;
-        const QByteArray port = QByteArray::number(server.port);
-        const QByteArray user = server.user.toUtf8();
-        const QByteArray password = server.password.toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), db.constData(), nullptr};
-        c = PQconnectdbParams(keys, values, 0);
+        PGconn* c = Connect(server, database);
         PGresult* r = PQexec(c, "SELECT (SELECT COUNT(*) FROM Transactions) || '/' || (SELECT COUNT(*) FROM AcMov) || '/' "
                                 "|| (SELECT COUNT(*) FROM ImpTrans) || '/' || (SELECT COALESCE(SUM(TrnAmt), 0) FROM AcMov "
                                 "WHERE AcctID = 'BANK')");
@@ -411,7 +440,7 @@ int main(int argc, char** argv)
         return ms;
     };
     const QString importRecording = dir.filePath(QStringLiteral("import.rec"));
-    const QString traced = freshCopy();
+    const QString traced = freshCopy(QStringLiteral("importbook"));
     double tracedMs = 0;
     const int importStatements = Record(admin, server, traced, [&] { tracedMs = ourImport(traced); }, importRecording);
     const QString oursRows = counts(traced);
@@ -421,12 +450,12 @@ int main(int argc, char** argv)
     QString replayRows;
     for (int round = 0; round < kImportRounds; ++round) {
         for (int which = 0; which < 2; ++which) {
+            const QString name = freshCopy(QStringLiteral("importbook"));
             if ((which == 0) == (round % 2 == 0)) {
-                const QString name = freshCopy();
                 oursImport.push_back(ourImport(name));
                 std::printf("  ours:   %.1f ms, %.0f lines/s\n", oursImport.back(), kLines / (oursImport.back() / 1000));
             } else {
-                const QString name = freshCopy();
+                agree = CountingOff(server, name) && agree;
                 replayImport.push_back(Replay(server, name, importRecording));
                 replayRows = counts(name);
             }
@@ -437,10 +466,75 @@ int main(int argc, char** argv)
     agree = agree && importStatements > 0 && oursRows == replayRows && !oursRows.isEmpty();
     std::printf("Rows stored: ours %s, replay %s\n", qPrintable(oursRows), qPrintable(replayRows));
     BenchTiming::Ratio(QStringLiteral("PostgreSQL: import of 20,000 lines (default durability)"), importOurs,
-                       importReplay, kGoal, QStringLiteral("libpq, same statements"));
+                       importReplay, kImportGoal, QStringLiteral("libpq, same writes, not counted"));
     BenchTiming::Info(QStringLiteral("PostgreSQL: import speed"),
                       QStringLiteral("%1 lines/s").arg(kLines / (importOurs / 1000), 0, 'f', 0),
                       QStringLiteral("%1 lines/s libpq").arg(kLines / (importReplay / 1000), 0, 'f', 0));
+
+    // ---- 10,000 entries of two movements posted in one transaction, as an import posts them:
+    // through the posting code on a fresh copy of a book with its accounts.
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE postbook")) || !Open(server, QStringLiteral("postbook")))
+        return 1;
+    for (const char* id : {"CASH", "SALES", "RENT"})
+        AddAccount(QString::fromLatin1(id), QString::fromLatin1(id) == u"SALES" ? QStringLiteral("R") : QStringLiteral("A"));
+    imDB::db->Close();
+    const QSet<QString> chart = {QStringLiteral("CASH"), QStringLiteral("SALES"), QStringLiteral("RENT")};
+    const auto ourEntries = [&](const QString& database) {
+        if (!Open(server, database))
+            return -1.0;
+        bool written = false;
+        const double ms = Elapsed([&] {
+            DBTransaction run;
+            for (int i = 0; i < kEntries && run.IsOpen(); ++i) {
+                DBTransactions header;
+                header.DtPosted = QDate(2023, 1, 1).addDays(i % 400);
+                header.AcctID = i % 3 ? QStringLiteral("CASH") : QStringLiteral("RENT");
+                header.TrnAmount = Currency::FromUnits(1 + i % 997);
+                header.Origin = QStringLiteral("BNK");
+                header.Posted = QStringLiteral("Y");
+                std::vector<DBAcMov> movements(2);
+                for (int m = 0; m < 2; ++m) {
+                    movements[m].Originator = QStringLiteral("IMPORT");
+                    movements[m].AcctID = m ? QStringLiteral("SALES") : header.AcctID;
+                    movements[m].DtPosted = header.DtPosted;
+                    movements[m].TrnType = QStringLiteral("DEBIT");
+                    movements[m].RefNum = QStringLiteral("IMP-%1").arg(i);
+                    movements[m].Payee = QStringLiteral("Northern Counties Office Supplies");
+                    movements[m].TrnAmt = m ? -header.TrnAmount : header.TrnAmount;
+                }
+                if (!EntryWriter::SaveNewEntry(std::move(header), std::move(movements), chart))
+                    return;
+            }
+            written = run.Commit();
+        });
+        imDB::db->Close();
+        return written ? ms : -1.0;
+    };
+    const QString entriesRecording = dir.filePath(QStringLiteral("entries.rec"));
+    const QString tracedEntries = freshCopy(QStringLiteral("postbook"));
+    const int entryStatements = Record(admin, server, tracedEntries, [&] { ourEntries(tracedEntries); }, entriesRecording);
+    const QString oursEntryRows = counts(tracedEntries);
+    std::printf("%d entries in one transaction, recorded: %d statements; rows %s\n", kEntries, entryStatements,
+                qPrintable(oursEntryRows));
+    std::vector<double> oursEntries, replayEntries;
+    QString replayEntryRows;
+    for (int round = 0; round < kImportRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const QString name = freshCopy(QStringLiteral("postbook"));
+            if ((which == 0) == (round % 2 == 0)) {
+                oursEntries.push_back(ourEntries(name));
+                std::printf("  ours:   %.1f ms\n", oursEntries.back());
+            } else {
+                agree = CountingOff(server, name) && agree;
+                replayEntries.push_back(Replay(server, name, entriesRecording));
+                replayEntryRows = counts(name);
+            }
+        }
+    }
+    agree = agree && entryStatements > 0 && oursEntryRows == replayEntryRows && !oursEntryRows.isEmpty()
+            && *std::min_element(oursEntries.begin(), oursEntries.end()) > 0;
+    BenchTiming::Ratio(QStringLiteral("PostgreSQL: 10,000 entries posted in one transaction"), BenchTiming::Median(oursEntries),
+                       BenchTiming::Median(replayEntries), kEntriesGoal, QStringLiteral("libpq, same writes, not counted"));
 
     // ---- The reads: one book of 362,000 movements.
     const QString reads = QStringLiteral("readbook");
@@ -452,13 +546,7 @@ int main(int argc, char** argv)
         AddAccount(QStringLiteral("ACC%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("B") : QStringLiteral("E"));
     imDB::db->Close();
     {
-        PGconn* c = nullptr;
-        const QByteArray port = QByteArray::number(server.port);
-        const QByteArray user = server.user.toUtf8();
-        const QByteArray password = server.password.toUtf8();
-        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), "readbook", nullptr};
-        c = PQconnectdbParams(keys, values, 0);
+        PGconn* c = Connect(server, reads);
         const char* fill =
             "SELECT setseed(0.25);"
             "INSERT INTO AcMov(Originator, JSONRef, TranID, AcctID, DtPosted, FITID, TrnType, RefNum, Payee, TrnAmt) "
@@ -565,7 +653,7 @@ int main(int argc, char** argv)
                 }
             }
         }
-        BenchTiming::Ratio(read.name, BenchTiming::Median(ours), BenchTiming::Median(replay), kGoal,
+        BenchTiming::Ratio(read.name, BenchTiming::Median(ours), BenchTiming::Median(replay), kReadGoal,
                            QStringLiteral("libpq, same statements"));
         if (BenchTiming::Median(shown) > 0.05)
             BenchTiming::Info(read.name + QStringLiteral(": first repaint after the fill"),

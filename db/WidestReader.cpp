@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Counts spread over more records than this are folded into one by the reader that meets
+// them: summing a few hundred costs next to nothing, and a fold costs what was added since.
+constexpr qint64 kFoldAbove = 256;
+
+} // namespace
+
 std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart) const
 {
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
@@ -18,6 +26,7 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
     signature.lastMovement = rs->Field(QStringLiteral("LastMovement")).IntegerValue();
     signature.movements = rs->Field(QStringLiteral("Movements")).IntegerValue();
     signature.changed = rs->Field(QStringLiteral("Changed")).IntegerValue();
+    const qint64 records = rs->Field(QStringLiteral("Records")).IntegerValue();
     chart.clear();
     for (; !rs->AtEnd(); rs->MoveNext()) {
         const RecordField key = rs->Field(QStringLiteral("mKey"));
@@ -27,7 +36,18 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
         chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                          type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
+    if (records > kFoldAbove)
+        Fold();
     return signature;
+}
+
+void WidestReader::Fold() const
+{
+    // Only a book whose writers add records of their own (on a server) has more than one. A
+    // fold that fails leaves them as they were: they are summed all the same.
+    const QString sql = DBModule::GetSQL(QStringLiteral("WidestFold"));
+    if (!sql.isEmpty())
+        m_engine.SQLExecute(sql, {});
 }
 
 bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const

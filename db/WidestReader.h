@@ -14,7 +14,9 @@ class imDBInterface;
 
 // Reads what the widest ledger is kept from, through the named queries "WidestOpenings",
 // "WidestMovements" and "WidestAdded": the book each time it is asked, keeping nothing; the
-// keeper (KeptLedgers) says when.
+// keeper (KeptLedgers) says when. The book's counts of its movements may be spread over many
+// records (each writer on a server adds its own): the reader that meets too many folds them
+// into one ("WidestFold"), which changes no sum.
 class WidestReader
 {
 public:
@@ -54,7 +56,8 @@ public:
     explicit WidestReader(imDBInterface& engine) : m_engine(engine) {}
 
     // Asked at every read: the chart as it stands, in `chart`, and the signature; none when
-    // either could not be read, or the book keeps no counts.
+    // either could not be read, or the book keeps no counts. Folds the counts' records when
+    // they have grown many.
     std::optional<Signature> ReadSignature(QList<Account>& chart) const;
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.
@@ -64,6 +67,7 @@ public:
     std::optional<qint64> ReadAdded(qint64 after, qint64 lastMovement, const Take& take) const;
 
 private:
+    void Fold() const;
     std::optional<qint64> ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const;
 
     imDBInterface& m_engine;

@@ -78,16 +78,27 @@ protected:
         return (GetParam() == 2 ? QStringLiteral("UpdatePG") : QStringLiteral("Update")) + QString::number(level);
     }
 
-    // Books that went through the creation script and the upgrades up to the level only.
-    void MakeBookAtLevel(int level)
+    // The upgrades above the level do nothing until they are given back: a book made meanwhile
+    // holds what the scripts up to the level make, and nothing of a later one.
+    void SkipUpgradesAbove(int level)
     {
         for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
             folders.WriteScript(UpdateScript(later), "SELECT 1;\n");
+    }
+    void GiveBackUpgradesAbove(int level)
+    {
+        for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
+            folders.RestoreScript(UpdateScript(later));
+    }
+
+    // Books that went through the creation script and the upgrades up to the level only.
+    void MakeBookAtLevel(int level)
+    {
+        SkipUpgradesAbove(level);
         ASSERT_TRUE(Open());
         imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = ? WHERE mKey = 1", {level});
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-        for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
-            folders.RestoreScript(UpdateScript(later));
+        GiveBackUpgradesAbove(level);
         imDB::db->Close();
     }
 
@@ -119,6 +130,8 @@ protected:
         EXPECT_TRUE(m.SaveData());
         return m.mKey();
     }
+
+    void CountsFromAnUpgradeOn(int level);
 
     TestFolders folders;
     DialogRecorder dialogs;
@@ -196,7 +209,7 @@ qint64 DroppedIndexes(imDBInterface& db, int engine)
 TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
 {
     // Books kept at level 5, with entries in them.
-    folders.WriteScript(UpdateScript(6), "SELECT 1;\n");
+    SkipUpgradesAbove(5);
     ASSERT_TRUE(Open());
     AddAccount("BANK1", "B", Money("100.00"), "Current");
     AddAccount("FOOD", "E", Money("0"), "Food");
@@ -242,7 +255,7 @@ TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
     imDB::db->Close();
 
     // The next opening upgrades it: the three indexes go, in the same step as the level.
-    folders.RestoreScript(UpdateScript(6));
+    GiveBackUpgradesAbove(5);
     dialogs.messages.clear();
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
@@ -260,28 +273,29 @@ TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
     EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
 }
 
-TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
+// Books kept at `level` (6 or 7), with three movements in them, upgraded at the next opening: the
+// movements are counted as they stand, and from then on as they come and go, whoever writes
+// them; a change in place of what a ledger shows counts as a change, one of anything else does
+// not.
+void BooksEngineTest::CountsFromAnUpgradeOn(int level)
 {
-    // Books kept at level 6, with movements in them.
-    folders.WriteScript(UpdateScript(7), "SELECT 1;\n");
+    SkipUpgradesAbove(level);
     ASSERT_TRUE(Open());
     for (int day = 1; day <= 3; ++day)
         AddMovement("BANK1", QDate(2024, 4, day), Money("10.00"), QStringLiteral("F%1").arg(day));
-    imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = 6 WHERE mKey = 1");
+    imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = ? WHERE mKey = 1", {level});
     ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     imDB::db->Close();
 
-    // The next opening upgrades it: the movements are counted as they stand, and from then on as
-    // they come and go, whoever writes them; a change in place of what a ledger shows counts as a
-    // change, one of anything else does not.
-    folders.RestoreScript(UpdateScript(7));
+    GiveBackUpgradesAbove(level);
     dialogs.messages.clear();
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
+    // Summed over the records they are kept in, as a reader sums them.
     const auto counted = [this] {
-        return std::pair{Count("SELECT Movements FROM AcMovChanges WHERE mKey = 1"),
-                         Count("SELECT Changed FROM AcMovChanges WHERE mKey = 1")};
+        return std::pair{Count("SELECT CAST(SUM(Movements) AS bigint) FROM AcMovChanges"),
+                         Count("SELECT CAST(SUM(Changed) AS bigint) FROM AcMovChanges")};
     };
     EXPECT_EQ(counted(), std::pair(qint64(3), qint64(0)));
     const struct
@@ -298,8 +312,12 @@ TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
         {"two amounts changed", "UPDATE AcMov SET TrnAmt = ? WHERE DtPosted = ?", {QVariant::fromValue(Money("2.00")), QDate(2024, 4, 9)},
          {8, 2}},
         {"a payee changed", "UPDATE AcMov SET Payee = ? WHERE FITID = ?", {"Someone Else", "F1"}, {8, 3}},
-        {"a FITID changed", "UPDATE AcMov SET FITID = ? WHERE FITID = ?", {"F9", "F2"}, {8, 3}},
-        {"two removed", "DELETE FROM AcMov WHERE DtPosted = ?", {QDate(2024, 4, 9)}, {6, 5}},
+        {"a payee's letter case changed", "UPDATE AcMov SET Payee = ? WHERE FITID = ?", {"SOMEONE ELSE", "F1"}, {8, 4}},
+        {"a FITID changed", "UPDATE AcMov SET FITID = ? WHERE FITID = ?", {"F9", "F2"}, {8, 4}},
+        {"an account changed", "UPDATE AcMov SET AcctID = ? WHERE FITID = ?", {"BANK2", "F3"}, {8, 5}},
+        {"a key changed", "UPDATE AcMov SET mKey = mKey + 1000 WHERE FITID = ?", {"F3"}, {8, 6}},
+        {"two removed", "DELETE FROM AcMov WHERE DtPosted = ?", {QDate(2024, 4, 9)}, {6, 8}},
+        {"none removed", "DELETE FROM AcMov WHERE DtPosted = ?", {QDate(2024, 4, 9)}, {6, 8}},
     };
     for (const auto& [step, sql, values, after] : steps) {
         SCOPED_TRACE(step);
@@ -308,6 +326,16 @@ TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
         EXPECT_EQ(counted(), after);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), after.first);
     }
+}
+
+TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
+{
+    CountsFromAnUpgradeOn(6);
+}
+
+TEST_P(BooksEngineTest, ALevelSevenBookKeepsCountingItsMovementsThroughItsUpgrade)
+{
+    CountsFromAnUpgradeOn(7);
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)

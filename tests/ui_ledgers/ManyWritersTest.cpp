@@ -1,0 +1,374 @@
+// Many hands on one book. What the book counts of its movements, for the ledger pages to tell
+// what changed, costs each writer what it wrote: a long run of postings in one transaction, as
+// an import posts them, costs in proportion to its length, and little more than the same writes
+// with the counting switched off. On a server no writer of movements waits for another's open
+// transaction, a reader folds the counts' records without waiting for anyone or changing a sum,
+// and what the program keeps of the book stays at least as wide as a whole read of it, whatever
+// order the writers commit in.
+#include "support/AppTestEnv.h"
+#include "support/DialogRecorder.h"
+#include "support/EngineBook.h"
+#include "support/TestAccounts.h"
+#include "support/TestMoney.h"
+
+#include "core/Common.h"
+#include "core/kvExtendsDate.h"
+#include "db/DBAcMov.h"
+#include "db/DBModule.h"
+#include "db/DBTransaction.h"
+#include "db/DBTransactions.h"
+#include "db/imDB.h"
+#include "db/imDB_PostgreSQLDatabase.h"
+#include "posting/EntryWriter.h"
+#include "ui/main/WidestLedger.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+class ManyWritersTest : public AppTestEnv, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        AppTestEnv::SetUp();
+        kvExtendsDate::SetToday(QDate(2024, 3, 15));
+        Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
+        book.Open(GetParam(), QStringLiteral("ManyWriters"), &dialogs);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+        AddTestAccount("SALES", "Sales", "R", "0");
+        AddTestAccount("RENT", "Rent", "E", "0");
+        chart = {QStringLiteral("CASH"), QStringLiteral("SALES"), QStringLiteral("RENT")};
+    }
+
+    void TearDown() override
+    {
+        book.Close();
+        Common::folderSQL.clear();
+        kvExtendsDate::SetToday(QDate());
+        AppTestEnv::TearDown();
+    }
+
+    // An entry of two movements between the accounts, as an imported line is posted: a
+    // savepoint of its own inside whatever transaction is open.
+    bool Post(const char* debited, const char* credited, const QDate& day, Currency amount, const QString& reference)
+    {
+        DBTransactions header;
+        header.DtPosted = day;
+        header.AcctID = QString::fromLatin1(debited);
+        header.TrnAmount = amount;
+        header.Origin = QStringLiteral("BNK");
+        header.Posted = QStringLiteral("Y");
+        std::vector<DBAcMov> movements(2);
+        for (int i = 0; i < 2; ++i) {
+            movements[i].Originator = QStringLiteral("IMPORT");
+            movements[i].AcctID = QString::fromLatin1(i ? credited : debited);
+            movements[i].DtPosted = day;
+            movements[i].TrnType = QStringLiteral("DEBIT");
+            movements[i].RefNum = reference;
+            movements[i].Payee = QStringLiteral("Northern Counties Office Supplies");
+            movements[i].TrnAmt = i ? -amount : amount;
+        }
+        return EntryWriter::SaveNewEntry(std::move(header), std::move(movements), chart);
+    }
+
+    // `count` entries posted in one transaction, as an import run posts its lines.
+    bool PostInOneTransaction(int count)
+    {
+        DBTransaction run;
+        if (!run.IsOpen())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const QDate day = QDate(2023, 1, 1).addDays(i % 400);
+            if (!Post(i % 3 ? "CASH" : "RENT", "SALES", day, Currency::FromUnits(1 + i % 997),
+                      QStringLiteral("IMP-%1").arg(++posted)))
+                return false;
+        }
+        return run.Commit();
+    }
+
+    // Runs one statement on the open book; the case fails when it does not run.
+    static void Execute(const QString& sql, const QVariantList& values = {})
+    {
+        imDB::db->SQLExecute(sql, values);
+        ASSERT_FALSE(imDB::db->Error()) << sql.toStdString() << ": " << imDB::db->ErrorMessage().toStdString();
+    }
+
+    // A number the open book answers.
+    static qint64 Number(const QString& sql)
+    {
+        const RecordSetPtr rs = imDB::db->SQLSelect(sql);
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
+    }
+
+    DialogRecorder dialogs;
+    EngineBook book;
+    QSet<QString> chart;
+    int posted = 0;
+};
+
+// The work a run of the program costs, apart from whatever else the machine runs meanwhile: the
+// processor time of the program's thread and, on a server, of the server's process that serves
+// the book's connection (on this machine: the test server is local).
+class WorkClock
+{
+public:
+    explicit WorkClock(qint64 serverProcess) : m_server(serverProcess) {}
+
+    bool Readable() const { return m_server == 0 || ServerTime() >= 0; }
+    void Start() { m_started = Now(); }
+    qint64 Elapsed() const { return Now() - m_started; }   // nanoseconds
+
+private:
+    qint64 Now() const
+    {
+        timespec own {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+        return qint64(own.tv_sec) * 1000000000 + own.tv_nsec + (m_server ? ServerTime() : 0);
+    }
+    // The server process's time on the processor, from the system's record of it.
+    qint64 ServerTime() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/schedstat").arg(m_server));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        bool ok = false;
+        const qint64 ns = stat.readAll().split(' ').value(0).toLongLong(&ok);
+        return ok ? ns : -1;
+    }
+
+    qint64 m_server = 0;
+    qint64 m_started = 0;
+};
+
+// Posts 2,500 and then 10,000 entries of two movements, each run in one transaction, into a new
+// book with the counting on and, in turn, into one with it switched off (its triggers taken
+// away), a few times in alternating order: the least of each is its cost. A busy machine slows
+// a run down, never speeds it up.
+TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
+{
+    const bool server = GetParam() == 2;
+    constexpr int kSizes[] = {2500, 10000};
+    qint64 least[2][2] = {{-1, -1}, {-1, -1}};   // [counting][size]
+    // A run on the server takes seconds; one in a file a fraction of one, which a neighbour's
+    // work on the same processor core can double.
+    const int rounds = server ? 2 : 6;
+    int books = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int on = (turn == 0) == (round % 2 == 0) ? 1 : 0;
+            EngineBook run;
+            ASSERT_NO_FATAL_FAILURE(run.Open(GetParam(), QStringLiteral("Run%1").arg(++books), &dialogs));
+            for (const char* id : {"CASH", "SALES", "RENT"})
+                ASSERT_NO_FATAL_FAILURE(AddTestAccount(QString::fromLatin1(id), QString::fromLatin1(id), id[0] == 'S' ? "R" : "A", "0"));
+            if (on == 0 && server) {
+                ASSERT_NO_FATAL_FAILURE(Execute(QStringLiteral("ALTER TABLE AcMov DISABLE TRIGGER USER")));
+            } else if (on == 0) {
+                for (const char* trigger : {"AcMovAdded", "AcMovRemoved", "AcMovChanged"})
+                    ASSERT_NO_FATAL_FAILURE(Execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1StringView(trigger))));
+            }
+            WorkClock clock(server ? Number(QStringLiteral("SELECT pg_backend_pid()")) : 0);
+            ASSERT_TRUE(clock.Readable()) << "the server's processor time cannot be read";
+            for (int size = 0; size < 2; ++size) {
+                clock.Start();
+                ASSERT_TRUE(PostInOneTransaction(kSizes[size])) << dialogs.messages.join("\n").toStdString();
+                const qint64 cost = clock.Elapsed();
+                least[on][size] = least[on][size] < 0 ? cost : std::min(least[on][size], cost);
+            }
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM AcMov")), 2 * (kSizes[0] + kSizes[1]));
+        }
+    }
+    const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+    std::printf("posting costs (ms): counted %.0f and %.0f, not counted %.0f and %.0f\n", ms(least[1][0]),
+                ms(least[1][1]), ms(least[0][0]), ms(least[0][1]));
+    // Four times the entries cost at most four times as much, and a half again for what a
+    // longer run of a bigger book costs the engine itself.
+    EXPECT_LE(least[1][1], 4 * 1.5 * least[1][0]);
+    EXPECT_LE(least[1][1], 1.3 * least[0][1]);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ManyWritersTest, ::testing::Values(1, 2), EngineName);
+
+// The book on a server, with connections of other users' programs beside the program's own.
+class ManyWritersOnAServerTest : public ManyWritersTest
+{
+protected:
+    void TearDown() override
+    {
+        others.clear();
+        ManyWritersTest::TearDown();
+    }
+
+    // A connection of another user's program to the book. A statement that waits for a lock
+    // longer than a few seconds fails instead of waiting on: a wait is seen, never a hang.
+    std::shared_ptr<imDBInterface> Connection()
+    {
+        auto connection = std::make_shared<imDB_PostgreSQLDatabase>();
+        EXPECT_TRUE(connection->Connect()) << connection->ErrorMessage().toStdString();
+        connection->SQLExecute(QStringLiteral("SET lock_timeout = '3s'"));
+        EXPECT_FALSE(connection->Error()) << connection->ErrorMessage().toStdString();
+        others << connection;
+        return connection;
+    }
+
+    // Runs `work` with `connection` as the program's open book, as that user's program runs it.
+    static void As(const std::shared_ptr<imDBInterface>& connection, const std::function<void()>& work)
+    {
+        const std::shared_ptr<imDBInterface> ours = imDB::db;
+        imDB::db = connection;
+        work();
+        imDB::db = ours;
+    }
+
+    // How long one statement of another user took, in milliseconds; the case fails when it
+    // does not run.
+    static qint64 Timed(imDBInterface& connection, const QString& sql, const QVariantList& values = {})
+    {
+        QElapsedTimer clock;
+        clock.start();
+        connection.SQLExecute(sql, values);
+        const qint64 ms = clock.elapsed();
+        EXPECT_FALSE(connection.Error()) << sql.toStdString() << ": " << connection.ErrorMessage().toStdString();
+        return ms;
+    }
+
+    // The counts of movements as a reader sums them, the number of their records, and the
+    // movements there are.
+    static std::tuple<qint64, qint64, qint64> Counts()
+    {
+        return {Number(QStringLiteral("SELECT CAST(SUM(Movements) AS bigint) FROM AcMovChanges")),
+                Number(QStringLiteral("SELECT COUNT(*) FROM AcMovChanges")),
+                Number(QStringLiteral("SELECT COUNT(*) FROM AcMov"))};
+    }
+
+    const QStringList types = {QStringLiteral("A"), QStringLiteral("R")};
+    QList<std::shared_ptr<imDBInterface>> others;
+};
+
+// One user's transaction stays open after it posted an entry, changed a movement's amount and
+// removed a movement; another user meanwhile adds, changes and removes movements of its own,
+// commits first and reads the book between its writes, as its ledger page does. Nobody waits,
+// and after both what that user's program keeps holds a whole read.
+TEST_P(ManyWritersOnAServerTest, NoWriterOfMovementsWaitsForAnotherAndWhatIsKeptHoldsAWholeRead)
+{
+    {
+        DBTransaction committed;
+        ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 1, 10), Money("5000.00"), QStringLiteral("C-1")));
+        ASSERT_TRUE(Post("RENT", "CASH", QDate(2024, 1, 12), Money("20.00"), QStringLiteral("C-2")));
+        ASSERT_TRUE(committed.Commit());
+    }
+    const std::shared_ptr<imDBInterface> second = Connection();
+    ASSERT_FALSE(HasFailure());
+    WidestLedger shown;   // the second user's page
+    As(second, [&] { EXPECT_TRUE(shown.Reread(types)); });
+
+    // The program's own user: an import under way, say.
+    auto open = std::make_unique<DBTransaction>();
+    ASSERT_TRUE(open->IsOpen());
+    ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 2, 1), Money("-7777777.77"), QStringLiteral("F-1")));
+    ASSERT_NO_FATAL_FAILURE(Execute(QStringLiteral("UPDATE AcMov SET TrnAmt = TrnAmt * 1000 WHERE RefNum = 'C-1'")));
+    ASSERT_NO_FATAL_FAILURE(Execute(QStringLiteral("DELETE FROM AcMov WHERE RefNum = 'C-2' AND AcctID = 'RENT'")));
+
+    // The second's own movements, each statement committed at once; its keys come after the
+    // first's, which commits later.
+    const QString insert = QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnAmt, RefNum, Payee) "
+                                          "VALUES ('BNK', ?, ?, ?, ?, ?)");
+    const struct
+    {
+        const char* step;
+        QString sql;
+        QVariantList values;
+    } steps[] = {
+        {"one added", insert, {"CASH", QDate(2024, 2, 3), QVariant::fromValue(Money("12.50")), "S-1", "Second User"}},
+        {"another added", insert, {"SALES", QDate(2024, 2, 4), QVariant::fromValue(Money("-99.00")), "S-2", "Second User"}},
+        {"its amount changed", QStringLiteral("UPDATE AcMov SET TrnAmt = ? WHERE RefNum = 'S-1'"),
+         {QVariant::fromValue(Money("888888.88"))}},
+        {"its payee changed", QStringLiteral("UPDATE AcMov SET Payee = ? WHERE RefNum = 'S-1'"),
+         {"MWMWMWMWMWMWMWMWMWMWMWMWMWMW"}},
+        {"one removed", QStringLiteral("DELETE FROM AcMov WHERE RefNum = 'S-2'"), {}},
+        {"one more added", insert, {"SALES", QDate(2024, 2, 5), QVariant::fromValue(Money("-1.00")), "S-3", "Second User"}},
+    };
+    for (const auto& [step, sql, values] : steps) {
+        SCOPED_TRACE(step);
+        EXPECT_LT(Timed(*second, sql, values), 1000);
+        QElapsedTimer clock;
+        clock.start();
+        As(second, [&] { shown.Reread(types); });
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+
+    // The first commits last: its keys lie below those read meanwhile.
+    ASSERT_TRUE(open->Commit());
+    open.reset();
+    As(second, [&] { shown.Reread(types); });
+    WidestLedger whole;
+    {
+        // As a book opened anew reads it, on a connection of its own.
+        const std::shared_ptr<imDBInterface> fresh = Connection();
+        As(fresh, [&] { whole = WidestLedger::Read(types); });
+    }
+    EXPECT_TRUE(shown == whole) << "what is kept is not what a whole read makes";
+    EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// Records of the counts grown many are folded by the reader that meets them, into one: while
+// another reader folds and another writer has records it has not committed, the fold waits for
+// neither and leaves them be, and no sum changes.
+TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChanges)
+{
+    ASSERT_TRUE(PostInOneTransaction(300));
+    const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
+    EXPECT_EQ(movementsBefore, rowsBefore);
+    ASSERT_GT(recordsBefore, 256) << "each movement written adds a record";
+
+    // A writer with a movement not yet committed, and another reader folding and not yet done.
+    const std::shared_ptr<imDBInterface> writer = Connection();
+    const std::shared_ptr<imDBInterface> folder = Connection();
+    ASSERT_FALSE(HasFailure());
+    Timed(*writer, QStringLiteral("BEGIN"));
+    Timed(*writer, QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES ('CASH', '2024-02-01', 3, 'W-1')"));
+    Timed(*folder, QStringLiteral("BEGIN"));
+    Timed(*folder, DBModule::GetSQL(QStringLiteral("WidestFold")));
+    ASSERT_FALSE(HasFailure());
+
+    // The program's read folds what is left to it: nothing, and it waits for nobody.
+    QElapsedTimer clock;
+    clock.start();
+    const WidestLedger meanwhile = WidestLedger::Read(types);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
+
+    EXPECT_LT(Timed(*folder, QStringLiteral("COMMIT")), 1000);
+    EXPECT_LT(Timed(*writer, QStringLiteral("COMMIT")), 1000);
+    EXPECT_EQ(Counts(), std::tuple(movementsBefore + 1, qint64(2), rowsBefore + 1));
+
+    // The program's next read sees the writer's movement and folds it in.
+    ASSERT_TRUE(PostInOneTransaction(150));
+    const WidestLedger after = WidestLedger::Read(types);
+    EXPECT_FALSE(after == meanwhile);
+    EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(1), rowsBefore + 301));
+    WidestLedger whole;
+    {
+        const std::shared_ptr<imDBInterface> fresh = Connection();
+        As(fresh, [&] { whole = WidestLedger::Read(types); });
+    }
+    EXPECT_TRUE(after == whole);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ManyWritersOnAServerTest, ::testing::Values(2), EngineName);
+
+} // namespace
