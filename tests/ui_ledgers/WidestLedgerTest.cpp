@@ -601,4 +601,77 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
+// A movement or balance beyond the range the program shows reads "Out of range": the page judges
+// it by those words, whichever account's figures were judged before it, and the figures within
+// the range beside it keep their own room.
+TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
+{
+    // Stored by another program: no amount beyond the range is ever written by this one.
+    const auto beyond = [this](const char* account, const QDate& day) {
+        Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                    {QString::fromLatin1(account), day, 1e15, QStringLiteral("B-1")}}});
+    };
+    const struct
+    {
+        const char* what;
+        const char* type;   // the page of the case lists this type alone
+        std::function<void()> make;
+        const char* account;   // whose month reads wider than judged, before the mend
+    } cases[] = {
+        {"a movement beyond, after an account of small figures", "A",
+         [&] {
+             AddTestAccount("SMALL", "Small", "A", "0");
+             AddTestAccount("BEYOND", "Beyond", "A", "0");
+             Move("SMALL", QDate(2024, 3, 4), "-5.00", "S-1");
+             beyond("BEYOND", QDate(2024, 3, 5));
+         },
+         "BEYOND"},
+        {"a movement beyond beside the widest within the range", "B",
+         [&] {
+             AddTestAccount("WIDE", "Wide", "B", "0");
+             Move("WIDE", QDate(2024, 3, 4), "-999999999999.99", "W-1");
+             Move("WIDE", QDate(2024, 3, 5), "1.00", "W-2");
+             beyond("WIDE", QDate(2024, 3, 6));
+         },
+         "WIDE"},
+        {"a balance beyond, reached from the widest within the range", "L",
+         [&] {
+             AddTestAccount("LOAN", "Loan", "L", "-999999999999.99");
+             Move("LOAN", QDate(2024, 3, 4), "999999999999.99", "L-1");
+             Move("LOAN", QDate(2024, 3, 5), "999999999999.99", "L-2");
+             Move("LOAN", QDate(2024, 3, 6), "1.00", "L-3");
+         },
+         "LOAN"},
+        // Too many cells to shape each: its lists measure their figures by their digits.
+        {"a movement beyond among many", "E",
+         [&] {
+             AddTestAccount("BUSY", "Busy", "E", "0");
+             for (int i = 0; i < 400; ++i)
+                 Move("BUSY", QDate(2024, 3, 1 + i % 28), "-12.00", "M-1");
+             beyond("BUSY", QDate(2024, 3, 29));
+         },
+         "BUSY"},
+    };
+    for (const auto& [what, type, make, account] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(make());
+        const QStringList types = {QString::fromLatin1(type)};
+        // The page's own, measuring each shape of figures once.
+        ccActData widestMonth;
+        WidestLedger shown;
+        ASSERT_TRUE(shown.Reread(types));
+        shown.FillMonth(widestMonth.lbDat());
+        const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
+        ASSERT_GT(widest, 0);
+        EXPECT_LE(MonthWidth(account, 3), widest) << account;
+        ccMovements widestRange;
+        shown.FillRange(widestRange.lbM(), QString::fromLatin1(account));
+        const int widestOfRanges = ColumnFitting::ReadableWidth(widestRange.lbM());
+        for (const QDate& from : {QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(2024, 3, 7)})
+            EXPECT_LE(RangeWidth(account, from, QDate(2024, 3, 31)), widestOfRanges)
+                << account << " from " << from.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WidestLedgerTest, ::testing::Values(1, 2), EngineName);
