@@ -25,6 +25,7 @@
 #include "controls/kvStepBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/NamesBand.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/list/TypedListGrid.h"
@@ -1671,6 +1672,49 @@ TEST_P(LedgerBandWidthsTest, NoWidthLeavesABlankStretchBesideTheNames)
     }
 }
 
+// At the window's least widths the names stand above the month with no room for the month's
+// controls beside them: alone in their band, they keep to its left, whether the window opened
+// there or was narrowed to there from where the names stood beside the month (1900 px) or the
+// controls beside them (half a screen).
+class LedgerBandAloneTest : public LedgerBandTest
+{
+};
+
+TEST_P(LedgerBandAloneTest, NamesAloneInTheirBandKeepToItsLeft)
+{
+    const int height = window->height();
+    for (const LedgerPage& page : kLedgerPages) {
+        SCOPED_TRACE(page.name);
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        const auto* namesBand = shown->findChild<NamesBand*>();
+        ASSERT_NE(namesBand, nullptr);
+        int alone = 0;
+        for (const int from : {kLeastSize.width(), 1900, 958}) {
+            window->resize(from, height);
+            QApplication::processEvents();
+            for (int width = kLeastSize.width(); width <= kLeastSize.width() + 12; width += 2) {
+                window->resize(width, height);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                const Band band = BandOf(shown);
+                if (InWindow(band.names).bottom() >= InWindow(band.month).top() || namesBand->HoldsControls())
+                    continue;
+                ++alone;
+                EXPECT_EQ(InWindow(band.names).left(), InWindow(namesBand).left())
+                    << "at " << width << " px from " << from << " px: names " << band.names->width()
+                    << " px wide in a band of " << namesBand->width();
+            }
+        }
+        if (shown->findChild<ccLedgerAssets*>()) {
+            EXPECT_GT(alone, 0) << "the names alone above the movements at the least widths";
+        }
+    }
+}
+
 // The month's controls move between the band and their month as the window, snapped to half
 // a screen, grows past where the names go beside the month and narrows again: they keep their
 // dates, their month and year and their enabled state, they still reload the month, the one
@@ -1836,4 +1880,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LedgerBandTest, ::testing::Values(kSizes[2], kSi
 INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandWidthsTest, ::testing::Values(kSizes[2]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandMovesTest, ::testing::Values(kSizes[2]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Least, LedgerBandAloneTest, ::testing::Values(kSizes[0]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
