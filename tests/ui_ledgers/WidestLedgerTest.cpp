@@ -606,70 +606,64 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
 // the range beside it keep their own room.
 TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
 {
-    // Stored by another program: no amount beyond the range is ever written by this one.
-    const auto beyond = [this](const char* account, const QDate& day) {
-        Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
-                    {QString::fromLatin1(account), day, 1e15, QStringLiteral("B-1")}}});
+    // An account of the case: its opening balance and its movements in March 2024, by day; a
+    // movement of no amount lies beyond the range.
+    struct Account
+    {
+        const char* id;
+        const char* opening;
+        QList<std::pair<int, const char*>> movements;
     };
+    // Too many cells to shape each: the lists of that one measure their figures by their digits.
+    QList<std::pair<int, const char*>> many(400, {4, "-12.00"});
+    many.append({29, nullptr});
     const struct
     {
         const char* what;
         const char* type;   // the page of the case lists this type alone
-        std::function<void()> make;
-        const char* account;   // whose month reads wider than judged, before the mend
+        QList<Account> accounts;
     } cases[] = {
         {"a movement beyond, after an account of small figures", "A",
-         [&] {
-             AddTestAccount("SMALL", "Small", "A", "0");
-             AddTestAccount("BEYOND", "Beyond", "A", "0");
-             Move("SMALL", QDate(2024, 3, 4), "-5.00", "S-1");
-             beyond("BEYOND", QDate(2024, 3, 5));
-         },
-         "BEYOND"},
+         {{"SMALL", "0", {{4, "-5.00"}}}, {"BEYOND", "0", {{5, nullptr}}}}},
         {"a movement beyond beside the widest within the range", "B",
-         [&] {
-             AddTestAccount("WIDE", "Wide", "B", "0");
-             Move("WIDE", QDate(2024, 3, 4), "-999999999999.99", "W-1");
-             Move("WIDE", QDate(2024, 3, 5), "1.00", "W-2");
-             beyond("WIDE", QDate(2024, 3, 6));
-         },
-         "WIDE"},
+         {{"WIDE", "0", {{4, "-999999999999.99"}, {5, "1.00"}, {6, nullptr}}}}},
         {"a balance beyond, reached from the widest within the range", "L",
-         [&] {
-             AddTestAccount("LOAN", "Loan", "L", "-999999999999.99");
-             Move("LOAN", QDate(2024, 3, 4), "999999999999.99", "L-1");
-             Move("LOAN", QDate(2024, 3, 5), "999999999999.99", "L-2");
-             Move("LOAN", QDate(2024, 3, 6), "1.00", "L-3");
-         },
-         "LOAN"},
-        // Too many cells to shape each: its lists measure their figures by their digits.
-        {"a movement beyond among many", "E",
-         [&] {
-             AddTestAccount("BUSY", "Busy", "E", "0");
-             for (int i = 0; i < 400; ++i)
-                 Move("BUSY", QDate(2024, 3, 1 + i % 28), "-12.00", "M-1");
-             beyond("BUSY", QDate(2024, 3, 29));
-         },
-         "BUSY"},
+         {{"LOAN", "-999999999999.99", {{4, "999999999999.99"}, {5, "999999999999.99"}, {6, "1.00"}}}}},
+        {"a movement beyond among many", "E", {{"BUSY", "0", many}}},
     };
-    for (const auto& [what, type, make, account] : cases) {
+    for (const auto& [what, type, accounts] : cases) {
         SCOPED_TRACE(what);
-        ASSERT_NO_FATAL_FAILURE(make());
+        for (const auto& [id, opening, movements] : accounts) {
+            ASSERT_NO_FATAL_FAILURE(
+                AddTestAccount(QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(type), opening));
+            for (const auto& [day, amount] : movements) {
+                if (amount) {
+                    ASSERT_NO_FATAL_FAILURE(Move(id, QDate(2024, 3, day), amount, "M-1"));
+                    continue;
+                }
+                // Stored by another program: this one never writes an amount beyond the range.
+                ASSERT_NO_FATAL_FAILURE(
+                    Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                                {QString::fromLatin1(id), QDate(2024, 3, day), 1e15, QStringLiteral("B-1")}}}));
+            }
+        }
         const QStringList types = {QString::fromLatin1(type)};
         // The page's own, measuring each shape of figures once.
         ccActData widestMonth;
+        ccMovements widestRange;
         WidestLedger shown;
         ASSERT_TRUE(shown.Reread(types));
         shown.FillMonth(widestMonth.lbDat());
         const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
         ASSERT_GT(widest, 0);
-        EXPECT_LE(MonthWidth(account, 3), widest) << account;
-        ccMovements widestRange;
-        shown.FillRange(widestRange.lbM(), QString::fromLatin1(account));
-        const int widestOfRanges = ColumnFitting::ReadableWidth(widestRange.lbM());
-        for (const QDate& from : {QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(2024, 3, 7)})
-            EXPECT_LE(RangeWidth(account, from, QDate(2024, 3, 31)), widestOfRanges)
-                << account << " from " << from.toString(Qt::ISODate).toStdString();
+        for (const Account& account : accounts) {
+            EXPECT_LE(MonthWidth(account.id, 3), widest) << account.id;
+            shown.FillRange(widestRange.lbM(), QString::fromLatin1(account.id));
+            const int widestOfRanges = ColumnFitting::ReadableWidth(widestRange.lbM());
+            for (const int from : {1, 5, 6, 7})
+                EXPECT_LE(RangeWidth(account.id, QDate(2024, 3, from), QDate(2024, 3, 31)), widestOfRanges)
+                    << account.id << " from March " << from;
+        }
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }

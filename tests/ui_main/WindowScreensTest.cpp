@@ -1000,6 +1000,15 @@ protected:
 
     PagePanelHeader* ShowArea(int area) { return WidgetPlacing::ShowArea(work, area); }
 
+    // Shows a ledger page, given back in `shown`.
+    void ShowLedgerPage(const LedgerPage& page, QWidget*& shown)
+    {
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr) << page.name;
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        shown = header->LinkedPagePanel()->currentWidget();
+    }
+
     // Every page of the area, and every tab of a page.
     void LookThrough(int area, const QString& areaName)
     {
@@ -1323,10 +1332,8 @@ protected:
 TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPicked)
 {
     for (const LedgerPage& page : kLedgerPages) {
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr) << page.name;
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         for (const int rank : {0, 1}) {
             const std::string view = std::string(page.name) + (rank ? ", the next busiest account" : ", the busiest account");
             ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown, rank)) << view;
@@ -1350,11 +1357,9 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
     const QHash<QString, int> moved = Movements();
     for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         QApplication::processEvents();
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
         // The list of names, the month it stands beside or above, and the account of each row.
         QAbstractItemView* names = nullptr;
         const QWidget* month = nullptr;
@@ -1603,10 +1608,8 @@ TEST_P(LedgerBandTest, AboveTheMonthTheMonthsControlsStandBesideTheNames)
     const bool maximised = QByteArrayView(GetParam().name) == "maximised";
     for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
         QApplication::processEvents();
         const Band band = BandOf(shown);
@@ -1652,10 +1655,8 @@ TEST_P(LedgerBandWidthsTest, NoWidthLeavesABlankStretchBesideTheNames)
         SCOPED_TRACE(page.name);
         window->resize(GetParam().width, height);
         QApplication::processEvents();
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
         int aboveUpTo = 0;
         for (int width = GetParam().width; width <= 1900; width += 12) {
@@ -1685,10 +1686,8 @@ TEST_P(LedgerBandAloneTest, NamesAloneInTheirBandKeepToItsLeft)
     const int height = window->height();
     for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
         const auto* namesBand = shown->findChild<NamesBand*>();
         ASSERT_NE(namesBand, nullptr);
