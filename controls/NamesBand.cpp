@@ -37,7 +37,7 @@ void NamesBand::StandBeside()
 {
     if (m_moving)
         return;
-    m_layout->setAlignment(m_names, Qt::Alignment());
+    AlignNames(Qt::Alignment());
     GiveBack();
 }
 
@@ -50,7 +50,7 @@ void NamesBand::StandAbove(int namesWidth, int room)
     const int least = m_controls ? std::max(m_controls->minimumWidth(), m_controls->minimumSizeHint().width()) : 0;
     const bool fits = m_controls && m_home && namesWidth + m_layout->spacing() + least <= room;
     // Beside the controls the names keep their width; alone, they keep to the band's left.
-    m_layout->setAlignment(m_names, fits ? Qt::Alignment() : Qt::AlignLeft);
+    AlignNames(fits ? Qt::Alignment() : Qt::AlignLeft);
     if (!fits) {
         GiveBack();
         return;
@@ -66,6 +66,17 @@ void NamesBand::StandAbove(int namesWidth, int room)
     Move(m_home, m_layout, m_layout->count(), 1, Qt::AlignTop);
     // The room beside them shared out between them, not left in one blank stretch.
     m_controls->SetSpread(true);
+}
+
+void NamesBand::AlignNames(Qt::Alignment alignment)
+{
+    const QLayoutItem* item = m_layout->itemAt(m_layout->indexOf(m_names));
+    if (!item || item->alignment() == alignment)
+        return;
+    m_layout->setAlignment(m_names, alignment);
+    // The layout keeps the room the names claimed under their alignment before (no more than
+    // their width, unaligned), and centres them in the rest, until their geometry is updated.
+    m_names->updateGeometry();
 }
 
 void NamesBand::GiveBack()

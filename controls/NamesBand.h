@@ -32,6 +32,8 @@ public:
     bool HoldsControls() const;
 
 private:
+    // Aligns the names in the band, and has the band's layout measure them again.
+    void AlignNames(Qt::Alignment alignment);
     void GiveBack();
     void Move(QBoxLayout* from, QBoxLayout* to, int index, int stretch, Qt::Alignment alignment);
 

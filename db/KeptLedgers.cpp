@@ -31,6 +31,10 @@ quint64 DigestOf(QByteArrayView text, quint64 place = 0)
 
 void KeptLedgers::Extent::Take(Currency value)
 {
+    if (!value.InRange()) {
+        beyond = true;
+        return;
+    }
     lowest = any ? std::min(lowest, value) : value;
     highest = any ? std::max(highest, value) : value;
     any = true;
@@ -38,6 +42,8 @@ void KeptLedgers::Extent::Take(Currency value)
 
 std::optional<Currency> KeptLedgers::Extent::End(qsizetype which) const
 {
+    if (which == 2 && beyond)
+        return Currency::OutOfRange();
     if (!any || which > 1)
         return std::nullopt;
     return which == 0 ? lowest : highest;

@@ -28,14 +28,18 @@ class imDBInterface;
 class KeptLedgers
 {
 public:
-    // The lowest and highest of some figures, once any was taken.
+    // The lowest and highest of some figures within the range, once any was taken, and whether
+    // any lay beyond it: that one shows as words, and has no place among the others (it compares
+    // below every amount, whatever its sign).
     struct Extent
     {
         bool any = false;
         Currency lowest;
         Currency highest;
+        bool beyond = false;
         void Take(Currency value);
-        // The lowest (0) or the highest (1), once any was taken.
+        // The lowest (0) and the highest (1) within the range, once any was taken, and (2) one
+        // beyond it, once any was.
         std::optional<Currency> End(qsizetype which) const;
         bool operator==(const Extent&) const = default;
     };

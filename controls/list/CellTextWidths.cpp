@@ -142,7 +142,8 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
             else
                 width = gathered.texts.Of(cell->text, [&](Span text) { return TextWidth(model.View(text), byShape); });
             gathered.widest = std::max(gathered.widest, width);
-        } else if (byShape && (cell->kind == Kind::Integer || cell->kind == Kind::Currency)) {
+        } else if (byShape && (cell->kind == Kind::Integer
+                               || (cell->kind == Kind::Currency && Currency::FromRaw(cell->raw).InRange()))) {
             const bool negative = cell->raw < 0;
             const quint64 magnitude = negative ? quint64(0) - quint64(cell->raw) : quint64(cell->raw);
             const bool amount = cell->kind == Kind::Currency;
@@ -156,6 +157,7 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
                 gathered.days.push_back(cell->raw);
             }
         } else {
+            // Any other as it shows: an amount beyond the range too, whose words have no digits.
             QString scratch;
             gathered.widest = std::max(gathered.widest, TextWidth(list.CellView(row, column, scratch), byShape));
         }
@@ -196,14 +198,16 @@ int CellTextWidths::ShapeWidth(bool amount, bool negative, int digits)
     int& width = m_shapeWidths[amount][negative][digits];
     if (width >= 0)
         return width;
-    // The widest figure of the shape, all nines: an amount's with its cents.
+    // The widest figure of the shape, all nines: an amount's with its cents, within the range
+    // (the digit kept for rounding up would take the largest beyond it).
     QString text;
     if (!amount) {
         const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 18)) - 1);
         text = NumberFormat::Format(negative ? -nines : nines, m_integerFormat);
     } else {
         const qint64 nines = digits == 0 ? 0 : qint64(std::pow(10.0, std::min(digits, 14)) - 1);
-        const Currency value = digits == 0 ? Currency() : Currency::FromRaw(nines * Currency::Scale + 9900);
+        const Currency value = digits == 0 ? Currency()
+                                           : Currency::FromRaw(std::min(nines * Currency::Scale + 9900, Currency::LargestRaw));
         text = NumberFormat::Format(negative ? -value : value, m_currencyFormat, NumberFormat::Form::UserLocale);
     }
     for (QChar& c : text)

@@ -20,7 +20,8 @@ class SpecialListbox;
 //  1. Gather: every cell once, column by column through each block of rows that lie together
 //     (a column's cells are mostly of one kind). A text is measured where it is met, unless the
 //     row above showed it or the column met it before; a figure only notes its shape (its kind,
-//     sign and count of whole digits), a date its day.
+//     sign and count of whole digits), a date its day. An amount beyond the range shows as
+//     words, and is measured as a text.
 //  2. Measure each shape and each day gathered, once: a figure's shape with every digit the
 //     font's widest, so that no figure is given less than it needs; a date as it shows.
 // A list of up to kCellsMeasuredExactly cells shows few enough texts to shape each whole, and

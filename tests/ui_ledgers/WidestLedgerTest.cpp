@@ -601,4 +601,71 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
+// A movement or balance beyond the range the program shows reads "Out of range": the page judges
+// it by those words, whichever account's figures were judged before it, and the figures within
+// the range beside it keep their own room.
+TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
+{
+    // An account of the case: its opening balance and its movements in March 2024, by day; a
+    // movement of no amount lies beyond the range.
+    struct Account
+    {
+        const char* id;
+        const char* opening;
+        QList<std::pair<int, const char*>> movements;
+    };
+    // Too many cells to shape each: the lists of that one measure their figures by their digits.
+    QList<std::pair<int, const char*>> many(400, {4, "-12.00"});
+    many.append({29, nullptr});
+    const struct
+    {
+        const char* what;
+        const char* type;   // the page of the case lists this type alone
+        QList<Account> accounts;
+    } cases[] = {
+        {"a movement beyond, after an account of small figures", "A",
+         {{"SMALL", "0", {{4, "-5.00"}}}, {"BEYOND", "0", {{5, nullptr}}}}},
+        {"a movement beyond beside the widest within the range", "B",
+         {{"WIDE", "0", {{4, "-999999999999.99"}, {5, "1.00"}, {6, nullptr}}}}},
+        {"a balance beyond, reached from the widest within the range", "L",
+         {{"LOAN", "-999999999999.99", {{4, "999999999999.99"}, {5, "999999999999.99"}, {6, "1.00"}}}}},
+        {"a movement beyond among many", "E", {{"BUSY", "0", many}}},
+    };
+    for (const auto& [what, type, accounts] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& [id, opening, movements] : accounts) {
+            ASSERT_NO_FATAL_FAILURE(
+                AddTestAccount(QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(type), opening));
+            for (const auto& [day, amount] : movements) {
+                if (amount) {
+                    ASSERT_NO_FATAL_FAILURE(Move(id, QDate(2024, 3, day), amount, "M-1"));
+                    continue;
+                }
+                // Stored by another program: this one never writes an amount beyond the range.
+                ASSERT_NO_FATAL_FAILURE(
+                    Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                                {QString::fromLatin1(id), QDate(2024, 3, day), 1e15, QStringLiteral("B-1")}}}));
+            }
+        }
+        const QStringList types = {QString::fromLatin1(type)};
+        // The page's own, measuring each shape of figures once.
+        ccActData widestMonth;
+        ccMovements widestRange;
+        WidestLedger shown;
+        ASSERT_TRUE(shown.Reread(types));
+        shown.FillMonth(widestMonth.lbDat());
+        const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
+        ASSERT_GT(widest, 0);
+        for (const Account& account : accounts) {
+            EXPECT_LE(MonthWidth(account.id, 3), widest) << account.id;
+            shown.FillRange(widestRange.lbM(), QString::fromLatin1(account.id));
+            const int widestOfRanges = ColumnFitting::ReadableWidth(widestRange.lbM());
+            for (const int from : {1, 5, 6, 7})
+                EXPECT_LE(RangeWidth(account.id, QDate(2024, 3, from), QDate(2024, 3, 31)), widestOfRanges)
+                    << account.id << " from March " << from;
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WidestLedgerTest, ::testing::Values(1, 2), EngineName);

@@ -25,6 +25,7 @@
 #include "controls/kvStepBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/NamesBand.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/SideBarControl.h"
 #include "controls/list/TypedListGrid.h"
@@ -999,6 +1000,15 @@ protected:
 
     PagePanelHeader* ShowArea(int area) { return WidgetPlacing::ShowArea(work, area); }
 
+    // Shows a ledger page, given back in `shown`.
+    void ShowLedgerPage(const LedgerPage& page, QWidget*& shown)
+    {
+        PagePanelHeader* header = ShowArea(page.area);
+        ASSERT_NE(header, nullptr) << page.name;
+        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        shown = header->LinkedPagePanel()->currentWidget();
+    }
+
     // Every page of the area, and every tab of a page.
     void LookThrough(int area, const QString& areaName)
     {
@@ -1322,10 +1332,8 @@ protected:
 TEST_P(LedgerTitlesTest, EveryTitleFigureAndPayeeReadsWithTheBusiestAccountsPicked)
 {
     for (const LedgerPage& page : kLedgerPages) {
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr) << page.name;
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         for (const int rank : {0, 1}) {
             const std::string view = std::string(page.name) + (rank ? ", the next busiest account" : ", the busiest account");
             ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown, rank)) << view;
@@ -1349,11 +1357,9 @@ TEST_P(LedgerPicksTest, APickNeverMovesTheNamesBetweenBesideAndAboveNorResizesTh
     const QHash<QString, int> moved = Movements();
     for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         QApplication::processEvents();
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
         // The list of names, the month it stands beside or above, and the account of each row.
         QAbstractItemView* names = nullptr;
         const QWidget* month = nullptr;
@@ -1602,10 +1608,8 @@ TEST_P(LedgerBandTest, AboveTheMonthTheMonthsControlsStandBesideTheNames)
     const bool maximised = QByteArrayView(GetParam().name) == "maximised";
     for (const LedgerPage& page : kLedgerPages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
         QApplication::processEvents();
         const Band band = BandOf(shown);
@@ -1651,10 +1655,8 @@ TEST_P(LedgerBandWidthsTest, NoWidthLeavesABlankStretchBesideTheNames)
         SCOPED_TRACE(page.name);
         window->resize(GetParam().width, height);
         QApplication::processEvents();
-        PagePanelHeader* header = ShowArea(page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
         ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
         int aboveUpTo = 0;
         for (int width = GetParam().width; width <= 1900; width += 12) {
@@ -1668,6 +1670,47 @@ TEST_P(LedgerBandWidthsTest, NoWidthLeavesABlankStretchBesideTheNames)
             EXPECT_LE(WidestBlank(band), 200) << "at " << width << " px";
         }
         EXPECT_GE(aboveUpTo, GetParam().width) << "the names stand beside the month at half a screen";
+    }
+}
+
+// At the window's least widths the names stand above the month with no room for the month's
+// controls beside them: alone in their band, they keep to its left, whether the window opened
+// there or was narrowed to there from where the names stood beside the month (1900 px) or the
+// controls beside them (half a screen).
+class LedgerBandAloneTest : public LedgerBandTest
+{
+};
+
+TEST_P(LedgerBandAloneTest, NamesAloneInTheirBandKeepToItsLeft)
+{
+    const int height = window->height();
+    for (const LedgerPage& page : kLedgerPages) {
+        SCOPED_TRACE(page.name);
+        QWidget* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowLedgerPage(page, shown));
+        ASSERT_NO_FATAL_FAILURE(ChooseAccounts(shown));
+        const auto* namesBand = shown->findChild<NamesBand*>();
+        ASSERT_NE(namesBand, nullptr);
+        int alone = 0;
+        for (const int from : {kLeastSize.width(), 1900, 958}) {
+            window->resize(from, height);
+            QApplication::processEvents();
+            for (int width = kLeastSize.width(); width <= kLeastSize.width() + 12; width += 2) {
+                window->resize(width, height);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                const Band band = BandOf(shown);
+                if (InWindow(band.names).bottom() >= InWindow(band.month).top() || namesBand->HoldsControls())
+                    continue;
+                ++alone;
+                EXPECT_EQ(InWindow(band.names).left(), InWindow(namesBand).left())
+                    << "at " << width << " px from " << from << " px: names " << band.names->width()
+                    << " px wide in a band of " << namesBand->width();
+            }
+        }
+        if (shown->findChild<ccLedgerAssets*>()) {
+            EXPECT_GT(alone, 0) << "the names alone above the movements at the least widths";
+        }
     }
 }
 
@@ -1836,4 +1879,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LedgerBandTest, ::testing::Values(kSizes[2], kSi
 INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandWidthsTest, ::testing::Values(kSizes[2]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Snapped, LedgerBandMovesTest, ::testing::Values(kSizes[2]),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Least, LedgerBandAloneTest, ::testing::Values(kSizes[0]),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });

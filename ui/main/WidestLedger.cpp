@@ -24,6 +24,9 @@ namespace {
 // account: their texts stand in the payee's column.
 const QStringList kBalanceRows = {QStringLiteral("Opening Balance"), QStringLiteral("Closing Balance")};
 
+// The rows an account's figures take: each extent's lowest, its highest and one beyond the range.
+constexpr qsizetype kFigureRows = 3;
+
 // A text of the book as a list shows it: its controls and invisible characters escaped.
 QString AsShown(const QString& text)
 {
@@ -169,10 +172,15 @@ QString WidestLedger::Figures::Shape() const
 {
     QString shape;
     for (const Extent* extent : {&amounts, &balances}) {
-        for (qsizetype end = 0; end < 2; ++end) {
+        for (qsizetype end = 0; end < kFigureRows; ++end) {
             const std::optional<Currency> value = extent->End(end);
             if (!value) {
                 shape += u'.';
+                continue;
+            }
+            // Beyond the range it shows the same words whatever it stood for.
+            if (!value->InRange()) {
+                shape += u'!';
                 continue;
             }
             shape += value->IsNegative() ? u'-' : u'+';
@@ -265,8 +273,9 @@ void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes
             continue;
         }
         account.amounts = ledger->amounts;
-        account.balances.Take(opening + ledger->reached.lowest);
-        account.balances.Take(opening + ledger->reached.highest);
+        for (qsizetype end = 0; end < kFigureRows; ++end)
+            if (const std::optional<Currency> reached = ledger->reached.End(end))
+                account.balances.Take(opening + *reached);
         m_figures << account;
         m_ledgers << *ledger;
         if (ledger->firstYear) {
@@ -382,7 +391,7 @@ QStringList WidestPayees(const WidestNames& names, const QStringList& balanceRow
 
 qsizetype WidestLedger::Rows(const TextColumns& texts) const
 {
-    qsizetype rows = std::max(Dates().size(), qsizetype(2));   // the figures take two
+    qsizetype rows = std::max(Dates().size(), kFigureRows);
     for (const auto& [column, values] : texts)
         rows = std::max(rows, values.size());
     return rows;
@@ -399,7 +408,7 @@ void WidestLedger::FillWidest(SpecialListbox* list, int dateColumn, const TextCo
         list->DeleteAllRows();
         {
             SpecialListbox::Filler fill(*list, list->ColType().join(QString()));   // the types it was given
-            for (qsizetype r = 0; r < (all ? rows : 2); ++r) {
+            for (qsizetype r = 0; r < (all ? rows : kFigureRows); ++r) {
                 fill.AddRow();
                 if (all && r < dates.size())
                     fill.Date(dateColumn, dates[r]);
@@ -483,13 +492,19 @@ void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
     FillWidest(
         list, 3, texts, 2,
         [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
-            // A movement below zero shows as a debit without its sign, one above as a credit.
-            const Extent& shown = r == 0 ? figures.amounts : figures.balances;
+            // A movement below zero shows as a debit without its sign, one above as a credit: the
+            // movements on the first row, the balance brought forward on the second. One beyond
+            // the range is below zero to the ledger, a debit in words: on the third.
+            const Extent& amounts = figures.amounts;
+            const Extent& balances = figures.balances;
+            const Extent& shown = r == 0 ? amounts : balances;
             if ((r == 0 || (r == 1 && way == 0)) && shown.any && shown.lowest.IsNegative())
                 fill.Amount(6, -shown.lowest);
             if ((r == 0 || (r == 1 && way == 1)) && shown.any && Currency() < shown.highest)
                 fill.Amount(7, shown.highest);
-            if (const std::optional<Currency> balance = figures.balances.End(r))
+            if (r == 2 && (amounts.beyond || (way == 0 && balances.beyond)))
+                fill.Amount(6, Currency::OutOfRange());
+            if (const std::optional<Currency> balance = balances.End(r))
                 fill.Amount(8, *balance);
         },
         measured.rangeShapes);

@@ -49,7 +49,8 @@ private:
     {
         Extent amounts;
         Extent balances;
-        // Alike for two accounts whose figures take alike room: as many digits, the same signs.
+        // Alike for two accounts whose figures take alike room: as many digits, the same signs,
+        // the same beyond the range.
         QString Shape() const;
         bool operator==(const Figures&) const = default;
     };

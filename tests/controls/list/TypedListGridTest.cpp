@@ -169,6 +169,50 @@ TEST(SpecialListbox, ZeroNegativeAndExactAmounts)
     EXPECT_EQ(g.lb.ColType().value(0), "L");   // the whole column is re-typed
 }
 
+// A list of more cells than are shaped each measures its amounts by their digits: each still
+// takes the room it shows, as in a short list, the largest amount the program shows as much as
+// one beyond the range, which shows as words.
+TEST(SpecialListbox, AnAmountOfALongListTakesTheRoomItShows)
+{
+    const struct
+    {
+        const char* what;
+        Currency value;
+    } cases[] = {{"the largest below zero", -Currency::Largest()},
+                 {"the largest", Currency::Largest()},
+                 {"one beyond the range", Currency::OutOfRange()}};
+    for (const auto& [what, value] : cases) {
+        SCOPED_TRACE(what);
+        // The room of the amounts' column in a list of `rows` rows, the last showing `value`.
+        const auto widest = [&value](int rows) {
+            Grid g;
+            {
+                SpecialListbox::Filler fill(g.lb, QStringLiteral("SC"));
+                for (int r = 0; r < rows; ++r) {
+                    fill.AddRow();
+                    fill.Text(0, QStringLiteral("Rent"));
+                    fill.Amount(1, r + 1 < rows ? C("-12.00") : value);
+                }
+            }
+            return g.lb.WidestCellTexts(g.lb.font()).value(1);
+        };
+        const int shown = widest(3);
+        ASSERT_GT(shown, 0);
+        const int measured = widest(1500);
+        EXPECT_GE(measured, shown);
+        // The font's widest digit in place of each of the fourteen, and the rounding of a
+        // text's advances summed: no more than those add.
+        const QFontMetrics metrics(Grid().lb.font());
+        int narrowest = INT_MAX;
+        int widestDigit = 0;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+            narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(digit)));
+            widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
+        }
+        EXPECT_LE(measured, shown + 14 * (widestDigit - narrowest) + 2);
+    }
+}
+
 TEST(SpecialListbox, BooleanTextFollowsItsAlignment)
 {
     struct Case { int align; bool value; QString shown; };
