@@ -1,6 +1,7 @@
 #include "db/WidestReader.h"
 
 #include "db/DBModule.h"
+#include "db/DBTransaction.h"
 #include "db/imDBInterface.h"
 
 #include <algorithm>
@@ -36,7 +37,9 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
         chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                          type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
-    if (records > kFoldAbove)
+    // A fold inside a transaction of the program's would hold what it folds until that one
+    // ends, and should it fail, fail that one too: it waits for a read outside any.
+    if (records > kFoldAbove && DBTransaction::Depth() == 0)
         Fold();
     return signature;
 }

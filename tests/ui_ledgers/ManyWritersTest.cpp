@@ -333,6 +333,14 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
     EXPECT_EQ(movementsBefore, rowsBefore);
     ASSERT_GT(recordsBefore, 256) << "each movement written adds a record";
+    {
+        // Inside a transaction of the program's own, a read folds nothing: what it folded would
+        // stay locked until that one ended.
+        DBTransaction open;
+        ASSERT_TRUE(open.IsOpen());
+        WidestLedger::Read(types);
+        EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
+    }
 
     // A writer with a movement not yet committed, and another reader folding and not yet done.
     const std::shared_ptr<imDBInterface> writer = Connection();
