@@ -508,6 +508,26 @@ pg_result* imDB_PostgreSQLDatabase::RunText(const QString& sql, const QByteArray
     return PrepareAndRun(text, count, params, lengths, formats, types);
 }
 
+const imDB_PostgreSQLDatabase::TextFacts& imDB_PostgreSQLDatabase::FactsOf(const QString& sql)
+{
+    // Texts with their values written in could make the memory grow without end.
+    constexpr qsizetype kTextsKept = 512;
+    if (const auto found = m_facts.constFind(sql); found != m_facts.constEnd())
+        return *found;
+    if (m_facts.size() >= kTextsKept)
+        m_facts.clear();
+    TextFacts facts;
+    facts.holdsNul = sql.contains(QChar(0));
+    facts.markers = SQLText::MarkerPositions(sql).size();
+    const QString firstWord = PostgreSQLText::FirstWord(sql);
+    facts.changesSchema = ChangesSchema(firstWord);
+    facts.keep = !facts.changesSchema && !NamesServerStatement(firstWord);
+    facts.text = SQLText::NumberedMarkers(sql).toUtf8();
+    if (TakesReturnedKey(sql))
+        facts.textReturningKey = WithoutClosingSemicolons(facts.text) + kReturnedKey;
+    return *m_facts.insert(sql, std::move(facts));
+}
+
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
     ClearError();
@@ -516,11 +536,14 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         SetError(-1, QStringLiteral("No database is open."));
         return nullptr;
     }
-    if (const QString refusal = SQLText::NulRefusal(sql, values); !refusal.isEmpty()) {
+    // A copy (its texts shared, not copied): a run may read other texts, and the memory of them
+    // may be emptied meanwhile.
+    const TextFacts facts = FactsOf(sql);
+    if (const QString refusal = SQLText::NulRefusal(facts.holdsNul ? sql : QString(), values); !refusal.isEmpty()) {
         SetError(-1, refusal);
         return nullptr;
     }
-    const qsizetype markers = SQLText::MarkerPositions(sql).size();
+    const qsizetype markers = facts.markers;
     if (markers != values.size()) {
         SetError(-1, QStringLiteral("The statement has %1 markers but %2 values were given.")
                          .arg(markers).arg(values.size()));
@@ -533,9 +556,8 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     std::vector<int> formats(n, 0);
     std::vector<Oid> types(n, 0);   // untyped: each value takes the type its place asks for
     // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
-    const QString firstWord = PostgreSQLText::FirstWord(sql);
-    const bool changesSchema = ChangesSchema(firstWord);
-    bool keep = !changesSchema && !NamesServerStatement(firstWord);
+    const bool changesSchema = facts.changesSchema;
+    bool keep = facts.keep;
     for (int i = 0; i < n; ++i) {
         const SQLText::Value v = SQLText::Normalise(values.at(i));
         switch (v.kind) {
@@ -562,10 +584,8 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         lengths[i] = static_cast<int>(buffers[i].size());
     }
     // The extended protocol runs exactly one statement.
-    QByteArray text = SQLText::NumberedMarkers(sql).toUtf8();
-    const bool returnsKey = forEffect && TakesReturnedKey(sql);
-    if (returnsKey)
-        text = WithoutClosingSemicolons(std::move(text)) + kReturnedKey;
+    const bool returnsKey = forEffect && !facts.textReturningKey.isEmpty();
+    const QByteArray text = returnsKey ? facts.textReturningKey : facts.text;
     PGresult* result = RunText(sql, text, n, params.data(), lengths.data(), formats.data(), types.data(), keep);
     if (changesSchema)
         ForgetPrepared();

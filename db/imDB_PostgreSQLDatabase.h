@@ -4,6 +4,8 @@
 #include "db/imDBEngine.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 
 struct pg_conn;
 struct pg_result;
@@ -33,6 +35,20 @@ public:
     int PreparedCount() const { return m_cache.PreparedCount(); }
 
 private:
+    // What a statement's text tells the run, read from the text alone. A posting runs the same
+    // few texts again and again: read anew each time, they cost the program more than the
+    // server's work costs the server.
+    struct TextFacts
+    {
+        bool holdsNul = false;
+        qsizetype markers = 0;
+        bool changesSchema = false;
+        bool keep = false;              // may be kept prepared, whatever its values
+        QByteArray text;                // as the server is sent it, its markers numbered
+        QByteArray textReturningKey;    // an insert's, bringing back the key it made; else empty
+    };
+    const TextFacts& FactsOf(const QString& sql);
+
     // Runs one statement with its values; the result, or nullptr with the error set.
     // An insert run for its effect also brings back the key it made.
     pg_result* Run(const QString& sql, const QVariantList& values, bool forEffect);
@@ -60,6 +76,7 @@ private:
 
     pg_conn* myDB = nullptr;
     PreparedStatements m_cache;
+    QHash<QString, TextFacts> m_facts;   // by text; emptied when it grows past a few hundred
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
 };
