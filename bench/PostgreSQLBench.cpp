@@ -53,6 +53,7 @@ namespace {
 constexpr int kLines = 20000;
 constexpr int kImportRounds = 3;
 constexpr int kEntries = 10000;
+constexpr int kEntriesRounds = 5;
 constexpr double kImportGoal = 1.15;
 constexpr double kEntriesGoal = 1.2;
 constexpr int kReadRounds = 11;
@@ -210,6 +211,13 @@ bool CountingOff(const Server& server, const QString& database)
     PQclear(r);
     PQfinish(c);
     return ok;
+}
+
+// Each timed run of writes begins with the server's pages on disk: a checkpoint that the
+// copy of a book or the run before set going would otherwise land in some runs and not others.
+void StartClean(Admin& admin)
+{
+    admin.Exec(QStringLiteral("CHECKPOINT"));
 }
 
 bool Open(const Server& server, const QString& name)
@@ -451,6 +459,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < kImportRounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             const QString name = freshCopy(QStringLiteral("importbook"));
+            StartClean(admin);
             if ((which == 0) == (round % 2 == 0)) {
                 oursImport.push_back(ourImport(name));
                 std::printf("  ours:   %.1f ms, %.0f lines/s\n", oursImport.back(), kLines / (oursImport.back() / 1000));
@@ -518,9 +527,10 @@ int main(int argc, char** argv)
                 qPrintable(oursEntryRows));
     std::vector<double> oursEntries, replayEntries;
     QString replayEntryRows;
-    for (int round = 0; round < kImportRounds; ++round) {
+    for (int round = 0; round < kEntriesRounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             const QString name = freshCopy(QStringLiteral("postbook"));
+            StartClean(admin);
             if ((which == 0) == (round % 2 == 0)) {
                 oursEntries.push_back(ourEntries(name));
                 std::printf("  ours:   %.1f ms\n", oursEntries.back());

@@ -6,6 +6,7 @@
 #include "db/imDB.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 #include <libpq-fe.h>
 #include <algorithm>
 #include <charconv>
@@ -550,11 +551,13 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         return nullptr;
     }
     const int n = static_cast<int>(values.size());
-    std::vector<QByteArray> buffers(n);
-    std::vector<const char*> params(n, nullptr);
-    std::vector<int> lengths(n, 0);
-    std::vector<int> formats(n, 0);
-    std::vector<Oid> types(n, 0);   // untyped: each value takes the type its place asks for
+    // On the stack for the values of any record: a posting runs several statements each.
+    constexpr qsizetype kOnStack = 16;
+    QVarLengthArray<QByteArray, kOnStack> buffers(n);
+    QVarLengthArray<const char*, kOnStack> params(n, nullptr);
+    QVarLengthArray<int, kOnStack> lengths(n, 0);
+    QVarLengthArray<int, kOnStack> formats(n, 0);
+    QVarLengthArray<Oid, kOnStack> types(n, 0);   // untyped: each value takes the type its place asks for
     // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
     const bool changesSchema = facts.changesSchema;
     bool keep = facts.keep;
