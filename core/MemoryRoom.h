@@ -19,6 +19,7 @@ public:
     static qint64 Left();
     // What the memory limits of this program's control groups leave, the least of them, read from
     // the system's files under `root`: "/" for the system's own (a test lays out a folder alike).
-    // kNoLimit where none is set.
+    // File cache a group holds and has not used of late is room left: the system hands it back
+    // when room is asked for. kNoLimit where none is set.
     static qint64 GroupLeft(const QString& root = QStringLiteral("/"));
 };
