@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
@@ -386,9 +387,19 @@ namespace {
 const QString kChanged = QStringLiteral("the file changed while it was read");
 const QString kUnreadable = QStringLiteral("the file cannot be read");
 
-// A size as a bookkeeper reads it, the one form of every size told: "1.0 TB", "256.0 MB".
+// A size as a bookkeeper reads it, the one form of every size told: "1.0 TB", "256.0 MB". A
+// size is told only when it is too large, so it is rounded up at its last digit: a file a byte
+// past a bound never reads as the bound ("256.1 MB", not "256.0 MB").
 QString SizeInWords(qint64 bytes)
 {
+    // The unit the locale shows it in is 1024 to the power of its whole tens of bits; the bytes
+    // are raised to the next tenth of that unit, which the locale then shows exactly.
+    if (const int power = std::max(0, int(std::bit_width(quint64(std::max<qint64>(bytes, 0)))) - 1) / 10; power > 0) {
+        const quint64 unit = quint64(1) << (10 * power);
+        const quint64 tenths = (quint64(bytes) % unit * 10 + unit - 1) / unit;
+        const quint64 raised = quint64(bytes) / unit * unit + (tenths * unit + 9) / 10;
+        bytes = qint64(std::min<quint64>(raised, std::numeric_limits<qint64>::max()));
+    }
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 

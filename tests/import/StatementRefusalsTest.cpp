@@ -463,8 +463,11 @@ TEST(StatementRefusals, AFileLargerThanAStatementCanBeIsRefusedByItsSize)
         {"disk.ofx", qint64(1) << 40, "1.0 TB"},
         {"video.qif", qint64(64) << 30, "64.0 GB"},
         {"log.ofx", qint64(100) << 30, "100.0 GB"},
-        {"byte_over.qif", StatementText::kLargest + 1, "256.0 MB"},
-        {"byte_over.ofx", StatementText::kLargest + 1, "256.0 MB"},
+        // A size is told rounded up, never as the bound or below it.
+        {"byte_over.qif", StatementText::kLargest + 1, "256.1 MB"},
+        {"byte_over.ofx", StatementText::kLargest + 1, "256.1 MB"},
+        {"byte_short_of_a_gigabyte.qif", (qint64(1) << 30) - 1, "1.0 GB"},
+        {"disk_and_a_byte.ofx", (qint64(1) << 40) + 1, "1.1 TB"},
     };
     QStringList files;
     QStringList expected;
@@ -534,12 +537,13 @@ TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoe
         QString shown;
     };
     // Files of nothing, larger than the limit leaves, and statements of many short lines whose
-    // records take several times the file, which passes the judgement of its size.
+    // records take several times the file, which passes the judgement of its size. These are a
+    // few bytes past 48 MiB, told rounded up.
     const Case cases[] = {
         {"nothing.qif", true, "200.0 MB"},
         {"nothing.ofx", true, "200.0 MB"},
-        {"dense.qif", false, "48.0 MB"},
-        {"dense.ofx", false, "48.0 MB"},
+        {"dense.qif", false, "48.1 MB"},
+        {"dense.ofx", false, "48.1 MB"},
     };
     QStringList files;
     QStringList expected;
