@@ -49,9 +49,9 @@ public:
     };
 
     // The records read, kept compactly: a line's date, amount and key parts side by side,
-    // its payee once for every line that names it, its memo in one block of all memos (UTF-8).
+    // its payee once for every line that names it and its memo in one block of texts (UTF-8).
     // A record is built when it is asked for, so a long statement takes little room and
-    // reading it allocates no text per line.
+    // reading it allocates no text per line, nor per payee.
     class Records
     {
     public:
@@ -77,11 +77,18 @@ public:
             quint32 digest = 0;      // of the payee, for the made key
             qint32 n = 0;            // the count of the made key
         };
+        // A payee's bytes in the block of texts, and its digest for the made key.
+        struct Payee
+        {
+            qint64 at = 0;
+            qint32 length = 0;
+            quint32 digest = 0;
+        };
         struct Data
         {
             std::vector<Line, LargeLists::Allocator<Line>> lines;
-            QList<QString> payees;
-            std::vector<char, LargeLists::Allocator<char>> memos;   // UTF-8
+            std::vector<Payee, LargeLists::Allocator<Payee>> payees;
+            std::vector<char, LargeLists::Allocator<char>> texts;   // payees and memos, UTF-8
             QString account;
         };
         std::shared_ptr<Data> m_data;
