@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include <sys/resource.h>
@@ -12,6 +13,8 @@ namespace {
 
 // A limit this high is the system's way of writing "none".
 constexpr qint64 kUnlimited = qint64(1) << 62;
+
+std::atomic<qint64> g_most{MemoryRoom::kNoLimit};
 
 std::optional<qint64> Number(QByteArrayView text)
 {
@@ -135,10 +138,15 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
 qint64 MemoryRoom::Left()
 {
     const QByteArray status = Contents(QStringLiteral("/proc/self/status"));
-    qint64 left = std::min(LimitLeft(RLIMIT_AS, status, "VmSize"), LimitLeft(RLIMIT_DATA, status, "VmData"));
+    qint64 left = std::min({g_most.load(), LimitLeft(RLIMIT_AS, status, "VmSize"), LimitLeft(RLIMIT_DATA, status, "VmData")});
     left = std::min(left, GroupLeft());
     const QByteArray meminfo = Contents(QStringLiteral("/proc/meminfo"));
     if (const auto available = KiloBytes(meminfo, "MemAvailable"))
         left = std::min(left, *available + KiloBytes(meminfo, "SwapFree").value_or(0));
     return std::max<qint64>(0, left);
+}
+
+void MemoryRoom::SetMost(qint64 most)
+{
+    g_most = most;
 }

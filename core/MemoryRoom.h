@@ -17,6 +17,9 @@ public:
 
     // Bytes, at least 0; kNoLimit when the system tells nothing.
     static qint64 Left();
+    // From now on Left tells no more than `most`, as a system that left this program that much
+    // would: a test so stands for a machine of little memory. kNoLimit: as the system tells.
+    static void SetMost(qint64 most);
     // What the memory limits of this program's control groups leave, the least of them, read from
     // the system's files under `root`: "/" for the system's own (a test lays out a folder alike).
     // File cache a group holds and has not used of late is room left: the system hands it back

@@ -356,7 +356,7 @@ bool IsRecordsLine(char16_t code, View value)
     if (code != u'T')
         return false;
     Currency amount;
-    const auto read = StatementText::ReadAmount(value, amount, StatementText::AmountForm::QIF);
+    const auto read = StatementText::ReadAmount(value, amount, StatementText::Kind::QIF);
     return read == StatementText::AmountRead::Ok || read == StatementText::AmountRead::TooLarge;
 }
 
@@ -382,7 +382,8 @@ void TQIFIn::FileName(const QString& path)
 {
     mFileName = path;
     Reset();
-    if (const auto failed = StatementText::ReadFile(path, [this](QByteArray bytes) { ReadText(std::move(bytes)); }))
+    const auto read = [this](QByteArray bytes) { ReadText(std::move(bytes)); };
+    if (const auto failed = StatementText::ReadFile(path, StatementText::Kind::QIF, read))
         Fail(*failed);
 }
 
@@ -693,7 +694,7 @@ void TQIFIn::DoIt(QByteArrayView text)
         }
         case u'T': {
             // An amount is read whole or the file is refused, with the line it stands on.
-            const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::AmountForm::QIF);
+            const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::Kind::QIF);
             if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
                 const QString written = ShownText::Visible(ToText(value));
                 Fail(amount == StatementText::AmountRead::TooLarge
