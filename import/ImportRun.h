@@ -38,17 +38,11 @@ public:
     // The lines read from statements, as their readers keep them (TQIFIn::Records, OFXLines):
     // each line is built when it is asked for, so that a long statement is held in about the
     // room of its file rather than in a record of texts for every line.
-    class Lines
+    class Lines : public RecordList<Lines, DBImpTrans>
     {
     public:
         qsizetype size() const { return m_size; }
-        bool isEmpty() const { return m_size == 0; }
         DBImpTrans at(qsizetype i) const;
-        DBImpTrans operator[](qsizetype i) const { return at(i); }
-
-        using const_iterator = RecordIterator<Lines, DBImpTrans>;
-        const_iterator begin() const { return const_iterator(this, 0); }
-        const_iterator end() const { return const_iterator(this, size()); }
 
     private:
         friend class ImportRun;

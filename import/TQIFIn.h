@@ -52,18 +52,12 @@ public:
     // its payee once for every line that names it and its memo in one block of texts (UTF-8).
     // A record is built when it is asked for, so a long statement takes little room and
     // reading it allocates no text per line, nor per payee.
-    class Records
+    class Records : public RecordList<Records, TFinTran>
     {
     public:
         Records();
         qsizetype size() const { return qsizetype(m_data->lines.size()); }
-        bool isEmpty() const { return m_data->lines.empty(); }
         TFinTran at(qsizetype i) const;
-        TFinTran operator[](qsizetype i) const { return at(i); }
-
-        using const_iterator = RecordIterator<Records, TFinTran>;
-        const_iterator begin() const { return const_iterator(this, 0); }
-        const_iterator end() const { return const_iterator(this, size()); }
 
     private:
         friend class TQIFIn;
