@@ -67,7 +67,7 @@ Timed Run(ccImportOFX& page, const QString& file, const char* label)
     // The file is read once unmeasured, so that the reading taken away is as warm as the page's.
     for (int pass = 0; pass < 2; ++pass) {
         clock.start();
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
         if (!ImportRun::ReadStatements({file}, false, QString(), lines, messages, {}))
             std::printf("the statement could not be read: %s\n", qPrintable(messages.join(u' ')));

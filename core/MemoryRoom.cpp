@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include <sys/resource.h>
@@ -13,6 +14,8 @@ namespace {
 // A limit this high is the system's way of writing "none".
 constexpr qint64 kUnlimited = qint64(1) << 62;
 
+std::atomic<qint64> g_most{MemoryRoom::kNoLimit};
+
 std::optional<qint64> Number(QByteArrayView text)
 {
     bool ok = false;
@@ -20,19 +23,27 @@ std::optional<qint64> Number(QByteArrayView text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// What follows "name" and the separator on the first line of a file of such lines that
+// begins with both, trimmed.
+std::optional<QByteArray> Value(const QByteArray& text, QByteArrayView name, char separator)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == separator)
+            return line.sliced(name.size() + 1).trimmed();
+    }
+    return std::nullopt;
+}
+
 // The value of "Name:   1234 kB" in a file of such lines, in bytes.
 std::optional<qint64> KiloBytes(const QByteArray& text, QByteArrayView name)
 {
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':') {
-            QByteArrayView value = QByteArrayView(line).sliced(name.size() + 1).trimmed();
-            if (value.endsWith("kB"))
-                value.chop(2);
-            if (const auto kb = Number(value))
-                return *kb * 1024;
-        }
-    }
-    return std::nullopt;
+    std::optional<QByteArray> value = Value(text, name, ':');
+    if (!value)
+        return std::nullopt;
+    if (value->endsWith("kB"))
+        value->chop(2);
+    const auto kb = Number(*value);
+    return kb ? std::optional<qint64>(*kb * 1024) : std::nullopt;
 }
 
 // A file of the system's own (in /proc or /sys), read whole; empty when it is not there.
@@ -52,18 +63,46 @@ qint64 LimitLeft(int resource, const QByteArray& status, QByteArrayView used)
     return qint64(limit.rlim_cur) - inUse.value_or(0);
 }
 
+// The files in which a memory hierarchy tells a group's limit, what the group uses, and
+// (memory.stat) the file cache it holds that has not been used of late. That cache is counted
+// in the use, but the system hands it back as soon as room is asked for: it is room left, or
+// a group that has read its files would seem full. The cache used of late is not counted as
+// room: it holds the files programs run on, which would be read again at once.
+struct Hierarchy
+{
+    const char* limit;
+    const char* usage;
+    const char* cache;
+    const char* cacheOtherwise;   // where a system does not tell the first
+};
+const Hierarchy kUnified{"memory.max", "memory.current", "inactive_file", nullptr};
+// The older hierarchy tells the cache of the group and the groups below it, as its use counts
+// theirs, as "total_"; a system that keeps no groups below tells only the group's own.
+const Hierarchy kMemory{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file", "inactive_file"};
+
+// What the group's use leaves of its limit; none when it has no limit.
+std::optional<qint64> GroupRoom(const QDir& group, const Hierarchy& files)
+{
+    const auto limit = Number(Contents(group.filePath(QLatin1StringView(files.limit))));
+    if (!limit || *limit >= kUnlimited)
+        return std::nullopt;
+    const qint64 used = Number(Contents(group.filePath(QLatin1StringView(files.usage)))).value_or(0);
+    const QByteArray stat = Contents(group.filePath(QStringLiteral("memory.stat")));
+    std::optional<QByteArray> cache = Value(stat, files.cache, ' ');
+    if (!cache && files.cacheOtherwise)
+        cache = Value(stat, files.cacheOtherwise, ' ');
+    const qint64 cached = cache ? Number(*cache).value_or(0) : 0;
+    return std::max<qint64>(0, *limit - std::max<qint64>(0, used - std::max<qint64>(0, cached)));
+}
+
 // What the memory limits of the group at `path` in the hierarchy mounted at `top`, and of every
 // group above it, leave. A group not found there (a container may see its own group as the top)
 // is looked for above.
-qint64 HierarchyLeft(const QString& top, const QByteArray& path, const QString& limitFile, const QString& usageFile)
+qint64 HierarchyLeft(const QString& top, const QByteArray& path, const Hierarchy& files)
 {
     qint64 left = MemoryRoom::kNoLimit;
     for (QString group = QDir::cleanPath(top + u'/' + QString::fromUtf8(path));; group = QFileInfo(group).path()) {
-        const auto limit = Number(Contents(QDir(group).filePath(limitFile)));
-        if (limit && *limit < kUnlimited) {
-            const qint64 used = Number(Contents(QDir(group).filePath(usageFile))).value_or(0);
-            left = std::min(left, std::max<qint64>(0, *limit - used));
-        }
+        left = std::min(left, GroupRoom(QDir(group), files).value_or(MemoryRoom::kNoLimit));
         if (group.size() <= top.size())
             return left;
     }
@@ -88,10 +127,9 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
         const QByteArray path = line.sliced(second + 1);
         if (line.first(first) == "0" && second == first + 1) {
             for (const QString& top : {mounts, mounts + QStringLiteral("/unified")})
-                left = std::min(left, HierarchyLeft(top, path, QStringLiteral("memory.max"), QStringLiteral("memory.current")));
+                left = std::min(left, HierarchyLeft(top, path, kUnified));
         } else if (line.sliced(first + 1, second - first - 1).split(',').contains("memory")) {
-            left = std::min(left, HierarchyLeft(mounts + QStringLiteral("/memory"), path,
-                                                QStringLiteral("memory.limit_in_bytes"), QStringLiteral("memory.usage_in_bytes")));
+            left = std::min(left, HierarchyLeft(mounts + QStringLiteral("/memory"), path, kMemory));
         }
     }
     return left;
@@ -100,10 +138,15 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
 qint64 MemoryRoom::Left()
 {
     const QByteArray status = Contents(QStringLiteral("/proc/self/status"));
-    qint64 left = std::min(LimitLeft(RLIMIT_AS, status, "VmSize"), LimitLeft(RLIMIT_DATA, status, "VmData"));
+    qint64 left = std::min({g_most.load(), LimitLeft(RLIMIT_AS, status, "VmSize"), LimitLeft(RLIMIT_DATA, status, "VmData")});
     left = std::min(left, GroupLeft());
     const QByteArray meminfo = Contents(QStringLiteral("/proc/meminfo"));
     if (const auto available = KiloBytes(meminfo, "MemAvailable"))
         left = std::min(left, *available + KiloBytes(meminfo, "SwapFree").value_or(0));
     return std::max<qint64>(0, left);
+}
+
+void MemoryRoom::SetMost(qint64 most)
+{
+    g_most = most;
 }

@@ -17,8 +17,12 @@ public:
 
     // Bytes, at least 0; kNoLimit when the system tells nothing.
     static qint64 Left();
+    // From now on Left tells no more than `most`, as a system that left this program that much
+    // would: a test so stands for a machine of little memory. kNoLimit: as the system tells.
+    static void SetMost(qint64 most);
     // What the memory limits of this program's control groups leave, the least of them, read from
     // the system's files under `root`: "/" for the system's own (a test lays out a folder alike).
-    // kNoLimit where none is set.
+    // File cache a group holds and has not used of late is room left: the system hands it back
+    // when room is asked for. kNoLimit where none is set.
     static qint64 GroupLeft(const QString& root = QStringLiteral("/"));
 };

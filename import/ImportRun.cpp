@@ -7,7 +7,6 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
-#include "core/LargeLists.h"
 #include "import/OFXFilters.h"
 #include "import/StatementText.h"
 #include "import/TOFXIn.h"
@@ -15,55 +14,31 @@
 #include "posting/EntryWriter.h"
 
 #include <QFileInfo>
-#include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// A statement's lines carry a few transaction types over and over: each line takes the
-// text of an earlier line of the same type, and the copy read for it is let go at once, so
-// that a long statement holds one text for each type rather than one for each line.
-class SharedTypes
+// A statement line as the run imports it, from its reader's record.
+template <typename Record>
+DBImpTrans LineOf(Record t)
 {
-public:
-    const QString& Shared(const QString& text)
-    {
-        for (const QString& seen : m_seen) {
-            if (seen == text)
-                return seen;
-        }
-        if (m_seen.size() == m_seen.capacity())
-            return text;   // a statement of many types keeps the rest as read
-        m_seen.append(text);
-        return m_seen.back();
-    }
-
-private:
-    QVarLengthArray<QString, 16> m_seen;
-};
-
-// The lines of the run from a reader's records; `statement` sets what each kind of
-// statement says of its account.
-template <typename Records, typename Statement>
-void AppendLines(const Records& records, QList<DBImpTrans>& lines, Statement statement)
-{
-    // A long statement's lines take tens of megabytes: their room asks for large pages.
-    LargeLists::Reserve(lines, lines.size() + records.size());
-    SharedTypes types;
-    for (const auto& t : records) {
-        DBImpTrans line;
-        statement(line, t);
-        line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
-        line.FITID = t.FITID;
-        line.Payee = t.PAYEE;
-        line.RefNum = t.REFNUM;
-        line.TrnAmt = t.TRNAMT;
-        line.TrnType = types.Shared(t.TRNTYPE);
-        lines.append(std::move(line));
-    }
+    DBImpTrans line;
+    line.AcctID = std::move(t.ACCTID);
+    if constexpr (std::is_same_v<Record, OFXModule::TFinTran>)
+        line.BankOrCredit = std::move(t.BankOrCredit);
+    line.DtPosted = t.DTPOSTED.isValid() ? t.DTPOSTED : line.DtPosted;
+    line.FITID = std::move(t.FITID);
+    line.Payee = std::move(t.PAYEE);
+    line.RefNum = std::move(t.REFNUM);
+    line.TrnAmt = t.TRNAMT;
+    line.TrnType = std::move(t.TRNTYPE);
+    return line;
 }
 
 // A statement's name as its messages show it: on one line, as written.
@@ -102,7 +77,16 @@ bool PostLine(const DBImpTrans& line, const QString& postTo, const QString& orig
 
 } // namespace
 
-bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
+DBImpTrans ImportRun::Lines::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < m_size);
+    // The file of the line: the last one whose lines begin at it or before it.
+    const auto file = std::prev(std::upper_bound(m_files.cbegin(), m_files.cend(), i,
+                                                 [](qsizetype line, const auto& f) { return line < f.first; }));
+    return std::visit([&](const auto& records) { return LineOf(records.at(i - file->first)); }, file->second);
+}
+
+bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString& account, Lines& lines,
                                QStringList& messages, const Progress& progress)
 {
     const qint64 total = files.size() * 1000;
@@ -115,36 +99,32 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         }
         QString reason;
         qint64 line = 0;
-        const qsizetype before = lines.size();
-        // Room refused for the lines of a file is told as the readers tell room refused for
+        Lines::Records records;
+        // Room refused for the records of a file is told as the readers tell room refused for
         // its bytes; the reader and every line read are let go of on the way out.
         try {
             if (qif) {
                 TQIFIn reader;
                 reader.Progress = tick;
+                reader.AcctID(account);
                 reader.FileName(files[i]);
                 reason = reader.ErrorMessage();
                 line = reader.ErrorLine();
-                AppendLines(reader.FinancialTrans, lines,
-                            [&account](DBImpTrans& line, const TQIFIn::TFinTran&) { line.AcctID = account; });
+                records = reader.FinancialTrans;
             } else {
                 TOFXIn reader;
                 reader.Progress = tick;
                 reader.Filename(files[i]);
                 reason = reader.ErrorMessage();
                 line = reader.ErrorLine();
-                AppendLines(reader.FinancialTransactions, lines, [](DBImpTrans& line, const OFXModule::TFinTran& t) {
-                    line.AcctID = t.ACCTID;
-                    line.BankOrCredit = t.BankOrCredit;
-                });
+                records = reader.FinancialTransactions;
             }
         } catch (const std::bad_alloc&) {
-            lines = QList<DBImpTrans>();
             reason = StatementText::NoRoom(QFileInfo(files[i]).size());
             line = 0;
         }
         if (!reason.isEmpty()) {
-            lines = QList<DBImpTrans>();
+            lines = Lines();
             const QString where = line > 0 ? QStringLiteral("%1, line %2").arg(FileNameOf(files[i])).arg(line)
                                            : FileNameOf(files[i]);
             messages << QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason);
@@ -152,17 +132,25 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         }
         // A file that gives nothing to import (no lines, or only lines of no amount) is
         // most likely not the one meant: the user is told.
-        if (std::all_of(lines.cbegin() + before, lines.cend(),
-                        [](const DBImpTrans& t) { return StatementText::IsZeroLine(t.TrnAmt); })) {
-            lines = QList<DBImpTrans>();
+        const auto [size, nothing] = std::visit(
+            [](const auto& read) {
+                return std::pair(read.size(), std::all_of(read.begin(), read.end(), [](const auto& t) {
+                                     return StatementText::IsZeroLine(t.TRNAMT);
+                                 }));
+            },
+            records);
+        if (nothing) {
+            lines = Lines();
             messages << QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i]));
             return false;
         }
+        lines.m_files.emplace_back(lines.m_size, std::move(records));
+        lines.m_size += size;
     }
     return true;
 }
 
-ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString& transTypesFile,
+ImportRun::Outcome ImportRun::Run(const Lines& lines, const QString& transTypesFile,
                                   const QSet<QString>& chart, const Progress& progress)
 {
     // Room refused while the lines are imported ends the run, never the program: its
@@ -177,7 +165,7 @@ ImportRun::Outcome ImportRun::Run(const QList<DBImpTrans>& lines, const QString&
     }
 }
 
-ImportRun::Outcome ImportRun::RunLines(const QList<DBImpTrans>& lines, const QString& transTypesFile,
+ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transTypesFile,
                                        const QSet<QString>& chart, const Progress& progress)
 {
     Outcome outcome;
@@ -190,27 +178,26 @@ ImportRun::Outcome ImportRun::RunLines(const QList<DBImpTrans>& lines, const QSt
     }
     bool failed = false;
     qint64 done = 0;
-    for (const DBImpTrans& read : lines) {
+    for (DBImpTrans line : lines) {
         if (progress && !progress(++done, lines.size())) {
             failed = true;
             break;
         }
         // A line is taken in whole cents: one that rounds to 0.00 is a zero line, never posted or parked.
-        if (StatementText::IsZeroLine(read.TrnAmt) || DBModule::TransactionExists(read.AcctID, read.FITID)) {
+        if (StatementText::IsZeroLine(line.TrnAmt) || DBModule::TransactionExists(line.AcctID, line.FITID)) {
             ++outcome.skipped;
             continue;
         }
         // A line mapped by type is posted at once, when both its accounts are in the chart;
         // otherwise, or when its posting fails, it is parked.
-        const QString postTo = map.GetPostAccount(read.TrnType);
-        if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(read.AcctID))
+        const QString postTo = map.GetPostAccount(line.TrnType);
+        if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(line.AcctID))
             && chart.contains(DBModule::CaselessID(postTo))) {
-            if (PostLine(read, postTo, QStringLiteral("IMPORT"), chart)) {
+            if (PostLine(line, postTo, QStringLiteral("IMPORT"), chart)) {
                 ++outcome.posted;
                 continue;
             }
         }
-        DBImpTrans line = read;
         if (!line.SaveData()) {
             failed = true;
             break;

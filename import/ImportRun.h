@@ -2,12 +2,17 @@
 #pragma once
 
 #include "db/DBImpTrans.h"
+#include "import/OFXLines.h"
+#include "import/RecordIterator.h"
+#include "import/TQIFIn.h"
 
-#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 // One import of bank statements: every chosen file is read and checked before the run's
 // transaction opens; then each line already in the books (or of no amount in whole
@@ -30,17 +35,35 @@ public:
         QStringList messages;   // for the user, in the order they arose
     };
 
+    // The lines read from statements, as their readers keep them (TQIFIn::Records, OFXLines):
+    // each line is built when it is asked for, so that a long statement is held in about the
+    // room of its file rather than in a record of texts for every line.
+    class Lines : public RecordList<Lines, DBImpTrans>
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        DBImpTrans at(qsizetype i) const;
+
+    private:
+        friend class ImportRun;
+        // One file's records: a QIF statement's, on the account chosen for it, or an OFX one's.
+        using Records = std::variant<TQIFIn::Records, OFXLineList<OFXModule::TFinTran>>;
+        // Each file's records, with the place of its first line among all.
+        std::vector<std::pair<qsizetype, Records>> m_files;
+        qsizetype m_size = 0;
+    };
+
     // Reads every file, in order, into lines (the QIF lines on `account`). False at the
     // first file that cannot be read, with a message naming it (also when its size refuses
     // it, or room for it is refused while it is read); nothing is then imported, and `lines`
     // is left empty.
-    static bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines,
+    static bool ReadStatements(const QStringList& files, bool qif, const QString& account, Lines& lines,
                                QStringList& messages, const Progress& progress = {});
 
     // The run over the lines read. `chart` holds the chart's account ids as
     // DBModule::CaselessIDs gives them; a run stopped by `progress`, or one refused room
     // while it runs (told in its messages), writes nothing.
-    static Outcome Run(const QList<DBImpTrans>& lines, const QString& transTypesFile, const QSet<QString>& chart,
+    static Outcome Run(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                        const Progress& progress = {});
 
     // Posts the line to postTo under originator. With removeParked the parked line leaves
@@ -49,6 +72,6 @@ public:
                      const QSet<QString>& chart);
 
 private:
-    static Outcome RunLines(const QList<DBImpTrans>& lines, const QString& transTypesFile, const QSet<QString>& chart,
+    static Outcome RunLines(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                             const Progress& progress);
 };

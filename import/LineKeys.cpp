@@ -29,7 +29,12 @@ char16_t* Digits(char16_t* out, qint64 value, int width = 1)
 
 quint32 LineKeys::DigestOf(const QString& payee)
 {
-    const QByteArray sum = QCryptographicHash::hash(payee.toUtf8(), QCryptographicHash::Sha256);
+    return DigestOf(QByteArrayView(payee.toUtf8()));
+}
+
+quint32 LineKeys::DigestOf(QByteArrayView utf8)
+{
+    const QByteArray sum = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256);
     return qFromBigEndian<quint32>(sum.constData());
 }
 

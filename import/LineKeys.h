@@ -30,6 +30,7 @@ public:
     // The same, for a caller that took each payee's digest once (DigestOf).
     Parts NextParts(const QString& account, const QDate& date, Currency amount, quint32 digest);
     static quint32 DigestOf(const QString& payee);
+    static quint32 DigestOf(QByteArrayView utf8);
     static QString KeyOf(const QDate& date, Currency amount, Parts parts);
     // Counts, in place, the lines of one account's list that keeps each line's key parts
     // itself, in the list's order, as NextParts counts them: for line i, date(i), amount(i)

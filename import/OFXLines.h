@@ -60,15 +60,13 @@ public:
 
 // The lines of an OFXLines seen as a list of records of one kind, built one at a time.
 template <typename Record>
-class OFXLineList
+class OFXLineList : public RecordList<OFXLineList<Record>, Record>
 {
 public:
     OFXLineList() = default;
     explicit OFXLineList(std::shared_ptr<const OFXLines> lines) : m_lines(std::move(lines)) {}
 
     qsizetype size() const { return m_lines ? qsizetype(m_lines->lines.size()) : 0; }
-    bool isEmpty() const { return size() == 0; }
-    Record operator[](qsizetype i) const { return at(i); }
     Record at(qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < size());
@@ -77,10 +75,6 @@ public:
         else
             return m_lines->Transaction(i);
     }
-
-    using const_iterator = RecordIterator<OFXLineList, Record>;
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, size()); }
 
     // A list of every record, for a caller that keeps them all.
     operator QList<Record>() const

@@ -29,3 +29,20 @@ private:
     const List* m_list;
     qsizetype m_i;
 };
+
+// What a list of records built one at a time offers beside its own size() and at(i): the
+// rest of a list's reading, each record built as it is reached.
+template <typename List, typename Record>
+class RecordList
+{
+public:
+    bool isEmpty() const { return Self().size() == 0; }
+    Record operator[](qsizetype i) const { return Self().at(i); }
+
+    using const_iterator = RecordIterator<List, Record>;
+    const_iterator begin() const { return const_iterator(&Self(), 0); }
+    const_iterator end() const { return const_iterator(&Self(), Self().size()); }
+
+private:
+    const List& Self() const { return static_cast<const List&>(*this); }
+};

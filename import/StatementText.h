@@ -19,6 +19,9 @@ public:
     // UTF-8 and as code page 1252 when they are not, so that one stray byte of code page 1252
     // garbles no other text. Windows1252: every text in code page 1252, as declared.
     enum class Codec { Utf8, Windows1252 };
+    // The two kinds of statement file. Each writes its amounts its own way (ReadAmount), and
+    // the import of each takes its own room (SizeRefusal).
+    enum class Kind { OFX, QIF };
 
     // Removes a byte-order mark. Text in UTF-16 or UTF-32 is brought to UTF-8.
     // True when a mark was found: the text is then UTF-8 whatever it declares.
@@ -39,9 +42,8 @@ public:
     // mark ("12,50"). Any other use of the marks is unreadable. Decimals past the fourth
     // round half away from zero.
     enum class AmountRead { Ok, Empty, Unreadable, TooLarge };
-    enum class AmountForm { OFX, QIF };
-    static AmountRead ReadAmount(QStringView text, Currency& amount, AmountForm form);
-    static AmountRead ReadAmount(QByteArrayView text, Currency& amount, AmountForm form);   // Latin-1
+    static AmountRead ReadAmount(QStringView text, Currency& amount, Kind kind);
+    static AmountRead ReadAmount(QByteArrayView text, Currency& amount, Kind kind);   // Latin-1
 
     // A statement line whose amount rounds to 0.00 carries nothing to the books: it is
     // skipped, whatever else it lacks.
@@ -55,17 +57,21 @@ public:
     // only during the call), so that nothing another program does to the file meanwhile can
     // reach what is read. The reason in words when it cannot be read, when it changed while
     // it was read (cut short, emptied, written over or added to), when its size refuses it
-    // (SizeRefusal, judged before any room is taken) or when room was refused while it was
-    // read (NoRoom): what `read` made of it is then of no file as it ever stood, and the
-    // caller throws it away.
-    static std::optional<QString> ReadFile(const QString& path, const std::function<void(QByteArray)>& read);
+    // (SizeRefusal for its kind, judged before any room is taken) or when room was refused
+    // while it was read (NoRoom): what `read` made of it is then of no file as it ever stood,
+    // and the caller throws it away.
+    static std::optional<QString> ReadFile(const QString& path, Kind kind, const std::function<void(QByteArray)>& read);
 
     // The largest statement: twice one of a million lines (133 MB), far past any business's year.
     static constexpr qint64 kLargest = qint64(256) << 20;
-    // Why a file of `size` bytes is not read: larger than a statement can be, or than the
-    // memory this program can still have (MemoryRoom) for a read, which takes less than
-    // twice the file. None when it may be read.
-    static std::optional<QString> SizeRefusal(qint64 size);
+    // Why a file of `size` bytes of that kind is not read: larger than a statement can be, or
+    // than the memory this program can still have (MemoryRoom) for its import (RoomToImport).
+    // None when it may be read.
+    static std::optional<QString> SizeRefusal(qint64 size, Kind kind);
+    // The memory the whole import of a statement of `size` bytes takes, at most: its reading,
+    // its lines held until they are written, and the book's page cache they fill. `size` is at
+    // most kLargest.
+    static qint64 RoomToImport(qint64 size, Kind kind);
     // Why a read of a file of `size` bytes was given up because room for it was refused: the
     // same words as for a file judged too large for the memory before it was read.
     static QString NoRoom(qint64 size);

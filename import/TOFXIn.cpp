@@ -547,7 +547,7 @@ private:
     static StatementText::AmountRead Amount(QByteArrayView value, Currency& amount)
     {
         QByteArray storage;
-        return StatementText::ReadAmount(Plain(value, storage), amount, StatementText::AmountForm::OFX);
+        return StatementText::ReadAmount(Plain(value, storage), amount, StatementText::Kind::OFX);
     }
     QString Statements(QByteArrayView block, Tag open, Tag close, QList<QByteArrayView>& statements,
                        const char*& failedAt) const;
@@ -833,7 +833,8 @@ void TOFXIn::Filename(const QString& path)
 {
     fFName = path;
     Reset();
-    if (const auto failed = StatementText::ReadFile(path, [this](QByteArray bytes) { ReadText(std::move(bytes)); }))
+    const auto read = [this](QByteArray bytes) { ReadText(std::move(bytes)); };
+    if (const auto failed = StatementText::ReadFile(path, StatementText::Kind::OFX, read))
         Fail(*failed);
 }
 
@@ -907,7 +908,7 @@ QString TOFXIn::GetString(QString& text, const QString& tag)
 Currency TOFXIn::GetNumber(QString& text, const QString& tag)
 {
     Currency amount;
-    return StatementText::ReadAmount(GetString(text, tag), amount, StatementText::AmountForm::OFX) == StatementText::AmountRead::Ok
+    return StatementText::ReadAmount(GetString(text, tag), amount, StatementText::Kind::OFX) == StatementText::AmountRead::Ok
         ? amount
         : Currency();
 }

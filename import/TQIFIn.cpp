@@ -11,7 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -357,7 +356,7 @@ bool IsRecordsLine(char16_t code, View value)
     if (code != u'T')
         return false;
     Currency amount;
-    const auto read = StatementText::ReadAmount(value, amount, StatementText::AmountForm::QIF);
+    const auto read = StatementText::ReadAmount(value, amount, StatementText::Kind::QIF);
     return read == StatementText::AmountRead::Ok || read == StatementText::AmountRead::TooLarge;
 }
 
@@ -383,7 +382,8 @@ void TQIFIn::FileName(const QString& path)
 {
     mFileName = path;
     Reset();
-    if (const auto failed = StatementText::ReadFile(path, [this](QByteArray bytes) { ReadText(std::move(bytes)); }))
+    const auto read = [this](QByteArray bytes) { ReadText(std::move(bytes)); };
+    if (const auto failed = StatementText::ReadFile(path, StatementText::Kind::QIF, read))
         Fail(*failed);
 }
 
@@ -604,31 +604,47 @@ void TQIFIn::DoIt(QByteArrayView text)
         return true;
     };
 
-    // Payees repeat: a payee written as before is the one kept before. The first place
-    // holds the empty payee of a record without one.
-    data.payees.append(QString());
-    QHash<QString, qint32> payeePlaces;
-    auto placeOf = [&](const QString& payee) {
-        const auto known = payeePlaces.constFind(payee);
-        if (known != payeePlaces.cend())
-            return *known;
+    // Payees repeat: a payee written as before is the one kept before, found through a table
+    // of the places of the payees kept (a power of two in size, at most half full). A long
+    // statement whose every line names a payee of its own so takes the payee's bytes and a
+    // few more for each, not a text and a hash entry. The first place holds the empty payee
+    // of a record without one.
+    data.payees.emplace_back();
+    std::vector<qint32, LargeLists::Allocator<qint32>> places(64, -1);
+    auto bytesOf = [&data](qint32 place) {
+        const Records::Payee& payee = data.payees[size_t(place)];
+        return QByteArrayView(data.texts.data() + payee.at, payee.length);
+    };
+    auto placeOf = [&](QByteArrayView payee) {
+        size_t mask = places.size() - 1;
+        size_t slot = qHash(payee) & mask;
+        for (; places[slot] >= 0; slot = (slot + 1) & mask) {
+            if (bytesOf(places[slot]) == payee)
+                return places[slot];
+        }
         const auto place = qint32(data.payees.size());
-        data.payees.append(payee);
-        payeePlaces.insert(payee, place);
+        data.payees.push_back(Records::Payee{qint64(data.texts.size()), qint32(payee.size())});
+        data.texts.insert(data.texts.end(), payee.begin(), payee.end());
+        places[slot] = place;
+        if (data.payees.size() * 2 > places.size()) {
+            std::vector<qint32, LargeLists::Allocator<qint32>> grown(places.size() * 2, -1);
+            mask = grown.size() - 1;
+            for (qint32 kept = 1; kept < qint32(data.payees.size()); ++kept) {
+                size_t free = qHash(bytesOf(kept)) & mask;
+                while (grown[free] >= 0)
+                    free = (free + 1) & mask;
+                grown[free] = kept;
+            }
+            places = std::move(grown);
+        }
         return place;
     };
-    struct Known
-    {
-        QByteArrayView written;
-        qint32 place = 0;
-    };
-    std::array<Known, 64> knownPayees;
     {
         const auto records = ClosingLines(text) + 1;
         data.lines.reserve(size_t(records));
-        // The memos, in UTF-8, seldom take more bytes than the file (the block grows if they
-        // do): room for them is set aside once, and room left unwritten costs nothing.
-        data.memos.reserve(size_t(text.size()));
+        // The payees and memos, in UTF-8, seldom take more bytes than the file (the block grows
+        // if they do): room for them is set aside once, and room left unwritten costs nothing.
+        data.texts.reserve(size_t(text.size()));
     }
 
     // One line, trimmed: its bytes as they stand when it is plain ASCII, otherwise the
@@ -668,20 +684,17 @@ void TQIFIn::DoIt(QByteArrayView text)
             break;
         case u'P': {
             const auto written = value.first(std::min<qsizetype>(value.size(), kPayeeWidth - 1));
-            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                Known& known = knownPayees[qHash(written) % knownPayees.size()];
-                if (known.written.isNull() || known.written != written)
-                    known = Known{written, placeOf(FixedText(ToText(written), kPayeeWidth))};
-                record.payee = known.place;
-            } else {
-                record.payee = placeOf(FixedText(ToText(written), kPayeeWidth));
-            }
+            // Plain ASCII: a byte is a character, and the cut fits the width.
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>)
+                record.payee = placeOf(written);
+            else
+                record.payee = placeOf(FixedText(ToText(written), kPayeeWidth).toUtf8());
             fields = true;
             break;
         }
         case u'T': {
             // An amount is read whole or the file is refused, with the line it stands on.
-            const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::AmountForm::QIF);
+            const auto amount = StatementText::ReadAmount(value, record.amount, StatementText::Kind::QIF);
             if (amount == StatementText::AmountRead::Unreadable || amount == StatementText::AmountRead::TooLarge) {
                 const QString written = ShownText::Visible(ToText(value));
                 Fail(amount == StatementText::AmountRead::TooLarge
@@ -696,15 +709,14 @@ void TQIFIn::DoIt(QByteArrayView text)
         case u'M': {
             // The later "M" line of a record wins; an earlier one stays unused in the block.
             const auto cut = value.first(std::min<qsizetype>(value.size(), kMemoWidth - 1));
-            record.memoAt = qint64(data.memos.size());
+            record.memoAt = qint64(data.texts.size());
             if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                // Plain ASCII: a byte is a character, and the cut fits the width.
-                data.memos.insert(data.memos.end(), cut.begin(), cut.end());
+                data.texts.insert(data.texts.end(), cut.begin(), cut.end());
             } else {
                 const QByteArray memo = FixedText(ToText(cut), kMemoWidth).toUtf8();
-                data.memos.insert(data.memos.end(), memo.begin(), memo.end());
+                data.texts.insert(data.texts.end(), memo.begin(), memo.end());
             }
-            record.memoLength = qint32(qint64(data.memos.size()) - record.memoAt);
+            record.memoLength = qint32(qint64(data.texts.size()) - record.memoAt);
             fields = true;
             break;
         }
@@ -727,8 +739,6 @@ void TQIFIn::DoIt(QByteArrayView text)
             if (pos - passed >= StatementText::kPassedAtOnce) {
                 StatementText::Passed(text.sliced(passed, pos - passed));
                 passed = pos;
-                // The payees known by their bytes may lie in what was let go of.
-                knownPayees.fill(Known{});
             }
         }
         const QByteArrayView line = NextLine(text, pos, high);
@@ -750,12 +760,12 @@ void TQIFIn::DoIt(QByteArrayView text)
         return;
 
     // Each payee's digest is taken once, and the lines are counted where they lie.
-    std::vector<quint32> digests(size_t(data.payees.size()));
-    for (qsizetype p = 0; p < data.payees.size(); ++p)
-        digests[size_t(p)] = LineKeys::DigestOf(data.payees.at(p));
+    places = decltype(places)();   // its room is handed back first
+    for (qint32 place = 0; place < qint32(data.payees.size()); ++place)
+        data.payees[size_t(place)].digest = LineKeys::DigestOf(bytesOf(place));
     auto& lines = data.lines;
     for (Records::Line& line : lines)
-        line.digest = digests[size_t(line.payee)];
+        line.digest = data.payees[size_t(line.payee)].digest;
     LineKeys::CountInPlace(
         lines.size(), [&](size_t i) { return lines[i].date; }, [&](size_t i) { return lines[i].amount; },
         [&](size_t i) { return lines[i].digest; }, [&](size_t i) -> qint32& { return lines[i].n; });
@@ -773,8 +783,9 @@ TQIFIn::TFinTran TQIFIn::Records::at(qsizetype i) const
     t.ACCTID = m_data->account;
     t.FITID = LineKeys::KeyOf(line.date, line.amount, LineKeys::Parts{line.digest, line.n});
     t.DTPOSTED = line.date;
-    t.PAYEE = m_data->payees.at(line.payee);
+    const Payee& payee = m_data->payees[size_t(line.payee)];
+    t.PAYEE = QString::fromUtf8(m_data->texts.data() + payee.at, payee.length);
     t.TRNAMT = line.amount;
-    t.MEMO = QString::fromUtf8(m_data->memos.data() + line.memoAt, line.memoLength);
+    t.MEMO = QString::fromUtf8(m_data->texts.data() + line.memoAt, line.memoLength);
     return t;
 }

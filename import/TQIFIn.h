@@ -49,21 +49,15 @@ public:
     };
 
     // The records read, kept compactly: a line's date, amount and key parts side by side,
-    // its payee once for every line that names it, its memo in one block of all memos (UTF-8).
+    // its payee once for every line that names it and its memo in one block of texts (UTF-8).
     // A record is built when it is asked for, so a long statement takes little room and
-    // reading it allocates no text per line.
-    class Records
+    // reading it allocates no text per line, nor per payee.
+    class Records : public RecordList<Records, TFinTran>
     {
     public:
         Records();
         qsizetype size() const { return qsizetype(m_data->lines.size()); }
-        bool isEmpty() const { return m_data->lines.empty(); }
         TFinTran at(qsizetype i) const;
-        TFinTran operator[](qsizetype i) const { return at(i); }
-
-        using const_iterator = RecordIterator<Records, TFinTran>;
-        const_iterator begin() const { return const_iterator(this, 0); }
-        const_iterator end() const { return const_iterator(this, size()); }
 
     private:
         friend class TQIFIn;
@@ -77,11 +71,18 @@ public:
             quint32 digest = 0;      // of the payee, for the made key
             qint32 n = 0;            // the count of the made key
         };
+        // A payee's bytes in the block of texts, and its digest for the made key.
+        struct Payee
+        {
+            qint64 at = 0;
+            qint32 length = 0;
+            quint32 digest = 0;
+        };
         struct Data
         {
             std::vector<Line, LargeLists::Allocator<Line>> lines;
-            QList<QString> payees;
-            std::vector<char, LargeLists::Allocator<char>> memos;   // UTF-8
+            std::vector<Payee, LargeLists::Allocator<Payee>> payees;
+            std::vector<char, LargeLists::Allocator<char>> texts;   // payees and memos, UTF-8
             QString account;
         };
         std::shared_ptr<Data> m_data;

@@ -396,7 +396,7 @@ TEST(Fuzz, TheStatementReaders)
 // the forms each format allows written out one by one: the same amount, or the same refusal.
 TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
 {
-    using AmountForm = StatementText::AmountForm;
+    using Kind = StatementText::Kind;
     using AmountRead = StatementText::AmountRead;
     // Each form: the pattern, the group mark it removes and the decimal mark it turns into ".".
     struct Form { QRegularExpression pattern; char group; char decimal; };
@@ -428,7 +428,7 @@ TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
         for (int n = int(rng() % 8); n > 0; --n)
             text += pieces[rng() % std::size(pieces)];
         for (const auto& [kind, forms, met] :
-             {std::tuple{AmountForm::QIF, &qif, &metQIF}, std::tuple{AmountForm::OFX, &ofx, &metOFX}}) {
+             {std::tuple{Kind::QIF, &qif, &metQIF}, std::tuple{Kind::OFX, &ofx, &metOFX}}) {
             const QString written = QString::fromLatin1(text).trimmed();
             AmountRead expected = written.isEmpty() ? AmountRead::Empty : AmountRead::Unreadable;
             Currency amount;
@@ -459,7 +459,7 @@ TEST(Fuzz, StatementAmountsAreReadInTheFormsTheirFormatAllows)
             }
             Currency read;
             EXPECT_EQ(StatementText::ReadAmount(QByteArrayView(text), read, kind), expected)
-                << "\"" << text.toStdString() << "\" as " << (kind == AmountForm::QIF ? "QIF" : "OFX");
+                << "\"" << text.toStdString() << "\" as " << (kind == Kind::QIF ? "QIF" : "OFX");
             EXPECT_EQ(read, amount) << "\"" << text.toStdString() << "\"";
         }
     }

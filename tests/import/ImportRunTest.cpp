@@ -54,9 +54,9 @@ protected:
         return path;
     }
 
-    QList<DBImpTrans> Read(const QStringList& files)
+    ImportRun::Lines Read(const QStringList& files)
     {
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
         EXPECT_TRUE(ImportRun::ReadStatements(files, false, QString(), lines, messages));
         EXPECT_EQ(messages, QStringList());
@@ -71,7 +71,7 @@ protected:
 
 TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
 {
-    const QList<DBImpTrans> lines = Read({Write("bank.ofx", Statement(kLines))});
+    const ImportRun::Lines lines = Read({Write("bank.ofx", Statement(kLines))});
     ASSERT_EQ(lines.size(), 4);
 
     ImportRun::Outcome first = ImportRun::Run(lines, transTypes, chart);
@@ -99,7 +99,7 @@ TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
 // its type would post it or not (and needs no date); a half cent rounds away from zero.
 TEST_P(ImportRunBook, LinesThatRoundToNoCentAreSkipped)
 {
-    const QList<DBImpTrans> lines = Read({Write("cents.ofx", Statement(
+    const ImportRun::Lines lines = Read({Write("cents.ofx", Statement(
         "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>0.004<FITID>S1<NAME>FEE TENTH</STMTTRN>"
         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240106<TRNAMT>-0.004<FITID>S2<NAME>DEBIT TENTH</STMTTRN>"
         "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-0.0049<FITID>S3<NAME>FEE NEARLY HALF</STMTTRN>"
@@ -123,7 +123,7 @@ TEST_P(ImportRunBook, LinesThatRoundToNoCentAreSkipped)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 2);
 
     // A file of nothing but such lines has nothing to import, and says so.
-    QList<DBImpTrans> none;
+    ImportRun::Lines none;
     QStringList messages;
     EXPECT_FALSE(ImportRun::ReadStatements({Write("tenths.ofx", Statement(
         "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>0.004<FITID>T1</STMTTRN>"
@@ -133,7 +133,7 @@ TEST_P(ImportRunBook, LinesThatRoundToNoCentAreSkipped)
 
 TEST_P(ImportRunBook, AFileThatCannotBeReadIsNamed)
 {
-    QList<DBImpTrans> lines;
+    ImportRun::Lines lines;
     QStringList messages;
     EXPECT_FALSE(ImportRun::ReadStatements({Write("bank.ofx", Statement(kLines)), Write("notes.ofx", "not a statement")},
                                            false, QString(), lines, messages));
@@ -144,7 +144,7 @@ TEST_P(ImportRunBook, AFileThatCannotBeReadIsNamed)
 
 TEST_P(ImportRunBook, AStoppedRunWritesNothing)
 {
-    const QList<DBImpTrans> lines = Read({Write("bank.ofx", Statement(kLines))});
+    const ImportRun::Lines lines = Read({Write("bank.ofx", Statement(kLines))});
     QList<qint64> seen;
     // Stopped at the third line, after a posting and a line of no amount.
     const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart, [&seen](qint64 done, qint64 total) {
@@ -161,7 +161,7 @@ TEST_P(ImportRunBook, AStoppedRunWritesNothing)
 
 TEST_P(ImportRunBook, QIFLinesTakeTheChosenAccount)
 {
-    QList<DBImpTrans> lines;
+    ImportRun::Lines lines;
     QStringList messages;
     ASSERT_TRUE(ImportRun::ReadStatements({QStringLiteral(KELVORA_TEST_FIXTURES "/import/cp1252.qif")}, true, "CARD",
                                           lines, messages));
@@ -184,7 +184,7 @@ TEST_P(ImportRunBook, EachTextReachesTheBookDecodedOnItsOwn)
     for (const bool isQIF : {false, true}) {
         SCOPED_TRACE(isQIF ? "QIF" : "OFX");
         imDB::db->SQLExecute("DELETE FROM ImpTrans");
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
         ASSERT_TRUE(ImportRun::ReadStatements({Write(isQIF ? "mixed.qif" : "mixed.ofx", isQIF ? qif : ofx)}, isQIF, "BANK",
                                               lines, messages));
@@ -217,7 +217,7 @@ TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
                                    qif ? LongStatement::QIF(10 << 20) : LongStatement::OFX(10 << 20));
         // As the page does it: the files are read, and only what was read whole is imported.
         bool cut = false;
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
         const bool read = ImportRun::ReadStatements({path}, qif, "BANK", lines, messages, [&](qint64 done, qint64 total) {
             if (!cut && done * 10 >= total / 10)

@@ -1,7 +1,9 @@
 // Every way the statement readers refuse a file, as the user is told it: the file's name,
 // the line at fault (counted alike whatever line ends the file has), the reason, and
 // nothing read from it.
+#include "core/MemoryRoom.h"
 #include "import/ImportRun.h"
+#include "import/StatementText.h"
 #include "import/TOFXIn.h"
 #include "import/TQIFIn.h"
 #include "support/InChild.h"
@@ -95,7 +97,7 @@ void ExpectRefused(const QTemporaryDir& folder, const Refusal (&refusals)[N])
                 QString(kStray).toUtf8(), "\xE9"));
             file.close();
 
-            QList<DBImpTrans> lines;
+            ImportRun::Lines lines;
             QStringList messages;
             const bool qif = path.endsWith(".qif");
             EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages));
@@ -167,7 +169,7 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
     };
     ExpectRefused(folder, refusals);
     // A file that cannot be opened has no line to name.
-    QList<DBImpTrans> lines;
+    ImportRun::Lines lines;
     QStringList messages;
     EXPECT_FALSE(ImportRun::ReadStatements({QDir(folder.path()).filePath("missing.qif")}, true, "BANK", lines, messages));
     EXPECT_EQ(messages, QStringList{"missing.qif: the file cannot be opened. Nothing was imported."});
@@ -179,14 +181,14 @@ TEST(StatementRefusals, NameTheFileAndTheLine)
         const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
         const PipeWatch pipe(path);
         ASSERT_TRUE(pipe.Made());
-        QList<DBImpTrans> read;
+        ImportRun::Lines read;
         QStringList told;
         EXPECT_FALSE(ImportRun::ReadStatements({path}, path.endsWith(".qif"), "BANK", read, told));
         EXPECT_EQ(told, QStringList{QString::fromLatin1(name) + ": the file cannot be opened: it is a named pipe, not a file. "
                                                                   "Nothing was imported."});
         EXPECT_FALSE(pipe.Opened());
     }
-    QList<DBImpTrans> fromFolder;
+    ImportRun::Lines fromFolder;
     QStringList toldOfFolder;
     EXPECT_FALSE(ImportRun::ReadStatements({folder.path()}, true, "BANK", fromFolder, toldOfFolder));
     EXPECT_EQ(toldOfFolder, QStringList{QFileInfo(folder.path()).fileName()
@@ -333,7 +335,7 @@ TEST(StatementRefusals, AStatementChangedWhileItIsReadIsRefusedWhole)
         SCOPED_TRACE(qif ? "QIF through the import run" : "OFX through the import run");
         ASSERT_TRUE(LongStatement::WriteOver(path, text));
         bool cut = false;
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
         EXPECT_FALSE(ImportRun::ReadStatements({path}, qif, "BANK", lines, messages, [&](qint64 done, qint64 total) {
             if (!cut && done * 10 >= total / 10)
@@ -391,7 +393,7 @@ TEST(StatementRefusals, APipeSwappedInBeforeTheOpenIsNamedAndNeverWaitedOn)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 3000 && clock.elapsed() < 10000; ++i) {
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList told;
         if (ImportRun::ReadStatements({chosen}, true, "BANK", lines, told)) {
             ++read;
@@ -432,13 +434,13 @@ qint64 Status(QByteArrayView name)
 }
 
 // The import run's word on each file, read one after the other: "read" or its message.
-QStringList ToldOf(const QStringList& files)
+QStringList ToldOf(const QStringList& files, const ImportRun::Progress& progress = {})
 {
     QStringList told;
     for (const QString& path : files) {
-        QList<DBImpTrans> lines;
+        ImportRun::Lines lines;
         QStringList messages;
-        const bool read = ImportRun::ReadStatements({path}, path.endsWith(".qif"), "BANK", lines, messages);
+        const bool read = ImportRun::ReadStatements({path}, path.endsWith(".qif"), "BANK", lines, messages, progress);
         told << (read ? QStringLiteral("read %1 lines").arg(lines.size()) : messages.join('|'));
     }
     return told;
@@ -463,8 +465,11 @@ TEST(StatementRefusals, AFileLargerThanAStatementCanBeIsRefusedByItsSize)
         {"disk.ofx", qint64(1) << 40, "1.0 TB"},
         {"video.qif", qint64(64) << 30, "64.0 GB"},
         {"log.ofx", qint64(100) << 30, "100.0 GB"},
-        {"byte_over.qif", StatementText::kLargest + 1, "256.0 MB"},
-        {"byte_over.ofx", StatementText::kLargest + 1, "256.0 MB"},
+        // A size is told rounded up, never as the bound or below it.
+        {"byte_over.qif", StatementText::kLargest + 1, "256.1 MB"},
+        {"byte_over.ofx", StatementText::kLargest + 1, "256.1 MB"},
+        {"byte_short_of_a_gigabyte.qif", (qint64(1) << 30) - 1, "1.0 GB"},
+        {"disk_and_a_byte.ofx", (qint64(1) << 40) + 1, "1.1 TB"},
     };
     QStringList files;
     QStringList expected;
@@ -506,6 +511,63 @@ TEST(StatementRefusals, AFileLargerThanAStatementCanBeIsRefusedByItsSize)
     EXPECT_EQ(QString::fromUtf8(read.told), "largest.qif holds no statement lines. Nothing was imported.");
 }
 
+// The kind a statement file is of, by its name.
+StatementText::Kind KindOf(const QString& path)
+{
+    return path.endsWith(".qif") ? StatementText::Kind::QIF : StatementText::Kind::OFX;
+}
+
+// Leaves this process no more memory than `most`, as far as the import's judgement is told,
+// for as long as it lives.
+struct RoomLeft
+{
+    explicit RoomLeft(qint64 most) { MemoryRoom::SetMost(most); }
+    ~RoomLeft() { MemoryRoom::SetMost(MemoryRoom::kNoLimit); }
+    RoomLeft(const RoomLeft&) = delete;
+    RoomLeft& operator=(const RoomLeft&) = delete;
+};
+
+// A statement is judged by the room its whole import takes, for its kind, not by its size alone.
+// A QIF statement of many short lines, whose import takes several times its file, is refused
+// before it is read with memory left for twice the file and a quarter more, in the words of a
+// statement too large for the memory left. Each kind is read whole with the room its import is
+// judged to take, and refused with a byte less.
+TEST(StatementRefusals, AStatementIsJudgedByTheRoomItsWholeImportTakes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    const QString qif = dir.filePath("short.qif");
+    const QString ofx = dir.filePath("short.ofx");
+    const qint64 size = qint64(8) << 20;
+    ASSERT_TRUE(LongStatement::WriteOver(qif, LongStatement::QIF(size)));
+    ASSERT_TRUE(LongStatement::WriteOver(ofx, LongStatement::OFX(size)));
+    const auto need = [](const QString& path) { return StatementText::RoomToImport(QFileInfo(path).size(), KindOf(path)); };
+    // The files are a few bytes past 8 MiB, told rounded up.
+    const auto refused = [](const QString& path) {
+        return QFileInfo(path).fileName() + ": the file is 8.1 MB, more than the memory left to read it; close other "
+                                            "programs and import it again. Nothing was imported.";
+    };
+    struct Room
+    {
+        QString path;
+        qint64 left;
+        QString told;
+    };
+    const Room rooms[] = {
+        {qif, QFileInfo(qif).size() * 9 / 4, refused(qif)},
+        {qif, need(qif) - 1, refused(qif)},
+        {qif, need(qif), QStringLiteral("read %1 lines").arg(LongStatement::QIF(size).count("\n^\n"))},
+        {ofx, need(ofx) - 1, refused(ofx)},
+        {ofx, need(ofx), QStringLiteral("read %1 lines").arg(LongStatement::OFX(size).count("</STMTTRN>"))},
+    };
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2 bytes left").arg(QFileInfo(room.path).fileName()).arg(room.left).toStdString());
+        const RoomLeft left(room.left);
+        EXPECT_EQ(ToldOf({room.path}), QStringList{room.told});
+    }
+}
+
 // AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
 // address space can be set under it; nor can its allocator refuse room as the system does.
 #if defined(__SANITIZE_ADDRESS__)
@@ -515,10 +577,12 @@ constexpr bool kAddressSpaceLimits = true;
 #endif
 
 // Where the system lets the program have little memory (here a child's address space limited to
-// 128 MB more than it holds), a statement that cannot be read in it is told by its name and size,
-// in the same words whether its size refused it before the read or the room it needed was refused
-// while it was read; all the read took is handed back, and the program goes on to read a
-// statement that fits.
+// 128 MB more than it holds), a statement judged too large for it by the room its import takes is
+// told by its name and size before it is read: files of nothing larger than the limit, and
+// statements of many short lines, among them a QIF one whose reading alone takes more than the
+// room though the file is less than half of it. A statement refused room while it is read (the
+// room there when it was judged, taken once its read has begun) is told in the same words. All
+// the read took is handed back, and the program goes on to read a statement that fits.
 TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoesOn)
 {
     if (!kAddressSpaceLimits)
@@ -530,24 +594,27 @@ TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoe
     struct Case
     {
         QString name;
-        bool judged;   // refused by its size before the read; else by room refused while it is read
+        bool judged;   // refused before the read; else refused room while it is read
         QString shown;
     };
-    // Files of nothing, larger than the limit leaves, and statements of many short lines whose
-    // records take several times the file, which passes the judgement of its size.
+    // The statements of many short lines are a few bytes past 48 MiB, told rounded up. Refused
+    // room while it is read, an OFX statement whose lines have no FITID: the keys the reader
+    // makes for them take room as it reads (another one's room is all set aside before).
     const Case cases[] = {
         {"nothing.qif", true, "200.0 MB"},
         {"nothing.ofx", true, "200.0 MB"},
-        {"dense.qif", false, "48.0 MB"},
-        {"dense.ofx", false, "48.0 MB"},
+        {"dense.qif", true, "48.1 MB"},
+        {"dense.ofx", true, "48.1 MB"},
+        {"dense.qif", false, "48.1 MB"},
+        {"unkeyed.ofx", false, "48.1 MB"},
     };
-    QStringList files;
+    ASSERT_TRUE(Sparse(dir.filePath("nothing.qif"), qint64(200) << 20));
+    ASSERT_TRUE(Sparse(dir.filePath("nothing.ofx"), qint64(200) << 20));
+    ASSERT_TRUE(LongStatement::WriteOver(dir.filePath("dense.qif"), LongStatement::QIF(dense)));
+    ASSERT_TRUE(LongStatement::WriteOver(dir.filePath("dense.ofx"), LongStatement::OFX(dense)));
+    ASSERT_TRUE(LongStatement::WriteOver(dir.filePath("unkeyed.ofx"), LongStatement::OFX(dense, false)));
     QStringList expected;
     for (const Case& c : cases) {
-        files << dir.filePath(c.name);
-        const bool qif = c.name.endsWith(".qif");
-        ASSERT_TRUE(c.judged ? Sparse(files.back(), qint64(200) << 20)
-                             : LongStatement::WriteOver(files.back(), qif ? LongStatement::QIF(dense) : LongStatement::OFX(dense)));
         expected << QStringLiteral("%1 %2: the file is %3, more than the memory left to read it; close other programs "
                                    "and import it again. Nothing was imported.")
                         .arg(c.judged ? "judged" : "read", c.name, c.shown);
@@ -556,13 +623,27 @@ TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoe
     ASSERT_TRUE(LongStatement::WriteOver(small, (Bank().join('\n') + '\n').toUtf8()));
 
     const ChildEnd end = InChild([&] {
-        const rlimit limit{rlim_t(Status("VmSize") + (qint64(128) << 20)), RLIM_INFINITY};
-        if (Status("VmSize") <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        const qint64 held = Status("VmSize");
+        // The address space limited to `more` bytes past `from`, or not limited.
+        const auto limit = [](qint64 from, rlim_t more) {
+            const rlimit set{more == RLIM_INFINITY ? RLIM_INFINITY : rlim_t(from) + more, RLIM_INFINITY};
+            return ::setrlimit(RLIMIT_AS, &set) == 0;
+        };
+        if (held <= 0 || !limit(held, rlim_t(128) << 20))
             return QByteArray("no limit set");
         QStringList told;
-        for (const QString& path : files) {
-            const bool judged = StatementText::SizeRefusal(QFileInfo(path).size()).has_value();
-            told << (judged ? "judged " : "read ") + ToldOf({path}).join('|');
+        for (const Case& c : cases) {
+            const QString path = dir.filePath(c.name);
+            if (!c.judged && !limit(0, RLIM_INFINITY))
+                return QByteArray("no limit lifted");
+            const bool judged = StatementText::SizeRefusal(QFileInfo(path).size(), KindOf(path)).has_value();
+            bool taken = c.judged;
+            told << (judged ? "judged " : "read ") + ToldOf({path}, [&](qint64, qint64) {
+                        taken = taken || limit(Status("VmSize"), rlim_t(4) << 20);
+                        return true;
+                    }).join('|');
+            if (!limit(held, rlim_t(128) << 20))
+                return QByteArray("no limit set again");
         }
         told << ToldOf({small});
         return told.join('\n').toUtf8();

@@ -18,15 +18,15 @@ QByteArray QIF(qsizetype bytes)
     return text;
 }
 
-QByteArray OFX(qsizetype bytes)
+QByteArray OFX(qsizetype bytes, bool identifiers)
 {
     QByteArray text = "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n<CURDEF>GBP\n"
                       "<BANKACCTFROM>\n<BANKID>\n<ACCTID>BANK\n</BANKACCTFROM>\n<BANKTRANLIST>\n";
     text.reserve(bytes + 256);
     for (int i = 0; text.size() < bytes; ++i) {
-        text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-" + QByteArray::number(i % 500)
-                + ".25\n<FITID>L" + QByteArray::number(i) + "\n<NAME>SHOP " + QByteArray::number(i % 700)
-                + "\n</STMTTRN>\n";
+        const QByteArray fitid = identifiers ? "<FITID>L" + QByteArray::number(i) + "\n" : QByteArray();
+        text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-" + QByteArray::number(identifiers ? i % 500 : i)
+                + ".25\n" + fitid + "<NAME>SHOP " + QByteArray::number(i % 700) + "\n</STMTTRN>\n";
     }
     return text + "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
 }

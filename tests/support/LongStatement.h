@@ -9,8 +9,10 @@ namespace LongStatement
 {
 // A QIF bank statement of at least `bytes` bytes.
 QByteArray QIF(qsizetype bytes);
-// An SGML OFX bank statement of at least `bytes` bytes, of the account "BANK".
-QByteArray OFX(qsizetype bytes);
+// An SGML OFX bank statement of at least `bytes` bytes, of the account "BANK". Without
+// identifiers, its lines carry no FITID and each its own amount: the reader makes a key for
+// each, and counts it, as it reads it.
+QByteArray OFX(qsizetype bytes, bool identifiers = true);
 
 // The file at `path` cut to `size` bytes, in place.
 bool CutTo(const QString& path, qint64 size);

@@ -347,7 +347,7 @@ void ccImportOFX::btnProcess_Action()
     UpdateFilters();
 }
 
-bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines)
+bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines)
 {
     WorkProgress progress(this, QStringLiteral("Reading statements…"), files.size() * 1000, true);
     QStringList messages;
@@ -364,7 +364,7 @@ void ccImportOFX::ImportOFX(const QStringList& files)
 {
     if (files.isEmpty() || m_busy)
         return;
-    QList<DBImpTrans> lines;
+    ImportRun::Lines lines;
     if (!ReadStatements(files, false, QString(), lines))
         return;
     RunImport(lines);
@@ -379,13 +379,13 @@ void ccImportOFX::ImportQIF(const QStringList& files)
         KVUtils::MsgBox(kNoQIFAccount);
         return;
     }
-    QList<DBImpTrans> lines;
+    ImportRun::Lines lines;
     if (!ReadStatements(files, true, account, lines))
         return;
     RunImport(lines);
 }
 
-void ccImportOFX::RunImport(const QList<DBImpTrans>& lines)
+void ccImportOFX::RunImport(const ImportRun::Lines& lines)
 {
     m_chart = ChartAccounts();
     m_busy = true;

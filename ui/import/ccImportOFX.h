@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ImportRun.h"
+
 #include <QSet>
 #include <functional>
 #include <QStringList>
@@ -73,8 +75,8 @@ public:
 private:
     // Both lists straight from the engine, in the statement's order; false when unread.
     bool FillLists(const QStringList& accounts, qint64& unknown, qint64& known);
-    bool ReadStatements(const QStringList& files, bool qif, const QString& account, QList<DBImpTrans>& lines);
-    void RunImport(const QList<DBImpTrans>& lines);
+    bool ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines);
+    void RunImport(const ImportRun::Lines& lines);
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
     QSet<QString> ChartAccounts() const;
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
