@@ -1,6 +1,7 @@
 #include "core/Currency.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -106,10 +107,24 @@ QString Currency::ToText(int decimals) const
     const qint64 unit = Scale / divisor;
     const bool negative = scaled < 0;
     const quint64 magnitude = negative ? static_cast<quint64>(-scaled) : static_cast<quint64>(scaled);
-    QString text = QString::number(magnitude / unit);
+    // Written from the right into room for the longest, and made a text once: every amount a
+    // posting stores passes here.
+    char16_t room[32];
+    char16_t* const end = room + std::size(room);
+    char16_t* at = end;
+    quint64 fraction = magnitude % unit;
+    for (int d = 0; d < decimals; ++d, fraction /= 10)
+        *--at = char16_t(u'0' + fraction % 10);
     if (decimals > 0)
-        text += u'.' + QString::number(magnitude % unit).rightJustified(decimals, u'0');
-    return negative ? u'-' + text : text;
+        *--at = u'.';
+    quint64 whole = magnitude / unit;
+    do {
+        *--at = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 Currency Currency::RoundedToCents() const

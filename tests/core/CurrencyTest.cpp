@@ -28,6 +28,34 @@ TEST(Currency, RoundsHalfAwayFromZeroOnce)
     EXPECT_EQ(Currency::FromDouble(0.1).Raw(), 1000);
 }
 
+// Its text at each number of decimals: rounded half away from zero, the decimals kept to their
+// count, a sign only before an amount that is not zero once rounded.
+TEST(Currency, TextAtEachNumberOfDecimals)
+{
+    const struct
+    {
+        qint64 raw;
+        const char* text[5];   // 0 to 4 decimals
+    } cases[] = {
+        {0, {"0", "0.0", "0.00", "0.000", "0.0000"}},
+        {1, {"0", "0.0", "0.00", "0.000", "0.0001"}},
+        {-1, {"0", "0.0", "0.00", "0.000", "-0.0001"}},
+        {5, {"0", "0.0", "0.00", "0.001", "0.0005"}},
+        {-5000, {"-1", "-0.5", "-0.50", "-0.500", "-0.5000"}},
+        {123456, {"12", "12.3", "12.35", "12.346", "12.3456"}},
+        {-123456, {"-12", "-12.3", "-12.35", "-12.346", "-12.3456"}},
+        {99995, {"10", "10.0", "10.00", "10.000", "9.9995"}},
+        {Currency::Largest().Raw(),
+         {"1000000000000", "1000000000000.0", "999999999999.99", "999999999999.990", "999999999999.9900"}},
+        {-Currency::Largest().Raw(),
+         {"-1000000000000", "-1000000000000.0", "-999999999999.99", "-999999999999.990", "-999999999999.9900"}},
+    };
+    for (const auto& [raw, text] : cases)
+        for (int decimals = 0; decimals <= 4; ++decimals)
+            EXPECT_EQ(Currency::FromRaw(raw).ToText(decimals), QString::fromLatin1(text[decimals]))
+                << raw << " at " << decimals;
+}
+
 // A stored amount comes back from the engine as a double: it must read as its decimal text
 // reads, whether it is whole cents, a hair off them, or at a half of the fourth decimal.
 TEST(Currency, ReadsADoubleAsItsDecimalTextReads)
