@@ -110,12 +110,12 @@ qint32 LineKeys::AccountIndex(const QString& account)
     // A statement's lines share one account: the last one asked for is looked at first.
     if (m_lastAccount >= 0 && m_accounts.at(m_lastAccount) == account)
         return m_lastAccount;
-    auto known = m_accountIndex.constFind(account);
-    if (known == m_accountIndex.cend()) {
-        known = m_accountIndex.insert(account, qint32(m_accounts.size()));
+    auto known = m_accountIndex.find(account);
+    if (known == m_accountIndex.end()) {
         m_accounts.append(account);
+        known = m_accountIndex.emplace(account, qint32(m_accounts.size() - 1)).first;
     }
-    m_lastAccount = *known;
+    m_lastAccount = known->second;
     return m_lastAccount;
 }
 
@@ -143,10 +143,12 @@ int& LineKeys::Count(qint32 account, qint64 day, qint64 hundredths, quint32 dige
 
 LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, Currency amount, const QString& payee)
 {
-    auto known = m_digests.constFind(payee);
-    if (known == m_digests.cend())
-        known = m_digests.insert(payee, DigestOf(payee));
-    return NextParts(account, date, amount, *known);
+    if (m_digests.empty())
+        m_digests.resize(kDigestsKept);
+    KnownDigest& known = m_digests[qHash(payee) & (kDigestsKept - 1)];
+    if (!known.kept || known.payee != payee)
+        known = KnownDigest{payee, DigestOf(payee), true};
+    return NextParts(account, date, amount, known.digest);
 }
 
 LineKeys::Parts LineKeys::NextParts(const QString& account, const QDate& date, Currency amount, quint32 digest)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 // Keys for statement lines that carry no identifier of their own (every QIF record,
@@ -74,9 +75,20 @@ private:
     std::vector<Slot, LargeLists::Allocator<Slot>> m_slots;   // a power of two in size, at most half full
     QList<QString> m_accounts;
     qint32 m_lastAccount = -1;
-    QHash<QString, qint32> m_accountIndex;
-    // Payees repeat within a statement: each one's digest is taken once.
-    QHash<QString, quint32> m_digests;
+    // A statement's texts fill these: room they are refused reaches the caller as a list's
+    // does, where a QHash that cannot grow ends the program.
+    std::unordered_map<QString, qint32> m_accountIndex;
+    // Payees repeat within a statement: each one's digest is kept in a table of a fixed
+    // size, by the payee's hash, so that lines that each name a payee of their own take no
+    // room for it.
+    struct KnownDigest
+    {
+        QString payee;
+        quint32 digest = 0;
+        bool kept = false;
+    };
+    static constexpr size_t kDigestsKept = 2048;   // a power of two
+    std::vector<KnownDigest> m_digests;
 };
 
 template <typename DateAt, typename AmountAt, typename DigestAt, typename CountAt>

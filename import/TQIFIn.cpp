@@ -8,12 +8,12 @@
 #include "import/StatementText.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
 
 namespace {
 
@@ -202,7 +202,8 @@ struct Contents
     int bankStatements = 0;
     // The accounts that "!Account" blocks describe, by their type.
     int bankAccounts = 0;
-    QSet<QString> investmentAccounts;   // by name, without regard to letter case
+    // By name, without regard to letter case; room refused to it reaches the reader's caller.
+    std::unordered_set<QString> investmentAccounts;
     int otherAccounts = 0;              // of another type, or none: perhaps a bank account
     // Lists and the statements of several accounts: a whole book exported at once.
     bool WholeBook() const { return statements > 1 && !lists.isEmpty(); }
@@ -215,7 +216,7 @@ struct Contents
     // The investment accounts described, or else the investment statements.
     int Investments() const
     {
-        return investmentAccounts.isEmpty() ? statements - bankStatements : int(investmentAccounts.size());
+        return investmentAccounts.empty() ? statements - bankStatements : int(investmentAccounts.size());
     }
 };
 Contents ContentsOf(QByteArrayView text)

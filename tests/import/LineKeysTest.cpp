@@ -1,9 +1,14 @@
 // Keys made for statement lines that carry no identifier of their own.
+#include "support/InChild.h"
 #include "support/TestMoney.h"
 #include "import/LineKeys.h"
 
 #include <QCryptographicHash>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <new>
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,18 +41,69 @@ TEST(LineKeys, CountsRunPerAccountDateAmountAndPayee)
 TEST(LineKeys, ALongStatementKeepsEveryCount)
 {
     // Thousands of lines, each met twice, in two accounts: the second meeting of each
-    // gets 2 however many lines came between.
-    LineKeys keys;
+    // gets 2 however many lines came between, whether the lines share a payee or each
+    // names one of its own, in an account of its own.
+    struct Case
+    {
+        const char* name;
+        std::function<QString(int)> account;
+        std::function<QString(int)> payee;
+    };
+    const Case cases[] = {
+        {"one payee", [](int i) { return i % 2 ? QStringLiteral("A") : QStringLiteral("B"); },
+         [](int) { return QStringLiteral("SHOP"); }},
+        {"payees and accounts of their own", [](int i) { return QStringLiteral("ACCOUNT %1").arg(i / 10); },
+         [](int i) { return QStringLiteral("SHOP %1").arg(i); }},
+    };
     const int lines = 5000;
-    for (int round = 1; round <= 2; ++round) {
-        for (int i = 0; i < lines; ++i) {
-            const QString account = i % 2 ? QStringLiteral("A") : QStringLiteral("B");
-            const QDate date = QDate(2024, 1, 1).addDays(i % 366);
-            const Currency amount = Money((QByteArray::number(i / 366) + ".25").constData());
-            const QString key = keys.Next(account, date, amount, QStringLiteral("SHOP"));
-            ASSERT_EQ(key, LineKeys::Key(date, amount, QStringLiteral("SHOP"), round)) << round << " " << i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineKeys keys;
+        for (int round = 1; round <= 2; ++round) {
+            for (int i = 0; i < lines; ++i) {
+                const QDate date = QDate(2024, 1, 1).addDays(i % 366);
+                const Currency amount = Money((QByteArray::number(i / 366) + ".25").constData());
+                const QString key = keys.Next(c.account(i), date, amount, c.payee(i));
+                ASSERT_EQ(key, LineKeys::Key(date, amount, c.payee(i), round)) << round << " " << i;
+            }
         }
     }
+}
+
+// A statement whose every line names a payee, and often an account, of its own: where the
+// system refuses room to the keys (here a child's address space limited to a little more than
+// it holds, at several sizes, so that the refusal meets each of the keys' tables as it grows),
+// the refusal reaches their maker as any list's does, and the program goes on.
+TEST(LineKeys, KeysOfLinesEachOfItsOwnPayeeTakeRoomThatMayBeRefused)
+{
+    if (!kAddressSpaceLimits)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    const QList<int> limits = {24, 32, 40, 48, 56, 64, 80, 96};
+    const ChildEnd end = InChild([&] {
+        const qint64 held = ProcessFigure("VmSize");
+        QStringList told;
+        for (const int mb : limits) {
+            if (held <= 0 || !LimitAddressSpace(held, quint64(mb) << 20))
+                return QByteArray("no limit set");
+            qint64 i = 0;
+            try {
+                LineKeys keys;
+                for (;; ++i) {
+                    keys.NextParts(QString::number(i / 100), QDate(2024, 1, 1), Money("1.25"),
+                                   QStringLiteral("PAYEE OF ITS OWN %1").arg(i));
+                }
+            } catch (const std::bad_alloc&) {
+            }
+            LimitAddressSpace(0, RLIM_INFINITY);
+            told << QStringLiteral("%1 MB: refused after %2").arg(mb).arg(i > 100000 ? "many lines" : QString::number(i));
+        }
+        return told.join('\n').toUtf8();
+    });
+    ASSERT_TRUE(end.Normal()) << end.Described().toStdString();
+    QStringList expected;
+    for (const int mb : limits)
+        expected << QStringLiteral("%1 MB: refused after many lines").arg(mb);
+    EXPECT_EQ(QString::fromUtf8(end.told).split('\n'), expected);
 }
 
 } // namespace

@@ -420,19 +420,6 @@ bool Sparse(const QString& path, qint64 size)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
 }
 
-// A figure of this process's status ("VmSize", "VmHWM", ...), in bytes.
-qint64 Status(QByteArrayView name)
-{
-    QFile file("/proc/self/status");
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':')
-            return QByteArrayView(line).sliced(name.size() + 1).trimmed().chopped(3).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // The import run's word on each file, read one after the other: "read" or its message.
 QStringList ToldOf(const QStringList& files, const ImportRun::Progress& progress = {})
 {
@@ -487,9 +474,9 @@ TEST(StatementRefusals, AFileLargerThanAStatementCanBeIsRefusedByItsSize)
         QFile peak("/proc/self/clear_refs");
         const bool counted = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
         peak.close();
-        const qint64 before = Status("VmRSS");
+        const qint64 before = ProcessFigure("VmRSS");
         QStringList told = ToldOf(files);
-        told << QStringLiteral("grown %1 MB").arg(counted ? (Status("VmHWM") - before) >> 20 : -1);
+        told << QStringLiteral("grown %1 MB").arg(counted ? (ProcessFigure("VmHWM") - before) >> 20 : -1);
         // The program goes on: a statement chosen next is read whole.
         told << ToldOf({small});
         return told.join('\n').toUtf8();
@@ -568,14 +555,6 @@ TEST(StatementRefusals, AStatementIsJudgedByTheRoomItsWholeImportTakes)
     }
 }
 
-// AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
-// address space can be set under it; nor can its allocator refuse room as the system does.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceLimits = false;
-#else
-constexpr bool kAddressSpaceLimits = true;
-#endif
-
 // Where the system lets the program have little memory (here a child's address space limited to
 // 128 MB more than it holds), a statement judged too large for it by the room its import takes is
 // told by its name and size before it is read: files of nothing larger than the limit, and
@@ -598,8 +577,9 @@ TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoe
         QString shown;
     };
     // The statements of many short lines are a few bytes past 48 MiB, told rounded up. Refused
-    // room while it is read, an OFX statement whose lines have no FITID: the keys the reader
-    // makes for them take room as it reads (another one's room is all set aside before).
+    // room while it is read, an OFX statement whose lines have no FITID and each a payee of
+    // its own: the keys the reader makes for them take room as it reads (another one's room is
+    // all set aside before).
     const Case cases[] = {
         {"nothing.qif", true, "200.0 MB"},
         {"nothing.ofx", true, "200.0 MB"},
@@ -623,26 +603,21 @@ TEST(StatementRefusals, AStatementTooLargeForTheMemoryLeftIsToldAndTheProgramGoe
     ASSERT_TRUE(LongStatement::WriteOver(small, (Bank().join('\n') + '\n').toUtf8()));
 
     const ChildEnd end = InChild([&] {
-        const qint64 held = Status("VmSize");
-        // The address space limited to `more` bytes past `from`, or not limited.
-        const auto limit = [](qint64 from, rlim_t more) {
-            const rlimit set{more == RLIM_INFINITY ? RLIM_INFINITY : rlim_t(from) + more, RLIM_INFINITY};
-            return ::setrlimit(RLIMIT_AS, &set) == 0;
-        };
-        if (held <= 0 || !limit(held, rlim_t(128) << 20))
+        const qint64 held = ProcessFigure("VmSize");
+        if (held <= 0 || !LimitAddressSpace(held, quint64(128) << 20))
             return QByteArray("no limit set");
         QStringList told;
         for (const Case& c : cases) {
             const QString path = dir.filePath(c.name);
-            if (!c.judged && !limit(0, RLIM_INFINITY))
+            if (!c.judged && !LimitAddressSpace(0, RLIM_INFINITY))
                 return QByteArray("no limit lifted");
             const bool judged = StatementText::SizeRefusal(QFileInfo(path).size(), KindOf(path)).has_value();
             bool taken = c.judged;
             told << (judged ? "judged " : "read ") + ToldOf({path}, [&](qint64, qint64) {
-                        taken = taken || limit(Status("VmSize"), rlim_t(4) << 20);
+                        taken = taken || LimitAddressSpace(ProcessFigure("VmSize"), quint64(4) << 20);
                         return true;
                     }).join('|');
-            if (!limit(held, rlim_t(128) << 20))
+            if (!LimitAddressSpace(held, quint64(128) << 20))
                 return QByteArray("no limit set again");
         }
         told << ToldOf({small});

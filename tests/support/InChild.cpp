@@ -1,9 +1,12 @@
 #include "support/InChild.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,4 +75,22 @@ ChildEnd InChild(const std::function<QByteArray()>& work)
     end.exited = WIFEXITED(status);
     end.status = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     return end;
+}
+
+qint64 ProcessFigure(QByteArrayView name)
+{
+    QFile file("/proc/self/status");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':')
+            return QByteArrayView(line).sliced(name.size() + 1).trimmed().chopped(3).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool LimitAddressSpace(qint64 from, quint64 more)
+{
+    const rlimit set{more == RLIM_INFINITY ? RLIM_INFINITY : rlim_t(from) + rlim_t(more), RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_AS, &set) == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -20,3 +21,18 @@ struct ChildEnd
 // Runs `work` in a forked child and gives how the child ended. The child shares nothing with the
 // test but what it was given: it must use no database connection nor thread of the test's.
 ChildEnd InChild(const std::function<QByteArray()>& work);
+
+// A figure of this process's status ("VmSize", "VmHWM", ...), in bytes; -1 when it cannot be read.
+qint64 ProcessFigure(QByteArrayView name);
+
+// Limits this process's address space to `more` bytes past `from` (RLIM_INFINITY: no limit);
+// false when the system refused.
+bool LimitAddressSpace(qint64 from, quint64 more);
+
+// AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
+// address space can be set under it; nor can its allocator refuse room as the system does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif

@@ -26,7 +26,7 @@ QByteArray OFX(qsizetype bytes, bool identifiers)
     for (int i = 0; text.size() < bytes; ++i) {
         const QByteArray fitid = identifiers ? "<FITID>L" + QByteArray::number(i) + "\n" : QByteArray();
         text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-" + QByteArray::number(identifiers ? i % 500 : i)
-                + ".25\n" + fitid + "<NAME>SHOP " + QByteArray::number(i % 700) + "\n</STMTTRN>\n";
+                + ".25\n" + fitid + "<NAME>SHOP " + QByteArray::number(identifiers ? i % 700 : i) + "\n</STMTTRN>\n";
     }
     return text + "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
 }

@@ -10,8 +10,8 @@ namespace LongStatement
 // A QIF bank statement of at least `bytes` bytes.
 QByteArray QIF(qsizetype bytes);
 // An SGML OFX bank statement of at least `bytes` bytes, of the account "BANK". Without
-// identifiers, its lines carry no FITID and each its own amount: the reader makes a key for
-// each, and counts it, as it reads it.
+// identifiers, its lines carry no FITID and each its own amount and payee: the reader makes a
+// key for each, from a digest of its payee, and counts it, as it reads it.
 QByteArray OFX(qsizetype bytes, bool identifiers = true);
 
 // The file at `path` cut to `size` bytes, in place.
