@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -153,19 +154,21 @@ private:
 };
 
 // Posts 2,500 and then 10,000 entries of two movements, each run in one transaction, into a new
-// book with the counting on and, in turn, into one with it switched off (its triggers taken
-// away), a few times in alternating order: the least of each is its cost. A busy machine slows
-// a run down, never speeds it up.
+// book with the counting on and, in each round, into one with it switched off (its triggers taken
+// away), the two in alternating order. A neighbour's work on the machine slows some runs down, by
+// as much as a half, for a while: each cost is judged against the run next to it in time, the
+// longer run against the shorter in the same book and the counted against the not counted of the
+// same round, and the median of those judgements is the test's.
 TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
 {
     const bool server = GetParam() == 2;
     constexpr int kSizes[] = {2500, 10000};
-    qint64 least[2][2] = {{-1, -1}, {-1, -1}};   // [counting][size]
-    // A run on the server takes seconds; one in a file a fraction of one, which a neighbour's
-    // work on the same processor core can double.
-    const int rounds = server ? 2 : 6;
+    // A run on the server takes seconds; one in a file a fraction of one.
+    const int rounds = server ? 3 : 24;
+    std::vector<double> longer, counted;   // per counted book; per round
     int books = 0;
     for (int round = 0; round < rounds; ++round) {
+        qint64 costs[2][2] = {};   // [counting][size]
         for (int turn = 0; turn < 2; ++turn) {
             const int on = (turn == 0) == (round % 2 == 0) ? 1 : 0;
             EngineBook run;
@@ -183,19 +186,25 @@ TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
             for (int size = 0; size < 2; ++size) {
                 clock.Start();
                 ASSERT_TRUE(PostInOneTransaction(kSizes[size])) << dialogs.messages.join("\n").toStdString();
-                const qint64 cost = clock.Elapsed();
-                least[on][size] = least[on][size] < 0 ? cost : std::min(least[on][size], cost);
+                costs[on][size] = clock.Elapsed();
             }
             EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM AcMov")), 2 * (kSizes[0] + kSizes[1]));
         }
+        std::printf("posting costs (ms): counted %.0f and %.0f, not counted %.0f and %.0f\n", costs[1][0] / 1e6,
+                    costs[1][1] / 1e6, costs[0][0] / 1e6, costs[0][1] / 1e6);
+        longer.push_back(double(costs[1][1]) / double(costs[1][0]));
+        counted.push_back(double(costs[1][1]) / double(costs[0][1]));
     }
-    const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    std::printf("posting costs (ms): counted %.0f and %.0f, not counted %.0f and %.0f\n", ms(least[1][0]),
-                ms(least[1][1]), ms(least[0][0]), ms(least[0][1]));
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("medians: the longer run %.2f times the shorter, the counted %.2f times the not counted\n",
+                median(longer), median(counted));
     // Four times the entries cost at most four times as much, and a half again for what a
     // longer run of a bigger book costs the engine itself.
-    EXPECT_LE(least[1][1], 4 * 1.5 * least[1][0]);
-    EXPECT_LE(least[1][1], 1.3 * least[0][1]);
+    EXPECT_LE(median(longer), 4 * 1.5);
+    EXPECT_LE(median(counted), 1.3);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
