@@ -81,7 +81,18 @@ QVector<int> CellTextWidths::Widest(const SpecialListbox& list, const TypedListG
     m_columns.resize(size_t(std::max(columns, 0)));
     for (Column& gathered : m_columns)
         gathered.Clear();
-    Gather(list, model, qint64(model.Rows()) * columns > kCellsMeasuredExactly);
+    const bool byShape = qint64(model.Rows()) * columns > kCellsMeasuredExactly;
+    if (model.Source()) {
+        // A source's rows are read as they are asked for: those a width decision reads.
+        for (const int row : list.SampledRows()) {
+            int run = 0;
+            if (const TypedListGridModel::Cell* cells = model.CellsFrom(row, run))
+                for (int c = 0; c < columns; ++c)
+                    GatherRun(list, model, row, 1, c, cells + c, m_columns[size_t(c)], byShape);
+        }
+    } else {
+        Gather(list, model, byShape);
+    }
     QVector<int> widest(columns, 0);
     for (int c = 0; c < columns; ++c)
         widest[c] = WidestGathered(m_columns[size_t(c)]);

@@ -4,7 +4,9 @@
 #include "controls/list/CellTextWidths.h"
 #include "controls/list/ColumnTexts.h"
 #include "controls/list/TypedListGridDelegate.h"
+#include "controls/list/TypedListGridFiller.h"
 #include "controls/list/TypedListGridModel.h"
+#include "controls/list/TypedListGridSource.h"
 #include "controls/list/TypedListGridResetRow.h"
 #include "core/NumberFormat.h"
 #include "core/kvExtendsDate.h"
@@ -208,8 +210,9 @@ void SpecialListbox::CellValue(int row, int column, const QString& text)
     if (cell) {
         cell->kind = Kind::Text;
         cell->shown = false;
-        // A text like the one above shares its storage (an account id, a type, a payee).
-        const TypedListGridModel::Cell* above = m_model->CellAt(row - 1, column);
+        // A text like the one above shares its storage (an account id, a type, a payee); a
+        // source's rows keep their own, as the row above may be let go before this one.
+        const TypedListGridModel::Cell* above = m_model->Source() ? nullptr : m_model->CellAt(row - 1, column);
         if (above && above->kind == Kind::Text && m_model->View(above->text) == text) {
             m_model->DropCellText(*cell);
             cell->text = above->text;
@@ -261,8 +264,14 @@ void SpecialListbox::CellValue(int row, int column, const QStringList& choices)
     Finish(column);
 }
 
+int SpecialListbox::ChoicesAt(int row) const
+{
+    return row < 0 || row >= ListCount() ? -1 : int(m_model->Held(row));
+}
+
 void SpecialListbox::KeepChoices(int row, int column, const QStringList& choices)
 {
+    row = ChoicesAt(row);
     if (row < 0 || column < 0)
         return;
     if (m_dropList.size() <= row)
@@ -446,6 +455,7 @@ bool SpecialListbox::CellValueAsBoolean(int row, int column) const
 
 QString SpecialListbox::DropList(int row, int column) const
 {
+    row = ChoicesAt(row);
     if (row < 0 || row >= m_dropList.size())
         return QString();
     return m_dropList[row].value(column);
@@ -515,6 +525,8 @@ void SpecialListbox::setRowCount(int count)
 
 void SpecialListbox::AddRow(const QStringList& texts)
 {
+    if (m_model->Source())
+        DeleteAllRows();   // a list of its own again
     m_model->AppendRow();
     const int row = m_model->Rows() - 1;
     for (int c = 0; c < texts.size(); ++c) {
@@ -571,6 +583,34 @@ void SpecialListbox::DeleteAllRows()
     m_lastIndex = -1;
     if (hadSelection)
         emit Change();
+}
+
+void SpecialListbox::ShowSource(std::shared_ptr<TypedListGridSource> source)
+{
+    DeleteAllRows();
+    m_model->ShowSource(std::move(source));
+}
+
+QVector<int> SpecialListbox::ChangedRows(int column) const
+{
+    return m_model->ChangedRows(column);
+}
+
+void SpecialListbox::ReadSourceRows(TypedListGridSource& source, int first, int count)
+{
+    // The choices of the rows let go with the page go with them.
+    const int held = count > 0 ? int(m_model->Held(first)) : 0;
+    for (int r = held; r < held + count && r < m_dropList.size(); ++r)
+        m_dropList[r] = QStringList();
+    // The columns keep the types they have; a fill types only those that have one.
+    QString letters;
+    for (const QString& type : std::as_const(m_colType)) {
+        if (type.size() != 1)
+            break;
+        letters += type;
+    }
+    Filler fill(*this, letters);
+    source.Fill(first, count, fill);
 }
 
 QVariant SpecialListbox::RowTag(int row) const

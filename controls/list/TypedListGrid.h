@@ -19,6 +19,7 @@
 
 class CellTextWidths;
 class ColumnTexts;
+class TypedListGridSource;
 class QMenu;
 class TextBound;
 class SpecialListboxResetRow;
@@ -194,6 +195,14 @@ public:
     // as they will be once it is filled: an empty amount column as wide as its title.
     void SetColumnTypes(const QString& letters);
 
+    // Shows the rows of a source in place of the list's own, reading them as they come into
+    // view (TypedListGridSource.h); a null source empties the list. Emptying the list, or
+    // adding rows of its own, ends it.
+    void ShowSource(std::shared_ptr<TypedListGridSource> source);
+    // The rows of a source's list whose cell in the column the list's setters changed since the
+    // source was shown (a tick, a pick), in order.
+    QVector<int> ChangedRows(int column) const;
+
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());
     int LastIndex() const { return m_lastIndex; }
@@ -272,6 +281,10 @@ private:
     friend class TypedListGridModel;
 
     bool IsEditableCell(int column) const;
+    // Reads a page of the source's rows into the rows the model is filling.
+    void ReadSourceRows(TypedListGridSource& source, int first, int count);
+    // Where a row's pop-up choices are kept: by the place its cells are held.
+    int ChoicesAt(int row) const;
     void SetTyped(int row, int column, int kind, qint64 raw);
     void SetText(int row, int column, const QString& text);        // a text value, shown as it is
     void SetShownText(int row, int column, const QString& text);

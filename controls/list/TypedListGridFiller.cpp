@@ -46,10 +46,10 @@ void SpecialListbox::Filler::ForgetMovedTexts()
 void SpecialListbox::Filler::AddRow()
 {
     ForgetMovedTexts();
-    m_cells = m_model.AppendRow();
+    m_cells = m_model.AppendRow(&m_row);
     m_columns = m_model.Columns();
-    m_row = m_model.Rows() - 1;
-    m_list.m_lastIndex = m_row;
+    if (!m_model.Source())
+        m_list.m_lastIndex = m_row;
 }
 
 TypedListGridModel::Cell* SpecialListbox::Filler::At(int column)

@@ -1,10 +1,14 @@
 #include "controls/list/TypedListGridModel.h"
 
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridFiller.h"
+#include "controls/list/TypedListGridSource.h"
 #include "core/LargeLists.h"
 #include "core/ShownText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -197,11 +201,30 @@ void TypedListGridModel::Reserve(int rows)
     MakeRoom(size_t(rows));
 }
 
-TypedListGridModel::Cell* TypedListGridModel::AppendRow()
+TypedListGridModel::Cell* TypedListGridModel::AppendRow(int* row)
 {
+    if (m_source) {
+        // Only the rows of the page being read are added; the source's rows are its own.
+        if (m_readingSlot < 0 || m_readingNext >= kPageRows) {
+            Q_ASSERT_X(false, "TypedListGridModel::AppendRow", "a list showing a source takes no rows of its own");
+            return nullptr;
+        }
+        const int at = m_readingNext++;
+        const size_t held = size_t(m_readingSlot) * kPageRows + size_t(at);
+        if (row)
+            *row = m_readingPage * kPageRows + at;
+        m_rows[held] = Row();
+        if (m_columns == 0)
+            return nullptr;
+        Cell* cells = &CellRef(held, 0);
+        std::fill(cells, cells + m_columns, Cell());
+        return cells;
+    }
     ++m_generation;
     MakeRoom(m_rows.size() + 1);
     m_rows.emplace_back();
+    if (row)
+        *row = int(m_rows.size()) - 1;
     if (!m_showPosted) {
         m_showPosted = true;
         QMetaObject::invokeMethod(this, &TypedListGridModel::ShowPendingRows, Qt::QueuedConnection);
@@ -226,7 +249,7 @@ void TypedListGridModel::ShowPendingRows()
 
 void TypedListGridModel::RemoveRow(int row)
 {
-    if (row < 0 || row >= Rows())
+    if (row < 0 || row >= Rows() || m_source)
         return;
     ShowPendingRows();
     ++m_generation;
@@ -248,6 +271,14 @@ void TypedListGridModel::Clear()
     beginResetModel();
     // The cells hold nothing to let go: a row's cells are emptied as it is added again.
     m_rows.clear();
+    m_source.reset();
+    m_sourceRows = 0;
+    m_slotOfPage = {};
+    m_pageOfSlot.clear();
+    m_slotUsed.clear();
+    m_slotTexts.clear();
+    m_apartFree.clear();
+    m_changes.clear();
     size_t cells = 0;
     for (const std::vector<Cell>& block : m_blocks)
         cells += block.size();
@@ -269,7 +300,7 @@ const TypedListGridModel::Cell* TypedListGridModel::CellAt(int row, int column) 
 {
     if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
         return nullptr;
-    return &CellRef(size_t(row), size_t(column));
+    return &CellRef(Held(row), size_t(column));
 }
 
 TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
@@ -280,6 +311,20 @@ TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
 void TypedListGridModel::CellChanged(int row, int column)
 {
     ++m_generation;
+    // A source's row keeps what the list set in it, for whenever its page is read again.
+    if (m_source && m_readingSlot < 0 && row >= 0 && row < m_sourceRows && column >= 0 && column < m_columns) {
+        const size_t held = Held(row);
+        const Cell& cell = CellRef(held, size_t(column));
+        Change change{column, cell.kind, cell.shown, cell.raw, Text(cell.text), QVariant()};
+        if (cell.kind == Kind::Tagged && m_rows[held].tags)
+            change.tag = m_rows[held].tags->value(column);
+        QVector<Change>& changes = m_changes[row];
+        const auto same = std::find_if(changes.begin(), changes.end(), [column](const Change& c) { return c.column == column; });
+        if (same != changes.end())
+            *same = std::move(change);
+        else
+            changes.append(std::move(change));
+    }
     if (row < m_viewRows) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -310,6 +355,31 @@ QStringView TypedListGridModel::View(Span span) const
 
 char16_t* TypedListGridModel::Room(qsizetype size, Span& span)
 {
+    if (m_source) {
+        // A page's texts go to its slot's block; a text set later, or one that does not fit,
+        // lies apart until its page is let go.
+        if (m_readingSlot >= 0 && size < kApart) {
+            const size_t block = size_t(m_readingSlot) + 1;
+            quint32& used = m_slotTexts[size_t(m_readingSlot)];
+            if (used + quint32(size) <= kTextBlock) {
+                std::vector<char16_t>& room = m_texts[block];
+                const size_t end = size_t(used) + size_t(size);
+                if (room.size() < end)
+                    room.resize(std::min<size_t>(kTextBlock, std::max({end, room.size() * 2, size_t(1024)})));
+                span = Span{quint32(block * kTextBlock + used), quint16(size)};
+                used = quint32(end);
+                return room.data() + span.at % kTextBlock;
+            }
+        }
+        qsizetype at = m_apart.size();
+        if (!m_apartFree.isEmpty())
+            at = m_apartFree.takeLast();
+        else
+            m_apart.append(QString());
+        m_apart[at] = QString(size, Qt::Uninitialized);
+        span = Span{quint32(at + 1), kApart};
+        return reinterpret_cast<char16_t*>(m_apart[at].data());
+    }
     if (size >= kApart) {
         m_apart.append(QString(size, Qt::Uninitialized));
         span = Span{quint32(m_apart.size()), kApart};
@@ -369,17 +439,23 @@ TypedListGridModel::Span TypedListGridModel::KeepUtf8(QByteArrayView utf8)
 
 void TypedListGridModel::SetCellText(Cell& cell, const QString& text)
 {
-    // A text the cell shows no more leaves its room behind (another cell may still share it).
-    m_garbage += cell.text.size;
-    cell.text = Span{};
-    if (m_garbage > kTidyAtLeast && m_garbage * 2 > m_textsUsed)
+    DropCellText(cell);
+    // A source's texts stay where they are until their page goes: they are never gathered.
+    if (!m_source && m_garbage > kTidyAtLeast && m_garbage * 2 > m_textsUsed)
         TidyTexts();
     cell.text = Keep(text);
 }
 
 void TypedListGridModel::DropCellText(Cell& cell)
 {
-    m_garbage += cell.text.size;
+    // A text the cell shows no more leaves its room behind (another cell may still share it);
+    // a source's text set apart is let go at once, as no other cell shares it.
+    if (m_source && cell.text.size == kApart && cell.text.at > 0) {
+        m_apart[cell.text.at - 1] = QString();
+        m_apartFree.append(cell.text.at - 1);
+    } else {
+        m_garbage += cell.text.size;
+    }
     cell.text = Span{};
 }
 
@@ -423,4 +499,133 @@ void TypedListGridModel::ForgetTexts()
     m_apart.clear();
     m_garbage = 0;
     ++m_textsMoved;
+}
+
+// ---- a source's rows ----
+
+void TypedListGridModel::ShowSource(std::shared_ptr<TypedListGridSource> source)
+{
+    Clear();
+    if (!source)
+        return;
+    beginResetModel();
+    ++m_generation;
+    m_source = std::move(source);
+    m_sourceRows = std::max(m_source->Rows(), 0);
+    m_slotOfPage.assign(size_t((qint64(m_sourceRows) + kPageRows - 1) / kPageRows), -1);
+    // Every text lies in a slot's block or apart.
+    m_texts.resize(1);
+    m_textsUsed = 1;
+    m_viewRows = m_sourceRows;
+    endResetModel();
+}
+
+size_t TypedListGridModel::HeldOfSource(int row) const
+{
+    const int page = row / kPageRows;
+    int slot = m_slotOfPage[size_t(page)];
+    // Reading a page is what a cache does on a miss: the list's contents stay as they were.
+    auto* self = const_cast<TypedListGridModel*>(this);
+    if (slot < 0)
+        slot = self->ReadPage(page);
+    self->m_slotUsed[size_t(slot)] = ++self->m_uses;
+    return size_t(slot) * kPageRows + size_t(row % kPageRows);
+}
+
+int TypedListGridModel::ReadPage(int page)
+{
+    int slot = -1;
+    if (m_pageOfSlot.size() < size_t(kHeldPages)) {
+        slot = int(m_pageOfSlot.size());
+        m_pageOfSlot.push_back(-1);
+        m_slotUsed.push_back(0);
+        m_slotTexts.push_back(0);
+        const size_t rows = m_pageOfSlot.size() * kPageRows;
+        MakeRoom(rows);
+        m_rows.resize(rows);
+        m_texts.resize(m_pageOfSlot.size() + 1);
+    } else {
+        // The page used longest ago goes; never one being read.
+        quint64 oldest = std::numeric_limits<quint64>::max();
+        for (size_t s = 0; s < m_pageOfSlot.size(); ++s) {
+            if (int(s) != m_readingSlot && m_slotUsed[s] < oldest) {
+                oldest = m_slotUsed[s];
+                slot = int(s);
+            }
+        }
+        LetGoSlot(slot);
+    }
+    m_slotOfPage[size_t(page)] = slot;
+    m_pageOfSlot[size_t(slot)] = page;
+    m_slotUsed[size_t(slot)] = ++m_uses;
+
+    const int first = page * kPageRows;
+    const int count = std::min(kPageRows, m_sourceRows - first);
+    // A page may be asked for while another is read (a source that reads the list): each
+    // reading keeps its own place.
+    const int outerSlot = m_readingSlot;
+    const int outerPage = m_readingPage;
+    const int outerNext = m_readingNext;
+    m_readingSlot = slot;
+    m_readingPage = page;
+    m_readingNext = 0;
+    m_list->ReadSourceRows(*m_source, first, count);
+    // Rows the source did not give show empty.
+    while (m_readingNext < count)
+        AppendRow();
+    for (int i = 0; i < count; ++i)
+        WriteChanges(first + i, size_t(slot) * kPageRows + size_t(i));
+    m_readingSlot = outerSlot;
+    m_readingPage = outerPage;
+    m_readingNext = outerNext;
+    return slot;
+}
+
+void TypedListGridModel::LetGoSlot(int slot)
+{
+    const size_t first = size_t(slot) * kPageRows;
+    for (size_t r = first; r < first + kPageRows; ++r) {
+        m_rows[r] = Row();
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            Cell& cell = CellRef(r, c);
+            if (cell.text.size == kApart)
+                DropCellText(cell);
+            cell = Cell();
+        }
+    }
+    m_slotTexts[size_t(slot)] = 0;
+    if (const int page = m_pageOfSlot[size_t(slot)]; page >= 0)
+        m_slotOfPage[size_t(page)] = -1;
+    m_pageOfSlot[size_t(slot)] = -1;
+}
+
+void TypedListGridModel::WriteChanges(int row, size_t held)
+{
+    const auto found = m_changes.constFind(row);
+    if (found == m_changes.constEnd())
+        return;
+    Row& r = m_rows[held];
+    for (const Change& change : *found) {
+        Cell& cell = CellRef(held, size_t(change.column));
+        cell.kind = change.kind;
+        cell.shown = change.shown;
+        cell.raw = change.raw;
+        cell.text = Keep(change.text);
+        if (change.kind == Kind::Tagged) {
+            if (!r.tags)
+                r.tags = std::make_shared<QHash<int, QVariant>>();
+            r.tags->insert(change.column, change.tag);
+        }
+    }
+}
+
+QVector<int> TypedListGridModel::ChangedRows(int column) const
+{
+    QVector<int> rows;
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
+        for (const Change& change : it.value())
+            if (change.column == column)
+                rows.append(it.key());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class SpecialListbox;
+class TypedListGridSource;
 
 // The rows of a SpecialListbox: one compact record per row, no object per cell. A typed
 // cell keeps its value and is formatted when shown, so a long ledger costs little memory.
@@ -20,6 +21,14 @@ class SpecialListbox;
 // out as a string only when shown or read.
 // Rows added one by one reach the view together, on the next turn of the event loop or
 // when the list next needs them, so that a fill is a single insert however long it is.
+//
+// A list may instead show the rows of a source (TypedListGridSource): its rows are then read a
+// page at a time as they are asked for, and only the pages used last are held (kHeldPages of
+// kPageRows rows), so that what the list costs is what is in view, however many rows it shows.
+// A page is let go only to make room for another, the one used longest ago first: what one
+// piece of work reads of fewer than kHeldPages pages (a painting, a measuring) stands while it
+// works. A cell changed by the list's setters is kept apart, by row and column, and written
+// again over the source's value whenever its page is read again, until the list is emptied.
 class TypedListGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -61,11 +70,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The store, as the list sees it (pending rows included).
-    int Rows() const { return int(m_rows.size()); }
+    int Rows() const { return m_source ? m_sourceRows : int(m_rows.size()); }
     int Columns() const { return m_columns; }
     void SetColumns(int count);
-    // A new row at the end, every cell empty; its cells.
-    Cell* AppendRow();
+    // A new row at the end, every cell empty; its cells, and its row in `row` when asked. While a
+    // page of a source is read, the next row of that page.
+    Cell* AppendRow(int* row = nullptr);
     void Reserve(int rows);
     void RemoveRow(int row);
     void Clear();
@@ -79,19 +89,33 @@ public:
     // The row's cells, one for every column; nullptr outside the list.
     const Cell* CellsOf(int row) const
     {
-        return row < 0 || row >= Rows() || m_columns == 0 ? nullptr : &CellRef(size_t(row), 0);
+        return row < 0 || row >= Rows() || m_columns == 0 ? nullptr : &CellRef(Held(row), 0);
     }
     // The cells of the row and of the rows after it that lie next to it, row after row, and
     // how many rows that is; nullptr outside the list.
     const Cell* CellsFrom(int row, int& rows) const
     {
         const Cell* cells = CellsOf(row);
-        rows = cells ? int(std::min<size_t>(size_t(Rows() - row), kBlockRows - size_t(row) % kBlockRows)) : 0;
+        const size_t run = m_source ? kPageRows : kBlockRows;
+        rows = cells ? int(std::min<size_t>(size_t(Rows() - row), run - size_t(row) % run)) : 0;
         return cells;
     }
-    Row* RowAt(int row) { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
-    const Row* RowAt(int row) const { return row >= 0 && row < Rows() ? &m_rows[size_t(row)] : nullptr; }
+    Row* RowAt(int row) { return row >= 0 && row < Rows() ? &m_rows[Held(row)] : nullptr; }
+    const Row* RowAt(int row) const { return row >= 0 && row < Rows() ? &m_rows[Held(row)] : nullptr; }
     void CellChanged(int row, int column);
+
+    // Shows the source's rows in place of the list's own (the list is emptied first); a null
+    // source empties it. The source stays until the list is emptied or given another.
+    void ShowSource(std::shared_ptr<TypedListGridSource> source);
+    const TypedListGridSource* Source() const { return m_source.get(); }
+    // Where the row's cells are held: the row itself, or for a source's row the place its page
+    // was read into (read now when it is not held).
+    size_t Held(int row) const { return m_source ? HeldOfSource(row) : size_t(row); }
+    // The rows whose cell in the column was changed by the list since the source was shown.
+    QVector<int> ChangedRows(int column) const;
+    // The room for a source's rows: so many rows a page, so many pages held at once.
+    static constexpr int kPageRows = 16;
+    static constexpr int kHeldPages = 1024;
 
     // A cell's text: as a string of its own, or seen where it lies, valid until the next
     // change of the list's texts.
@@ -117,6 +141,7 @@ public:
 
 private:
     SpecialListbox* m_list;
+    // The list's own rows; with a source, the rows of the pages held, a page's rows together.
     std::vector<Row> m_rows;
     // The rows' cells, a cell for every column, row after row in blocks of kBlockRows rows:
     // a growing list adds blocks and never moves the ones it has. The blocks are kept when
@@ -152,4 +177,34 @@ private:
     QStringList m_apart;          // texts of kApart characters or more
     quint64 m_garbage = 0;        // characters of texts written over, at the most
     quint64 m_textsMoved = 0;
+
+    // A source's rows. Each place of a page (a slot) keeps its texts in a block of its own
+    // (block slot + 1), so that letting a page go moves no other text; a text that does not fit
+    // there, and a text the list sets later, lies apart and is let go with its page.
+    struct Change
+    {
+        int column = 0;
+        Kind kind = Kind::Empty;
+        bool shown = false;
+        qint64 raw = 0;
+        QString text;
+        QVariant tag;   // a Tagged cell's value
+    };
+    size_t HeldOfSource(int row) const;
+    // Reads the page into a slot (the one used longest ago when all are taken); its slot.
+    int ReadPage(int page);
+    void LetGoSlot(int slot);
+    void WriteChanges(int row, size_t held);
+    std::shared_ptr<TypedListGridSource> m_source;
+    int m_sourceRows = 0;
+    std::vector<qint32> m_slotOfPage;   // by page, -1 for a page not held
+    std::vector<qint32> m_pageOfSlot;   // by slot, -1 for a free one
+    std::vector<quint64> m_slotUsed;    // by slot, when it was last used
+    std::vector<quint32> m_slotTexts;   // by slot, the characters its block holds
+    QVector<qsizetype> m_apartFree;     // places of m_apart let go
+    quint64 m_uses = 0;
+    int m_readingSlot = -1;   // the slot a page is being read into, its next row
+    int m_readingPage = -1;
+    int m_readingNext = 0;
+    QHash<int, QVector<Change>> m_changes;   // by row
 };

@@ -5,6 +5,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/list/CellTextWidths.h"
 #include "controls/list/TypedListGridModel.h"
+#include "controls/list/TypedListGridSource.h"
 #include "core/NumberFormat.h"
 
 #include <QEvent>
@@ -65,6 +66,11 @@ QVector<int> SpecialListbox::SampledRows() const
         sampled << r;
     for (int i = 0; i < kSampledRows; ++i)
         sampled << int(qint64(i) * rows / kSampledRows);
+    // Rows a source holds are read as they are asked for: it names those that may show widest.
+    if (const TypedListGridSource* source = m_model->Source())
+        for (const int row : source->WidestRows())
+            if (row >= 0 && row < rows)
+                sampled << row;
     std::sort(sampled.begin(), sampled.end());
     sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
     return sampled;

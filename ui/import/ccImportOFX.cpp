@@ -17,6 +17,7 @@
 #include "db/imDB.h"
 #include "import/ImportRun.h"
 #include "ui/import/ccFilters.h"
+#include "ui/import/ParkedLines.h"
 #include "ui/import/wGetAccount.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
@@ -28,14 +29,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
 
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
 const QString ccImportOFX::kListQuery = QStringLiteral(
-    "Select\n ImpTrans.mKey, ImpTrans.DtPosted, ImpTrans.AcctID, ImpTrans.FITID,\n"
-    " ImpTrans.BankOrCredit, ImpTrans.TrnType, ImpTrans.RefNum,\n"
-    " ImpTrans.Payee, ImpTrans.TrnAmt, ImpTrans.PostTo \nFROM ImpTrans \nORDER BY\n"
-    " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted");
+    "Select\n ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.TrnAmt, ImpTrans.DtPosted \nFROM ImpTrans \nORDER BY\n"
+    " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted, ImpTrans.mKey");
 
 namespace {
 
@@ -218,79 +220,77 @@ QSet<QString> ccImportOFX::ChartAccounts() const
 
 void ccImportOFX::Update()
 {
+    m_unknownLines.reset();
+    m_knownLines.reset();
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
-    qint64 unknown = 0;
-    qint64 known = 0;
     bool read = false;
+    // A page of lines that cannot be read while the lists are painted is told after the painting.
+    const auto failed = [] { DBModule::ShowReadError(); };
+    auto unknown = std::make_shared<ParkedLines>(false, QStringList(), failed);
+    std::shared_ptr<ParkedLines> known;
     if (imDB::db) {
-        // The chart first: each line then goes straight from the engine into its list.
+        // The chart first: each line then goes straight into its list.
         const QStringList accounts = DBModule::AllAccounts();
+        known = std::make_shared<ParkedLines>(true, accounts, failed);
         if (!imDB::db->Error())
-            read = FillLists(accounts, unknown, known);
+            read = ReadLines(accounts, *unknown, *known);
+    } else {
+        known = std::make_shared<ParkedLines>(true, QStringList(), failed);
     }
     if (imDB::db && !read) {
         // Lines or chart unread: no line is listed under the wrong state and no count is shown.
-        lbI->DeleteAllRows();
-        lbI1->DeleteAllRows();
         lblNum1->clear();
         lblNum2->clear();
         DBModule::ShowReadError();
         return;
     }
-    if (unknown > 0)
+    m_unknownLines = unknown;
+    m_knownLines = known;
+    lbI->ShowSource(unknown);
+    lbI1->ShowSource(known);
+    if (unknown->Rows() > 0)
         lbIH->Resize();
-    if (known > 0)
+    if (known->Rows() > 0)
         lbIH1->Resize();
-    lblNum1->setText(NumberFormat::Format(unknown, QStringLiteral("###,##0")));
-    lblNum2->setText(NumberFormat::Format(known, QStringLiteral("###,##0")));
+    lblNum1->setText(NumberFormat::Format(qint64(unknown->Rows()), QStringLiteral("###,##0")));
+    lblNum2->setText(NumberFormat::Format(qint64(known->Rows()), QStringLiteral("###,##0")));
 }
 
-bool ccImportOFX::FillLists(const QStringList& accounts, qint64& unknown, qint64& known)
+bool ccImportOFX::ReadLines(const QStringList& accounts, ParkedLines& unknown, ParkedLines& known)
 {
     const QSet<QString> chart = DBModule::CaselessIDs(accounts);
-    SpecialListbox::Filler unknownRows(*lbI, kUnknownTypes);
-    SpecialListbox::Filler knownRows(*lbI1, kKnownTypes);
-    enum { Key, Date, Account, FITID, BankOrCredit, Type, Reference, Payee, Amount, PostTo, Count };
+    enum { Key, Account, Amount, Date, Count };
     int at[Count];
     bool first = true;
     // Each account id is looked up in the chart once; the lines find the answer again by the
-    // id's bytes.
+    // id's bytes. A book of ever new ids starts the table again rather than growing it.
+    constexpr qsizetype kIdsKept = 4096;
     BytesKeyed<bool> charted;
-    bool inChart = false;
+    qsizetype ids = 0;
     return imDB::db->SQLEach(kListQuery, {}, [&](const RowValues& row) {
         if (first) {
             // The columns are found by name once; each row is then read by position.
-            const char* names[Count] = {"mKey", "DtPosted", "AcctID", "FITID", "BankOrCredit",
-                                        "TrnType", "RefNum", "Payee", "TrnAmt", "PostTo"};
+            const char* names[Count] = {"mKey", "AcctID", "TrnAmt", "DtPosted"};
             for (int i = 0; i < Count; ++i)
                 at[i] = row.ColumnIndex(QLatin1StringView(names[i]));
             first = false;
         }
-        const auto text = [&row, &at](int field) { return at[field] < 0 ? QByteArrayView() : row.Utf8(at[field]); };
-        const QByteArrayView account = text(Account);
+        const QByteArrayView account = at[Account] < 0 ? QByteArrayView() : row.Utf8(at[Account]);
+        bool inChart = false;
         if (const bool* found = charted.Find(account)) {
             inChart = *found;
         } else {
             inChart = chart.contains(DBModule::CaselessID(QString::fromUtf8(account)));
+            if (++ids > kIdsKept) {
+                charted = BytesKeyed<bool>();
+                ids = 1;
+            }
             charted.Add(account, inChart);
         }
-        SpecialListbox::Filler& fill = inChart ? knownRows : unknownRows;
-        ++(inChart ? known : unknown);
-        fill.AddRow();
-        fill.Tag(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]));
-        fill.Date(0, at[Date] < 0 ? QDate() : row.Date(at[Date]));
-        fill.Text(1, account);
-        int column = 2;
-        for (int field : {FITID, BankOrCredit, Type, Reference, Payee})
-            fill.Text(column++, text(field));
-        fill.Amount(7, at[Amount] < 0 ? Currency() : row.Amount(at[Amount]));
-        if (inChart) {
-            fill.Choices(8, accounts, at[PostTo] < 0 ? QString() : row.Text(at[PostTo]));
-            fill.Boolean(9, false);
-        } else {
-            fill.Text(8, text(PostTo));
-        }
+        (inChart ? known : unknown)
+            .Add(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]), at[Amount] < 0 ? Currency() : row.Amount(at[Amount]),
+                 at[Date] < 0 ? QDate() : row.Date(at[Date]));
         return true;
     });
 }
@@ -491,30 +491,79 @@ void ccImportOFX::ProcessKnown()
         return;
     m_chart = ChartAccounts();
     const QSet<QString>& chart = m_chart;
-    QList<qint64> worklist;
-    for (SpecialListbox* list : {lbI, lbI1}) {
-        for (int row = 0; row < list->ListCount(); ++row) {
-            const QString account = list->CellValueAsString(row, 1);
-            const QString postTo = list->CellValueAsString(row, 8);
-            if (!chart.contains(DBModule::CaselessID(account)) || postTo.isEmpty())
-                continue;
-            worklist.append(list->RowTag(row).toLongLong());
-            if (list == lbI1 && list->CellValueAsBoolean(row, 9)) {
-                DBImpFilters rule;
-                rule.FilterText = list->CellValueAsString(row, 6);
-                rule.OriginAcct = account;
-                rule.PostTo = postTo;
-                rule.SaveData();
+    // The lines listed at the last rebuild that have a posting account and an account of the
+    // chart now, in the lists' order: the "Unknown" list first, then the Known one. Picks are
+    // stored at once, so the book tells which lines have one; the lists are read only where
+    // they hold more than the book (the Filter ticks).
+    struct Listed
+    {
+        int list = 0;
+        int row = 0;
+        qint64 key = 0;
+        QString account;
+        QString postTo;
+    };
+    std::vector<Listed> worklist;
+    const std::array<ParkedLines*, 2> lines{m_unknownLines.get(), m_knownLines.get()};
+    // Each list's rows by their keys, to find a line's row by its key.
+    std::array<std::vector<int>, 2> byKey;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (!lines[l])
+            continue;
+        const std::vector<qint64>& keys = lines[l]->Keys();
+        byKey[l].resize(keys.size());
+        std::iota(byKey[l].begin(), byKey[l].end(), 0);
+        std::sort(byKey[l].begin(), byKey[l].end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    }
+    const auto rowOf = [&](size_t l, qint64 key) {
+        const std::vector<qint64>& keys = lines[l]->Keys();
+        const auto found = std::lower_bound(byKey[l].cbegin(), byKey[l].cend(), key,
+                                            [&keys](int row, qint64 k) { return keys[size_t(row)] < k; });
+        return found != byKey[l].cend() && keys[size_t(*found)] == key ? *found : -1;
+    };
+    const bool read = imDB::db->SQLEach(
+        QStringLiteral("Select ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.PostTo FROM ImpTrans "
+                       "WHERE COALESCE(ImpTrans.PostTo, '') <> ''"),
+        {}, [&](const RowValues& row) {
+            const qint64 key = row.Integer(0);
+            const QString account = row.Text(1);
+            if (!chart.contains(DBModule::CaselessID(account)))
+                return true;
+            for (size_t l = 0; l < lines.size(); ++l) {
+                if (!lines[l])
+                    continue;
+                if (const int at = rowOf(l, key); at >= 0) {
+                    worklist.push_back(Listed{int(l), at, key, account, row.Text(2)});
+                    break;
+                }
             }
-        }
+            return true;
+        });
+    if (!read) {
+        DBModule::ShowReadError();
+        return;
+    }
+    std::sort(worklist.begin(), worklist.end(),
+              [](const Listed& a, const Listed& b) { return std::pair(a.list, a.row) < std::pair(b.list, b.row); });
+    // A rule is saved for each ticked Known line that is posted, before the postings' transaction.
+    const QVector<int> ticked = lbI1->ChangedRows(9);
+    for (const Listed& line : worklist) {
+        if (line.list != 1 || !std::binary_search(ticked.cbegin(), ticked.cend(), line.row)
+            || !lbI1->CellValueAsBoolean(line.row, 9))
+            continue;
+        DBImpFilters rule;
+        rule.FilterText = lbI1->CellValueAsString(line.row, 6);
+        rule.OriginAcct = line.account;
+        rule.PostTo = line.postTo;
+        rule.SaveData();
     }
     m_busy = true;
     {
         DBTransaction press;
         if (press.IsOpen()) {
-            for (qint64 key : worklist) {
+            for (const Listed& listed : worklist) {
                 DBImpTrans line;
-                if (!line.mKey(key))
+                if (!line.mKey(listed.key))
                     continue;   // gone meanwhile: nothing to post
                 if (!chart.contains(DBModule::CaselessID(line.PostTo))) {
                     KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.")

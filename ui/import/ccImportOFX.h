@@ -4,11 +4,13 @@
 
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <QStringList>
 #include <QWidget>
 
 class ccFilters;
 class DBImpTrans;
+class ParkedLines;
 class ListBoxHeading;
 class QLabel;
 class QPushButton;
@@ -73,8 +75,8 @@ public:
     std::function<QString(QWidget* parent)> ChooseAccount;
 
 private:
-    // Both lists straight from the engine, in the statement's order; false when unread.
-    bool FillLists(const QStringList& accounts, qint64& unknown, qint64& known);
+    // The keys of both lists, in the statement's order, split by the chart; false when unread.
+    bool ReadLines(const QStringList& accounts, ParkedLines& unknown, ParkedLines& known);
     bool ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines);
     void RunImport(const ImportRun::Lines& lines);
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
@@ -82,6 +84,9 @@ private:
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
 
     bool m_busy = false;
+    // What the two lists show, as the last rebuild read it.
+    std::shared_ptr<ParkedLines> m_unknownLines;
+    std::shared_ptr<ParkedLines> m_knownLines;
     // The chart's account ids, upper-cased, as read when the work under way began.
     QSet<QString> m_chart;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "controls/list/TypedListGridSource.h"
+#include "core/Currency.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// The parked lines (ImpTrans) one list of the import page shows: the lines' keys in the order
+// the page lists them, each line's row read from the book as it comes into view. A list of
+// 800,000 parked lines thus holds 8 bytes a line and the pages in view, not the statement a
+// second time.
+class ParkedLines : public TypedListGridSource
+{
+public:
+    // The Known list's rows carry the pop-up of the chart's accounts (`choices`) and the Filter
+    // box; the "Unknown" list's show the posting account as text. `failed` is told, after the
+    // painting that met it, when a page of lines could not be read.
+    ParkedLines(bool known, QStringList choices, std::function<void()> failed);
+
+    // The statement that reads a page of lines: a key a "?", kPageKeys of them.
+    static QString PageQuery();
+    static constexpr int kPageKeys = 16;
+
+    // A line of the list, in order, with what may make its row the widest.
+    void Add(qint64 key, Currency amount, const QDate& date);
+    qint64 Key(int row) const { return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : -1; }
+    const std::vector<qint64>& Keys() const { return m_keys; }
+
+    int Rows() const override { return int(m_keys.size()); }
+    void Fill(int first, int count, SpecialListbox::Filler& fill) override;
+    QVector<int> WidestRows() const override;
+
+private:
+    bool m_known;
+    QStringList m_choices;
+    std::function<void()> m_failed;
+    bool m_toldFailed = false;
+    std::vector<qint64> m_keys;
+    // The rows of the largest and the smallest amounts, and a row of each month met: the
+    // amounts and dates that may show widest.
+    int m_largest = -1;
+    int m_smallest = -1;
+    Currency m_largestAmount;
+    Currency m_smallestAmount;
+    std::array<int, 12> m_monthRows;
+};
