@@ -55,6 +55,11 @@ bool imDBEngine::SQLEach(const QString& sql, const QVariantList& values, const R
     return true;
 }
 
+bool imDBEngine::SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    return SQLEach(sql, values, take);
+}
+
 qint64 imDBEngine::LastRowID()
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("select last_insert_rowid() id"));

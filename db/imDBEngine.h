@@ -20,6 +20,8 @@ public:
     using imDBInterface::SQLSelect;
     // Through a record set: engines that read a whole result at once.
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    // As SQLEach, for engines that hand rows over as they read them.
+    bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     // Asks the server with "select last_insert_rowid()".
     qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.

@@ -59,6 +59,10 @@ public:
     // record set built; `take` returns false to stop. False when the statement fails.
     using RowTaker = std::function<bool(const RowValues&)>;
     virtual bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
+    // The same for a statement whose rows may be very many (every parked line, say): an engine
+    // that would hold the whole answer before handing over its first row reads it a piece at a
+    // time, so that what the read holds stays the size of a piece.
+    virtual bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;

@@ -79,11 +79,12 @@ bool ChangesSchema(const QString& word)
     return words.contains(word);
 }
 
-// Statements that run or describe a statement the server holds by name: their error that
-// the name is unknown is their own, never a sign that one of ours is gone. Never kept.
+// Statements that run or describe a statement or cursor the server holds by name: their
+// error that the name is unknown is their own, never a sign that one of ours is gone. Never kept.
 bool NamesServerStatement(const QString& word)
 {
-    return word == QLatin1String("EXECUTE") || word == QLatin1String("EXPLAIN");
+    return word == QLatin1String("EXECUTE") || word == QLatin1String("EXPLAIN") || word == QLatin1String("DECLARE")
+        || word == QLatin1String("FETCH") || word == QLatin1String("CLOSE");
 }
 
 // The same for a script: any of its statements may.
@@ -669,6 +670,52 @@ bool imDB_PostgreSQLDatabase::SQLEach(const QString& sql, const QVariantList& va
     }
     PQclear(result);
     return true;
+}
+
+bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    if (!myDB)
+        return SQLEach(sql, values, take);
+    // A cursor lives in a transaction: the read opens one of its own when none is open.
+    const bool own = PQtransactionStatus(myDB) == PQTRANS_IDLE;
+    if (own) {
+        SQLExecute(QStringLiteral("BEGIN"));
+        if (Error())
+            return false;
+    }
+    static int cursors = 0;
+    const QString name = QStringLiteral("kelvora_long%1").arg(++cursors);
+    SQLExecute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + sql, values);
+    bool read = !Error();
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kRowsAPiece).arg(name);
+    for (bool more = read; more;) {
+        PGresult* result = Run(fetch, {}, false);
+        if (!result) {
+            read = false;
+            break;
+        }
+        ResultRow row(result);
+        const int count = PQntuples(result);
+        for (int r = 0; r < count && more; ++r) {
+            row.row = r;
+            more = take(row);
+        }
+        more = more && count == kRowsAPiece;
+        PQclear(result);
+    }
+    // The read's own error is what the caller is told, whatever the closing meets.
+    const bool failed = Error();
+    const qint64 code = ErrorCode();
+    const QString message = ErrorMessage();
+    if (own)
+        SQLExecute(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
+    else if (read)
+        SQLExecute(QStringLiteral("CLOSE ") + name);
+    if (failed)
+        SetError(code, message);
+    else if (!own && Error())
+        read = false;
+    return read;
 }
 
 bool imDB_PostgreSQLDatabase::IsConnected() const

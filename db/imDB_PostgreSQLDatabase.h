@@ -28,6 +28,9 @@ public:
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
     // Hands over each row of the result as the server sent it, with no record set built.
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    // Through a cursor, kRowsAPiece rows a fetch: the client library holds a whole answer.
+    bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    static constexpr int kRowsAPiece = 10000;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 

@@ -268,7 +268,7 @@ bool ccImportOFX::ReadLines(const QStringList& accounts, ParkedLines& unknown, P
     constexpr qsizetype kIdsKept = 4096;
     BytesKeyed<bool> charted;
     qsizetype ids = 0;
-    return imDB::db->SQLEach(kListQuery, {}, [&](const RowValues& row) {
+    return imDB::db->SQLEachLong(kListQuery, {}, [&](const RowValues& row) {
         if (first) {
             // The columns are found by name once; each row is then read by position.
             const char* names[Count] = {"mKey", "AcctID", "TrnAmt", "DtPosted"};
