@@ -1,6 +1,7 @@
-// Times the rebuild of the import page with 100,000 parked statement lines (four in five on
-// accounts of the chart, the rest on unknown ones) against the engine alone reading the
-// page's two statements, in alternation; and the peak memory of a rebuild.
+// Times the rebuild of the import page with 800,000 parked statement lines (four in five on
+// accounts of the chart, the rest on unknown ones), shown and painted, against the engine alone
+// reading the chart and the parked lines in the page's order, in alternation; and the peak
+// memory of a rebuild.
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "controls/list/TypedListGrid.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
-constexpr int kLines = 100000;
+constexpr int kLines = 800000;
 constexpr int kAccounts = 200;
 constexpr double kGoal = 1.25;
-constexpr double kMemoryGoalMB = 100.0;
+constexpr double kMemoryGoalMB = 64.0;
 
 QString AccountID(int i) { return QStringLiteral("BANK%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
         engine.Read("Select Accounts.acctID FROM Accounts ORDER BY Accounts.acctID", {});
         engineTotal = Currency();
         engineRows = engine.Read(ccImportOFX::kListQuery.toUtf8(), {}, [&](sqlite3_stmt* stmt) {
-            engineTotal += Currency::FromDouble(sqlite3_column_double(stmt, 8));
+            engineTotal += Currency::FromDouble(sqlite3_column_double(stmt, 2));
         });
     }, 5);
 
@@ -122,8 +123,8 @@ int main(int argc, char** argv)
     std::printf("Import page: %d unknown and %d known lines listed, %lld read by the engine alone; amounts %s / %s\n",
                 unknown, known, static_cast<long long>(engineRows), qPrintable(listed.ToText(2)),
                 qPrintable(engineTotal.ToText(2)));
-    BenchTiming::Ratio(QStringLiteral("Import page, 100,000 parked lines"), ours, alone, kGoal);
-    BenchTiming::Result(QStringLiteral("Import page, 100,000 parked lines: peak memory"),
+    BenchTiming::Ratio(QStringLiteral("Import page, 800,000 parked lines"), ours, alone, kGoal);
+    BenchTiming::Result(QStringLiteral("Import page, 800,000 parked lines: peak memory"),
                         QStringLiteral("%1 MB").arg(peak, 0, 'f', 1), QString(), QString(),
                         QStringLiteral("< %1 MB").arg(kMemoryGoalMB), peak < kMemoryGoalMB);
     const bool same = unknown + known == kLines && engineRows == kLines && listed == engineTotal && unknown == kLines / 5;
