@@ -4,14 +4,14 @@
 #include "core/JSONIn.h"
 #include "support/DialogRecorder.h"
 #include "support/RawCharacters.h"
+#include "support/WorkClock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
+#include <cstdio>
 
 namespace {
 
@@ -361,31 +361,41 @@ TEST(OFXFilters, ATypeIsShownOnOneLineAsWritten)
     EXPECT_EQ(map.Transfers.first().TranType, QString(100, 'T'));
 }
 
-// Telling refused entries costs time in proportion to their number: ten times as many take
-// about ten times as long, whatever made them refused.
+// Telling refused entries costs time in proportion to their number: ten times as many cost
+// about ten times the processor time, whatever made them refused.
 TEST(OFXFilters, ManyRefusedEntriesAreToldInTimeInProportion)
 {
-    QTemporaryDir dir;
     DialogRecorder dialogs;
-    const auto timed = [&](int refused) {
+    // A map of `refused` entries, each refused, and one that stands.
+    const auto mapIn = [&](const QTemporaryDir& dir, int refused) {
         std::string entries;
         for (int i = 0; i < refused; ++i) {
             const std::string type = "\"T" + std::to_string(i) + "\"";
             entries += i % 2 == 0 ? R"({"TranType": )" + type + R"(, "ToAccount": 3.5}, )"
                                   : R"({"TranType": )" + type + R"(, "toAccount": "X"}, )";
         }
-        const QString path = WriteMap(dir, R"({"Transfers": [)" + entries + R"({"ToAccount": "HIDDEN"}]})");
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            dialogs.messages.clear();
-            QElapsedTimer clock;
-            clock.start();
-            OFXFilters map;
-            map.InFile(path);
-            best = std::min(best, clock.nsecsElapsed());
-            EXPECT_EQ(map.GetPostAccount("T1"), "");
-            EXPECT_EQ(map.GetPostAccount(""), "HIDDEN");
-        }
+        return WriteMap(dir, R"({"Transfers": [)" + entries + R"({"ToAccount": "HIDDEN"}]})");
+    };
+    const QTemporaryDir fewDir, manyDir;
+    const QString few = mapIn(fewDir, 800);
+    const QString many = mapIn(manyDir, 8000);
+    const auto read = [&](const QString& path) {
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(path);
+    };
+    const WorkClock::Rounds cost = WorkClock::InTurn([&] { read(few); }, [&] { read(many); }, 9);
+    std::printf("refused entries told (processor time, medians): 800 in %.2f ms, 8,000 in %.2f ms, %.1f times\n",
+                cost.first, cost.second, cost.ratio);
+    EXPECT_LE(cost.ratio, 20);
+
+    for (const int refused : {800, 8000}) {
+        SCOPED_TRACE(refused);
+        dialogs.messages.clear();
+        OFXFilters map;
+        map.InFile(refused == 800 ? few : many);
+        EXPECT_EQ(map.GetPostAccount("T1"), "");
+        EXPECT_EQ(map.GetPostAccount(""), "HIDDEN");
         EXPECT_EQ(dialogs.messages.size(), 1);
         const QStringList lines = dialogs.messages.value(0).split('\n');
         EXPECT_EQ(lines.size(), 21);
@@ -394,11 +404,7 @@ TEST(OFXFilters, ManyRefusedEntriesAreToldInTimeInProportion)
         EXPECT_EQ(lines.value(1), "TransTypes.json: the entry for \"T1\" (number 2 in \"Transfers\"): "
                                   "{\"TranType\":\"T1\",\"toAccount\":\"X\"} is not an entry of a TranType and a ToAccount.");
         EXPECT_EQ(lines.value(20), QStringLiteral("TransTypes.json: %1 more entries are refused.").arg(refused - 20));
-        return best;
-    };
-    const qint64 few = timed(800);
-    const qint64 many = timed(8000);
-    EXPECT_LE(many, 20 * few) << "800 entries: " << few / 1000000.0 << " ms, 8,000: " << many / 1000000.0 << " ms";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The OFX reader on small inline statements and on the fixture files.
 #include "support/TestMoney.h"
+#include "support/WorkClock.h"
 #include "import/LineKeys.h"
 #include "import/TOFXIn.h"
 
@@ -7,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +16,9 @@
 
 namespace {
 
+// A reason given at once: well within a second of the processor's time, however busy the
+// machine is, for a statement of a few hundred bytes.
+constexpr qint64 kAtOnce = 1000000000;
 
 QString Fixture(const char* name)
 {
@@ -373,10 +376,10 @@ TEST(OFXReader, BadInputEndsTheReadWithAReasonAndNoLines)
         {Bank("</STMTTRN>" + good), "closing tag stands without its line"},
     };
     for (const Case& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        WorkClock clock;
+        clock.Start();
         const TOFXIn r = Read(c.text);
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.Elapsed(), kAtOnce) << c.reason;
         EXPECT_TRUE(r.Error()) << c.reason;
         EXPECT_TRUE(r.ErrorMessage().contains(QString::fromLatin1(c.reason))) << r.ErrorMessage().toStdString();
         EXPECT_TRUE(r.FinancialTransactions.isEmpty()) << c.reason;
@@ -480,11 +483,11 @@ TEST(OFXReader, CutFilesGiveTheirReasonAtOnce)
         {"cut_between_lines.ofx", "a statement has no closing tag"},
     };
     for (const Case& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        WorkClock clock;
+        clock.Start();
         TOFXIn r;
         r.Filename(Fixture(c.file));
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.Elapsed(), kAtOnce) << c.file;
         EXPECT_TRUE(r.Error()) << c.file;
         EXPECT_TRUE(r.ErrorMessage().contains(QString::fromLatin1(c.reason))) << r.ErrorMessage().toStdString();
         EXPECT_TRUE(r.FinancialTransactions.isEmpty());

@@ -2,6 +2,7 @@
 #include "support/ImportBook.h"
 
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridResetRow.h"
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"
 #include "ui/import/ccFilters.h"
@@ -85,7 +86,8 @@ TEST_P(RuleEditor, EditsAreStoredAtOnce)
     // A new originating account sorts the rule elsewhere; it stays selected there.
     page.lbF_CellPopUpChanged(1, 0, "CARD", "BANK");
     EXPECT_EQ(Stored(tesco).OriginAcct, "CARD");
-    QTest::qWait(120);
+    // The list selects the rule again when its re-selection timer fires.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.lbF->ResetRowTimer()->isActive(); }, 20000));
     const int selected = page.lbF->ListIndex();
     ASSERT_GE(selected, 0);
     EXPECT_EQ(page.lbF->RowTag(selected).toLongLong(), tesco);

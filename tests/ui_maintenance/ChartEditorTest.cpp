@@ -5,6 +5,7 @@
 
 #include "core/Common.h"
 #include "controls/list/TypedListGrid.h"
+#include "controls/list/TypedListGridResetRow.h"
 #include "db/DBAccounts.h"
 #include "db/imDB.h"
 #include "ui/maintenance/ccAccounts.h"
@@ -314,6 +315,8 @@ TEST_P(ChartEditorOnEachEngine, MinusRightAfterAnEditDeletesTheRowSeenSelected)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acctID = 'RENT'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 2);
     EXPECT_EQ(page.lbA->ListIndex(), -1);
+    // No re-selection is left pending to pick a row later, and none comes.
+    EXPECT_FALSE(page.lbA->ResetRowTimer()->isActive());
     QTest::qWait(150);   // past the list's 50 ms re-selection
     EXPECT_EQ(page.lbA->ListIndex(), -1);
 

@@ -30,7 +30,9 @@ const QString kWhole = QStringLiteral("#,###,###,###\\ ;(#,###,###,###);\\ ");
 
 Currency C(const char* text) { return *Currency::FromText(QString::fromLatin1(text)); }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+// Long enough for a busy machine to turn the event loop and fire a short timer; reached at once
+// when all is well.
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
     QElapsedTimer clock;
     clock.start();
