@@ -2,6 +2,8 @@
 
 #include "db/CubeSQLProtocol.h"
 
+#include <utility>
+
 namespace {
 // Far beyond any result of the books; stops a damaged header from asking for absurd memory.
 constexpr quint64 MaxCells = 200'000'000;
@@ -150,5 +152,7 @@ QVariant CubeSQLCursor::ValueOf(qint32 type, const QByteArray& bytes)
 
 RecordSetPtr CubeSQLCursor::TakeRecordSet()
 {
-    return std::make_shared<RecordSet>(m_names, std::move(m_rows));
+    RecordSetPtr rs = std::make_shared<RecordSet>(m_names, std::exchange(m_rows, {}));
+    m_rowIds.clear();
+    return rs;
 }

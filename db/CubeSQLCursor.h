@@ -9,8 +9,9 @@
 #include <QVariant>
 #include <QVector>
 
-// Gathers the rows of a cubeSQL cursor reply, from one packet or from a series
-// of chunks, and checks every size against the bytes that actually came.
+// Reads the rows of a cubeSQL cursor reply, from one packet or from a series of chunks,
+// and checks every size against the bytes that actually came. The rows gather until they
+// are taken: a reader that takes them after each chunk holds one chunk's rows at a time.
 class CubeSQLCursor
 {
 public:
@@ -26,6 +27,8 @@ public:
     const QList<qint32>& ColumnTypes() const { return m_types; }
     const QVector<qint64>& RowIds() const { return m_rowIds; }       // empty unless the server sent them
 
+    // The rows read since the last take (their row ids let go with them); the columns stay
+    // for the chunks still to come.
     RecordSetPtr TakeRecordSet();
 
     // Text, integer, float, blob or null: the value a column of this type yields.

@@ -4,10 +4,12 @@
 #include "db/CubeSQLCursor.h"
 #include "db/CubeSQLLogin.h"
 #include "db/CubeSQLProtocol.h"
+#include "db/RecordSetRow.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTime>
 
@@ -168,13 +170,7 @@ void CubeSQLServer::SQLExecute(const QString& sql)
 
 RecordSetPtr CubeSQLServer::SQLSelect(const QString& sql)
 {
-    ClearError();
-    QByteArray field;
-    if (!CheckReady() || !StatementField(sql, field))
-        return nullptr;
-    if (!Send(CubeSQLProtocol::CommandSelect, CubeSQLProtocol::SelectorNone, {field}))
-        return nullptr;
-    return ReadCursor();
+    return SelectAll(sql, {});
 }
 
 void CubeSQLServer::SQLExecute(const QString& sql, const QVariantList& values)
@@ -195,14 +191,48 @@ RecordSetPtr CubeSQLServer::SQLSelect(const QString& sql, const QVariantList& va
 {
     if (values.isEmpty())
         return SQLSelect(sql);
-    ClearError();
-    if (!CheckReady() || !Prepare(sql, values))
+    return SelectAll(sql, values);
+}
+
+RecordSetPtr CubeSQLServer::SelectAll(const QString& sql, const QVariantList& values)
+{
+    // Every piece's rows gather in the cursor, taken once the answer has ended.
+    CubeSQLCursor cursor;
+    if (!Select(sql, values, cursor, [](CubeSQLCursor&, bool) { return true; }))
         return nullptr;
-    RecordSetPtr result;
-    if (Send(CubeSQLProtocol::CommandVmSelect, CubeSQLProtocol::SelectorNone, {}))
-        result = ReadCursor();
+    return cursor.TakeRecordSet();
+}
+
+bool CubeSQLServer::SQLEach(const QString& sql, const QVariantList& values, const imDBInterface::RowTaker& take)
+{
+    CubeSQLCursor cursor;
+    const bool read = Select(sql, values, cursor, [&](CubeSQLCursor& piece, bool whole) {
+        const RecordSetPtr rows = piece.TakeRecordSet();
+        m_handingOver = true;
+        const auto handed = qScopeGuard([this] { m_handingOver = false; });
+        const bool more = RecordSetRow::HandOver(*rows, whole, take);
+        // A statement `take` tried meanwhile was refused: that was its failure, not the read's.
+        ClearError();
+        return more;
+    });
+    return read;
+}
+
+bool CubeSQLServer::Select(const QString& sql, const QVariantList& values, CubeSQLCursor& cursor, const PieceTaker& piece)
+{
+    ClearError();
+    if (!CheckReady())
+        return false;
+    if (values.isEmpty()) {
+        QByteArray field;
+        return StatementField(sql, field) && Send(CubeSQLProtocol::CommandSelect, CubeSQLProtocol::SelectorNone, {field})
+               && ReadPieces(cursor, piece);
+    }
+    if (!Prepare(sql, values))
+        return false;
+    const bool read = Send(CubeSQLProtocol::CommandVmSelect, CubeSQLProtocol::SelectorNone, {}) && ReadPieces(cursor, piece);
     ClosePrepared();
-    return Error() ? nullptr : result;
+    return read && !Error();
 }
 
 bool CubeSQLServer::Ping()
@@ -328,6 +358,10 @@ void CubeSQLServer::ClosePrepared()
 
 bool CubeSQLServer::CheckReady()
 {
+    if (m_handingOver) {
+        SetError(ErrorRefused, QStringLiteral("A statement cannot be sent while the rows of another are still arriving."));
+        return false;
+    }
     if (m_connection && m_connection->socket.state() == QAbstractSocket::ConnectedState)
         return true;
     SetError(ErrorNotConnected, QStringLiteral("Not connected to a cubeSQL server."));
@@ -460,44 +494,49 @@ bool CubeSQLServer::ExpectDone(int timeoutMs)
     return true;
 }
 
-RecordSetPtr CubeSQLServer::ReadCursor()
+bool CubeSQLServer::ReadPieces(CubeSQLCursor& cursor, const PieceTaker& piece)
 {
+    const auto damaged = [&] {
+        Drop(ErrorProtocol, QStringLiteral("The cubeSQL server sent a damaged result: %1").arg(cursor.Problem()));
+        return false;
+    };
     Reply reply;
     if (!ReadReply(reply, QueryTimeoutMs()))
-        return nullptr;
+        return false;
     if (reply.header.errorCode == CubeSQLProtocol::EndChunk) {
         SetError(ErrorProtocol, QStringLiteral("The cubeSQL server ended a result it had not begun."));
-        return nullptr;
+        return false;
     }
     if (reply.header.errorCode != 0) {
         ServerError(reply.header.errorCode, reply.body);
-        return nullptr;
+        return false;
     }
-    CubeSQLCursor cursor;
-    if (!cursor.ReadFirst(reply.body, reply.header.rows, reply.header.cols, reply.header.flag1)) {
-        Drop(ErrorProtocol, QStringLiteral("The cubeSQL server sent a damaged result: %1").arg(cursor.Problem()));
-        return nullptr;
-    }
-    // A chunked result: acknowledge each piece, stop at the end marker (or at a piece no longer marked partial).
+    if (!cursor.ReadFirst(reply.body, reply.header.rows, reply.header.cols, reply.header.flag1))
+        return damaged();
+    // A chunked result: acknowledge each piece, stop at the end marker (or at a piece no longer
+    // marked partial). Pieces that come after the reader wanted no more are read, not decoded.
     bool partial = (reply.header.flag1 & CubeSQLProtocol::ServerPartialPacket) != 0;
+    bool wanted = piece(cursor, !partial);
     while (partial) {
+        // Send fails, with its reason, when the reader closed the connection meanwhile.
         if (!Send(CubeSQLProtocol::CommandChunk, CubeSQLProtocol::SelectorChunkOk, {}))
-            return nullptr;
+            return false;
         if (!ReadReply(reply, QueryTimeoutMs()))
-            return nullptr;
+            return false;
         if (reply.header.errorCode == CubeSQLProtocol::EndChunk)
             break;
         if (reply.header.errorCode != 0) {
             ServerError(reply.header.errorCode, reply.body);
-            return nullptr;
+            return false;
         }
-        if (!cursor.ReadChunk(reply.body, reply.header.rows)) {
-            Drop(ErrorProtocol, QStringLiteral("The cubeSQL server sent a damaged result: %1").arg(cursor.Problem()));
-            return nullptr;
+        if (wanted) {
+            if (!cursor.ReadChunk(reply.body, reply.header.rows))
+                return damaged();
+            wanted = piece(cursor, false);
         }
         partial = (reply.header.flag1 & CubeSQLProtocol::ServerPartialPacket) != 0;
     }
-    return cursor.TakeRecordSet();
+    return true;
 }
 
 void CubeSQLServer::ServerError(quint16 code, const QByteArray& body)

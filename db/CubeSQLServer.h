@@ -1,10 +1,14 @@
 #pragma once
 
 #include "db/RecordSet.h"
+#include "db/imDBInterface.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <functional>
+
+class CubeSQLCursor;
 
 // Our own client of a cubeSQL server. Virtual so that the engine above it can be
 // exercised against a stand-in in tests.
@@ -59,6 +63,13 @@ public:
     // and null. An empty list sends the statement as it is.
     virtual void SQLExecute(const QString& sql, const QVariantList& values);
     virtual RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values);
+    // The same select, its rows handed to `take` as each piece of the answer arrives, in order and
+    // with the values SQLSelect gives, so that the read holds one piece's rows at a time. When
+    // `take` wants no more, the rest of the answer is still read and dropped: the connection stays
+    // in step with the server. Until the answer has ended the connection is busy with it, and a
+    // statement sent from `take` is refused. False when the select fails; the rows of the pieces
+    // before a failure have been handed over by then.
+    virtual bool SQLEach(const QString& sql, const QVariantList& values, const imDBInterface::RowTaker& take);
 
     // Sends "PING;": true when the server answers.
     bool Ping();
@@ -79,7 +90,14 @@ private:
     bool ReadReply(Reply& reply, int timeoutMs);
     bool ReadBytes(qsizetype count, QByteArray& out, int timeoutMs);
     bool ExpectDone(int timeoutMs);
-    RecordSetPtr ReadCursor();
+    // Called after each piece of a cursor answer with the cursor holding the rows read and not
+    // yet taken; `whole` when that piece is the whole answer. False: no more rows are wanted.
+    using PieceTaker = std::function<bool(CubeSQLCursor& cursor, bool whole)>;
+    // One select, prepared when it has values, and its answer read piece by piece.
+    bool Select(const QString& sql, const QVariantList& values, CubeSQLCursor& cursor, const PieceTaker& piece);
+    bool ReadPieces(CubeSQLCursor& cursor, const PieceTaker& piece);
+    // The whole answer of a select in one record set.
+    RecordSetPtr SelectAll(const QString& sql, const QVariantList& values);
     bool Prepare(const QString& sql, const QVariantList& values);
     bool BindValue(quint16 index, const QVariant& value);
     void ClosePrepared();
@@ -89,6 +107,7 @@ private:
     int LoginTimeoutMs() const;
 
     bool m_error = false;
+    bool m_handingOver = false;   // a piece's rows are with the caller; the answer goes on after
     qint64 m_errorCode = 0;
     QString m_errorMessage;
     struct Connection;

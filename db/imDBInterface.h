@@ -61,7 +61,9 @@ public:
     virtual bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
     // The same for a statement whose rows may be very many (every parked line, say): an engine
     // that would hold the whole answer before handing over its first row reads it a piece at a
-    // time, so that what the read holds stays the size of a piece.
+    // time, so that what the read holds stays the size of a piece. `take` sends no statement of
+    // its own meanwhile (a server may still be sending the rows: it is refused there), and rows
+    // handed over before a failure are the caller's to let go.
     virtual bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;

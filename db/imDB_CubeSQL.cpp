@@ -166,6 +166,14 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
     return myDB->Error() ? nullptr : rs;
 }
 
+bool imDB_CubeSQL::SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    if (!Ready())
+        return false;
+    const std::optional<QVariantList> bound = Bound(sql, values);
+    return bound && myDB->SQLEach(sql, *bound, take);
+}
+
 bool imDB_CubeSQL::IsConnected() const
 {
     return myDB && myDB->IsConnected();

@@ -30,6 +30,11 @@ public:
     void SQLExecute(const QString& sql, const QVariantList& values) override;
     using imDBEngine::SQLSelect;
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
+    // Hands each piece of a chunked answer over as it arrives, holding that piece alone. The
+    // plain SQLEach keeps gathering the whole answer first: its callers may send a statement of
+    // their own from `take` (a daybook reads an entry's movements at its first header), which
+    // cannot go while the server is still sending the rows.
+    bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
 

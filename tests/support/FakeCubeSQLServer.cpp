@@ -123,6 +123,10 @@ private:
     bool SendError(int code, const QString& message);
     bool SendError(const Failure& f) { return SendError(f.code, f.message); }
     bool SendCursor(Result result);
+    // The client's acknowledgement of a chunk: its selector (25 go on, 26 abort), 0 when another
+    // request came, -1 when the connection ended.
+    int ReadAck();
+    bool SendPieces(const QList<QByteArray>& packets);
 
     bool HandleLogin(const Request& request);
     bool HandleStatement(const Request& request, bool wantsRows);
@@ -326,6 +330,9 @@ bool FakeCubeSQLSession::HandleStatement(const Request& request, bool wantsRows)
     for (const auto& [text, failure] : m_server->CurrentSettings().failures)
         if (text == sql)
             return SendError(failure.first, failure.second);
+    for (const auto& [text, packets] : m_server->CurrentSettings().pieceReplies)
+        if (text == sql)
+            return SendPieces(packets);
     for (const auto& [text, bytes] : m_server->CurrentSettings().rawReplies)
         if (text == sql) {
             WriteAll(bytes);
@@ -673,13 +680,12 @@ bool FakeCubeSQLSession::SendCursor(Result result)
         return false;
     qsizetype sent = firstRows;
     for (;;) {
-        Request ack;
-        if (!ReadRequest(ack))
+        const int ack = ReadAck();
+        if (ack < 0)
             return false;
-        if (ack.command != 9 || (ack.selector != 25 && ack.selector != 26))
+        if (ack == 0)
             return SendError(FakeCubeSQLServer::UnknownCommand, QStringLiteral("A chunk acknowledgement was expected."));
-        m_server->Count(&FakeCubeSQLServer::m_acks);
-        if (ack.selector == 26 || sent >= total)
+        if (ack == 26 || sent >= total)
             return SendReply(EndChunk, 0, QByteArray());
         const qsizetype end = qMin(total, sent + settings.chunkRows);
         QByteArray sizes;
@@ -689,6 +695,33 @@ bool FakeCubeSQLSession::SendCursor(Result result)
             return false;
         sent = end;
     }
+}
+
+int FakeCubeSQLSession::ReadAck()
+{
+    Request ack;
+    if (!ReadRequest(ack))
+        return -1;
+    if (ack.command != 9 || (ack.selector != 25 && ack.selector != 26))
+        return 0;
+    m_server->Count(&FakeCubeSQLServer::m_acks);
+    return ack.selector;
+}
+
+bool FakeCubeSQLSession::SendPieces(const QList<QByteArray>& packets)
+{
+    for (qsizetype i = 0; i < packets.size(); ++i) {
+        if (i > 0) {
+            const int ack = ReadAck();
+            if (ack < 0)
+                return false;
+            if (ack == 0)
+                return SendError(FakeCubeSQLServer::UnknownCommand, QStringLiteral("A chunk acknowledgement was expected."));
+        }
+        if (!WriteAll(packets.at(i)))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -826,6 +859,12 @@ void FakeCubeSQLServer::ReplyRaw(const QString& sql, const QByteArray& bytes)
 {
     QMutexLocker lock(&m_mutex);
     m_settings.rawReplies.append({sql, bytes});
+}
+
+void FakeCubeSQLServer::ReplyPieces(const QString& sql, const QList<QByteArray>& packets)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.pieceReplies.append({sql, packets});
 }
 
 QByteArray FakeCubeSQLServer::RawReply(quint32 packetSize, quint16 code, quint8 flags, quint32 expandedSize,

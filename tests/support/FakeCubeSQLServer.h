@@ -55,6 +55,9 @@ public:
     // The exact statement is answered with these bytes as they stand: a hostile
     // server's reply. The connection is closed after them.
     void ReplyRaw(const QString& sql, const QByteArray& bytes);
+    // The exact statement is answered with these packets (made with RawReply), the first at once
+    // and each next one after a chunk acknowledgement, true or not; the connection then goes on.
+    void ReplyPieces(const QString& sql, const QList<QByteArray>& packets);
     // A reply header and body with every size as given, true or not.
     static QByteArray RawReply(quint32 packetSize, quint16 code, quint8 flags, quint32 expandedSize, quint32 rows,
                                quint32 cols, const QByteArray& body);
@@ -86,6 +89,7 @@ private:
         bool oneStatement = true;
         QList<std::pair<QString, std::pair<int, QString>>> failures;
         QList<std::pair<QString, QByteArray>> rawReplies;
+        QList<std::pair<QString, QList<QByteArray>>> pieceReplies;
     };
     Settings CurrentSettings() const;
     void Record(const QString& statement);
