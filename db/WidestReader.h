@@ -16,7 +16,7 @@ class imDBInterface;
 // "WidestMovements" and "WidestAdded": the book each time it is asked, keeping nothing; the
 // keeper (KeptLedgers) says when. The book's counts of its movements may be spread over many
 // records (each writer on a server adds its own): the reader that meets too many folds them
-// into one ("WidestFold"), which changes no sum.
+// into the book's folded sums ("WidestFold"), which changes no sum.
 class WidestReader
 {
 public:

@@ -55,6 +55,11 @@ bool imDBEngine::SQLEach(const QString& sql, const QVariantList& values, const R
     return true;
 }
 
+void imDBEngine::SQLExecuteAside(const QString& sql)
+{
+    SQLExecute(sql, QVariantList());
+}
+
 qint64 imDBEngine::LastRowID()
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("select last_insert_rowid() id"));

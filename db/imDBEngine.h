@@ -20,6 +20,8 @@ public:
     using imDBInterface::SQLSelect;
     // Through a record set: engines that read a whole result at once.
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    // Here, on this connection: a book in one file has no other writer to step aside for.
+    void SQLExecuteAside(const QString& sql) override;
     // Asks the server with "select last_insert_rowid()".
     qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.
