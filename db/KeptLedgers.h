@@ -160,6 +160,7 @@ private:
     QList<WidestReader::Account> m_chart;
     QList<Ledger> m_ledgers;
     QHash<QString, qsizetype> m_ledgerAt;   // by the id as the look-ups compare it
+    QHash<QByteArray, qsizetype> m_ledgerOfWritten;   // by the id as movements wrote it
     QByteArray m_lastAccount;               // as the last movement wrote it
     qsizetype m_lastLedger = -1;
     Texts m_types;

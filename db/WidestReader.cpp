@@ -14,8 +14,9 @@ constexpr qint64 kFoldAbove = 256;
 
 } // namespace
 
-std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart) const
+std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart, bool& foldDue) const
 {
+    foldDue = false;
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
     if (sql.isEmpty())
         return std::nullopt;
@@ -37,19 +38,17 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
         chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                          type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
-    // Folded aside, in a transaction of its own: whatever the program's own transaction holds,
-    // the fold neither waits for it nor takes its records, which it cannot see.
-    if (foldable > kFoldAbove)
-        Fold();
+    foldDue = foldable > kFoldAbove;
     return signature;
 }
 
-void WidestReader::Fold() const
+void WidestReader::FoldAside() const
 {
     // Only a book whose writers add records of their own (on a server) has any to fold. A fold
     // after another user's long import removes as many records as it posted movements: it runs
-    // aside, and the reader goes on with the movements added. A fold that fails leaves the
-    // records as they were: they are summed all the same.
+    // aside, in a transaction of its own, which neither waits for the program's own transaction
+    // nor takes its records, which it cannot see. A fold that fails leaves the records as they
+    // were: they are summed all the same.
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestFold"));
     if (!sql.isEmpty())
         m_engine.SQLExecuteAside(sql);
