@@ -414,11 +414,16 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double folding = refill();
+    // The fold it set going, aside, on a connection of its own, until it ends.
+    QElapsedTimer aside;
+    aside.start();
     FoldEnded();
+    const qint64 foldedAside = aside.elapsed();
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
-    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms\n", folding / 1e6, WorkClock::Median(alone) / 1e6);
+    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms; the fold aside ended %lld ms after it\n",
+                folding / 1e6, WorkClock::Median(alone) / 1e6, foldedAside);
     EXPECT_LE(folding, WorkClock::Median(alone) + 1e9);
 
     // Ten postings of the program's own, each refilled, beside the engine alone reading the same,
