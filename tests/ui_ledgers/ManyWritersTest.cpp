@@ -396,15 +396,23 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
         shown.Reread(types);
         return double(clock.Elapsed());
     };
-    // The engine alone: the highest key, the row of folded counts and the movements added.
+    // The engine alone: the highest key, the row of folded counts and the movements added,
+    // each value read as the engine gives it (texts, a date, an amount) and let go.
     const auto engineAlone = [&](qint64 after) {
         clock.Start();
         const qint64 highest = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
         Number(QStringLiteral("SELECT Movements FROM AcMovFolded WHERE mKey = 1"));
         qint64 rows = 0;
+        qint64 read = 0;
         EXPECT_TRUE(imDB::db->SQLEach(QStringLiteral("SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee "
                                                      "FROM AcMov WHERE mKey > ? AND mKey <= ?"),
-                                      {after, highest}, [&rows](const RowValues&) { return ++rows > 0; }));
+                                      {after, highest}, [&](const RowValues& row) {
+                                          for (const int text : {0, 3, 4, 5, 6})
+                                              read += row.Utf8(text).size();
+                                          read += row.Date(1).day() + (row.Amount(2).IsNegative() ? 1 : 0);
+                                          return ++rows > 0;
+                                      }));
+        EXPECT_GT(read, 0);
         const double cost = double(clock.Elapsed());
         EXPECT_EQ(rows, highest - after);
         return cost;
