@@ -86,7 +86,7 @@ $$;
 
 -- Each movement stored adds its record: after the row, so that an insert that stored nothing
 -- (one whose key was taken, ON CONFLICT DO NOTHING or DO UPDATE) counts none. It costs a
--- movement no more than the trigger before the row did.
+-- movement about what the trigger before the row did.
 CREATE FUNCTION AcMovAdded() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   INSERT INTO AcMovChanges (Movements, Changed) VALUES (1, 0);
