@@ -21,10 +21,12 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/main/ccActData.h"
 #include "ui/main/ccMovements.h"
+#include "ui/main/WidestLedger.h"
 #include "controls/list/TypedListGrid.h"
 
 #include <QApplication>
@@ -670,6 +672,109 @@ int main(int argc, char** argv)
                               QStringLiteral("%1 ms").arg(BenchTiming::Median(shown), 0, 'f', 1),
                               QStringLiteral("not in the ratio: the replay shows nothing"));
     }
+    imDB::db->Close();
+
+    // ---- A shared book after another user's import of 1,000,000 movements in one transaction:
+    // the program's refill of what its ledger pages keep, the one that folds the counts and ten
+    // after it (one posting each), against a plain libpq connection reading the highest key, one
+    // row of counts and what was added. No vacuum runs meanwhile.
+    const QString shared = QStringLiteral("sharedbook");
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE sharedbook")) || !Open(server, shared))
+        return 1;
+    for (const char* id : {"CASH", "SALES", "RENT"})
+        AddAccount(QString::fromLatin1(id), QString::fromLatin1(id) == u"SALES" ? QStringLiteral("R") : QStringLiteral("A"));
+    const QStringList pageTypes = {QStringLiteral("A"), QStringLiteral("R")};
+    const auto postOne = [&](int i) {
+        DBTransactions header;
+        header.DtPosted = QDate(2024, 3, 1).addDays(i);
+        header.AcctID = QStringLiteral("CASH");
+        header.TrnAmount = Currency::FromUnits(12 + i);
+        header.Origin = QStringLiteral("BNK");
+        std::vector<DBAcMov> lines(2);
+        for (int m = 0; m < 2; ++m) {
+            lines[m].Originator = QStringLiteral("BNK");
+            lines[m].AcctID = m ? QStringLiteral("SALES") : QStringLiteral("CASH");
+            lines[m].DtPosted = header.DtPosted;
+            lines[m].TrnType = QStringLiteral("DEBIT");
+            lines[m].RefNum = QStringLiteral("AFTER-%1").arg(i);
+            lines[m].TrnAmt = m ? -header.TrnAmount : header.TrnAmount;
+        }
+        return EntryWriter::SaveEntry(header, lines);
+    };
+    agree = postOne(0) && agree;
+    WidestLedger kept;
+    kept.Reread(pageTypes);
+    PGconn* other = Connect(server, shared);
+    const auto otherValue = [other](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        const qint64 v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
+                                                                                  : -1;
+        PQclear(r);
+        return v;
+    };
+    const auto otherExec = [other](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            std::fprintf(stderr, "%s: %s\n", sql, PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    };
+    agree = otherExec("ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
+                      "ALTER TABLE AcMovFolded SET (autovacuum_enabled = false)") && agree;
+    qint64 last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    const double imported = Elapsed([&] {
+        agree = otherExec("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                          "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
+                          "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
+                          "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)")
+                && agree;
+    });
+    BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
+                      BenchTiming::Ms(imported));
+    // The engine alone, on a connection of its own: the rows read and dropped.
+    const auto engineAlone = [&](qint64 after) {
+        return Elapsed([&] {
+            const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
+            otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
+            const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
+                                   + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
+            PQclear(PQexec(other, sql.constData()));
+        });
+    };
+    engineAlone(last);   // the rows marked as committed, as every later read finds them
+    std::vector<double> alone = {engineAlone(last)};
+    const double folding = Elapsed([&] { kept.Reread(pageTypes); });
+    // The fold it set going aside, on a connection of its own, until it ends.
+    const double foldAside = Elapsed([] { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitAside(); });
+    alone.push_back(engineAlone(last));
+    alone.push_back(engineAlone(last));
+    const double aloneMs = BenchTiming::Median(alone);
+    agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == 0 && agree;
+    BenchTiming::Result(QStringLiteral("PostgreSQL: the refill that folds, after another user's 1,000,000 movements"),
+                        BenchTiming::Ms(folding), BenchTiming::Ms(aloneMs) + QStringLiteral(" libpq, same rows"),
+                        QStringLiteral("+%1 ms").arg(folding - aloneMs, 0, 'f', 0), QStringLiteral("<= +1000 ms"),
+                        folding <= aloneMs + 1000);
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold it set going aside, ended after the refill"),
+                      BenchTiming::Ms(foldAside), QStringLiteral("1,000,000 records of the counts"));
+    std::vector<double> refills, plain;
+    last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    for (int round = 1; round <= 10; ++round) {
+        agree = postOne(round) && agree;
+        if (round % 2)
+            plain.push_back(engineAlone(last));
+        refills.push_back(Elapsed([&] { kept.Reread(pageTypes); }));
+        if (!(round % 2))
+            plain.push_back(engineAlone(last));
+        last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    }
+    const double refillMs = BenchTiming::Median(refills);
+    const double plainMs = BenchTiming::Median(plain);
+    BenchTiming::Result(QStringLiteral("PostgreSQL: each of ten refills after it, one posting each, no vacuum"),
+                        BenchTiming::Ms(refillMs), BenchTiming::Ms(plainMs) + QStringLiteral(" libpq, same rows"),
+                        QString::number(plainMs > 0 ? refillMs / plainMs : 0, 'f', 2) + u'x',
+                        QStringLiteral("<= 1.25x + 2 ms"), refillMs <= 1.25 * plainMs + 2);
+    PQfinish(other);
     imDB::db->Close();
     if (!agree)
         BenchTiming::Result(QStringLiteral("PostgreSQL: ours and the replay wrote and read the same"),

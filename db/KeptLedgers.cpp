@@ -109,10 +109,14 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         total += amount;
     }
     if (day.isValid()) {
-        firstYear = firstYear ? std::min(firstYear, day.year()) : day.year();
-        lastYear = std::max(lastYear, day.year());
+        // The year and month worked out once: each is a calendar reckoning of its own.
+        int year = 0;
+        int monthOfYear = 0;
+        day.getDate(&year, &monthOfYear, nullptr);
+        firstYear = firstYear ? std::min(firstYear, year) : year;
+        lastYear = std::max(lastYear, year);
         if (!movement.reference.isEmpty()) {
-            const int month = day.year() * 12 + day.month() - 1;
+            const int month = year * 12 + monthOfYear - 1;
             references[month].Append(movement.reference);
             digest += DigestOf(movement.reference, quint64(month) + 1);
         }
@@ -128,7 +132,13 @@ void KeptLedgers::Update(const Progress& progress)
     const auto done = qScopeGuard([this] { m_updating = false; });
     const WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
+    bool foldDue = false;
+    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart, foldDue);
+    // Once what changed is read: a fold set going before would take the server's time from it.
+    const auto fold = qScopeGuard([&] {
+        if (foldDue)
+            reader.FoldAside();
+    });
     // The chart is read whole each time: its accounts and their opening balances change no movement.
     m_chart = chart;
     if (!now) {
@@ -189,6 +199,7 @@ void KeptLedgers::Forget()
     m_signature = WidestReader::Signature();
     m_ledgers.clear();
     m_ledgerAt.clear();
+    m_ledgerOfWritten.clear();
     m_lastAccount.clear();
     m_lastLedger = -1;
     m_types = Texts();
@@ -199,17 +210,26 @@ void KeptLedgers::Forget()
 void KeptLedgers::Take(const WidestReader::Movement& movement)
 {
     if (m_lastLedger < 0 || movement.account != QByteArrayView(m_lastAccount)) {
-        m_lastAccount = movement.account.toByteArray();
-        const QString caseless = DBModule::CaselessID(QString::fromUtf8(movement.account));
-        const auto found = m_ledgerAt.constFind(caseless);
-        if (found != m_ledgerAt.constEnd()) {
-            m_lastLedger = *found;
+        // Looked up as written first: movements of a few accounts taking turns, as an entry's
+        // lines do, need no caseless id made for each.
+        const auto written = m_ledgerOfWritten.constFind(QByteArray::fromRawData(movement.account.data(), movement.account.size()));
+        if (written != m_ledgerOfWritten.constEnd()) {
+            m_lastAccount = written.key();
+            m_lastLedger = *written;
         } else {
-            m_lastLedger = m_ledgers.size();
-            m_ledgerAt.insert(caseless, m_lastLedger);
-            Ledger ledger;
-            ledger.caseless = caseless;
-            m_ledgers << ledger;
+            m_lastAccount = movement.account.toByteArray();
+            const QString caseless = DBModule::CaselessID(QString::fromUtf8(movement.account));
+            const auto found = m_ledgerAt.constFind(caseless);
+            if (found != m_ledgerAt.constEnd()) {
+                m_lastLedger = *found;
+            } else {
+                m_lastLedger = m_ledgers.size();
+                m_ledgerAt.insert(caseless, m_lastLedger);
+                Ledger ledger;
+                ledger.caseless = caseless;
+                m_ledgers << ledger;
+            }
+            m_ledgerOfWritten.insert(m_lastAccount, m_lastLedger);
         }
     }
     m_ledgers[m_lastLedger].Take(movement);

@@ -24,6 +24,8 @@ class imDBInterface;
 // Each Update asks the book whether it changed (WidestReader::ReadSignature) and then reads
 // again only the movements added since it was read, or every movement once one was removed
 // or changed in place; what it keeps is then never narrower than a whole read would make it.
+// Once it has read, it sets a fold of the book's counts going aside when their records have
+// grown many (WidestReader::FoldAside), which changes no count it reads.
 // Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it.
 class KeptLedgers
 {
@@ -160,6 +162,7 @@ private:
     QList<WidestReader::Account> m_chart;
     QList<Ledger> m_ledgers;
     QHash<QString, qsizetype> m_ledgerAt;   // by the id as the look-ups compare it
+    QHash<QByteArray, qsizetype> m_ledgerOfWritten;   // by the id as movements wrote it
     QByteArray m_lastAccount;               // as the last movement wrote it
     qsizetype m_lastLedger = -1;
     Texts m_types;

@@ -1,21 +1,22 @@
 #include "db/WidestReader.h"
 
 #include "db/DBModule.h"
-#include "db/DBTransaction.h"
 #include "db/imDBInterface.h"
 
 #include <algorithm>
 
 namespace {
 
-// Counts spread over more records than this are folded into one by the reader that meets
-// them: summing a few hundred costs next to nothing, and a fold costs what was added since.
+// Counts spread over more records than this, all of ended transactions, are folded by the
+// reader that meets them: summing a few hundred costs next to nothing, and a fold costs what
+// was added since.
 constexpr qint64 kFoldAbove = 256;
 
 } // namespace
 
-std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart) const
+std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart, bool& foldDue) const
 {
+    foldDue = false;
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
     if (sql.isEmpty())
         return std::nullopt;
@@ -27,7 +28,7 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
     signature.lastMovement = rs->Field(QStringLiteral("LastMovement")).IntegerValue();
     signature.movements = rs->Field(QStringLiteral("Movements")).IntegerValue();
     signature.changed = rs->Field(QStringLiteral("Changed")).IntegerValue();
-    const qint64 records = rs->Field(QStringLiteral("Records")).IntegerValue();
+    const qint64 foldable = rs->Field(QStringLiteral("Foldable")).IntegerValue();
     chart.clear();
     for (; !rs->AtEnd(); rs->MoveNext()) {
         const RecordField key = rs->Field(QStringLiteral("mKey"));
@@ -37,20 +38,20 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
         chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                          type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
-    // A fold inside a transaction of the program's would hold what it folds until that one
-    // ends, and should it fail, fail that one too: it waits for a read outside any.
-    if (records > kFoldAbove && DBTransaction::Depth() == 0)
-        Fold();
+    foldDue = foldable > kFoldAbove;
     return signature;
 }
 
-void WidestReader::Fold() const
+void WidestReader::FoldAside() const
 {
-    // Only a book whose writers add records of their own (on a server) has more than one. A
-    // fold that fails leaves them as they were: they are summed all the same.
+    // Only a book whose writers add records of their own (on a server) has any to fold. A fold
+    // after another user's long import removes as many records as it posted movements: it runs
+    // aside, in a transaction of its own, which neither waits for the program's own transaction
+    // nor takes its records, which it cannot see. A fold that fails leaves the records as they
+    // were: they are summed all the same.
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestFold"));
     if (!sql.isEmpty())
-        m_engine.SQLExecute(sql, {});
+        m_engine.SQLExecuteAside(sql);
 }
 
 bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const

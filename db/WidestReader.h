@@ -16,7 +16,7 @@ class imDBInterface;
 // "WidestMovements" and "WidestAdded": the book each time it is asked, keeping nothing; the
 // keeper (KeptLedgers) says when. The book's counts of its movements may be spread over many
 // records (each writer on a server adds its own): the reader that meets too many folds them
-// into one ("WidestFold"), which changes no sum.
+// into the book's folded sums ("WidestFold"), which changes no sum.
 class WidestReader
 {
 public:
@@ -56,9 +56,11 @@ public:
     explicit WidestReader(imDBInterface& engine) : m_engine(engine) {}
 
     // Asked at every read: the chart as it stands, in `chart`, and the signature; none when
-    // either could not be read, or the book keeps no counts. Folds the counts' records when
-    // they have grown many.
-    std::optional<Signature> ReadSignature(QList<Account>& chart) const;
+    // either could not be read, or the book keeps no counts. `foldDue` tells whether the
+    // counts' records have grown many.
+    std::optional<Signature> ReadSignature(QList<Account>& chart, bool& foldDue) const;
+    // Sets a fold of the counts' records going, aside: the caller goes on at once.
+    void FoldAside() const;
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.
     bool ReadEvery(qint64 lastMovement, const Take& take) const;
@@ -67,7 +69,6 @@ public:
     std::optional<qint64> ReadAdded(qint64 after, qint64 lastMovement, const Take& take) const;
 
 private:
-    void Fold() const;
     std::optional<qint64> ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const;
 
     imDBInterface& m_engine;

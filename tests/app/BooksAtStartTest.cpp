@@ -152,8 +152,12 @@ TEST_F(BooksAtStart, TheTableOfBooksFoundAtStart)
              write(t.Script("Update3"), "CREATE TABLE HalfDone (a INTEGER);\nSELECT * FROM NoSuchTable;\n");
          },
          false, "no such table: NoSuchTable", false, "2"},
-        {"level 9", [&](BooksAtStart& t) { t.MakeBook(4); Exec(book, "UPDATE DBInfo SET GNumber = 9"); },
-         false, newer.arg(9), true, "9"},
+        {"the level after this version's",
+         [&](BooksAtStart& t) {
+             t.MakeBook(4);
+             Exec(book, QStringLiteral("UPDATE DBInfo SET GNumber = %1").arg(imDB::kSchemaLevel + 1));
+         },
+         false, newer.arg(imDB::kSchemaLevel + 1), true, QString::number(imDB::kSchemaLevel + 1)},
         {"level 4294967297", [&](BooksAtStart& t) { t.MakeBook(4); Exec(book, "UPDATE DBInfo SET GNumber = 4294967297"); },
          false, newer.arg(4294967297LL), true, "4294967297"},
         {"level 'abc'", [&](BooksAtStart& t) { t.MakeBook(4); Exec(book, "UPDATE DBInfo SET GNumber = 'abc'"); },

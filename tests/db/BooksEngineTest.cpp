@@ -273,16 +273,23 @@ TEST_P(BooksEngineTest, ALevelFiveBookLosesOnlyItsUnusedIndexesAndReadsTheSame)
     EXPECT_EQ(DroppedIndexes(*imDB::db, GetParam()), 0);
 }
 
-// Books kept at `level` (6 or 7), with three movements in them, upgraded at the next opening: the
-// movements are counted as they stand, and from then on as they come and go, whoever writes
-// them; a change in place of what a ledger shows counts as a change, one of anything else does
-// not.
+// Books kept at `level` (6, 7 or 8), with movements in them, upgraded at the next opening: the
+// movements are counted as they stand, what a book of level 7 or 8 counted already is kept,
+// and from then on they are counted as they come and go, whoever writes them; a change in place
+// of what a ledger shows counts as a change, one of anything else does not, and neither does
+// an insert whose key was taken.
 void BooksEngineTest::CountsFromAnUpgradeOn(int level)
 {
     SkipUpgradesAbove(level);
     ASSERT_TRUE(Open());
-    for (int day = 1; day <= 3; ++day)
+    for (int day = 1; day <= 4; ++day)
         AddMovement("BANK1", QDate(2024, 4, day), Money("10.00"), QStringLiteral("F%1").arg(day));
+    // Counted from level 7 on: on a server of level 8, each in a record of its own.
+    for (const char* sql : {"UPDATE AcMov SET TrnAmt = 20 WHERE FITID = 'F4'", "DELETE FROM AcMov WHERE FITID = 'F4'"}) {
+        imDB::db->SQLExecute(QString::fromLatin1(sql));
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+    const qint64 changedBefore = level >= 7 ? 2 : 0;
     imDB::db->SQLExecute("UPDATE DBInfo SET GNumber = ? WHERE mKey = 1", {level});
     ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     imDB::db->Close();
@@ -292,12 +299,15 @@ void BooksEngineTest::CountsFromAnUpgradeOn(int level)
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
-    // Summed over the records they are kept in, as a reader sums them.
+    // As a reader reads them.
     const auto counted = [this] {
-        return std::pair{Count("SELECT CAST(SUM(Movements) AS bigint) FROM AcMovChanges"),
-                         Count("SELECT CAST(SUM(Changed) AS bigint) FROM AcMovChanges")};
+        return std::pair{Count("SELECT CAST(Movements AS bigint) FROM AcMovCounts"),
+                         Count("SELECT CAST(Changed AS bigint) FROM AcMovCounts")};
     };
-    EXPECT_EQ(counted(), std::pair(qint64(3), qint64(0)));
+    EXPECT_EQ(counted(), std::pair(qint64(3), changedBefore));
+    // An insert of a movement as it stands, on its own key.
+    const QString again = QStringLiteral("INSERT INTO AcMov (mKey, AcctID, DtPosted, TrnAmt) SELECT mKey, AcctID, DtPosted, "
+                                         "TrnAmt FROM AcMov WHERE FITID = ? ON CONFLICT (mKey) ");
     const struct
     {
         const char* step;
@@ -309,6 +319,11 @@ void BooksEngineTest::CountsFromAnUpgradeOn(int level)
          {"BANK1", QDate(2024, 4, 9), QVariant::fromValue(Money("1.00"))}, {4, 0}},
         {"four added by one statement", "INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) SELECT AcctID, DtPosted, TrnAmt FROM AcMov",
          {}, {8, 0}},
+        {"one inserted on its own key, doing nothing", again + "DO NOTHING", {"F1"}, {8, 0}},
+        {"one inserted on its own key, updating it to what it holds",
+         again + "DO UPDATE SET AcctID = excluded.AcctID, DtPosted = excluded.DtPosted, TrnAmt = excluded.TrnAmt", {"F1"},
+         {8, 0}},
+        {"an amount set to what it holds", "UPDATE AcMov SET TrnAmt = TrnAmt, Payee = Payee WHERE FITID = ?", {"F1"}, {8, 0}},
         {"two amounts changed", "UPDATE AcMov SET TrnAmt = ? WHERE DtPosted = ?", {QVariant::fromValue(Money("2.00")), QDate(2024, 4, 9)},
          {8, 2}},
         {"a payee changed", "UPDATE AcMov SET Payee = ? WHERE FITID = ?", {"Someone Else", "F1"}, {8, 3}},
@@ -323,8 +338,21 @@ void BooksEngineTest::CountsFromAnUpgradeOn(int level)
         SCOPED_TRACE(step);
         imDB::db->SQLExecute(sql, values);
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-        EXPECT_EQ(counted(), after);
+        EXPECT_EQ(counted(), std::pair(after.first, after.second + changedBefore));
         EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), after.first);
+    }
+    if (GetParam() == 2) {
+        // Folded on a server: the sums stay, and no record is left.
+        ASSERT_GT(Count("SELECT COUNT(*) FROM AcMovChanges"), 0);
+        imDB::db->SQLExecute(DBModule::GetSQL(QStringLiteral("WidestFold")));
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(counted(), std::pair(qint64(6), qint64(8) + changedBefore));
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMovChanges"), 0);
+        // Emptied at once: every movement it held removed, folded or not.
+        imDB::db->SQLExecute(QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) VALUES ('BANK1', '2024-04-10', 1)"));
+        imDB::db->SQLExecute(QStringLiteral("TRUNCATE AcMov"));
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(counted(), std::pair(qint64(0), qint64(9) + changedBefore));
     }
 }
 
@@ -336,6 +364,11 @@ TEST_P(BooksEngineTest, ALevelSixBookCountsItsMovementsFromItsUpgradeOn)
 TEST_P(BooksEngineTest, ALevelSevenBookKeepsCountingItsMovementsThroughItsUpgrade)
 {
     CountsFromAnUpgradeOn(7);
+}
+
+TEST_P(BooksEngineTest, ALevelEightBookKeepsCountingItsMovementsThroughItsUpgrade)
+{
+    CountsFromAnUpgradeOn(8);
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)

@@ -10,6 +10,7 @@
 #include "support/EngineBook.h"
 #include "support/TestAccounts.h"
 #include "support/TestMoney.h"
+#include "support/WorkClock.h"
 
 #include "core/Common.h"
 #include "core/kvExtendsDate.h"
@@ -21,14 +22,13 @@
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/main/WidestLedger.h"
+#include "db/KeptLedgers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -119,40 +119,6 @@ protected:
     int posted = 0;
 };
 
-// The work a run of the program costs, apart from whatever else the machine runs meanwhile: the
-// processor time of the program's thread and, on a server, of the server's process that serves
-// the book's connection (on this machine: the test server is local).
-class WorkClock
-{
-public:
-    explicit WorkClock(qint64 serverProcess) : m_server(serverProcess) {}
-
-    bool Readable() const { return m_server == 0 || ServerTime() >= 0; }
-    void Start() { m_started = Now(); }
-    qint64 Elapsed() const { return Now() - m_started; }   // nanoseconds
-
-private:
-    qint64 Now() const
-    {
-        timespec own {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
-        return qint64(own.tv_sec) * 1000000000 + own.tv_nsec + (m_server ? ServerTime() : 0);
-    }
-    // The server process's time on the processor, from the system's record of it.
-    qint64 ServerTime() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/schedstat").arg(m_server));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        bool ok = false;
-        const qint64 ns = stat.readAll().split(' ').value(0).toLongLong(&ok);
-        return ok ? ns : -1;
-    }
-
-    qint64 m_server = 0;
-    qint64 m_started = 0;
-};
-
 // Posts 2,500 and then 10,000 entries of two movements, each run in one transaction, into a new
 // book with the counting on and, in each round, into one with it switched off (its triggers taken
 // away), the two in alternating order. A neighbour's work on the machine slows some runs down, by
@@ -195,10 +161,7 @@ TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
         longer.push_back(double(costs[1][1]) / double(costs[1][0]));
         counted.push_back(double(costs[1][1]) / double(costs[0][1]));
     }
-    const auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
+    const auto median = &WorkClock::Median;
     std::printf("medians: the longer run %.2f times the shorter, the counted %.2f times the not counted\n",
                 median(longer), median(counted));
     // Four times the entries cost at most four times as much, and a half again for what a
@@ -241,6 +204,9 @@ protected:
         imDB::db = ours;
     }
 
+    // Waits for the fold the program's last read set going beside its connection.
+    static void FoldEnded() { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitAside(); }
+
     // How long one statement of another user took, in milliseconds; the case fails when it
     // does not run.
     static qint64 Timed(imDBInterface& connection, const QString& sql, const QVariantList& values = {})
@@ -253,11 +219,11 @@ protected:
         return ms;
     }
 
-    // The counts of movements as a reader sums them, the number of their records, and the
-    // movements there are.
+    // The counts of movements as a reader reads them, the number of records not yet folded, and
+    // the movements there are.
     static std::tuple<qint64, qint64, qint64> Counts()
     {
-        return {Number(QStringLiteral("SELECT CAST(SUM(Movements) AS bigint) FROM AcMovChanges")),
+        return {Number(QStringLiteral("SELECT Movements FROM AcMovCounts")),
                 Number(QStringLiteral("SELECT COUNT(*) FROM AcMovChanges")),
                 Number(QStringLiteral("SELECT COUNT(*) FROM AcMov"))};
     }
@@ -333,23 +299,30 @@ TEST_P(ManyWritersOnAServerTest, NoWriterOfMovementsWaitsForAnotherAndWhatIsKept
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
-// Records of the counts grown many are folded by the reader that meets them, into one: while
-// another reader folds and another writer has records it has not committed, the fold waits for
-// neither and leaves them be, and no sum changes.
+// Records of the counts grown many are folded by the reader that meets them, into the folded
+// sums: while another reader folds and another writer has records it has not committed, the
+// fold waits for neither and leaves them be, and no sum changes.
 TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChanges)
 {
     ASSERT_TRUE(PostInOneTransaction(300));
-    const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
-    EXPECT_EQ(movementsBefore, rowsBefore);
-    ASSERT_GT(recordsBefore, 256) << "each movement written adds a record";
+    const auto [counted, records, rows] = Counts();
+    EXPECT_EQ(counted, rows);
+    ASSERT_GT(records, 256) << "each movement written adds a record";
     {
-        // Inside a transaction of the program's own, a read folds nothing: what it folded would
-        // stay locked until that one ended.
+        // Inside a transaction of the program's own, a read folds what others committed, on a
+        // connection of its own: the program's records, which it cannot see, stay.
         DBTransaction open;
         ASSERT_TRUE(open.IsOpen());
+        ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 2, 2), Money("1.00"), QStringLiteral("OPEN-1")));
         WidestLedger::Read(types);
-        EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
+        FoldEnded();
+        EXPECT_EQ(Counts(), std::tuple(counted + 2, qint64(2), rows + 2));
+        open.Rollback();
     }
+    EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
+    ASSERT_TRUE(PostInOneTransaction(300));
+    const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
+    ASSERT_GT(recordsBefore, 256);
 
     // A writer with a movement not yet committed, and another reader folding and not yet done.
     const std::shared_ptr<imDBInterface> writer = Connection();
@@ -365,24 +338,121 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     QElapsedTimer clock;
     clock.start();
     const WidestLedger meanwhile = WidestLedger::Read(types);
+    FoldEnded();
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
 
     EXPECT_LT(Timed(*folder, QStringLiteral("COMMIT")), 1000);
     EXPECT_LT(Timed(*writer, QStringLiteral("COMMIT")), 1000);
-    EXPECT_EQ(Counts(), std::tuple(movementsBefore + 1, qint64(2), rowsBefore + 1));
+    // The other reader's fold left only the writer's record, which it could not fold.
+    EXPECT_EQ(Counts(), std::tuple(movementsBefore + 1, qint64(1), rowsBefore + 1));
 
     // The program's next read sees the writer's movement and folds it in.
     ASSERT_TRUE(PostInOneTransaction(150));
     const WidestLedger after = WidestLedger::Read(types);
+    FoldEnded();
     EXPECT_FALSE(after == meanwhile);
-    EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(1), rowsBefore + 301));
+    EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(0), rowsBefore + 301));
     WidestLedger whole;
     {
         const std::shared_ptr<imDBInterface> fresh = Connection();
         As(fresh, [&] { whole = WidestLedger::Read(types); });
     }
     EXPECT_TRUE(after == whole);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// Another user's import commits 1,000,000 movements in one transaction. The program's next
+// refill of what it keeps reads what was added and folds the counts' records; it and each
+// refill after it cost about what the engine alone costs reading the highest key, one row of
+// counts and what was added, all before any vacuum ran: what a fold removed is never read
+// again. The cost is the processor time of the program's thread and of the server's process.
+TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdded)
+{
+    for (const char* table : {"AcMovChanges", "AcMovFolded"})
+        ASSERT_NO_FATAL_FAILURE(
+            Execute(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(QLatin1StringView(table))));
+    ASSERT_TRUE(PostInOneTransaction(5));
+    WidestLedger shown;
+    ASSERT_TRUE(shown.Reread(types));
+    // Every refill after it reads only what was added: what it keeps is kept on.
+    const quint64 keeping = imDB::db->Kept().Epoch();
+    qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+
+    const std::shared_ptr<imDBInterface> importer = Connection();
+    ASSERT_FALSE(HasFailure());
+    Timed(*importer,
+          QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                         "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
+                         "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
+                         "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(std::get<1>(Counts()), 1000000 - 1) << "each movement written adds a record";
+
+    WorkClock clock(Number(QStringLiteral("SELECT pg_backend_pid()")));
+    ASSERT_TRUE(clock.Readable()) << "the server's processor time cannot be read";
+    const auto refill = [&] {
+        clock.Start();
+        shown.Reread(types);
+        return double(clock.Elapsed());
+    };
+    // The engine alone: the highest key, the row of folded counts and the movements added,
+    // each value read as the engine gives it (texts, a date, an amount) and let go.
+    const auto engineAlone = [&](qint64 after) {
+        clock.Start();
+        const qint64 highest = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+        Number(QStringLiteral("SELECT Movements FROM AcMovFolded WHERE mKey = 1"));
+        qint64 rows = 0;
+        qint64 read = 0;
+        EXPECT_TRUE(imDB::db->SQLEach(QStringLiteral("SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee "
+                                                     "FROM AcMov WHERE mKey > ? AND mKey <= ?"),
+                                      {after, highest}, [&](const RowValues& row) {
+                                          for (const int text : {0, 3, 4, 5, 6})
+                                              read += row.Utf8(text).size();
+                                          read += row.Date(1).day() + (row.Amount(2).IsNegative() ? 1 : 0);
+                                          return ++rows > 0;
+                                      }));
+        EXPECT_GT(read, 0);
+        const double cost = double(clock.Elapsed());
+        EXPECT_EQ(rows, highest - after);
+        return cost;
+    };
+    // Read once first, as each read after it finds them: the movements' rows marked as the
+    // import's committed ones.
+    engineAlone(last);
+    std::vector<double> alone = {engineAlone(last)};
+    const double folding = refill();
+    // The fold it set going, aside, on a connection of its own, until it ends.
+    QElapsedTimer aside;
+    aside.start();
+    FoldEnded();
+    const qint64 foldedAside = aside.elapsed();
+    alone.push_back(engineAlone(last));
+    alone.push_back(engineAlone(last));
+    EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
+    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms; the fold aside ended %lld ms after it\n",
+                folding / 1e6, WorkClock::Median(alone) / 1e6, foldedAside);
+    EXPECT_LE(folding, WorkClock::Median(alone) + 1e9);
+
+    // Ten postings of the program's own, each refilled, beside the engine alone reading the same,
+    // in alternating order.
+    std::vector<double> ours, engine;
+    last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + round), Money("12.34"), QStringLiteral("AFTER-%1").arg(round)));
+        if (round % 2 == 0)
+            engine.push_back(engineAlone(last));
+        ours.push_back(refill());
+        if (round % 2 == 1)
+            engine.push_back(engineAlone(last));
+        last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+    }
+    std::printf("refills after it: %.2f ms, the engine alone %.2f ms\n", WorkClock::Median(ours) / 1e6,
+                WorkClock::Median(engine) / 1e6);
+    EXPECT_LE(WorkClock::Median(ours), 1.25 * WorkClock::Median(engine) + 2e6);
+
+    EXPECT_EQ(imDB::db->Kept().Epoch(), keeping) << "a refill read the book whole";
+    EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 

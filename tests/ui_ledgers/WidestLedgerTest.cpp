@@ -12,6 +12,7 @@
 #include "support/EngineBook.h"
 #include "support/PgRoundTrips.h"
 #include "support/TestAccounts.h"
+#include "support/WorkClock.h"
 
 #include "controls/ColumnFitting.h"
 #include "controls/WorkProgress.h"
@@ -35,11 +36,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -220,6 +221,13 @@ protected:
             ASSERT_FALSE(other->Error()) << sql.toStdString() << ": " << other->ErrorMessage().toStdString();
         }
         other->Close();
+    }
+
+    // The server's process that serves the book's connection.
+    static qint64 ServerProcess()
+    {
+        const RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT pg_backend_pid()"));
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
     }
 
     // On PostgreSQL, reopens the book through a relay that counts the waits for the server.
@@ -430,19 +438,29 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
     ASSERT_NO_FATAL_FAILURE(AddMovements(200000));
     const QStringList types = {"A", "R"};
 
-    // The page's own: read again and its never shown list filled again when the read differs.
+    // The page's own: read again and its never shown list filled again when the read differs;
+    // its cost the processor time of the program's thread and of the server's process.
     ccActData widestMonth;
     WidestLedger shown;
+    WorkClock clock(GetParam() == 2 ? ServerProcess() : 0);
+    ASSERT_TRUE(clock.Readable()) << "the server's processor time cannot be read";
     const auto read = [&] {
-        QElapsedTimer clock;
-        clock.start();
+        clock.Start();
         if (shown.Reread(types))
             shown.FillMonth(widestMonth.lbDat());
-        return clock.nsecsElapsed();
+        return double(clock.Elapsed());
     };
-    const qint64 first = read();
+    // A movement removed by another program has the book read whole.
+    int removed = 0;
+    const auto readWhole = [&] {
+        Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("INV-%1").arg(17 + removed++)}}});
+        return read();
+    };
+    double whole = read();
     // Entries dated after every movement, on the last day, and one before the accounts' last days
-    // whose amount moves every later balance beyond any reached so far.
+    // whose amount moves every later balance beyond any reached so far. Each read after one is
+    // judged against the whole read next to it in time: a neighbour's work on the machine slows
+    // some reads for a while, and the median of the judgements is the test's.
     const struct
     {
         QDate day;
@@ -452,23 +470,20 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
                    {QDate(2024, 3, 1), "1000.00"},
                    {QDate(2021, 6, 30), "-987654321.00"},
                    {QDate(2024, 3, 2), "0.01"}};
-    QList<qint64> afterPostings;
+    std::vector<double> shares;
     for (const auto& [day, amount] : entries) {
-        ASSERT_NO_FATAL_FAILURE(Post("CASH", "SALES", day, amount, QStringLiteral("POSTED-%1").arg(afterPostings.size())));
-        afterPostings << read();
+        const int at = int(shares.size());
+        ASSERT_NO_FATAL_FAILURE(Post("CASH", "SALES", day, amount, QStringLiteral("POSTED-%1").arg(at)));
+        const double afterPosting = read();
+        if (at % 2 == 1)
+            whole = readWhole();
+        shares.push_back(afterPosting / whole);
+        std::printf("posting %d: read in %.2f ms against %.0f ms read whole\n", at, afterPosting / 1e6, whole / 1e6);
     }
     const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
     ASSERT_GT(widest, 0);
     NoMonthWider(widest, {"CASH", "SALES"}, {2021, 2024});
-
-    // A movement removed by another program has the book read whole.
-    ASSERT_NO_FATAL_FAILURE(
-        Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("INV-17")}}}));
-    const qint64 removed = read();
-    const qint64 whole = std::min(first, removed);
-    for (qsizetype i = 0; i < afterPostings.size(); ++i)
-        EXPECT_LE(afterPostings[i] * 10, whole) << "posting " << i << ": " << afterPostings[i] / 1000 << " us against "
-                                                << first / 1000 << " and " << removed / 1000 << " us read whole";
+    EXPECT_LE(WorkClock::Median(shares), 0.1) << "a read after a posting costs a whole read's share";
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
