@@ -745,8 +745,6 @@ int main(int argc, char** argv)
     engineAlone(last);   // the rows marked as committed, as every later read finds them
     std::vector<double> alone = {engineAlone(last)};
     const double folding = Elapsed([&] { kept.Reread(pageTypes); });
-    // The fold it set going aside, on a connection of its own, until it ends.
-    const double foldAside = Elapsed([] { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitAside(); });
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     const double aloneMs = BenchTiming::Median(alone);
@@ -755,8 +753,6 @@ int main(int argc, char** argv)
                         BenchTiming::Ms(folding), BenchTiming::Ms(aloneMs) + QStringLiteral(" libpq, same rows"),
                         QStringLiteral("+%1 ms").arg(folding - aloneMs, 0, 'f', 0), QStringLiteral("<= +1000 ms"),
                         folding <= aloneMs + 1000);
-    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold it set going aside, ended after the refill"),
-                      BenchTiming::Ms(foldAside), QStringLiteral("1,000,000 records of the counts"));
     std::vector<double> refills, plain;
     last = otherValue("SELECT MAX(mKey) FROM AcMov");
     for (int round = 1; round <= 10; ++round) {

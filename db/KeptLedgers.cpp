@@ -134,10 +134,10 @@ void KeptLedgers::Update(const Progress& progress)
     QList<WidestReader::Account> chart;
     bool foldDue = false;
     const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart, foldDue);
-    // Once what changed is read: a fold set going before would take the server's time from it.
+    // Once what changed is read, so that the read is shown as soon as it can be.
     const auto fold = qScopeGuard([&] {
         if (foldDue)
-            reader.FoldAside();
+            reader.Fold();
     });
     // The chart is read whole each time: its accounts and their opening balances change no movement.
     m_chart = chart;

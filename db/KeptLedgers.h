@@ -24,8 +24,8 @@ class imDBInterface;
 // Each Update asks the book whether it changed (WidestReader::ReadSignature) and then reads
 // again only the movements added since it was read, or every movement once one was removed
 // or changed in place; what it keeps is then never narrower than a whole read would make it.
-// Once it has read, it sets a fold of the book's counts going aside when their records have
-// grown many (WidestReader::FoldAside), which changes no count it reads.
+// Once it has read, it folds the book's counts when their records have grown many
+// (WidestReader::Fold), which changes no count it reads.
 // Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it.
 class KeptLedgers
 {

@@ -1,6 +1,7 @@
 #include "db/WidestReader.h"
 
 #include "db/DBModule.h"
+#include "db/DBTransaction.h"
 #include "db/imDBInterface.h"
 
 #include <algorithm>
@@ -42,16 +43,16 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
     return signature;
 }
 
-void WidestReader::FoldAside() const
+void WidestReader::Fold() const
 {
-    // Only a book whose writers add records of their own (on a server) has any to fold. A fold
-    // after another user's long import removes as many records as it posted movements: it runs
-    // aside, in a transaction of its own, which neither waits for the program's own transaction
-    // nor takes its records, which it cannot see. A fold that fails leaves the records as they
-    // were: they are summed all the same.
+    // Only a book whose writers add records of their own (on a server) has any to fold. The fold
+    // waits for nobody (it skips what another fold holds) and changes no sum; one that fails
+    // leaves the records as they were: they are summed all the same.
+    if (DBTransaction::Depth() > 0)
+        return;
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestFold"));
     if (!sql.isEmpty())
-        m_engine.SQLExecuteAside(sql);
+        m_engine.SQLExecute(sql, {});
 }
 
 bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const

@@ -59,8 +59,11 @@ public:
     // either could not be read, or the book keeps no counts. `foldDue` tells whether the
     // counts' records have grown many.
     std::optional<Signature> ReadSignature(QList<Account>& chart, bool& foldDue) const;
-    // Sets a fold of the counts' records going, aside: the caller goes on at once.
-    void FoldAside() const;
+    // Folds the counts' records into the folded sums, on this connection, when no transaction
+    // of the program's is open: inside one, the fold would hold what it took until that one
+    // ended, and should it fail, fail that one too. It costs what was added since the last
+    // fold, less than reading what was added.
+    void Fold() const;
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.
     bool ReadEvery(qint64 lastMovement, const Take& take) const;

@@ -25,11 +25,6 @@ bool imDBEngine::SQLEachLong(const QString& sql, const QVariantList& values, con
     return SQLEach(sql, values, take);
 }
 
-void imDBEngine::SQLExecuteAside(const QString& sql)
-{
-    SQLExecute(sql, QVariantList());
-}
-
 qint64 imDBEngine::LastRowID()
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("select last_insert_rowid() id"));

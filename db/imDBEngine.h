@@ -22,8 +22,6 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     // As SQLEach, for engines that hand rows over as they read them.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
-    // Here, on this connection: a book in one file has no other writer to step aside for.
-    void SQLExecuteAside(const QString& sql) override;
     // Asks the server with "select last_insert_rowid()".
     qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.

@@ -65,10 +65,6 @@ public:
     // its own meanwhile (a server may still be sending the rows: it is refused there), and rows
     // handed over before a failure are the caller's to let go.
     virtual bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
-    // A statement whose result nobody waits for and that may take a while (a fold of the
-    // counts of movements): run beside this connection, on one of its own, where the engine
-    // can, so that the caller goes on at once; else here. Nobody hears how it went.
-    virtual void SQLExecuteAside(const QString& sql) = 0;
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;

@@ -290,51 +290,9 @@ void imDB_PostgreSQLDatabase::Close()
         PQfinish(myDB);
         myDB = nullptr;
     }
-    // After this connection let go of its locks: what runs aside may wait for one of them.
-    WaitAside();
     // A new connection starts with nothing prepared.
     m_cache.Reset();
     m_lastIdKnown = false;
-}
-
-void imDB_PostgreSQLDatabase::SQLExecuteAside(const QString& sql)
-{
-    if (!myDB || m_asideRuns)
-        return;
-    WaitAside();
-    // The settings this connection was opened with, its password among them, for one alike.
-    QList<std::pair<QByteArray, QByteArray>> settings;
-    PQconninfoOption* options = PQconninfo(myDB);
-    for (const PQconninfoOption* option = options; option && option->keyword; ++option)
-        if (option->val && qstrcmp(option->keyword, "options") != 0)
-            settings.emplaceBack(option->keyword, option->val);
-    PQconninfoFree(options);
-    // What runs aside has nobody to wait for: a lock it cannot have at once soon ends it.
-    settings.emplaceBack("options", "-c lock_timeout=2000");
-    m_asideRuns = true;
-    m_aside = std::thread([settings = std::move(settings), text = sql.toUtf8(), runs = &m_asideRuns] {
-        std::vector<const char*> keywords;
-        std::vector<const char*> values;
-        for (const auto& [keyword, value] : settings) {
-            keywords.push_back(keyword.constData());
-            values.push_back(value.constData());
-        }
-        keywords.push_back(nullptr);
-        values.push_back(nullptr);
-        PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
-        if (PQstatus(conn) == CONNECTION_OK) {
-            PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
-            PQclear(PQexec(conn, text.constData()));
-        }
-        PQfinish(conn);
-        *runs = false;
-    });
-}
-
-void imDB_PostgreSQLDatabase::WaitAside()
-{
-    if (m_aside.joinable())
-        m_aside.join();
 }
 
 bool imDB_PostgreSQLDatabase::CanTidy() const

@@ -7,8 +7,6 @@
 #include <QHash>
 #include <QString>
 
-#include <atomic>
-#include <thread>
 
 struct pg_conn;
 struct pg_result;
@@ -34,11 +32,6 @@ public:
     // Through a cursor, kRowsAPiece rows a fetch: the client library holds a whole answer.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     static constexpr int kRowsAPiece = 10000;
-    // On a connection of its own, opened as this one was, in a thread of its own; one at a time:
-    // asked while the last still runs, it runs nothing.
-    void SQLExecuteAside(const QString& sql) override;
-    // Waits until the statement run aside, if any, has ended.
-    void WaitAside();
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
@@ -88,8 +81,6 @@ private:
     pg_conn* myDB = nullptr;
     PreparedStatements m_cache;
     QHash<QString, TextFacts> m_facts;   // by text; emptied when it grows past a few hundred
-    std::thread m_aside;
-    std::atomic<bool> m_asideRuns = false;
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
 };

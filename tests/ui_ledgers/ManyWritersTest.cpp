@@ -204,9 +204,6 @@ protected:
         imDB::db = ours;
     }
 
-    // Waits for the fold the program's last read set going beside its connection.
-    static void FoldEnded() { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitAside(); }
-
     // How long one statement of another user took, in milliseconds; the case fails when it
     // does not run.
     static qint64 Timed(imDBInterface& connection, const QString& sql, const QVariantList& values = {})
@@ -309,16 +306,18 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     EXPECT_EQ(counted, rows);
     ASSERT_GT(records, 256) << "each movement written adds a record";
     {
-        // Inside a transaction of the program's own, a read folds what others committed, on a
-        // connection of its own: the program's records, which it cannot see, stay.
+        // Inside a transaction of the program's own, a read folds nothing: what it folded would
+        // stay locked until that one ended, and a failure would end that one too.
         DBTransaction open;
         ASSERT_TRUE(open.IsOpen());
         ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 2, 2), Money("1.00"), QStringLiteral("OPEN-1")));
         WidestLedger::Read(types);
-        FoldEnded();
-        EXPECT_EQ(Counts(), std::tuple(counted + 2, qint64(2), rows + 2));
+        EXPECT_EQ(Counts(), std::tuple(counted + 2, records + 2, rows + 2));
         open.Rollback();
     }
+    EXPECT_EQ(Counts(), std::tuple(counted, records, rows));
+    // Outside one, the next read folds them.
+    WidestLedger::Read(types);
     EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
     ASSERT_TRUE(PostInOneTransaction(300));
     const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
@@ -338,7 +337,6 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     QElapsedTimer clock;
     clock.start();
     const WidestLedger meanwhile = WidestLedger::Read(types);
-    FoldEnded();
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
 
@@ -350,7 +348,6 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     // The program's next read sees the writer's movement and folds it in.
     ASSERT_TRUE(PostInOneTransaction(150));
     const WidestLedger after = WidestLedger::Read(types);
-    FoldEnded();
     EXPECT_FALSE(after == meanwhile);
     EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(0), rowsBefore + 301));
     WidestLedger whole;
@@ -422,16 +419,10 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double folding = refill();
-    // The fold it set going, aside, on a connection of its own, until it ends.
-    QElapsedTimer aside;
-    aside.start();
-    FoldEnded();
-    const qint64 foldedAside = aside.elapsed();
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
-    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms; the fold aside ended %lld ms after it\n",
-                folding / 1e6, WorkClock::Median(alone) / 1e6, foldedAside);
+    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms\n", folding / 1e6, WorkClock::Median(alone) / 1e6);
     EXPECT_LE(folding, WorkClock::Median(alone) + 1e9);
 
     // Ten postings of the program's own, each refilled, beside the engine alone reading the same,
