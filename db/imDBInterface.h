@@ -23,6 +23,8 @@ public:
     virtual bool IsNull(int column) const = 0;
     virtual qint64 Integer(int column) const = 0;
     virtual Currency Amount(int column) const = 0;
+    // The amount with its sign, told also beyond the range (from the text the engine gives).
+    SignedAmount AmountWithSign(int column) const;
     virtual QDate Date(int column) const = 0;   // null when empty or unreadable
     virtual QString Text(int column) const = 0;
     // The text as UTF-8, valid until the next row: equal bytes need no new string.
