@@ -11,7 +11,7 @@
 
 namespace {
 
-// Numbers each keeping and each version of one anew: one number is never two, whichever book they are of.
+// Numbers each keeping anew: one number is never two keepings, whichever book they are of.
 std::atomic<quint64> g_keepings{0};
 
 constexpr qint64 kProgressEvery = 4096;   // movements read between two words to a progress
@@ -109,19 +109,6 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         reached.Take(beforeLastDay + dayCredits);
         total += amount;
     }
-    // Its days come in order from a whole read; one added later mostly on or after the last.
-    if (days.isEmpty() || days.last().day < day) {
-        days.append({day, amount});
-    } else if (days.last().day == day) {
-        days.last().total += amount;
-    } else {
-        const auto at = std::lower_bound(days.begin(), days.end(), day,
-                                         [](const DayTotal& kept, const QDate& d) { return kept.day < d; });
-        if (at != days.end() && at->day == day)
-            at->total += amount;
-        else
-            days.insert(at, {day, amount});
-    }
     if (day.isValid()) {
         firstYear = firstYear ? std::min(firstYear, day.year()) : day.year();
         lastYear = std::max(lastYear, day.year());
@@ -134,36 +121,16 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
     ids.Add(movement.account);
 }
 
-Currency KeptLedgers::Ledger::SumFrom(const QDate& from) const
-{
-    Currency sum;
-    if (!from.isValid())
-        return sum;
-    const auto first = std::lower_bound(days.cbegin(), days.cend(), from,
-                                        [](const DayTotal& kept, const QDate& d) { return kept.day < d; });
-    for (auto at = first; at != days.cend(); ++at)
-        sum += at->total;
-    return sum;
-}
-
 void KeptLedgers::Update(const Progress& progress)
 {
     if (m_updating)
         return;
     m_updating = true;
-    const WidestReader::Signature signature = m_signature;
-    const quint64 epoch = m_epoch;
-    bool chartChanged = false;
-    const auto done = qScopeGuard([&] {
-        m_updating = false;
-        if (chartChanged || m_signature != signature || m_epoch != epoch)
-            m_version = ++g_keepings;
-    });
+    const auto done = qScopeGuard([this] { m_updating = false; });
     const WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
     const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
     // The chart is read whole each time: its accounts and their opening balances change no movement.
-    chartChanged = chart != m_chart;
     m_chart = chart;
     if (!now) {
         Forget();

@@ -25,7 +25,6 @@ class imDBInterface;
 // Each Update asks the book whether it changed (WidestReader::ReadSignature) and then reads
 // again only the movements added since it was read, or every movement once one was removed
 // or changed in place; what it keeps is then never narrower than a whole read would make it.
-// Each account's sums are kept exact, so that its balances need no read of their own.
 // Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it.
 class KeptLedgers
 {
@@ -114,13 +113,6 @@ public:
         // Alike for alike movements' months and references, whatever the order read.
         quint64 digest = 0;
 
-        // The sum of one day's movements.
-        struct DayTotal
-        {
-            QDate day;
-            Currency total;
-        };
-
         // Where its balances stand: the sum of every movement, its last day dated and the sum
         // of the days before, and that day's debits and credits.
         Currency total;
@@ -128,11 +120,7 @@ public:
         Currency beforeLastDay;
         Currency dayDebits;
         Currency dayCredits;
-        // The sum of each day's movements, the days in order (an undated one first).
-        QList<DayTotal> days;
 
-        // The sum of the movements dated on or after `from`; none are for an invalid day.
-        Currency SumFrom(const QDate& from) const;
         // Widens what is kept by one more movement. One dated on or after its last day is
         // followed as its ledger shows it; one dated before moves every later balance, which the
         // bounds take by the amount on its side: soundly, if wider than a whole read would be.
@@ -151,14 +139,6 @@ public:
     // again at the next Update. Asked again while it reads (a progress that lets the event loop
     // run), it reads nothing and keeps what it holds.
     void Update(const Progress& progress = {});
-
-    // Whether what is kept is every movement of the book as it stood at the last Update: not
-    // while an Update runs, nor after one that could not read it.
-    bool Whole() const { return m_whole && !m_updating; }
-    // Tells what was kept apart, of this book and of any other: it moves whenever an Update
-    // finds the chart or the movements changed, or keeps nothing, so that a page that showed
-    // what was kept at one version has nothing to read again while it stands.
-    quint64 Version() const { return m_version; }
 
     const QList<WidestReader::Account>& Chart() const { return m_chart; }
     // The account's of that id as the look-ups compare it (DBModule::CaselessID); none where it
@@ -190,5 +170,4 @@ private:
     Texts m_originators;
     Texts m_payees;
     quint64 m_epoch = 0;
-    quint64 m_version = 0;
 };

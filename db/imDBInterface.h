@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class KeptBalances;
 class KeptLedgers;
 
 // One row of a query as the engine steps it, read in place in the type the reader asks
@@ -68,7 +69,10 @@ public:
     // What the ledger pages keep of this database's movements between their reads, made at the
     // first ask: it lives and dies with the connection, so another book never answers for it.
     KeptLedgers& Kept();
+    // What the account lists keep of this database's balances between their reads, made alike.
+    KeptBalances& Balances();
 
 private:
     std::shared_ptr<KeptLedgers> m_kept;
+    std::shared_ptr<KeptBalances> m_balances;
 };

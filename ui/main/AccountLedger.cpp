@@ -9,9 +9,8 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
 #include "db/DBModule.h"
-#include "db/KeptLedgers.h"
+#include "db/KeptBalances.h"
 #include "db/imDB.h"
-#include "ui/main/KeptBook.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/StackPage.h"
 #include "ui/main/ccActData.h"
@@ -87,7 +86,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
     connect(m_ActData, &ccActData::Filled, this, [this] {
         // Filled from the book as it stood then: no older than what was kept at the last look.
-        m_monthVersion = imDB::db ? imDB::db->Kept().Version() : 0;
+        m_monthVersion = imDB::db ? imDB::db->Balances().Version() : 0;
         FitMonth(false);
     });
 }
@@ -285,10 +284,11 @@ void AccountLedger::Refill(bool dropChoice)
 
 void AccountLedger::RereadMonth()
 {
-    if (m_ActData->intAct.isEmpty())
+    if (m_ActData->intAct.isEmpty() || !imDB::db)
         return;
-    const KeptLedgers* kept = KeptBook::Current(this);
-    if (kept && kept->Whole() && kept->Version() == m_monthVersion)
+    KeptBalances& book = imDB::db->Balances();
+    book.Update();
+    if (book.Whole() && book.Version() == m_monthVersion)
         return;
     m_ActData->Update(m_ActData->intAct);
 }

@@ -2,12 +2,13 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/TellingCodes.h"
+#include "controls/WorkProgress.h"
 #include "controls/list/TextBound.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
-#include "ui/main/KeptBook.h"
+#include "db/imDB.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -203,10 +204,16 @@ WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownO
 {
     WidestLedger widest;
     widest.m_thisYear = kvExtendsDate::Today().year();
-    if (accountTypes.isEmpty())
+    if (!imDB::db || accountTypes.isEmpty())
         return widest;
-    if (const KeptLedgers* kept = KeptBook::Current(shownOver))
-        widest.Take(*kept, accountTypes);
+    KeptLedgers& kept = imDB::db->Kept();
+    // Only a read of every movement of a big book runs long enough to show.
+    WorkProgress progress(shownOver, QStringLiteral("Reading the book's movements"));
+    kept.Update([&progress](qint64 done, qint64 total) {
+        progress.SetTotal(total);
+        progress.Tick(done);
+    });
+    widest.Take(kept, accountTypes);
     return widest;
 }
 

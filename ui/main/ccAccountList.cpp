@@ -9,7 +9,7 @@
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
 #include "db/KeptBalances.h"
-#include "ui/main/KeptBook.h"
+#include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
@@ -175,9 +175,10 @@ void ccAccountList::Refill()
         DBModule::ShowReadError();
         return;
     }
-    // The balances come from what the book keeps, brought up to the book first: only what
+    // The balances come from what is kept of the book, brought up to it first: only what
     // changed since the last read is read.
-    const KeptBalances balances(KeptBook::Current(this));
+    KeptBalances& balances = imDB::db->Balances();
+    balances.Update();
     QList<Row> rows;
     Currency total;
     {
