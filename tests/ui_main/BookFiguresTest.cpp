@@ -3,7 +3,7 @@
 // ledger's month its closing balance, whichever page wrote the postings.
 #include "UiMainTestEnv.h"
 
-#include "../posting/ControlFileSupport.h"
+#include "support/SeededControlFiles.h"
 #include "support/SheetShown.h"
 #include "support/WidgetPlacing.h"
 
@@ -119,30 +119,17 @@ protected:
     void SetUp() override
     {
         UiMainTest::SetUp();
-        // The daybooks' definitions and VAT, as the start-up loads them.
-        Common::folderJSON = QDir(UserFolder()).filePath("JSON");
-        Common::folderSalesDayBook = QDir(Common::folderJSON).filePath("SalesDayBook");
-        Common::folderExpensesDayBook = QDir(Common::folderJSON).filePath("ExpensesDayBook");
-        ASSERT_TRUE(QDir().mkpath(Common::folderSalesDayBook));
-        ASSERT_TRUE(QDir().mkpath(Common::folderExpensesDayBook));
-        nlohmann::ordered_json postTo = nlohmann::ordered_json::array();
-        postTo.push_back({{"AccountID", "SALES1"}, {"Percentage", 100}});
-        WriteControlFile(QDir(Common::folderSalesDayBook).filePath("Shop.json"), {{"VATBasis", "STANDARD"}, {"PostTo", postTo}});
-        Common::VATAccount = QStringLiteral("VAT");
-        Common::VATRates = {{"STANDARD", "Standard 20%", 20}};
-        Common::SDBJson = {QStringLiteral("Shop")};
-        Common::EDBJson.clear();
-
+        // A first start's control files and default accounts (among them BANK, VAT, SALES and
+        // PURCHASES), and a sales daybook "Shop" that posts to SALES.
+        ASSERT_NO_FATAL_FAILURE(SeededControlFiles::Seed(BuiltResources(), home.path(), {QStringLiteral("Shop")}, {}));
+        imDB::db->SQLExecute("UPDATE Accounts SET opBal = ? WHERE acctID = 'BANK'", {QVariant::fromValue(Money("-84.60"))});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
         AddAccount("CUST", "Acme Ltd", "A", Money("0"));
-        AddAccount("BANK", "Current account", "B", Money("-84.60"));
         AddAccount("SAVE", "Savings account", "B", Money("0"));
-        AddAccount("VAT", "VAT control", "L", Money("0"));
-        AddAccount("SALES1", "Shop sales", "R", Money("0"));
-        AddAccount("PURCH", "Purchases", "E", Money("0"));
         // A cost of last year and one of this year, paid from the bank.
-        AddMovement("PURCH", QDate(2026, 3, 31), Money("70.00"));
+        AddMovement("PURCHASES", QDate(2026, 3, 31), Money("70.00"));
         AddMovement("BANK", QDate(2026, 3, 31), Money("-70.00"));
-        AddMovement("PURCH", QDate(2026, 5, 1), Money("30.00"));
+        AddMovement("PURCHASES", QDate(2026, 5, 1), Money("30.00"));
         AddMovement("BANK", QDate(2026, 5, 1), Money("-30.00"));
 
         window = Main::Instance();
@@ -156,12 +143,7 @@ protected:
 
     void TearDown() override
     {
-        Common::VATRates.clear();
-        Common::VATAccount.clear();
-        Common::SDBJson.clear();
-        Common::folderJSON.clear();
-        Common::folderSalesDayBook.clear();
-        Common::folderExpensesDayBook.clear();
+        SeededControlFiles::Forget();
         UiMainTest::TearDown();
     }
 
@@ -239,8 +221,14 @@ TEST_F(BookFiguresTest, EachAccountsPageShownByItsTabShowsTheBooksFigures)
     EXPECT_EQ(month->CellValueAsCurrency(month->LastIndex(), 5).ToText().toStdString(),
               Book().value("BANK").balance.ToText().toStdString())
         << "the bank's closing balance this month";
+    ASSERT_EQ(banks->selectedItems().size(), 1) << "the account picked stays picked";
+    EXPECT_EQ(banks->selectedItems().first()->data(Qt::UserRole).toString(), "BANK");
     ASSERT_NO_FATAL_FAILURE(Tab(bankHead, 0));
     EXPECT_NO_FATAL_FAILURE(ExpectTheBook(banking->Banks, banking->Banks->lbBanks, {"B"}, {false}));
+    // Shown again by its tab, a list whose book did not change keeps the row picked in it.
+    banking->Banks->lbBanks->SetListIndex(1);
+    ASSERT_NO_FATAL_FAILURE(Tab(bankHead, 0));
+    EXPECT_EQ(banking->Banks->lbBanks->ListIndex(), 1);
 
     // Sales: a sale of 120.00 to Acme posted from the Daybook page.
     PagePanelHeader* salesHead = Area(0);
