@@ -151,9 +151,9 @@ int main(int argc, char** argv)
             const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(account, from);
             Currency balance = opening.value_or(Currency());
             LedgerRows::EachAccountMovement(
-                account, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
-                    balance += amount;
-                    oursTotal += amount;
+                account, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, SignedAmount amount) {
+                    balance += amount.Value();
+                    oursTotal += amount.Value();
                     seen = seen + date.day();
                     for (int field : {at.trnType, at.refNum, at.payee})
                         seen = seen + (field < 0 ? 0 : row.Utf8(field).size());

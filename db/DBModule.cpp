@@ -381,6 +381,12 @@ Currency BalanceAsAt(const QString& accountID, const QDate& date)
 
 std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& date)
 {
+    const std::optional<SignedAmount> balance = ReadSignedBalanceAsAt(accountID, date);
+    return balance ? std::optional<Currency>(balance->Value()) : std::nullopt;
+}
+
+std::optional<SignedAmount> ReadSignedBalanceAsAt(const QString& accountID, const QDate& date)
+{
     if (!imDB::db)
         return std::nullopt;
     const QString opening = GetSQL(QStringLiteral("BalAt1"));
@@ -389,9 +395,9 @@ std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& d
     RecordSetPtr rs = SQLSelect(opening, TwiceID(accountID));
     if (!rs)
         return std::nullopt;
-    Currency total;
+    SignedAmount total;
     if (!rs->AtEnd())
-        total = rs->Field(QStringLiteral("opBal")).CurrencyValue();
+        total = rs->Field(QStringLiteral("opBal")).SignedAmountValue();
     const QString movements = GetSQL(QStringLiteral("BalAt2"));
     if (movements.isEmpty())
         return std::nullopt;
@@ -399,7 +405,7 @@ std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& d
     if (!rs)
         return std::nullopt;
     if (!rs->AtEnd())
-        total += rs->Field(QStringLiteral("Amt")).CurrencyValue();
+        total += rs->Field(QStringLiteral("Amt")).SignedAmountValue();
     return total;
 }
 

@@ -73,6 +73,8 @@ Currency BalanceAsAt(const QString& accountID, const QDate& date);
 // The same balance, or none when a query file is missing or a query fails, for callers
 // that must not take a part they could not read for zero.
 std::optional<Currency> ReadBalanceAsAt(const QString& accountID, const QDate& date);
+// The same with its sign, told also beyond the range, for a list that places it by its sign.
+std::optional<SignedAmount> ReadSignedBalanceAsAt(const QString& accountID, const QDate& date);
 
 // Says that a read for a page failed: "Database Error." with the database's standing error.
 // Nothing when the database holds no error (a missing query file has already said so) or

@@ -29,10 +29,11 @@ quint64 DigestOf(QByteArrayView text, quint64 place = 0)
 
 } // namespace
 
-void KeptLedgers::Extent::Take(Currency value)
+void KeptLedgers::Extent::Take(SignedAmount taken)
 {
+    const Currency value = taken.Value();
     if (!value.InRange()) {
-        beyond = true;
+        (taken.BelowZero() ? beyondBelow : beyondAbove) = true;
         return;
     }
     lowest = any ? std::min(lowest, value) : value;
@@ -42,7 +43,7 @@ void KeptLedgers::Extent::Take(Currency value)
 
 std::optional<Currency> KeptLedgers::Extent::End(qsizetype which) const
 {
-    if (which == 2 && beyond)
+    if (which == 2 && Beyond())
         return Currency::OutOfRange();
     if (!any || which > 1)
         return std::nullopt;
@@ -79,9 +80,9 @@ void KeptLedgers::References::Append(QByteArrayView reference)
 
 void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
 {
-    const Currency amount = movement.amount;
+    const Currency amount = movement.amount.Value();
     ++movements;
-    amounts.Take(amount);
+    amounts.Take(movement.amount);
     const QDate& day = movement.date;   // a null date comes before every other
     if (movements == 1) {
         reached.Take(Currency());
@@ -93,10 +94,10 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         lastDay = day;
     } else if (day < lastDay) {
         // Every balance from its day on moves by it, the last day's too.
-        if (amount.IsNegative())
-            reached.Take(reached.lowest + amount);
+        if (movement.amount.BelowZero())
+            reached.Take(SignedAmount(reached.lowest) + movement.amount);
         else
-            reached.Take(reached.highest + amount);
+            reached.Take(SignedAmount(reached.highest) + movement.amount);
         beforeLastDay += amount;
         total += amount;
     }

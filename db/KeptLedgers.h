@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/SignedAmount.h"
 #include "db/WidestReader.h"
 
 #include <QByteArray>
@@ -31,15 +32,18 @@ class KeptLedgers
 {
 public:
     // The lowest and highest of some figures within the range, once any was taken, and whether
-    // any lay beyond it: that one shows as words, and has no place among the others (it compares
-    // below every amount, whatever its sign).
+    // any lay beyond it below zero or above: that one shows as words, and has no place among the
+    // others (it compares below every amount, whatever its sign). A movement's side is as it was
+    // stored; the pages place a balance beyond the range by no side of its own.
     struct Extent
     {
         bool any = false;
         Currency lowest;
         Currency highest;
-        bool beyond = false;
-        void Take(Currency value);
+        bool beyondBelow = false;
+        bool beyondAbove = false;
+        void Take(SignedAmount value);
+        bool Beyond() const { return beyondBelow || beyondAbove; }
         // The lowest (0) and the highest (1) within the range, once any was taken, and (2) one
         // beyond it, once any was.
         std::optional<Currency> End(qsizetype which) const;

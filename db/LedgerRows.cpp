@@ -91,19 +91,17 @@ QVector<LedgerRow> LedgerRows::MonthRows(const QDate& first, const QDate& last, 
     });
 }
 
-void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool openingRow,
+void LedgerRows::EachRangeRow(const QDate& from, SignedAmount broughtForward, bool openingRow,
                               QVector<LedgerMovement> movements, const RowTaker& take)
 {
     SortByDateThenKey(movements);
     LedgerRow row;
-    row.balance = broughtForward;
+    row.balance = broughtForward.Value();
     if (openingRow && !row.balance.IsZero()) {
         row.kind = LedgerRow::Kind::Opening;
         row.date = from;
-        if (row.balance.IsNegative())
-            row.debit = -row.balance;
-        else
-            row.credit = row.balance;
+        row.debit = broughtForward.Below();
+        row.credit = broughtForward.ZeroOrAbove();
         if (!take(row))
             return;
     }
@@ -111,8 +109,8 @@ void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool o
     row.kind = LedgerRow::Kind::Movement;
     for (LedgerMovement& m : movements) {
         row.balance += m.TrnAmt;
-        row.debit = m.TrnAmt.IsNegative() ? -m.TrnAmt : Currency();
-        row.credit = m.TrnAmt.IsNegative() ? Currency() : m.TrnAmt;
+        row.debit = m.Amount().Below();
+        row.credit = m.Amount().ZeroOrAbove();
         row.date = m.DtPosted;
         row.movement = std::move(m);
         if (!take(row))
@@ -120,7 +118,7 @@ void LedgerRows::EachRangeRow(const QDate& from, Currency broughtForward, bool o
     }
 }
 
-QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
+QVector<LedgerRow> LedgerRows::RangeRows(const QDate& from, SignedAmount broughtForward, bool openingRow,
                                          QVector<LedgerMovement> movements)
 {
     return Gathered(movements.size() + 1, [&](const RowTaker& take) {
@@ -152,7 +150,9 @@ QVector<LedgerMovement> LedgerRows::ReadMovements(RecordSet& rs)
         m.RefNum = RecordField::StringOf(value(refNum));
         m.Payee = RecordField::StringOf(value(payee));
         m.DtPosted = RecordField::DateOf(value(dtPosted));
-        m.TrnAmt = RecordField::CurrencyOf(value(trnAmt));
+        const SignedAmount amount = RecordField::SignedAmountOf(value(trnAmt));
+        m.TrnAmt = amount.Value();
+        m.TrnBelowZero = amount.BelowZero();
         rs.MoveNext();
     }
     return movements;
@@ -205,7 +205,7 @@ LedgerRows::Streamed LedgerRows::EachAccountMovement(const QString& acctID, cons
         }
         lastDate = date;
         lastKey = key;
-        return take(row, at, date, at.trnAmt < 0 ? Currency() : row.Amount(at.trnAmt));
+        return take(row, at, date, at.trnAmt < 0 ? SignedAmount() : row.AmountWithSign(at.trnAmt));
     });
     if (!read)
         return Streamed::Failed;

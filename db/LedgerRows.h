@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/SignedAmount.h"
 #include "db/RecordSet.h"
 #include "db/imDBInterface.h"
 
@@ -22,6 +23,9 @@ struct LedgerMovement
     QString Payee;
     QDate DtPosted;
     Currency TrnAmt;
+    bool TrnBelowZero = false;   // TrnAmt's sign, told also where it lies beyond the range
+
+    SignedAmount Amount() const { return SignedAmount(TrnAmt, TrnBelowZero); }
 };
 
 // One row of a ledger list: the balance brought forward, a movement, or the closing balance.
@@ -55,8 +59,9 @@ public:
                                         QVector<LedgerMovement> movements);
 
     // The movements panel's rows: an opening row dated `from` when asked for and the balance is
-    // not zero, then one row per movement. Debit holds negative amounts, credit the others.
-    static QVector<LedgerRow> RangeRows(const QDate& from, Currency broughtForward, bool openingRow,
+    // not zero, then one row per movement. Debit holds negative amounts, credit the others; one
+    // beyond the range stands where its sign puts it.
+    static QVector<LedgerRow> RangeRows(const QDate& from, SignedAmount broughtForward, bool openingRow,
                                         QVector<LedgerMovement> movements);
 
     // The same rows, each handed to `take` as it is made rather than gathered: a long list
@@ -64,7 +69,7 @@ public:
     using RowTaker = std::function<bool(const LedgerRow&)>;
     static void EachMonthRow(const QDate& first, const QDate& last, Currency opening,
                              QVector<LedgerMovement> movements, const RowTaker& take);
-    static void EachRangeRow(const QDate& from, Currency broughtForward, bool openingRow,
+    static void EachRangeRow(const QDate& from, SignedAmount broughtForward, bool openingRow,
                              QVector<LedgerMovement> movements, const RowTaker& take);
 
     // The movements of a record set with the columns of AcMov; the key column is optional.
@@ -86,7 +91,8 @@ public:
         int key = -1, acctID = -1, originator = -1, jsonRef = -1, trnType = -1, refNum = -1, payee = -1,
             dtPosted = -1, trnAmt = -1;
     };
-    using MovementTaker = std::function<bool(const RowValues& row, const Columns& at, const QDate& date, Currency amount)>;
+    using MovementTaker =
+        std::function<bool(const RowValues& row, const Columns& at, const QDate& date, SignedAmount amount)>;
     enum class Streamed { Read, OutOfOrder, Failed };
     // OutOfOrder: a movement stored with a time of day came out of ledger order; the rows
     // handed over stop there and the caller reads the gathered, sorted movements instead.

@@ -52,6 +52,13 @@ Currency RecordField::CurrencyOf(const QVariant& value)
     return number ? Currency::FromDouble(read) : Currency();
 }
 
+SignedAmount RecordField::SignedAmountOf(const QVariant& value)
+{
+    const Currency amount = CurrencyOf(value);
+    // The text of what is stored is made only for an amount beyond the range: its sign is there.
+    return amount.InRange() ? SignedAmount(amount) : SignedAmount::Read(amount, StringOf(value));
+}
+
 bool RecordField::BooleanOf(const QVariant& value)
 {
     if (IsNullOf(value))

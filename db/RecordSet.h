@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/SignedAmount.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,6 +24,8 @@ public:
     qint64 IntegerValue() const { return IntegerOf(m_value); }
     double DoubleValue() const { return DoubleOf(m_value); }
     Currency CurrencyValue() const { return CurrencyOf(m_value); }
+    // The amount with its sign, told also beyond the range.
+    SignedAmount SignedAmountValue() const { return SignedAmountOf(m_value); }
     bool BooleanValue() const { return BooleanOf(m_value); }
     QDate DateValue() const { return DateOf(m_value); }   // null date when empty or unreadable
     QDateTime DateTimeValue() const { return DateTimeOf(m_value); }
@@ -34,6 +37,7 @@ public:
     static qint64 IntegerOf(const QVariant& value);
     static double DoubleOf(const QVariant& value);
     static Currency CurrencyOf(const QVariant& value);
+    static SignedAmount SignedAmountOf(const QVariant& value);
     static bool BooleanOf(const QVariant& value);
     static QDate DateOf(const QVariant& value);
     // A stored date's text "yyyy-MM-dd", maybe with a time after it, read from its digits in

@@ -92,7 +92,7 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         }
         movement.account = row.Utf8(at[0]);
         movement.date = row.Date(at[1]);
-        movement.amount = row.Amount(at[2]);
+        movement.amount = row.AmountWithSign(at[2]);
         movement.type = row.Utf8(at[3]);
         movement.reference = row.Utf8(at[4]);
         movement.originator = row.Utf8(at[5]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/SignedAmount.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -45,7 +46,7 @@ public:
     {
         QByteArrayView account;
         QDate date;   // null where the movement holds none it can read
-        Currency amount;
+        SignedAmount amount;
         QByteArrayView type;
         QByteArrayView reference;
         QByteArrayView originator;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class KeptBalances;
 class KeptLedgers;
 
 // One row of a query as the engine steps it, read in place in the type the reader asks
@@ -23,6 +24,8 @@ public:
     virtual bool IsNull(int column) const = 0;
     virtual qint64 Integer(int column) const = 0;
     virtual Currency Amount(int column) const = 0;
+    // The amount with its sign, told also beyond the range (from the text the engine gives).
+    SignedAmount AmountWithSign(int column) const;
     virtual QDate Date(int column) const = 0;   // null when empty or unreadable
     virtual QString Text(int column) const = 0;
     // The text as UTF-8, valid until the next row: equal bytes need no new string.
@@ -72,7 +75,10 @@ public:
     // What the ledger pages keep of this database's movements between their reads, made at the
     // first ask: it lives and dies with the connection, so another book never answers for it.
     KeptLedgers& Kept();
+    // What the account lists keep of this database's balances between their reads, made alike.
+    KeptBalances& Balances();
 
 private:
     std::shared_ptr<KeptLedgers> m_kept;
+    std::shared_ptr<KeptBalances> m_balances;
 };

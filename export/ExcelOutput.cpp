@@ -139,6 +139,11 @@ struct BlockFormats
 
 void Amount(ExcelWriterWorksheet& sheet, int column, qint64 row, const ExcelWriterFormat& format, Currency value)
 {
+    // Beyond the range it is its words, as every list shows it: as a number it would read as some figure.
+    if (!value.InRange()) {
+        sheet.CellText(column, row, value.ToText(), format);
+        return;
+    }
     // The one place where money becomes a double: the cell itself.
     sheet.CellNumericValue(column, row, format, value.ToDouble());
 }
@@ -352,13 +357,13 @@ void WriteReport(const QString& suggestedName, const ReportLayout& layout)
         sheet.CellText(0, row, rs->Field(QStringLiteral("acName")).StringValue(), text);
         sheet.CellText(1, row, rs->Field(QStringLiteral("acctID")).StringValue(), text);
         sheet.CellText(2, row, rs->Field(QStringLiteral("AType")).StringValue(), textCentre);
-        const Currency amount = rs->Field(layout.amountColumn).CurrencyValue();
-        if (amount.IsNegative()) {
-            belowZero += amount;
-            Amount(sheet, layout.belowZeroColumn, row, currency, -amount);
+        const SignedAmount amount = rs->Field(layout.amountColumn).SignedAmountValue();
+        if (amount.BelowZero()) {
+            belowZero += amount.Value();
+            Amount(sheet, layout.belowZeroColumn, row, currency, amount.Below());
         } else {
-            zeroOrAbove += amount;
-            Amount(sheet, zeroOrAboveColumn, row, currency, amount);
+            zeroOrAbove += amount.Value();
+            Amount(sheet, zeroOrAboveColumn, row, currency, amount.ZeroOrAbove());
         }
         KVUtils::Inc(row, 1);
     }
@@ -408,9 +413,9 @@ public:
     template <typename TextValue>
     void Movement(const TextValue& acctID, const TextValue& originator, const TextValue& jsonRef,
                   const TextValue& trnType, const QDate& posted, const TextValue& refNum, const TextValue& payee,
-                  Currency amount)
+                  SignedAmount amount)
     {
-        m_balance += amount;
+        m_balance += amount.Value();
         Text(m_sheet, 0, m_row, acctID, m_text);
         Text(m_sheet, 1, m_row, originator, m_text);
         Text(m_sheet, 2, m_row, jsonRef, m_text);
@@ -418,10 +423,10 @@ public:
         m_sheet.CellDateValue(4, m_row, m_date, posted);
         Text(m_sheet, 5, m_row, refNum, m_text);
         Text(m_sheet, 6, m_row, payee, m_text);
-        if (amount.IsNegative())
-            Amount(m_sheet, 7, m_row, m_currency, -amount);
+        if (amount.BelowZero())
+            Amount(m_sheet, 7, m_row, m_currency, amount.Below());
         else
-            Amount(m_sheet, 8, m_row, m_currency, amount);
+            Amount(m_sheet, 8, m_row, m_currency, amount.ZeroOrAbove());
         Amount(m_sheet, 9, m_row, m_currency, m_balance);
         KVUtils::Inc(m_row, 1);
     }
@@ -545,7 +550,7 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
     std::optional<LedgerSheet> sheet;
     sheet.emplace(*file.book, acctID, from, to, *opening);
     const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
-        acctID, from, to, [&](const RowValues& r, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+        acctID, from, to, [&](const RowValues& r, const LedgerRows::Columns& at, const QDate& date, SignedAmount amount) {
             const auto text = [&r](int column) { return column < 0 ? QByteArrayView() : r.Utf8(column); };
             sheet->Movement(text(at.acctID), text(at.originator), text(at.jsonRef), text(at.trnType), date,
                             text(at.refNum), text(at.payee), amount);
@@ -569,7 +574,7 @@ void ExcelLedger(const QString& acctID, const QDate& from, const QDate& to)
         sheet.emplace(*file.book, acctID, from, to, *opening);
         LedgerRows::EachRangeRow(from, *opening, false, std::move(*movements), [&](const LedgerRow& r) {
             const LedgerMovement& m = r.movement;
-            sheet->Movement(m.AcctID, m.Originator, m.JSONRef, m.TrnType, m.DtPosted, m.RefNum, m.Payee, m.TrnAmt);
+            sheet->Movement(m.AcctID, m.Originator, m.JSONRef, m.TrnType, m.DtPosted, m.RefNum, m.Payee, m.Amount());
             return true;
         });
     }

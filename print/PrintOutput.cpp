@@ -264,7 +264,7 @@ bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
         }
         while (!movements->AtEnd()) {
             const RecordSet& m = *movements;
-            const Currency trnAmt = m.Field(QStringLiteral("TrnAmt")).CurrencyValue();
+            const SignedAmount trnAmt = m.Field(QStringLiteral("TrnAmt")).SignedAmountValue();
             const qint64 row = p.LastIndex;
             p.CellText(row, 1, kvExtendsDate::FormattedDate(m.Field(QStringLiteral("DtPosted")).DateValue(),
                                                             QStringLiteral("dd-mmm")));
@@ -273,8 +273,8 @@ bool TransactionBlocks(kvPrinter& p, RecordSet& headers, const BlockStyle& style
             p.CellText(row, 4, m.Field(QStringLiteral("TrnType")).StringValue());
             p.CellText(row, 5, m.Field(QStringLiteral("RefNum")).StringValue());
             p.CellText(row, 6, m.Field(QStringLiteral("Payee")).StringValue());
-            p.CellTextColor(row, 7, trnAmt.IsNegative() ? kRed : kGreen);
-            p.CellText(row, 7, NumberFormat::Format(trnAmt, kMovementFormat));
+            p.CellTextColor(row, 7, trnAmt.BelowZero() ? kRed : kGreen);
+            p.CellText(row, 7, NumberFormat::Format(trnAmt.Value(), kMovementFormat));
             for (qsizetype column = 1; column < alignments.size(); ++column)
                 p.CellAlignment(row, column, alignments.at(column));
             p.AddRow();
@@ -419,7 +419,7 @@ void PrintLedger(const QString& acctID, const QDate& from, const QDate& to)
         p.CellText(row, 3, kvExtendsDate::FormattedDate(m.DtPosted, layout.DateFormat));
         p.CellText(row, 4, m.RefNum);
         p.CellText(row, 5, m.Payee);
-        if (m.TrnAmt.IsNegative()) {
+        if (m.Amount().BelowZero()) {
             p.CellText(row, 6, NumberFormat::Format(r.debit, layout.CurrencyFormat));
             p.CellTextColor(row, 6, kRed);
         } else {
@@ -493,15 +493,15 @@ void PrintPandL(const QDate& from, const QDate& to)
                  {QString(), QString(), "c", "r", "r"});
     p.SetFont(layout.MainFont);
 
-    Currency total;
+    SignedAmount total;
     while (rs && !rs->AtEnd()) {
         const QString type = rs->Field(QStringLiteral("AType")).StringValue();
-        const Currency amount = rs->Field(QStringLiteral("Amt")).CurrencyValue();
+        const SignedAmount amount = rs->Field(QStringLiteral("Amt")).SignedAmountValue();
         const qint64 row = AccountRow(p, *rs);
         if (type.compare(QStringLiteral("Revenue"), Qt::CaseInsensitive) == 0)
-            p.CellText(row, 3, NumberFormat::Format(amount, layout.CurrencyFormat));
+            p.CellText(row, 3, NumberFormat::Format(amount.Value(), layout.CurrencyFormat));
         else
-            p.CellText(row, 4, NumberFormat::Format(-amount, layout.CurrencyFormat));
+            p.CellText(row, 4, NumberFormat::Format(-amount.Value(), layout.CurrencyFormat));
         p.CellAlignment(row, 3, QStringLiteral("r"));
         p.CellAlignment(row, 4, QStringLiteral("r"));
         total += amount;
@@ -509,10 +509,10 @@ void PrintPandL(const QDate& from, const QDate& to)
     }
 
     const qint64 closingRow = ClosingRows(p, QStringLiteral("Profit/Loss"));
-    if (total.IsNegative())
-        p.CellText(closingRow, 4, NumberFormat::Format(-total, layout.CurrencyFormat));
+    if (total.BelowZero())
+        p.CellText(closingRow, 4, NumberFormat::Format(total.Below(), layout.CurrencyFormat));
     else
-        p.CellText(closingRow, 3, NumberFormat::Format(total, layout.CurrencyFormat));
+        p.CellText(closingRow, 3, NumberFormat::Format(total.ZeroOrAbove(), layout.CurrencyFormat));
     p.CellAlignment(closingRow, 3, QStringLiteral("r"));
     p.CellAlignment(closingRow, 4, QStringLiteral("r"));
     p.Print(kvPrinterCommon::mPrinterSetup);

@@ -1,5 +1,6 @@
 #include "core/AmountText.h"
 #include "core/Currency.h"
+#include "core/SignedAmount.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -73,4 +74,34 @@ TEST(CurrencyRange, TypedAmountsBeyondTheLargestAreUnreadable)
     EXPECT_EQ(AmountText::ReadShown(QStringLiteral("1.23456"), 4), Currency::FromRaw(12346));
     EXPECT_FALSE(AmountText::ReadShown(QStringLiteral("999,999,999,999.99"), 0).has_value());
     EXPECT_FALSE(AmountText::ReadShown(QString(), 2).has_value());
+}
+
+// Currency's one value beyond the range has no sign: the side it stands on is told beside it,
+// from the text it was stored as, and a sum keeps the side of what took it beyond.
+TEST(CurrencyRange, AnAmountBeyondTheRangeKeepsItsSideThroughReadingAndSums)
+{
+    const Currency cent = Currency::FromRaw(100);
+    const SignedAmount above = SignedAmount::Read(Currency::FromDouble(1e15), u"1e+15");
+    const SignedAmount below = SignedAmount::Read(Currency::FromDouble(-1e15), u" -1000000000000000.00");
+    struct Case { const char* name; SignedAmount value; bool belowZero; };
+    const Case cases[] = {
+        {"read above", above, false},
+        {"read below", below, true},
+        {"the largest and a cent", SignedAmount(Currency::Largest()) + cent, false},
+        {"minus the largest and a cent", SignedAmount(-Currency::Largest()) + -cent, true},
+        {"a cent and one beyond, below", SignedAmount(cent) + below, true},
+        {"one beyond, above, and minus the largest", above + -Currency::Largest(), false},
+        {"two beyond on either side: the first tells", below + above, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.value.Value().InRange()) << c.name;
+        EXPECT_EQ(c.value.BelowZero(), c.belowZero) << c.name;
+        // Split by its sign: its words in the column of its side, nothing in the other.
+        EXPECT_EQ((c.belowZero ? c.value.Below() : c.value.ZeroOrAbove()).ToText(), "Out of range") << c.name;
+        EXPECT_TRUE((c.belowZero ? c.value.ZeroOrAbove() : c.value.Below()).IsZero()) << c.name;
+    }
+    // Within the range the amount tells its own sign, whatever the text beside it.
+    EXPECT_TRUE(SignedAmount::Read(-cent, u"12").BelowZero());
+    EXPECT_EQ(SignedAmount(-cent).Below(), cent);
+    EXPECT_FALSE(SignedAmount(Currency()).BelowZero());
 }

@@ -353,11 +353,11 @@ TEST_F(PostgreSQLStatementsTest, ALongLedgerIsPlannedForItsAccountEveryTimeItIsR
         Currency sum;
         QDate last;
         const LedgerRows::Streamed streamed = LedgerRows::EachAccountMovement(
-            account, QDate(2024, 1, 1), QDate(2024, 12, 31), [&](const RowValues&, const LedgerRows::Columns&, const QDate& date, Currency amount) {
+            account, QDate(2024, 1, 1), QDate(2024, 12, 31), [&](const RowValues&, const LedgerRows::Columns&, const QDate& date, SignedAmount amount) {
                 EXPECT_LE(last, date);
                 last = date;
                 ++rows;
-                sum += amount;
+                sum += amount.Value();
                 return true;
             });
         EXPECT_EQ(streamed, LedgerRows::Streamed::Read) << imDB::db->ErrorMessage().toStdString();

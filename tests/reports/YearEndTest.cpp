@@ -1,6 +1,7 @@
 // The year-end sheet on each engine: what it offers, what it posts, and what it refuses.
 #include "ReportsBook.h"
 
+#include "support/SheetShown.h"
 #include "support/TestMoney.h"
 
 #include "core/Common.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -100,17 +100,7 @@ protected:
     // Runs `act` on the year-end sheet once it shows modally.
     static void WhenSheetShows(std::function<void(wDoPandL*)> act)
     {
-        auto* poll = new QTimer;
-        poll->setInterval(0);
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            wDoPandL* sheet = wDoPandL::Instance();
-            if (!sheet->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            act(sheet);
-        });
-        poll->start();
+        WhenShown([] { return wDoPandL::Instance(); }, [act](QDialog* sheet) { act(static_cast<wDoPandL*>(sheet)); });
     }
 };
 

@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 
 void DaybookBooks::SetUp()
 {
@@ -98,19 +97,4 @@ QStringList DaybookBooks::MovementsOf(qint64 key)
         rows << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText() + " "
                     + rs->Field("DtPosted").DateValue().toString(Qt::ISODate);
     return rows;
-}
-
-void WhenShown(std::function<QDialog*()> instance, std::function<void(QDialog*)> act)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, instance, act] {
-        QDialog* sheet = instance();
-        if (!sheet || !sheet->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(sheet);
-    });
-    poll->start();
 }

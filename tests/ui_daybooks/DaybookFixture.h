@@ -3,6 +3,7 @@
 #include "support/DBTestSupport.h"
 #include "support/EngineBook.h"
 #include "support/DialogRecorder.h"
+#include "support/SheetShown.h"
 
 #include "core/Currency.h"
 
@@ -41,6 +42,3 @@ protected:
     std::unique_ptr<DialogRecorder> dialogs;
     EngineBook book;
 };
-
-// Runs `act` once the sheet that `instance` gives is shown modally.
-void WhenShown(std::function<QDialog*()> instance, std::function<void(QDialog*)> act);

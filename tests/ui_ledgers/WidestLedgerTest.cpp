@@ -616,13 +616,13 @@ TEST_P(WidestLedgerTest, AWholeReadThatRunsLongShowsItsProgressAndIsNotDisturbed
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
-// A movement or balance beyond the range the program shows reads "Out of range": the page judges
-// it by those words, whichever account's figures were judged before it, and the figures within
-// the range beside it keep their own room.
+// A movement or balance beyond the range the program shows reads "Out of range", a movement's in
+// the column of its sign: the page judges it by those words, whichever account's figures were
+// judged before it, and the figures within the range beside it keep their own room.
 TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
 {
     // An account of the case: its opening balance and its movements in March 2024, by day; a
-    // movement of no amount lies beyond the range.
+    // movement of no amount lies beyond the range above zero, one of "-" below it.
     struct Account
     {
         const char* id;
@@ -645,6 +645,8 @@ TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
         {"a balance beyond, reached from the widest within the range", "L",
          {{"LOAN", "-999999999999.99", {{4, "999999999999.99"}, {5, "999999999999.99"}, {6, "1.00"}}}}},
         {"a movement beyond among many", "E", {{"BUSY", "0", many}}},
+        {"a movement beyond below zero, beside one beyond above it", "R",
+         {{"DOWN", "0", {{4, "12.00"}, {5, "-"}}}, {"BOTH", "0", {{4, "-"}, {5, nullptr}}}}},
     };
     for (const auto& [what, type, accounts] : cases) {
         SCOPED_TRACE(what);
@@ -652,14 +654,15 @@ TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
             ASSERT_NO_FATAL_FAILURE(
                 AddTestAccount(QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(type), opening));
             for (const auto& [day, amount] : movements) {
-                if (amount) {
+                const bool below = amount && QByteArray(amount) == "-";
+                if (amount && !below) {
                     ASSERT_NO_FATAL_FAILURE(Move(id, QDate(2024, 3, day), amount, "M-1"));
                     continue;
                 }
                 // Stored by another program: this one never writes an amount beyond the range.
                 ASSERT_NO_FATAL_FAILURE(
                     Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
-                                {QString::fromLatin1(id), QDate(2024, 3, day), 1e15, QStringLiteral("B-1")}}}));
+                                {QString::fromLatin1(id), QDate(2024, 3, day), below ? -1e15 : 1e15, QStringLiteral("B-1")}}}));
             }
         }
         const QStringList types = {QString::fromLatin1(type)};

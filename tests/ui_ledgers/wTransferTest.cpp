@@ -1,5 +1,7 @@
 #include "LedgerFixture.h"
 
+#include "support/SheetShown.h"
+
 #include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
 #include "ui/main/ccActData.h"
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -41,17 +42,7 @@ QVector<StoredMovement> Transfers()
 // Runs `act` on the transfer sheet once it shows modally (it yields while it fills).
 void WhenSheetShows(std::function<void(wTransfer*)> act)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        wTransfer* sheet = wTransfer::Instance();
-        if (!sheet || !sheet->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(sheet);
-    });
-    poll->start();
+    WhenShown([] { return wTransfer::Instance(); }, [act](QDialog* sheet) { act(static_cast<wTransfer*>(sheet)); });
 }
 
 void ChooseAccount(wTransfer& sheet, const QString& id)

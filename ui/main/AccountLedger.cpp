@@ -9,6 +9,7 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
 #include "db/DBModule.h"
+#include "db/KeptBalances.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/StackPage.h"
@@ -83,7 +84,11 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     }
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
-    connect(m_ActData, &ccActData::Filled, this, [this] { FitMonth(false); });
+    connect(m_ActData, &ccActData::Filled, this, [this] {
+        // Filled from the book as it stood then: no older than what was kept at the last look.
+        m_monthVersion = imDB::db ? imDB::db->Balances().Version() : 0;
+        FitMonth(false);
+    });
 }
 
 void AccountLedger::showEvent(QShowEvent* event)
@@ -218,44 +223,74 @@ void AccountLedger::WindowSplitter1_Open()
 
 void AccountLedger::Update()
 {
+    Refill(true);
+}
+
+void AccountLedger::Refresh()
+{
+    Refill(false);
+}
+
+void AccountLedger::Refill(bool dropChoice)
+{
     const int serial = ++m_fillSerial;
     m_widestRead = false;   // the book may have changed
-    m_list->clearSelection();
-    m_list->setRowCount(0);
+    Names names;
+    if (imDB::db) {
+        QStringList conditions;
+        QVariantList values;
+        for (const QString& type : m_accountTypes) {
+            conditions << "Accounts.acType = ?";
+            values << type;
+        }
+        const RecordSetPtr rs = imDB::db->SQLSelect(
+            "Select Accounts.acName, Accounts.acctID FROM Accounts WHERE " + conditions.join(" OR ") +
+                " ORDER BY LOWER(Accounts.acName), Accounts.acName",
+            values);
+        if (!rs) {
+            m_names.clear();
+            m_list->clearSelection();
+            m_list->setRowCount(0);
+            DBModule::ShowReadError();
+            return;
+        }
+        WorkProgress progress(this, QStringLiteral("Listing accounts"));
+        for (; !rs->AtEnd(); rs->MoveNext()) {
+            names.append({rs->Field("acName").StringValue(), rs->Field("acctID").StringValue()});
+            progress.Tick();
+            if (serial != m_fillSerial)
+                return;   // a newer refill ran while the progress was shown
+        }
+    }
+    if (dropChoice || names != m_names) {
+        m_list->clearSelection();
+        m_list->setRowCount(0);
+        m_list->setRowCount(int(names.size()));
+        for (int row = 0; row < names.size(); ++row) {
+            // Shown on its one line as the lists show it; whole in its tool tip where a narrow list cuts it.
+            const auto& [name, id] = names.at(row);
+            auto* item = new QTableWidgetItem(ShownText::Visible(name));
+            item->setToolTip(ShownText::ToolTip(name));
+            item->setData(Qt::UserRole, id);   // the row tag
+            m_list->setItem(row, 0, item);
+        }
+        m_names = names;
+    }
     if (!imDB::db)
         return;
-
-    QStringList conditions;
-    QVariantList values;
-    for (const QString& type : m_accountTypes) {
-        conditions << "Accounts.acType = ?";
-        values << type;
-    }
-    const RecordSetPtr rs = imDB::db->SQLSelect(
-        "Select Accounts.acName, Accounts.acctID FROM Accounts WHERE " + conditions.join(" OR ") +
-            " ORDER BY LOWER(Accounts.acName), Accounts.acName",
-        values);
-    if (!rs) {
-        DBModule::ShowReadError();
-        return;
-    }
-
-    WorkProgress progress(this, QStringLiteral("Listing accounts"));
-    while (!rs->AtEnd()) {
-        const int row = m_list->rowCount();
-        m_list->insertRow(row);
-        // Shown on its one line as the lists show it; whole in its tool tip where a narrow list cuts it.
-        const QString name = rs->Field("acName").StringValue();
-        auto* item = new QTableWidgetItem(ShownText::Visible(name));
-        item->setToolTip(ShownText::ToolTip(name));
-        item->setData(Qt::UserRole, rs->Field("acctID").StringValue());   // the row tag
-        m_list->setItem(row, 0, item);
-        rs->MoveNext();
-        progress.Tick();
-        if (serial != m_fillSerial)
-            return;   // a newer refill ran while the progress was shown
-    }
+    RereadMonth();
     FitMonth(true);   // the names may need more room than before
+}
+
+void AccountLedger::RereadMonth()
+{
+    if (m_ActData->intAct.isEmpty() || !imDB::db)
+        return;
+    KeptBalances& book = imDB::db->Balances();
+    book.Update();
+    if (book.Whole() && book.Version() == m_monthVersion)
+        return;
+    m_ActData->Update(m_ActData->intAct);
 }
 
 void AccountLedger::AccountList_Change()

@@ -2,8 +2,11 @@
 
 #include "ui/main/WidestLedger.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <utility>
 
 class ccActData;
 class kvaSplitter;
@@ -23,8 +26,12 @@ public:
     kvaSplitter* WindowSplitter1() const { return m_WindowSplitter1; }   // none in the Expenses ledger
     ccActData* ActData() const { return m_ActData; }
 
-    // Refills the account list; no row is chosen afterwards and the month panel keeps its account.
+    // Refills the account list; no row is chosen afterwards and the month panel keeps its account,
+    // its month read again where the book changed since it was shown.
     void Update();
+    // Brings the page to the book as it stands: the list is filled anew only where the accounts
+    // listed changed (else its choice stays), the month shown read again only where the book did.
+    void Refresh();
     // Hands the chosen account to the month panel; no choice changes nothing.
     void AccountList_Change();
     // Tells the splitter which controls lie on each side of it.
@@ -40,6 +47,13 @@ protected:
     QTableWidget* AccountList() const { return m_list; }
 
 private:
+    // The names listed and their ids, in the list's order.
+    using Names = QList<std::pair<QString, QString>>;
+
+    // Reads the names; fills the list anew where `dropChoice` or they differ from those shown.
+    void Refill(bool dropChoice);
+    // Reads the month shown again where the book changed since it was filled.
+    void RereadMonth();
     // Gives the list of names its own width, never less than its names need, beside the month
     // or above it. With `judge` (the page resized, shown or its names refilled) it stands beside
     // the month while its names and the widest month any of them can show fit the room, else
@@ -64,5 +78,7 @@ private:
     ccActData* m_widestMonth = nullptr;   // never shown: holds the widest month, fitted as the month is
     bool m_widestRead = false;            // since the names' last refill
     WidestLedger m_widest;                // what the widest month was filled from
+    Names m_names;                        // those the list shows
+    quint64 m_monthVersion = 0;           // of the book as kept when the month was last filled
     int m_fillSerial = 0;
 };

@@ -178,9 +178,13 @@ QString WidestLedger::Figures::Shape() const
                 shape += u'.';
                 continue;
             }
-            // Beyond the range it shows the same words whatever it stood for.
+            // Beyond the range it shows the same words whatever it stood for, in the column of its side.
             if (!value->InRange()) {
                 shape += u'!';
+                if (extent->beyondBelow)
+                    shape += u'-';
+                if (extent->beyondAbove)
+                    shape += u'+';
                 continue;
             }
             shape += value->IsNegative() ? u'-' : u'+';
@@ -494,7 +498,8 @@ void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
         [](SpecialListbox::Filler& fill, qsizetype r, const Figures& figures, int way) {
             // A movement below zero shows as a debit without its sign, one above as a credit: the
             // movements on the first row, the balance brought forward on the second. One beyond
-            // the range is below zero to the ledger, a debit in words: on the third.
+            // the range shows its words in the column of its side, on the third: a movement's side
+            // as it was stored, the balance brought forward's as the way stands it.
             const Extent& amounts = figures.amounts;
             const Extent& balances = figures.balances;
             const Extent& shown = r == 0 ? amounts : balances;
@@ -502,8 +507,10 @@ void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
                 fill.Amount(6, -shown.lowest);
             if ((r == 0 || (r == 1 && way == 1)) && shown.any && Currency() < shown.highest)
                 fill.Amount(7, shown.highest);
-            if (r == 2 && (amounts.beyond || (way == 0 && balances.beyond)))
+            if (r == 2 && (amounts.beyondBelow || (way == 0 && balances.Beyond())))
                 fill.Amount(6, Currency::OutOfRange());
+            if (r == 2 && (amounts.beyondAbove || (way == 1 && balances.Beyond())))
+                fill.Amount(7, Currency::OutOfRange());
             if (const std::optional<Currency> balance = balances.End(r))
                 fill.Amount(8, *balance);
         },

@@ -8,6 +8,8 @@
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
+#include "db/KeptBalances.h"
+#include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
 #include "ui/main/wAddAccount.h"
@@ -140,9 +142,10 @@ void ccAccountList::PlaceControls()
     Label1->setGeometry(w - 1 - balance - 111, footer, 100, kLabelHeight);
 }
 
-std::optional<Currency> ccAccountList::CurrentValue(const QString& accountID, Currency& total) const
+std::optional<Currency> ccAccountList::CurrentValue(const KeptBalances& balances, const QString& accountID,
+                                                   Currency& total) const
 {
-    const std::optional<Currency> value = DBModule::ReadCurrentBalance(accountID);
+    const std::optional<Currency> value = balances.CurrentBalance(accountID);
     if (value)
         total += *value;
     return value;
@@ -165,45 +168,68 @@ void ccAccountList::Update()
 
 void ccAccountList::Refill()
 {
-    grid->DeleteAllRows();
     RecordSetPtr rs = DBModule::RSfromSQL(query);
     if (!rs) {
         // Nothing read: the total shows blank, as for an empty list.
-        lblBal->setText(NumberFormat::Format(Currency(), kTotalFormat));
+        Show({}, Currency());
         DBModule::ShowReadError();
         return;
     }
+    // The balances come from what is kept of the book, brought up to it first: only what
+    // changed since the last read is read.
+    KeptBalances& balances = imDB::db->Balances();
+    balances.Update();
+    QList<Row> rows;
     Currency total;
-    bool added = false;
     {
         WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {
-            added = true;
-            grid->AddRow();
-            const int row = grid->LastIndex();
-            grid->CellValue(row, 0, rs->Field(QStringLiteral("acName")).StringValue());
-            grid->CellValue(row, 1, rs->Field(QStringLiteral("acDesc")).StringValue());
-            const QString accountID = rs->Field(QStringLiteral("acctID")).StringValue();
-            grid->CellValue(row, 2, accountID);
-            grid->CellValue(row, 3, rs->Field(QStringLiteral("aType")).StringValue());
-            grid->CellValue(row, 4, rs->Field(QStringLiteral("opBal")).CurrencyValue());
-            const std::optional<Currency> current = CurrentValue(accountID, total);
+            Row row;
+            row.name = rs->Field(QStringLiteral("acName")).StringValue();
+            row.description = rs->Field(QStringLiteral("acDesc")).StringValue();
+            row.id = rs->Field(QStringLiteral("acctID")).StringValue();
+            row.type = rs->Field(QStringLiteral("aType")).StringValue();
+            row.opening = rs->Field(QStringLiteral("opBal")).CurrencyValue();
+            row.creditLimit = rs->Field(QStringLiteral("CreditLimit")).CurrencyValue();
+            const std::optional<Currency> current = CurrentValue(balances, row.id, total);
             if (!current) {
                 // A balance that could not be read would show as zero: the list is not shown half read.
-                grid->DeleteAllRows();
-                lblBal->setText(NumberFormat::Format(Currency(), kTotalFormat));
+                Show({}, Currency());
                 DBModule::ShowReadError();
                 return;
             }
-            grid->CellValue(row, 5, *current);
-            grid->CellValue(row, 6, rs->Field(QStringLiteral("CreditLimit")).CurrencyValue());
+            row.current = *current;
+            rows << row;
             rs->MoveNext();
             progress.Tick();
         }
     }
+    // What the grid shows already stays as it is: its choice and its scrolling with it.
+    if (shown && *shown == rows && shownTotal == total)
+        return;
+    Show(rows, total);
+}
+
+void ccAccountList::Show(const QList<Row>& rows, Currency total)
+{
+    grid->DeleteAllRows();
+    for (const Row& row : rows) {
+        grid->AddRow();
+        const int at = grid->LastIndex();
+        grid->CellValue(at, 0, row.name);
+        grid->CellValue(at, 1, row.description);
+        grid->CellValue(at, 2, row.id);
+        grid->CellValue(at, 3, row.type);
+        grid->CellValue(at, 4, row.opening);
+        grid->CellValue(at, 5, row.current);
+        grid->CellValue(at, 6, row.creditLimit);
+    }
+    shown = rows;
+    shownTotal = total;
     lblBal->setText(NumberFormat::Format(total, kTotalFormat));
     PlaceControls();
-    if (added) {
+    // With no row the columns keep the widths they had.
+    if (!rows.isEmpty()) {
         lbH1->Resize();
         FitColumns();
     }

@@ -2,9 +2,11 @@
 
 #include "core/Currency.h"
 
+#include <QList>
 #include <QWidget>
 #include <optional>
 
+class KeptBalances;
 class QLabel;
 class ListBoxHeading;
 class PMButton;
@@ -23,7 +25,8 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* lblBal = nullptr;
 
-    // Empties the grid and refills it from the database, with the total below it.
+    // Reads the area's accounts and their current values from the book as it stands, with the
+    // total below them; the grid is filled anew only where they differ from what it shows.
     void Update();
     // Opens the account editor to add an account of the area, then refreshes the list.
     void btnPlus_Action(PMButton* button);
@@ -37,20 +40,38 @@ protected:
     ccAccountList(const QString& gridName, const QString& queryName, const QString& editorMode,
                   const QString& totalCaption, QWidget* parent);
 
-    // The "Current" value of a row; adds to total what the list's total counts of it.
-    // None when a balance could not be read.
-    virtual std::optional<Currency> CurrentValue(const QString& accountID, Currency& total) const;
+    // The "Current" value of a row, taken from `balances`; adds to total what the list's total
+    // counts of it. None when a balance could not be read.
+    virtual std::optional<Currency> CurrentValue(const KeptBalances& balances, const QString& accountID,
+                                                 Currency& total) const;
 
     SpecialListbox* Grid() const { return grid; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One account as a row shows it.
+    struct Row
+    {
+        QString name;
+        QString description;
+        QString id;
+        QString type;
+        Currency opening;
+        Currency current;
+        Currency creditLimit;
+        bool operator==(const Row&) const = default;
+    };
+
     void CreateControls(const QString& gridName, const QString& totalCaption);
     void PlaceControls();
     void FitColumns();
     void Refill();
+    // Shows the rows and the total: the grid emptied and filled again.
+    void Show(const QList<Row>& rows, Currency total);
 
     SpecialListbox* grid = nullptr;
+    std::optional<QList<Row>> shown;   // what the grid shows, once filled
+    Currency shownTotal;
     QString query;
     QString mode;
     bool refilling = false;

@@ -182,18 +182,18 @@ void ccActData::Update(const QString& acct)
         bool sized = false;
         const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
             acct, first, last,
-            [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+            [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, SignedAmount amount) {
                 if (!sized) {
                     // Room for every row at once, the closing balance's too.
                     fill.Reserve(row.RowsKnown() + 2);
                     sized = true;
                 }
-                balance += amount;
+                balance += amount.Value();
                 fill.AddRow();
                 fill.Date(0, date);
                 for (const auto& [column, field] : {std::pair{1, at.trnType}, {2, at.refNum}, {3, at.payee}})
                     fill.Text(column, field < 0 ? QByteArrayView() : row.Utf8(field));
-                fill.Amount(4, amount);
+                fill.Amount(4, amount.Value());
                 fill.Amount(5, balance);
                 return true;
             });

@@ -26,10 +26,13 @@ ccBankingTab::ccBankingTab(QWidget* parent)
 
 void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
 {
-    if (index == 2)
-        BankDaybook->Update();
-    else if (index == 3)
-        ImportOFX->Update();
+    switch (index) {
+    case 0: Banks->Update(); break;
+    case 1: BankLedger->Refresh(); break;
+    case 2: BankDaybook->Update(); break;
+    case 3: ImportOFX->Update(); break;
+    default: break;
+    }
 }
 
 void ccBankingTab::Update()

@@ -24,6 +24,8 @@ public:
     ccBankDaybook* BankDaybook = nullptr;
     ccImportOFX* ImportOFX = nullptr;
 
+    // Refreshes the page whose tab was clicked: the account list and the ledger read only what
+    // changed in the book, the daybook its month and the import page its lines.
     void pnlBankHead_Clicked(PagePanelHeader* header, qint64 index);
     // Refreshes the bank list and the ledger; never the daybook or imports, never the page shown.
     void Update();

@@ -1,6 +1,6 @@
 #include "ui/main/ccCategories.h"
 
-#include "db/DBModule.h"
+#include "db/KeptBalances.h"
 
 ccCategories::ccCategories(QWidget* parent)
     : ccAccountList(QStringLiteral("lbCats"), QStringLiteral("CategoriesList"), QStringLiteral("C"),
@@ -9,13 +9,14 @@ ccCategories::ccCategories(QWidget* parent)
     lbCats = Grid();
 }
 
-std::optional<Currency> ccCategories::CurrentValue(const QString& accountID, Currency& total) const
+std::optional<Currency> ccCategories::CurrentValue(const KeptBalances& balances, const QString& accountID,
+                                                  Currency& total) const
 {
-    const std::optional<Currency> profitLoss = DBModule::ReadCurrentProfLoss(accountID);
+    const std::optional<Currency> profitLoss = balances.CurrentProfLoss(accountID);
     if (!profitLoss)
         return std::nullopt;
     total += *profitLoss;
     if (profitLoss->IsZero())
-        return DBModule::ReadCurrentBalance(accountID);
+        return balances.CurrentBalance(accountID);
     return profitLoss;
 }

@@ -15,5 +15,6 @@ public:
 protected:
     // The profit or loss since the year start; an account without one shows its balance,
     // which the total leaves out.
-    std::optional<Currency> CurrentValue(const QString& accountID, Currency& total) const override;
+    std::optional<Currency> CurrentValue(const KeptBalances& balances, const QString& accountID,
+                                         Currency& total) const override;
 };

@@ -23,8 +23,12 @@ ccExpensesTab::ccExpensesTab(QWidget* parent)
 
 void ccExpensesTab::pnlExpensesHead_Clicked(PagePanelHeader*, qint64 index)
 {
-    if (index == 2)
-        ExpensesDaybook->Update();
+    switch (index) {
+    case 0: Categories->Update(); break;
+    case 1: ExpensesLedger->Refresh(); break;
+    case 2: ExpensesDaybook->Update(); break;
+    default: break;
+    }
 }
 
 void ccExpensesTab::Update()

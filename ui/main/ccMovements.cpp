@@ -169,41 +169,43 @@ void ccMovements::btnPrint_Action()
         PrintOutput::PrintLedger(mAccountID, m_fromDate->date(), m_toDate->date());
 }
 
-void ccMovements::OpeningRow(SpecialListbox::Filler& fill, const QDate& from, Currency balance)
+void ccMovements::OpeningRow(SpecialListbox::Filler& fill, const QDate& from, SignedAmount balance)
 {
     fill.AddRow();
     fill.Date(3, from);
     fill.Text(5, QStringLiteral("Opening Balance"));
-    fill.Amount(6, balance.IsNegative() ? -balance : Currency());
-    fill.Amount(7, balance.IsNegative() ? Currency() : balance);
-    fill.Amount(8, balance);
+    fill.Amount(6, balance.Below());
+    fill.Amount(7, balance.ZeroOrAbove());
+    fill.Amount(8, balance.Value());
 }
 
-LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow)
+LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& to, SignedAmount broughtForward,
+                                               bool openingRow)
 {
     // Each movement goes from the engine straight into the list's storage.
     SpecialListbox::Filler fill(*m_lbM, kColumnTypes);
-    if (openingRow && !broughtForward.IsZero())
+    if (openingRow && !broughtForward.Value().IsZero())
         OpeningRow(fill, from, broughtForward);
     if (from > to)
         return LedgerRows::Streamed::Read;
-    Currency balance = broughtForward;
+    Currency balance = broughtForward.Value();
     bool sized = false;
     const LedgerRows::Streamed read = LedgerRows::EachAccountMovement(
-        mAccountID, from, to, [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, Currency amount) {
+        mAccountID, from, to,
+        [&](const RowValues& row, const LedgerRows::Columns& at, const QDate& date, SignedAmount amount) {
             if (!sized) {
                 // Room for every row at once: a list grown row by row copies itself as it goes.
                 fill.Reserve(row.RowsKnown() + 1);
                 sized = true;
             }
-            balance += amount;
+            balance += amount.Value();
             fill.AddRow();
             for (const auto& [column, field] : {std::pair{0, at.acctID}, {1, at.originator}, {2, at.trnType},
                                                 {4, at.refNum}, {5, at.payee}})
                 fill.Text(column, field < 0 ? QByteArrayView() : row.Utf8(field));
             fill.Date(3, date);
-            fill.Amount(6, amount.IsNegative() ? -amount : Currency());
-            fill.Amount(7, amount.IsNegative() ? Currency() : amount);
+            fill.Amount(6, amount.Below());
+            fill.Amount(7, amount.ZeroOrAbove());
             fill.Amount(8, balance);
             return true;
         });
@@ -212,7 +214,8 @@ LedgerRows::Streamed ccMovements::FillStraight(const QDate& from, const QDate& t
     return read;
 }
 
-bool ccMovements::FillGathered(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow, int serial)
+bool ccMovements::FillGathered(const QDate& from, const QDate& to, SignedAmount broughtForward, bool openingRow,
+                               int serial)
 {
     // Movements stored with a time of day: read whole and put in ledger order first.
     std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(mAccountID, from, to);
@@ -225,7 +228,7 @@ bool ccMovements::FillGathered(const QDate& from, const QDate& to, Currency brou
     SpecialListbox::Filler fill(*m_lbM, kColumnTypes);
     LedgerRows::EachRangeRow(from, broughtForward, openingRow, std::move(*movements), [&](const LedgerRow& r) {
         if (r.kind == LedgerRow::Kind::Opening) {
-            OpeningRow(fill, r.date, r.balance);
+            OpeningRow(fill, r.date, broughtForward);
         } else {
             fill.AddRow();
             fill.Text(0, r.movement.AcctID);
@@ -258,7 +261,7 @@ void ccMovements::SetAccountID(const QString& value)
     const QDate from = m_fromDate->date();
     const QDate to = m_toDate->date();
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
-    const std::optional<Currency> broughtForward = DBModule::ReadBalanceAsAt(mAccountID, from);
+    const std::optional<SignedAmount> broughtForward = DBModule::ReadSignedBalanceAsAt(mAccountID, from);
     if (!broughtForward) {
         DBModule::ShowReadError();
         return;

@@ -62,10 +62,10 @@ private:
     ListBoxHeading* lbMH() const { return m_lbMH; }
 
     // The list's rows, straight from the engine; none when a movement came out of ledger order.
-    LedgerRows::Streamed FillStraight(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow);
+    LedgerRows::Streamed FillStraight(const QDate& from, const QDate& to, SignedAmount broughtForward, bool openingRow);
     // The same from the movements read whole and sorted; false when a newer reload ran or the read failed (shown).
-    bool FillGathered(const QDate& from, const QDate& to, Currency broughtForward, bool openingRow, int serial);
-    static void OpeningRow(SpecialListbox::Filler& fill, const QDate& from, Currency balance);
+    bool FillGathered(const QDate& from, const QDate& to, SignedAmount broughtForward, bool openingRow, int serial);
+    static void OpeningRow(SpecialListbox::Filler& fill, const QDate& from, SignedAmount balance);
 
     QString mAccountID;
     SpecialListbox* m_lbM = nullptr;

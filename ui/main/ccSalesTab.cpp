@@ -23,8 +23,12 @@ ccSalesTab::ccSalesTab(QWidget* parent)
 
 void ccSalesTab::pnlSalesHead_Clicked(PagePanelHeader*, qint64 index)
 {
-    if (index == 2)
-        SalesDaybook->Update();
+    switch (index) {
+    case 0: Accounts->Update(); break;
+    case 1: SalesLedger->Refresh(); break;
+    case 2: SalesDaybook->Update(); break;
+    default: break;
+    }
 }
 
 void ccSalesTab::Update()

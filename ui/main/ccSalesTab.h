@@ -22,6 +22,8 @@ public:
     ccSalesLedger* SalesLedger = nullptr;
     ccSalesDaybook* SalesDaybook = nullptr;
 
+    // Refreshes the page whose tab was clicked: the account list and the ledger read only what
+    // changed in the book, the daybook its month.
     void pnlSalesHead_Clicked(PagePanelHeader* header, qint64 index);
     // Refreshes the account list and the ledger; never the daybook, never the page shown.
     void Update();

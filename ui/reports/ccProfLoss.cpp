@@ -11,12 +11,12 @@ ccProfLoss::ccProfLoss(QWidget* parent)
 {
 }
 
-void ccProfLoss::ShowAmount(int row, Currency amount)
+void ccProfLoss::ShowAmount(int row, SignedAmount amount)
 {
-    if (amount.IsNegative())
-        lbA()->CellValue(row, 3, -amount);
+    if (amount.BelowZero())
+        lbA()->CellValue(row, 3, amount.Below());
     else
-        lbA()->CellValue(row, 4, amount);
+        lbA()->CellValue(row, 4, amount.ZeroOrAbove());
 }
 
 void ccProfLoss::FillList(const QDate& from, const QDate& to)
@@ -31,12 +31,12 @@ void ccProfLoss::FillList(const QDate& from, const QDate& to)
         DBModule::ShowReadError();
         return;
     }
-    Currency total;
+    SignedAmount total;
     bool added = false;
     for (; rs && !rs->AtEnd(); rs->MoveNext()) {
         list->AddRow();
         const int r = list->LastIndex();
-        const Currency amount = rs->Field(QStringLiteral("Amt")).CurrencyValue();
+        const SignedAmount amount = rs->Field(QStringLiteral("Amt")).SignedAmountValue();
         list->CellValue(r, 0, rs->Field(QStringLiteral("acName")).StringValue());
         list->CellValue(r, 1, rs->Field(QStringLiteral("acctID")).StringValue());
         list->CellValue(r, 2, rs->Field(QStringLiteral("AType")).StringValue());

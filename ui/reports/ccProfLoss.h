@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Currency.h"
+#include "core/SignedAmount.h"
 #include "ui/reports/ReportYearPage.h"
 
 // The profit and loss account of the chosen financial year: every expense and
@@ -26,5 +26,5 @@ protected:
 
 private:
     // A cost shows as a positive amount under Expense, anything else under Revenue.
-    void ShowAmount(int row, Currency amount);
+    void ShowAmount(int row, SignedAmount amount);
 };
