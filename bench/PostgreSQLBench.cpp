@@ -745,6 +745,8 @@ int main(int argc, char** argv)
     engineAlone(last);   // the rows marked as committed, as every later read finds them
     std::vector<double> alone = {engineAlone(last)};
     const double folding = Elapsed([&] { kept.Reread(pageTypes); });
+    // The fold the refill sent beside its statements, until it ends.
+    const double foldBeside = Elapsed([] { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside(); });
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     const double aloneMs = BenchTiming::Median(alone);
@@ -753,6 +755,8 @@ int main(int argc, char** argv)
                         BenchTiming::Ms(folding), BenchTiming::Ms(aloneMs) + QStringLiteral(" libpq, same rows"),
                         QStringLiteral("+%1 ms").arg(folding - aloneMs, 0, 'f', 0), QStringLiteral("<= +1000 ms"),
                         folding <= aloneMs + 1000);
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold the refill sent beside, ended after it"),
+                      BenchTiming::Ms(foldBeside), QStringLiteral("1,000,000 records of the counts"));
     std::vector<double> refills, plain;
     last = otherValue("SELECT MAX(mKey) FROM AcMov");
     for (int round = 1; round <= 10; ++round) {

@@ -4,6 +4,8 @@
 #include "db/DBModule.h"
 #include "db/imDBInterface.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 
 namespace {
@@ -17,7 +19,13 @@ void KeptBalances::Update()
 {
     const WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
+    bool foldDue = false;
+    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart, foldDue);
+    // Once what changed is read, as the ledgers' keeper does.
+    const auto fold = qScopeGuard([&] {
+        if (foldDue)
+            reader.Fold();
+    });
     // The chart is read whole each time: its types and opening balances change no movement.
     bool changed = chart != m_chart;
     if (changed) {

@@ -52,7 +52,7 @@ void WidestReader::Fold() const
         return;
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestFold"));
     if (!sql.isEmpty())
-        m_engine.SQLExecute(sql, {});
+        m_engine.SQLExecuteBeside(sql);
 }
 
 bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const

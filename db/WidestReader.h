@@ -62,8 +62,9 @@ public:
     std::optional<Signature> ReadSignature(QList<Account>& chart, bool& foldDue) const;
     // Folds the counts' records into the folded sums, on this connection, when no transaction
     // of the program's is open: inside one, the fold would hold what it took until that one
-    // ended, and should it fail, fail that one too. It costs what was added since the last
-    // fold, less than reading what was added.
+    // ended, and should it fail, fail that one too. Sent beside (SQLExecuteBeside): the caller
+    // goes on at once, and at the most the connection's next statement waits for the fold,
+    // which costs what was added since the last one, less than reading what was added.
     void Fold() const;
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.

@@ -25,6 +25,17 @@ bool imDBEngine::SQLEachLong(const QString& sql, const QVariantList& values, con
     return SQLEach(sql, values, take);
 }
 
+void imDBEngine::SQLExecuteBeside(const QString& sql)
+{
+    const bool failed = Error();
+    const qint64 code = ErrorCode();
+    const QString message = ErrorMessage();
+    SQLExecute(sql, QVariantList());
+    ClearError();
+    if (failed)
+        SetError(code, message);
+}
+
 qint64 imDBEngine::LastRowID()
 {
     RecordSetPtr rs = SQLSelect(QStringLiteral("select last_insert_rowid() id"));

@@ -68,6 +68,11 @@ public:
     // its own meanwhile (a server may still be sending the rows: it is refused there), and rows
     // handed over before a failure are the caller's to let go.
     virtual bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
+    // A statement whose answer nobody waits for and that may take a while (a fold of the counts
+    // of movements), outside any transaction: sent on this connection where the engine can take
+    // its answer later, so that the caller goes on at once and the connection's next statement
+    // waits for it first; else run here. Nobody hears how it went.
+    virtual void SQLExecuteBeside(const QString& sql) = 0;
     virtual QString GetLastErrorMsg() const = 0;
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;

@@ -1,5 +1,7 @@
 #include "db/imDB_PostgreSQLDatabase.h"
 
+#include <QSocketNotifier>
+
 #include "db/PostgreSQLText.h"
 #include "db/RepeatedDates.h"
 #include "db/SQLText.h"
@@ -286,6 +288,7 @@ imDB_PostgreSQLDatabase::~imDB_PostgreSQLDatabase()
 
 void imDB_PostgreSQLDatabase::Close()
 {
+    TakeBeside(true);
     if (myDB) {
         PQfinish(myDB);
         myDB = nullptr;
@@ -380,6 +383,7 @@ void imDB_PostgreSQLDatabase::LetGo(const QByteArray& name)
 
 bool imDB_PostgreSQLDatabase::Connect()
 {
+    TakeBeside(true);
     ClearError();
     Close();
     // Each setting travels as its own parameter: nothing in a value is read as connection syntax.
@@ -409,6 +413,7 @@ bool imDB_PostgreSQLDatabase::Connect()
 
 qint64 imDB_PostgreSQLDatabase::LastRowID()
 {
+    TakeBeside(true);
     if (m_lastIdKnown)
         return m_lastId;
     return imDBEngine::LastRowID();
@@ -416,6 +421,7 @@ qint64 imDB_PostgreSQLDatabase::LastRowID()
 
 qint64 imDB_PostgreSQLDatabase::LastInsertID(const QString& tableName)
 {
+    TakeBeside(true);
     if (tableName.isEmpty())
         return 0;
     RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT currval(pg_get_serial_sequence(?, 'mkey')) AS id"),
@@ -439,6 +445,7 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
 
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
 {
+    TakeBeside(true);
     ClearError();
     if (!myDB) {
         SetError(-1, QStringLiteral("No database is open."));
@@ -532,6 +539,7 @@ const imDB_PostgreSQLDatabase::TextFacts& imDB_PostgreSQLDatabase::FactsOf(const
 
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
+    TakeBeside(true);
     ClearError();
     m_lastIdKnown = false;
     if (!myDB) {
@@ -674,6 +682,7 @@ bool imDB_PostgreSQLDatabase::SQLEach(const QString& sql, const QVariantList& va
 
 bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take)
 {
+    TakeBeside(true);
     if (!myDB)
         return SQLEach(sql, values, take);
     // A cursor lives in a transaction: the read opens one of its own when none is open.
@@ -716,6 +725,34 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
     else if (!own && Error())
         read = false;
     return read;
+}
+
+void imDB_PostgreSQLDatabase::SQLExecuteBeside(const QString& sql)
+{
+    TakeBeside(true);
+    // Outside a transaction only: inside one, what it took would stay taken until that ended,
+    // and its failure would end that one too.
+    if (!myDB || PQtransactionStatus(myDB) != PQTRANS_IDLE)
+        return;
+    if (!PQsendQuery(myDB, sql.toUtf8().constData()))
+        return;
+    m_beside = new QSocketNotifier(PQsocket(myDB), QSocketNotifier::Read);
+    QObject::connect(m_beside, &QSocketNotifier::activated, m_beside, [this] { TakeBeside(false); });
+}
+
+void imDB_PostgreSQLDatabase::TakeBeside(bool wait)
+{
+    if (!m_beside)
+        return;
+    // Taken as it comes in: only once the whole answer is there.
+    if (!wait && PQconsumeInput(myDB) && PQisBusy(myDB))
+        return;
+    while (PGresult* result = PQgetResult(myDB))
+        PQclear(result);
+    // Never deleted while it tells of the socket.
+    m_beside->setEnabled(false);
+    m_beside->deleteLater();
+    m_beside = nullptr;
 }
 
 bool imDB_PostgreSQLDatabase::IsConnected() const

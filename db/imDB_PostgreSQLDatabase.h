@@ -8,6 +8,7 @@
 #include <QString>
 
 
+class QSocketNotifier;
 struct pg_conn;
 struct pg_result;
 
@@ -32,6 +33,11 @@ public:
     // Through a cursor, kRowsAPiece rows a fetch: the client library holds a whole answer.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     static constexpr int kRowsAPiece = 10000;
+    // Sent, and its answer taken as it comes in (a turn of the event loop) or before the
+    // connection's next statement. Only outside a transaction, one at a time.
+    void SQLExecuteBeside(const QString& sql) override;
+    // Waits for the answer of what was sent beside, if any.
+    void WaitBeside() { TakeBeside(true); }
     bool IsConnected() const override;
     QString GetTypeName() const override;
 
@@ -77,10 +83,13 @@ private:
     void LetGo(const QByteArray& name);
     // True when the server may be sent a statement outside a failed transaction's rules.
     bool CanTidy() const;
+    // Takes the answer of what was sent beside: waiting for it, or only when it has come.
+    void TakeBeside(bool wait);
 
     pg_conn* myDB = nullptr;
     PreparedStatements m_cache;
     QHash<QString, TextFacts> m_facts;   // by text; emptied when it grows past a few hundred
+    QSocketNotifier* m_beside = nullptr;   // while the answer of what was sent beside is owed
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
 };

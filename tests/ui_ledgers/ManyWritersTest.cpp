@@ -206,6 +206,9 @@ protected:
 
     // How long one statement of another user took, in milliseconds; the case fails when it
     // does not run.
+    // Waits for the fold the program's last read sent beside its statements.
+    static void FoldEnded() { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside(); }
+
     static qint64 Timed(imDBInterface& connection, const QString& sql, const QVariantList& values = {})
     {
         QElapsedTimer clock;
@@ -312,12 +315,14 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
         ASSERT_TRUE(open.IsOpen());
         ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 2, 2), Money("1.00"), QStringLiteral("OPEN-1")));
         WidestLedger::Read(types);
+        FoldEnded();
         EXPECT_EQ(Counts(), std::tuple(counted + 2, records + 2, rows + 2));
         open.Rollback();
     }
     EXPECT_EQ(Counts(), std::tuple(counted, records, rows));
     // Outside one, the next read folds them.
     WidestLedger::Read(types);
+    FoldEnded();
     EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
     ASSERT_TRUE(PostInOneTransaction(300));
     const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
@@ -337,6 +342,7 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     QElapsedTimer clock;
     clock.start();
     const WidestLedger meanwhile = WidestLedger::Read(types);
+    FoldEnded();
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(Counts(), std::tuple(movementsBefore, recordsBefore, rowsBefore));
 
@@ -348,6 +354,7 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     // The program's next read sees the writer's movement and folds it in.
     ASSERT_TRUE(PostInOneTransaction(150));
     const WidestLedger after = WidestLedger::Read(types);
+    FoldEnded();
     EXPECT_FALSE(after == meanwhile);
     EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(0), rowsBefore + 301));
     WidestLedger whole;
@@ -419,6 +426,8 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double folding = refill();
+    // The fold it sent beside its statements, until it ends: the refill did not wait for it.
+    FoldEnded();
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
