@@ -6,6 +6,7 @@
 #include "core/kvExtendsDate.h"
 
 #include <QDate>
+#include <QSet>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -81,10 +82,21 @@ QVector<int> CellTextWidths::Widest(const SpecialListbox& list, const TypedListG
     m_columns.resize(size_t(std::max(columns, 0)));
     for (Column& gathered : m_columns)
         gathered.Clear();
-    Gather(list, model, qint64(model.Rows()) * columns > kCellsMeasuredExactly);
+    const bool byShape = qint64(model.Rows()) * columns > kCellsMeasuredExactly;
+    Gather(list, model, byShape);
     QVector<int> widest(columns, 0);
-    for (int c = 0; c < columns; ++c)
-        widest[c] = WidestGathered(m_columns[size_t(c)]);
+    for (int c = 0; c < columns; ++c) {
+        Column& gathered = m_columns[size_t(c)];
+        const QString type = list.ColumnType(c);
+        if (type == u"L") {
+            widest[c] = WidestChoice(list, model, c, gathered, byShape);
+            continue;
+        }
+        widest[c] = WidestGathered(gathered);
+        if (type == u"B" && gathered.glyphs)
+            for (const bool value : {false, true})
+                widest[c] = std::max(widest[c], GlyphWidth(list.BooleanShown(value)));
+    }
     m_widest = widest;
     m_widestGeneration = model.Generation();
     return widest;
@@ -97,6 +109,7 @@ void CellTextWidths::Column::Clear()
     texts.Clear();
     glyphTexts.Clear();
     widest = 0;
+    glyphs = false;
     for (auto& bySign : digits)
         for (auto& counts : bySign)
             counts.reset();
@@ -116,7 +129,8 @@ void CellTextWidths::Gather(const SpecialListbox& list, const TypedListGridModel
         if (!cells)
             break;
         for (int c = 0; c < columns; ++c)
-            GatherRun(list, model, first, run, c, cells + c, m_columns[size_t(c)], byShape);
+            if (list.ColumnType(c) != u"L")
+                GatherRun(list, model, first, run, c, cells + c, m_columns[size_t(c)], byShape);
         first += run;
     }
 }
@@ -137,6 +151,7 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
             if (cell->text.size == 0 && !glyph)
                 continue;
             int width = 0;
+            gathered.glyphs = gathered.glyphs || glyph;
             if (glyph)
                 width = gathered.glyphTexts.Of(cell->text, [&](Span text) { return GlyphWidth(model.Text(text)); });
             else
@@ -176,6 +191,42 @@ int CellTextWidths::WidestGathered(Column& gathered)
     gathered.days.erase(std::unique(gathered.days.begin(), gathered.days.end()), gathered.days.end());
     for (const qint64 day : gathered.days)
         widest = std::max(widest, DayWidth(day));
+    return widest;
+}
+
+int CellTextWidths::WidestChoice(const SpecialListbox& list, const TypedListGridModel& model, int column,
+                                 Column& gathered, bool byShape)
+{
+    int widest = 0;
+    auto measure = [&](const TypedListGridModel::Cell& cell) {
+        widest = std::max(widest, gathered.texts.Of(cell.text, [&](Span text) { return TextWidth(model.View(text), byShape); }));
+    };
+    // The rows of a fill share one text of choices: it is measured once, and kept at hand to
+    // tell a shown text that is none of its choices (a stored value no longer offered), which
+    // shows whole as well.
+    QString measured;
+    QSet<QStringView> offered;
+    for (int row = 0; row < model.Rows(); ++row) {
+        const TypedListGridModel::Cell* cell = model.CellAt(row, column);
+        const QString choices = list.DropList(row, column);
+        if (choices.isEmpty()) {
+            if (cell && cell->text.size > 0)
+                measure(*cell);
+            continue;
+        }
+        if (choices.constData() != measured.constData() && choices != measured) {
+            measured = choices;
+            offered.clear();
+            for (const QStringView choice : QStringView(measured).split(u'|')) {
+                if (choice == u"-")   // a separator of the menu
+                    continue;
+                offered.insert(choice);
+                widest = std::max(widest, TextWidth(choice, byShape));
+            }
+        }
+        if (cell && cell->text.size > 0 && !offered.contains(model.View(cell->text)))
+            measure(*cell);
+    }
     return widest;
 }
 
