@@ -417,7 +417,7 @@ private:
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
-    QVector<int> m_titleOrder; // the columns that show something by the room their titles take, the figures' first
+    QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
     QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_floor;      // what a text keeps when it gives way: a letter

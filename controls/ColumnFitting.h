@@ -22,8 +22,8 @@ class SpecialListbox;
 // A column empty on every row (of a filled list) gives up its room before any text, cell or
 // title of a column that shows something, is cut: it keeps its cells' margins, its title in its
 // tool tip, and shows its title only once every other column shows whole, titles and cells.
-// Every other title keeps its first letter (whole in its tool tip). Room beyond the readable least
-// goes first to the titles of the columns that show something: each to its first four
+// Every other title keeps its first letter (whole in its tool tip). Room beyond the readable
+// least goes first to the titles of the columns that show something: each to its first four
 // characters, then whole, the figures' titles before the others and the longest last, so that
 // where the room cannot hold every title the longest gives way first. Then, a step at a time
 // and each column of a step all the way before the next (the least lacking first), to the codes
@@ -31,10 +31,10 @@ class SpecialListbox;
 // the names whole, the other texts' most rows whole and the other texts whole; then the titles
 // of the columns empty on every row (a letter, four, whole); the flexible column takes the rest.
 // Short of room for 1-3, the columns between the first (which names the row, unless it is the
-// same on every row) and the figures give way, each step sharing what lacks by what its columns can give: the codes to the one end
-// that tells their rows apart ("…200"; a code the same on every row, which tells none apart, to
-// a letter), then the texts to a letter, then the pop-ups (but those the caller wants whole) to
-// a letter beside their arrows, then the codes to a letter.
+// same on every row) and the figures give way, each step sharing what lacks by what its columns
+// can give: the codes to the one end that tells their rows apart ("…200"; a code the same on
+// every row, which tells none apart, to a letter), then the texts to a letter, then the pop-ups
+// (but those the caller wants whole) to a letter beside their arrows, then the codes to a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.

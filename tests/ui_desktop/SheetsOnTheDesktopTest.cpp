@@ -66,6 +66,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -660,8 +661,8 @@ TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirst
 // and reference are empty on every line, and five posting accounts picked from the list's own
 // pop-up, its menu answered as the user answers it. Before and after each pick, an account shows
 // whole or by 8 characters at least, and no title or text of a column that has texts is cut,
-// while a column empty on every line keeps any room beyond its cells' margins; and no pick moves
-// a column.
+// while a column empty on every line keeps any room beyond its cells' margins; at half a screen
+// the account, "BANK", shows whole; and no pick moves a column.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsStillThroughPicks)
 {
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
@@ -738,11 +739,14 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
                                  .arg(titles[c])
                                  .arg(list->columnWidth(c))
                                  .arg(ShownTitle(page->lbIH1, list, c, titles[c]));
+            for (int r = 0; r < list->ListCount() && desktop.placing == Desktop::RightHalf; ++r) {
+                EXPECT_EQ(list->FittedShown(r, 1), list->WholeShown(r, 1)) << "row " << r;
+            }
             if (roomy.isEmpty())
                 return;
             QStringList cut;
             for (int c = 0; c < list->ColumnCount(); ++c) {
-                if (c == 3 || c == 4 || c == 5)
+                if (std::find(std::begin(empty), std::end(empty), c) != std::end(empty))
                     continue;
                 const QString title = ShownTitle(page->lbIH1, list, c, titles[c]);
                 if (title != titles[c])
