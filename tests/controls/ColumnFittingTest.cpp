@@ -786,7 +786,8 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
 // accounts and a filter box; fitted as the page fits it.
 void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& account)
 {
-    lb.InitialValue = QStringLiteral("Date\tAccount ID\tFITID\tReference\tPayee\tAmount\tPosting\tFilter");
+    // The account's title short, so that its room at the readable least is its code's own.
+    lb.InitialValue = QStringLiteral("Date\tID\tFITID\tReference\tPayee\tAmount\tPosting\tFilter");
     lb.EditableColumns = QStringLiteral("6,7");
     const QStringList chart = {QStringLiteral("BANK"), QStringLiteral("EQUIPMENTLEASE"), QStringLiteral("OFFICE"),
                                QStringLiteral("RENT")};
