@@ -239,8 +239,15 @@ public:
     static int Sum(const QVector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
 
     int TotalNeed() const { return Sum(m_need); }
-    // The readable least beside every title whole: short of it the titles give way first.
-    int ReadableNeed() const { return Sum(m_titled); }
+    // The readable least beside every title whole (a column empty on every row at its least):
+    // short of it the titles give way first.
+    int ReadableNeed() const
+    {
+        int sum = 0;
+        for (int c = 0; c < m_need.size(); ++c)
+            sum += m_empty[c] ? m_readable[c] : m_titled[c];
+        return sum;
+    }
     int FloorNeed() const { return Sum(m_oneEnd); }
 
     // The names whole beside every title whole, every other column at its readable least.
@@ -248,7 +255,9 @@ public:
     {
         int sum = 0;
         for (int c = 0; c < m_need.size(); ++c)
-            sum += m_rank[c] == kName ? std::max(m_cells[c], m_titled[c]) : m_titled[c];
+            sum += m_empty[c]           ? m_readable[c]
+                   : m_rank[c] == kName ? std::max(m_cells[c], m_titled[c])
+                                        : m_titled[c];
         return sum;
     }
 
@@ -264,19 +273,27 @@ public:
             const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
             GiveWay(widths, left, codes, m_oneEnd);
             GiveWay(widths, left, texts, m_floor);
+            GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, codes, m_lowest);
             return widths;
         }
         // Every title its first four characters, then whole: the figures' first, the longest last.
         RaiseInOrder(widths, left, m_titleOrder, m_started);
         RaiseInOrder(widths, left, m_titleOrder, m_titled);
-        const auto apart = [this](int rank) { return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c]; }; };
+        const auto apart = [this](int rank) {
+            return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c] && !m_empty[c]; };
+        };
         Raise(widths, left, apart(kCode), m_cells);
         // A column the same on every row whole and the names' most rows, the least lacking first.
-        Raise(widths, left, [this](int c) { return m_repeated[c] || m_rank[c] == kName; }, m_most);
+        Raise(widths, left, [this](int c) { return (m_repeated[c] || m_rank[c] == kName) && !m_empty[c]; }, m_most);
         Raise(widths, left, apart(kName), m_cells);
         Raise(widths, left, apart(kText), m_most);
         Raise(widths, left, apart(kText), m_cells);
+        // Last, the titles of the columns empty on every row, which show nothing else: their
+        // first letter, their first four characters, then whole.
+        RaiseInOrder(widths, left, m_emptyOrder, m_cells);
+        RaiseInOrder(widths, left, m_emptyOrder, m_started);
+        RaiseInOrder(widths, left, m_emptyOrder, m_titled);
         if (left > 0 && m_flex >= 0 && m_flex < widths.size())
             widths[m_flex] += left;
         return widths;
@@ -326,15 +343,15 @@ protected:
         }
     }
 
-    // While `left` is below 0 (the room lacking), lowers the columns `which` picks, the first
-    // column apart, towards `floor`, each in proportion to what it can give. The pixels go one
-    // at a time, each from the column with the most to give for what it gave already, so that
-    // a pixel more of room gives one back and takes none.
+    // While `left` is below 0 (the room lacking), lowers the columns `which` picks towards
+    // `floor` (the first column's its own, where it names the row), each in proportion to what
+    // it can give. The pixels go one at a time, each from the column with the most to give for
+    // what it gave already, so that a pixel more of room gives one back and takes none.
     template <typename Which>
     static void GiveWay(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
     {
         QVector<int> spare(widths.size(), 0);
-        for (int c = 1; c < widths.size(); ++c)
+        for (int c = 0; c < widths.size(); ++c)
             if (which(c))
                 spare[c] = std::max(widths[c] - floor[c], 0);
         QVector<int> given(widths.size(), 0);
@@ -394,16 +411,19 @@ private:
     int m_flex = -1;
     QVector<int> m_rank;
     QVector<bool> m_repeated;  // a text or code column whose rows all hold one value
+    QVector<bool> m_empty;     // a column that shows nothing on any row of a filled list
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
-    QVector<int> m_titleOrder; // the columns by the room their titles take, the figures' first
+    QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
+    QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_floor;      // what a text keeps when it gives way: a letter
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
-    QVector<int> m_lowest;     // what a code keeps when even that is too wide
+    QVector<int> m_lowest;     // what a code keeps when even that is too wide, and a pop-up
+    QVector<bool> m_popUp;     // a pop-up column of a filled list
     bool m_emptiedPending = false;
     QVector<RowsRead> m_read;
     quint64 m_readGeneration = ~quint64(0);
@@ -482,14 +502,9 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         std::nth_element(rowNeeds.begin(), middle, rowNeeds.end());
         m_read[c].most = *middle;
         m_read[c].readable = readable;
-        m_read[c].oneValue = sampled.size() > 1 && oneValue;
-        if (rank[c] != kCode)
+        m_read[c].oneValue = sampled.size() > 1 && oneValue && filled >= 0;
+        if (rank[c] != kCode || filled < 0)
             continue;
-        if (m_read[c].oneValue) {
-            // The same on every row, it tells nothing apart: it shows its start, as a text.
-            list->SetCodeTelling(c, {1, SpecialListbox::CodeEnd::Head});
-            continue;
-        }
         QSet<QStringView> distinct;
         QVector<QStringView> codes;
         for (const QStringView text : std::as_const(texts))
@@ -500,8 +515,10 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         const CodeForms forms = TellingEnds(codes, need, endsNeed);
         m_read[c].ends = forms.ends;
         m_read[c].end = forms.end;
-        // The grid shows a code cut short by the same ends.
-        list->SetCodeTelling(c, forms.telling);
+        // The grid shows a code cut short by the same ends; one the same on every row tells
+        // nothing apart by one end, and keeps both.
+        list->SetCodeTelling(c, m_read[c].oneValue ? SpecialListbox::CodeTelling{kCodeEnds, SpecialListbox::CodeEnd::Both}
+                                                   : forms.telling);
     }
     return m_read;
 }
@@ -571,6 +588,11 @@ void ColumnFitter::Measure()
         else if (m_names.contains(c))
             rank[c] = kName;
     }
+    // A column that shows nothing on any row (its cells blank) gives up its room before any
+    // other column's text or title is cut.
+    QVector<bool> empty(columns, false);
+    for (int c = 0; c < columns; ++c)
+        empty[c] = filled && cells[c] == 0;
     const QVector<RowsRead>& read = ReadRows(rank, cellFont);
     QVector<int> need(columns, 0);
     QVector<int> kept(columns, 0);
@@ -582,16 +604,21 @@ void ColumnFitter::Measure()
     QVector<int> oneEnd(columns, 0);
     QVector<int> lowest(columns, 0);
     QVector<bool> repeated(columns, false);
+    QVector<bool> popUp(columns, false);
     for (int c = 0; c < columns; ++c) {
         need[c] = std::max(title[c], cells[c]);
         // An empty list shows its titles whole; else a title keeps its first letter until
         // every cell has its room.
         kept[c] = filled ? std::max(cells[c], titleLeast[c]) : need[c];
         const int least = std::min(kept[c], std::max(letter, titleLeast[c]));
-        repeated[c] = filled && rank[c] != kWhole && read[c].oneValue;
-        if (rank[c] == kWhole || !filled) {
+        repeated[c] = filled && rank[c] != kWhole && read[c].oneValue && !empty[c];
+        if (empty[c]) {
+            // Its cells' margins alone, its title in its tool tip.
+            const QMargins margins = list->TextMargins(c);
+            readable[c] = std::min(kept[c], margins.left() + margins.right());
+        } else if (rank[c] == kWhole || !filled) {
             readable[c] = kept[c];
-        } else if (repeated[c]) {
+        } else if (repeated[c] && rank[c] != kCode) {
             readable[c] = least;
         } else if (rank[c] == kCode) {
             readable[c] = std::min(kept[c], std::max(read[c].ends, titleLeast[c]));
@@ -602,13 +629,22 @@ void ColumnFitter::Measure()
         titled[c] = std::max(readable[c], title[c]);
         most[c] = repeated[c] ? kept[c] : std::max(readable[c], std::min(kept[c], read[c].most));
         // A text gives way to a letter, a code to the one end that tells its rows apart and then
-        // to a letter; the first column names the row, and never gives way.
-        floor[c] = rank[c] == kText || rank[c] == kName ? least : readable[c];
-        // Never narrower than the letter it goes to after.
-        oneEnd[c] = rank[c] == kCode && filled && !repeated[c] ? std::min(readable[c], std::max(read[c].end, least))
-                                                               : floor[c];
-        lowest[c] = rank[c] == kCode ? least : floor[c];
-        if (c == 0)
+        // to a letter.
+        floor[c] = (rank[c] == kText || rank[c] == kName) && !empty[c] ? least : readable[c];
+        // Never narrower than the letter it goes to after. A code the same on every row has
+        // no end that tells its rows apart: it goes to the letter with the others' ends.
+        if (rank[c] == kCode && filled && !empty[c])
+            oneEnd[c] = repeated[c] ? least : std::min(readable[c], std::max(read[c].end, least));
+        else
+            oneEnd[c] = floor[c];
+        lowest[c] = rank[c] == kCode && !empty[c] ? least : floor[c];
+        // A pop-up keeps its arrows beside a letter of its choices, unless the caller wants it
+        // whole.
+        popUp[c] = filled && list->ColumnType(c) == u"L" && !m_wholeTexts.contains(c);
+        if (popUp[c])
+            lowest[c] = std::min(readable[c], std::max(letter + SpecialListbox::kPopupArrows, titleLeast[c]));
+        // The first column names the row, unless it is the same on every row.
+        if (c == 0 && !repeated[c])
             floor[c] = oneEnd[c] = lowest[c] = readable[c];
     }
     int flex = m_flexWanted;
@@ -616,28 +652,35 @@ void ColumnFitter::Measure()
         // The widest text takes the room to spare; with no text, the last column does.
         flex = -1;
         for (int c = 0; c < columns; ++c)
-            if ((rank[c] == kText || rank[c] == kName) && (flex < 0 || need[c] > need[flex]))
+            if ((rank[c] == kText || rank[c] == kName) && !empty[c] && (flex < 0 || need[c] > need[flex]))
                 flex = c;
         if (flex < 0)
             flex = columns - 1;
     }
     m_rank = rank;
     m_repeated = repeated;
+    m_empty = empty;
     m_need = need;
     m_cells = kept;
     m_readable = readable;
     m_started = started;
     m_titled = titled;
     // The figures' titles first, then the others; the longest of each last, to give way first.
-    m_titleOrder.resize(columns);
-    std::iota(m_titleOrder.begin(), m_titleOrder.end(), 0);
-    std::stable_sort(m_titleOrder.begin(), m_titleOrder.end(), [&](int a, int b) {
+    // The columns empty on every row apart, after all else.
+    QVector<int> order(columns);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return std::pair(rank[a] != kWhole, title[a]) < std::pair(rank[b] != kWhole, title[b]);
     });
+    m_titleOrder.clear();
+    m_emptyOrder.clear();
+    for (const int c : std::as_const(order))
+        (empty[c] ? m_emptyOrder : m_titleOrder) << c;
     m_most = most;
     m_floor = floor;
     m_oneEnd = oneEnd;
     m_lowest = lowest;
+    m_popUp = popUp;
     m_flex = flex;
 }
 

@@ -6,23 +6,35 @@ class ListBoxHeading;
 class SpecialListbox;
 
 // The one rule for a list's column widths. A list gives way by its own room alone, in one
-// order, whatever the size of its window; a wider list never gives a column fewer pixels.
+// order, whatever the size of its window: a wider list never gives a column fewer pixels, and
+// each pixel more or less moves one column by one pixel.
 // Its readable least:
 //  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
-//     the caller wants whole) show their widest cell whole.
-//  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012").
+//     the caller wants whole) show their widest cell whole; a pop-up is judged on its widest
+//     choice (and its arrows) and a yes/no box on its wider word, not on what they show, so
+//     that a pick or a tick moves no column (a shown text that is none of the choices, a
+//     stored value no longer offered, shows whole too).
+//  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012"),
+//     4 characters of each at the least: a code the same on every row shows its 8 ("BANK",
+//     "GB29…6819").
 //  3. Texts (payees, descriptions, memos, names) show their first 12 characters, or the whole
 //     text when shorter; a column the same on every row (blank rows apart), a letter.
-// Every title keeps its first letter (whole in its tool tip). Room beyond the readable least
-// goes first to the titles: each to its first four characters, then whole, the figures' titles
-// before the others and the longest last, so that where the room cannot hold every title the
-// longest gives way first. Then, a step at a time and each column of a step all the way before
-// the next (the least lacking first), to the codes whole, the columns whose value is the same
-// on every row whole and the names' most rows whole, the names whole, the other texts' most
-// rows whole and the other texts whole; the flexible column takes the rest.
-// Short of room for 1-3, the columns between the first (which names the row) and the figures
-// give way, each step sharing what lacks by what its columns can give: the codes to the one end
-// that tells their rows apart ("…200"), then the texts to a letter, then the codes to a letter.
+// A column empty on every row (of a filled list) gives up its room before any text, cell or
+// title of a column that shows something, is cut: it keeps its cells' margins, its title in its
+// tool tip, and shows its title only once every other column shows whole, titles and cells.
+// Every other title keeps its first letter (whole in its tool tip). Room beyond the readable
+// least goes first to the titles of the columns that show something: each to its first four
+// characters, then whole, the figures' titles before the others and the longest last, so that
+// where the room cannot hold every title the longest gives way first. Then, a step at a time
+// and each column of a step all the way before the next (the least lacking first), to the codes
+// whole, the columns whose value is the same on every row whole and the names' most rows whole,
+// the names whole, the other texts' most rows whole and the other texts whole; then the titles
+// of the columns empty on every row (a letter, four, whole); the flexible column takes the rest.
+// Short of room for 1-3, the columns between the first (which names the row, unless it is the
+// same on every row) and the figures give way, each step sharing what lacks by what its columns
+// can give: the codes to the one end that tells their rows apart ("…200"; a code the same on
+// every row, which tells none apart, to a letter), then the texts to a letter, then the pop-ups
+// (but those the caller wants whole) to a letter beside their arrows, then the codes to a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.
@@ -41,8 +53,9 @@ public:
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names and every title whole and the rest at their
     // readable least; every title whole and every column at its readable least (1-3, below
-    // it the titles give way first); its codes at the one end that tells their rows apart and
-    // its texts at a letter (below it the codes go to a letter, then the list scrolls).
+    // it the titles give way first; a column empty on every row at its cells' margins); its
+    // codes at the one end that tells their rows apart and its texts at a letter (below it
+    // the pop-ups and then the codes go to a letter, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

@@ -6,6 +6,7 @@
 #include "core/kvExtendsDate.h"
 
 #include <QDate>
+#include <QSet>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -94,8 +95,18 @@ QVector<int> CellTextWidths::Widest(const SpecialListbox& list, const TypedListG
         Gather(list, model, byShape);
     }
     QVector<int> widest(columns, 0);
-    for (int c = 0; c < columns; ++c)
-        widest[c] = WidestGathered(m_columns[size_t(c)]);
+    for (int c = 0; c < columns; ++c) {
+        Column& gathered = m_columns[size_t(c)];
+        const QString type = list.ColumnType(c);
+        if (type == u"L") {
+            widest[c] = WidestChoice(list, model, c, gathered, byShape);
+            continue;
+        }
+        widest[c] = WidestGathered(gathered);
+        if (type == u"B" && gathered.glyphs)
+            for (const bool value : {false, true})
+                widest[c] = std::max(widest[c], GlyphWidth(list.BooleanShown(value)));
+    }
     m_widest = widest;
     m_widestGeneration = model.Generation();
     return widest;
@@ -108,6 +119,7 @@ void CellTextWidths::Column::Clear()
     texts.Clear();
     glyphTexts.Clear();
     widest = 0;
+    glyphs = false;
     for (auto& bySign : digits)
         for (auto& counts : bySign)
             counts.reset();
@@ -127,7 +139,8 @@ void CellTextWidths::Gather(const SpecialListbox& list, const TypedListGridModel
         if (!cells)
             break;
         for (int c = 0; c < columns; ++c)
-            GatherRun(list, model, first, run, c, cells + c, m_columns[size_t(c)], byShape);
+            if (list.ColumnType(c) != u"L")
+                GatherRun(list, model, first, run, c, cells + c, m_columns[size_t(c)], byShape);
         first += run;
     }
 }
@@ -148,6 +161,7 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
             if (cell->text.size == 0 && !glyph)
                 continue;
             int width = 0;
+            gathered.glyphs = gathered.glyphs || glyph;
             if (glyph)
                 width = gathered.glyphTexts.Of(cell->text, [&](Span text) { return GlyphWidth(model.Text(text)); });
             else
@@ -187,6 +201,50 @@ int CellTextWidths::WidestGathered(Column& gathered)
     gathered.days.erase(std::unique(gathered.days.begin(), gathered.days.end()), gathered.days.end());
     for (const qint64 day : gathered.days)
         widest = std::max(widest, DayWidth(day));
+    return widest;
+}
+
+int CellTextWidths::WidestChoice(const SpecialListbox& list, const TypedListGridModel& model, int column,
+                                 Column& gathered, bool byShape)
+{
+    int widest = 0;
+    auto measure = [&](const TypedListGridModel::Cell& cell) {
+        widest = std::max(widest, gathered.texts.Of(cell.text, [&](Span text) { return TextWidth(model.View(text), byShape); }));
+    };
+    // The rows of a fill share one text of choices: it is measured once, and kept at hand to
+    // tell a shown text that is none of its choices (a stored value no longer offered), which
+    // shows whole as well.
+    QString measured;
+    QSet<QStringView> offered;
+    auto read = [&](int row) {
+        const TypedListGridModel::Cell* cell = model.CellAt(row, column);
+        const QString choices = list.DropList(row, column);
+        if (choices.isEmpty()) {
+            if (cell && cell->text.size > 0)
+                measure(*cell);
+            return;
+        }
+        if (choices.constData() != measured.constData() && choices != measured) {
+            measured = choices;
+            offered.clear();
+            for (const QStringView choice : QStringView(measured).split(u'|')) {
+                if (choice == u"-")   // a separator of the menu
+                    continue;
+                offered.insert(choice);
+                widest = std::max(widest, TextWidth(choice, byShape));
+            }
+        }
+        if (cell && cell->text.size > 0 && !offered.contains(model.View(cell->text)))
+            measure(*cell);
+    };
+    // A source's rows are read as they are asked for: those a width decision reads.
+    if (model.Source()) {
+        for (const int row : list.SampledRows())
+            read(row);
+    } else {
+        for (int row = 0; row < model.Rows(); ++row)
+            read(row);
+    }
     return widest;
 }
 

@@ -24,6 +24,10 @@ class SpecialListbox;
 //     words, and is measured as a text.
 //  2. Measure each shape and each day gathered, once: a figure's shape with every digit the
 //     font's widest, so that no figure is given less than it needs; a date as it shows.
+// A pop-up column is judged on what its cells offer, the widest of their choices, not on the
+// choice shown (a cell offered nothing, and a shown text that is none of its choices, such as a
+// stored value no longer offered, on its text); a yes/no column on both its words, whichever it
+// shows: a pick or a tick moves no column.
 // A list of up to kCellsMeasuredExactly cells shows few enough texts to shape each whole, and
 // measures every figure and date as it shows. What was learnt of the font and the formats
 // (letters' advances, shapes, days) serves later measurings until either changes; the widths
@@ -58,6 +62,7 @@ private:
         SharedWidths<TypedListGridModel::Span> texts;
         SharedWidths<TypedListGridModel::Span> glyphTexts;
         int widest = 0;            // of the texts measured
+        bool glyphs = false;       // a yes/no text met
         // The whole-digit counts met, by [amount][negative]: a whole number's, an amount's.
         std::bitset<kDigitCounts> digits[2][2];
         // The days met. Each place holds the last day met there (a year's days have a place
@@ -75,6 +80,9 @@ private:
                    const TypedListGridModel::Cell* cell, Column& gathered, bool byShape);
     // Step 2.
     int WidestGathered(Column& gathered);
+    // A pop-up column's widest choice, in place of steps 1 and 2.
+    int WidestChoice(const SpecialListbox& list, const TypedListGridModel& model, int column, Column& gathered,
+                     bool byShape);
 
     int TextWidth(QStringView text, bool byShape);
     int GlyphWidth(const QString& text) const;

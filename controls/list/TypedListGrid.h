@@ -244,6 +244,9 @@ public:
     const QStringList& ColEdit() const { return m_colEdit; }
     QString ColumnType(int column) const { return m_colType.value(column); }
     QString DropList(int row, int column) const;
+    // The text a yes/no cell shows for `value`, glyph and word (empty where BooleanAlign places
+    // neither).
+    QString BooleanShown(bool value) const { return BooleanText(value, QString()); }
     SpecialListboxResetRow* ResetRowTimer() const { return m_resetRowTimer; }
     QString HeadingText(int column) const;
     static QString SpecialTick();

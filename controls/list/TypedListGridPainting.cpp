@@ -45,9 +45,10 @@ QStringView SpecialListbox::AsShown(QStringView text, QString& scratch)
 QString SpecialListbox::CutText(int row, int column) const
 {
     const QString text = TextOf(row, column);
-    // Measured as it is shown, against the widest margins a cell keeps, whatever its alignment;
-    // the tip shows it as written.
-    if (text.isEmpty() || fontMetrics().horizontalAdvance(WholeShown(row, column)) + kTextIndent + kTextInset <= columnWidth(column))
+    // Measured as it is shown, against the widest margins a cell keeps, whatever its alignment
+    // (a pop-up's, its arrows); the tip shows it as written.
+    const int margins = ColumnType(column) == u"L" ? kPopupArrows : kTextIndent + kTextInset;
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(WholeShown(row, column)) + margins <= columnWidth(column))
         return QString();
     return text;
 }

@@ -143,13 +143,16 @@ TEST(ColumnFitting, TextsKeepTheirFirstCharactersBeforeCodesAndRepeatedColumnsGe
 }
 
 // Every title shows whole before any column gets more than its readable least: while one is
-// cut, the account the same on every row and the payees and memos show no more than their
-// first characters; the figures' titles show whole before the others, and where the room cannot
-// hold every title the longest gives way first. From the list's floor to its whole width.
+// cut, the account the same on every row (an id shorter than its title) and the payees and
+// memos show no more than their first characters; the figures' titles show whole before the
+// others, and where the room cannot hold every title the longest gives way first. From the
+// list's floor to its whole width.
 TEST(ColumnFitting, TitlesShowWholeBeforeAnyColumnGetsMoreThanItsReadableLeast)
 {
     SpecialListbox lb;
     FillLedger(lb, 30);
+    for (int r = 0; r < lb.ListCount(); ++r)
+        lb.CellValue(r, 1, QStringLiteral("BANK1"));
     auto* heading = new ListBoxHeading(&lb);
     lb.resize(1600, 300);
     lb.show();
@@ -328,8 +331,9 @@ TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
     EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
 }
 
-// Amount columns take the room of what they show: an empty one its title, another its widest
-// figure; the name takes the rest, and a name cut short shows whole in its tool tip.
+// Amount columns take the room of what they show: an empty one its title once the name is
+// whole (while the name is cut, its cells' margins alone, its title in its tool tip), another
+// its widest figure; the name takes the rest, and a name cut short shows whole in its tool tip.
 TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 {
     SpecialListbox lb;
@@ -354,13 +358,14 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     const QFontMetrics cells(lb.font());
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int largest = cells.horizontalAdvance(QStringLiteral("(99,999,999.99)"));
-    // Opening shows nothing: its title's width, even while the name is cut, and given room no
-    // more, well short of a large figure's.
+    // Opening shows nothing: while the name is cut, no room beyond its cells' margins, and
+    // given room its title's width, no more, well short of a large figure's.
     lb.resize(380, 200);
     QTest::qWait(20);
     ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
-    EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
-    EXPECT_LT(lb.columnWidth(1), largest);
+    EXPECT_EQ(lb.TextRoom(1), 0);
+    const QPoint overOpening(lb.viewport()->x() + lb.columnViewportPosition(1) + lb.columnWidth(1) / 2, heading->height() / 2);
+    EXPECT_EQ(heading->TitleTip(overOpening), QStringLiteral("Opening"));
     lb.resize(900, 200);
     QTest::qWait(20);
     EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
@@ -776,6 +781,164 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
     }
 }
 
+// A statement's lines as the import page lists them: the account the same on every line, line
+// ids, the reference empty on every line, payees, amounts, a posting pop-up offering the chart's
+// accounts and a filter box; fitted as the page fits it.
+void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& account)
+{
+    // The account's title short, so that its room at the readable least is its code's own.
+    lb.InitialValue = QStringLiteral("Date\tID\tFITID\tReference\tPayee\tAmount\tPosting\tFilter");
+    lb.EditableColumns = QStringLiteral("6,7");
+    const QStringList chart = {QStringLiteral("BANK"), QStringLiteral("EQUIPMENTLEASE"), QStringLiteral("OFFICE"),
+                               QStringLiteral("RENT")};
+    const char* payees[] = {"TESCO STORES 2231", "WICKES BUILDING SUPPLIES LTD", "HMRC VAT"};
+    for (int i = 0; i < 12; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
+        lb.CellValue(i, 1, account);
+        lb.CellValue(i, 2, QStringLiteral("2026110%1-00000123%2").arg(i % 9 + 1).arg(i, 2, 10, QLatin1Char('0')));
+        lb.CellValue(i, 3, QString());
+        lb.CellValue(i, 4, QString::fromLatin1(payees[i % 3]));
+        lb.CellValue(i, 5, *Currency::FromText(QStringLiteral("-%1.25").arg(17 * i + 3)));
+        lb.CellValue(i, 6, chart);
+        lb.CellPopupValue(i, 6, QString());
+        lb.CellValue(i, 7, false);
+    }
+    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+}
+
+// Each column's left edge and width.
+QVector<QPair<int, int>> Placed(const SpecialListbox& lb)
+{
+    QVector<QPair<int, int>> placed;
+    for (int c = 0; c < lb.ColumnCount(); ++c)
+        placed << qMakePair(lb.columnViewportPosition(c), lb.columnWidth(c));
+    return placed;
+}
+
+// What the rule keeps at every width of a statement list, from below its floor to past its
+// whole width: a column empty on every row keeps no room beyond its cells' margins while any
+// title or text of another column is cut, and shows its title once all of them show whole; an
+// account the same on every row shows 8 characters (or whole) wherever the list is as wide as
+// its readable least; and a pop-up is as wide as its widest choice, whatever is picked, as a yes/no box
+// is whether ticked or not: no pick or tick moves a column.
+TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndPicksMoveNoColumn)
+{
+    using Check = std::function<void(SpecialListbox&, ListBoxHeading*)>;
+    struct Case
+    {
+        const char* what;
+        QString account;
+        Check expect;
+    };
+    // Every width from a little below the floor to a little past the whole width, up to the
+    // first where the expectations fail.
+    auto eachWidth = [](SpecialListbox& lb, const std::function<void(int)>& at) {
+        const bool failedBefore = ::testing::Test::HasFailure();
+        for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
+            lb.resize(width, 360);
+            at(width);
+            if (!failedBefore && ::testing::Test::HasFailure())
+                return;
+        }
+    };
+    const Check emptyGivesWay = [&](SpecialListbox& lb, ListBoxHeading* heading) {
+        const QStringList titles = lb.InitialValue.split(u'\t');
+        int cutMet = 0;
+        eachWidth(lb, [&](int width) {
+            QStringList cut;
+            for (int c = 0; c < lb.ColumnCount(); ++c) {
+                if (c == 3)
+                    continue;
+                if (ShownTitle(heading, &lb, c, titles[c]) != titles[c])
+                    cut << titles[c];
+                for (int r = 0; r < lb.ListCount(); ++r)
+                    if (lb.FittedShown(r, c) != lb.WholeShown(r, c))
+                        cut << lb.WholeShown(r, c);
+            }
+            cutMet += !cut.isEmpty();
+            if (!cut.isEmpty()) {
+                EXPECT_EQ(lb.TextRoom(3), 0) << "the empty reference keeps " << lb.columnWidth(3) << " px at " << width
+                                             << " px while \"" << cut.first().toStdString() << "\" is cut";
+            }
+            if (width >= ColumnFitting::WholeWidth(&lb)) {
+                EXPECT_EQ(ShownTitle(heading, &lb, 3, titles[3]), titles[3]) << width << " px";
+            }
+        });
+        EXPECT_GT(cutMet, 100);
+    };
+    const Check keepsEight = [&](SpecialListbox& lb, ListBoxHeading*) {
+        int readMet = 0;
+        eachWidth(lb, [&](int width) {
+            if (width < ColumnFitting::ReadableWidth(&lb))
+                return;
+            ++readMet;
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                const QString whole = lb.WholeShown(r, 1);
+                const QString shown = lb.FittedShown(r, 1);
+                EXPECT_TRUE(shown == whole || (shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4))))
+                    << width << " px: \"" << shown.toStdString() << "\" for " << whole.toStdString();
+            }
+        });
+        EXPECT_GT(readMet, 0);
+    };
+    // The list at its whole width, and at the width where its titles begin to give way, with
+    // nothing picked; then each choice picked in turn and the box ticked, refitted as the grid
+    // refits after a pick, and through the heading as the page does after storing it.
+    const Check picksMoveNothing = [&](SpecialListbox& lb, ListBoxHeading* heading) {
+        // The pop-up as wide as in a list whose every cell shows its widest choice.
+        SpecialListbox widest;
+        auto* widestHeading = new ListBoxHeading(&widest);
+        FillStatement(widest, widestHeading, lb.Cell(0, 1));
+        for (int r = 0; r < widest.ListCount(); ++r) {
+            widest.CellValue(r, 6, QStringList{QStringLiteral("EQUIPMENTLEASE")});
+            widest.CellPopupValue(r, 6, QStringLiteral("EQUIPMENTLEASE"));
+        }
+        widest.resize(ColumnFitting::WholeWidth(&lb), 360);
+        widest.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widest));
+        ColumnFitting::Refit(&widest);
+        for (const int width : {ColumnFitting::WholeWidth(&lb), ColumnFitting::ReadableWidth(&lb) - 10}) {
+            SCOPED_TRACE(width);
+            lb.resize(width, 360);
+            const auto before = Placed(lb);
+            if (width == ColumnFitting::WholeWidth(&lb)) {
+                EXPECT_EQ(lb.columnWidth(6), widest.columnWidth(6));
+            }
+            for (const QString& pick : {QStringLiteral("RENT"), QStringLiteral("EQUIPMENTLEASE"), QStringLiteral("OFFICE"), QString()}) {
+                lb.CellPopupValue(0, 6, pick);
+                lb.ResizeCols(false);
+                EXPECT_EQ(Placed(lb), before) << "after \"" << pick.toStdString() << "\" was picked";
+                heading->Resize();
+                EXPECT_EQ(Placed(lb), before) << "after \"" << pick.toStdString() << "\" was stored";
+            }
+            for (const bool ticked : {true, false}) {
+                lb.CellValue(1, 7, ticked);
+                lb.ResizeCols(false);
+                EXPECT_EQ(Placed(lb), before) << (ticked ? "ticked" : "unticked");
+            }
+        }
+    };
+    const Case cases[] = {
+        {"an empty column gives way first", QStringLiteral("GB29NWBK60161331926819"), emptyGivesWay},
+        {"a long account the same on every row keeps 8 characters", QStringLiteral("GB29NWBK60161331926819"), keepsEight},
+        {"a short one shows whole", QStringLiteral("BANK"), keepsEight},
+        {"a pop-up is as wide as its widest choice and a box as wide ticked as not", QStringLiteral("BANK"),
+         picksMoveNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialListbox lb;
+        auto* heading = new ListBoxHeading(&lb);
+        lb.resize(1400, 360);
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+        FillStatement(lb, heading, c.account);
+        QApplication::processEvents();
+        c.expect(lb, heading);
+    }
+}
+
 // A list of many rows is read from the rows in view and a spread of the others, not row by
 // row: a ledger of 20,000 lines whose lines in view have references alike at both ends
 // ("INV-0000012-BATCH") shows them told apart, whatever the lines further down hold, at the
@@ -904,8 +1067,10 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
 
 // A list gives way by its own room, in one order, whatever its window: the same list at the
 // same width has the same columns in a window of 800, 958, 960 or 1600 pixels, and from its
-// narrowest to its widest no column loses a pixel while the list grows. A ledger of codes and
-// payees, an account list of names and descriptions, a statement list with a pop-up.
+// narrowest to its widest no column loses a pixel while the list grows, and a pixel more moves
+// the columns by a pixel at the most: no width is a cliff. A ledger of codes and payees, an
+// account list of names and descriptions, a statement list with a pop-up, and the import page's
+// list of a QIF statement, with columns empty on every line.
 TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
 {
     struct Case
@@ -939,6 +1104,9 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
              }
              ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
          }},
+        {"a QIF statement's lines", [](SpecialListbox& lb) {
+             FillStatement(lb, lb.findChild<ListBoxHeading*>(), QStringLiteral("GB29NWBK60161331926819"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -965,12 +1133,17 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
                 for (int column = 0; column < lb->ColumnCount(); ++column)
                     columns << lb->columnWidth(column);
                 EXPECT_EQ(lb->horizontalScrollBar()->value(), 0) << width << " px";
-                for (int column = 0; column < before.size(); ++column)
+                int moved = 0;
+                for (int column = 0; column < before.size(); ++column) {
+                    moved += std::abs(columns[column] - before[column]);
                     if (columns[column] < before[column]) {
                         ADD_FAILURE() << "column " << column << " narrows from " << before[column] << " to " << columns[column]
                                       << " px as the list grows to " << width << " px";
                         break;
                     }
+                }
+                if (moved > 1)
+                    ADD_FAILURE() << "the columns move by " << moved << " px as the list grows to " << width << " px";
                 if (!first.contains(width))
                     first.insert(width, columns);
                 else if (first.value(width) != columns)

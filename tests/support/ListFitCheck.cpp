@@ -87,6 +87,8 @@ void ExpectColumnsFit(const char* name, const SpecialListbox* list, const QVecto
         for (int r = 0; r < list->ListCount(); ++r) {
             if (names.contains(c) && list->Cell(r, c).size() > 30)
                 continue;   // a longer name may be cut (its tool tip shows it whole)
+            if (list->Cell(r, c).trimmed().isEmpty())
+                continue;   // a blank (a zero amount) shows nothing to cut
             EXPECT_LE(DrawnCellWidth(list, r, c), list->columnWidth(c))
                 << "column " << c << " cuts \"" << list->Cell(r, c).toStdString() << "\"";
         }

@@ -21,6 +21,7 @@
 #include "controls/InfoBar.h"
 #include "controls/kvStepBar.h"
 #include "controls/kvaSplitter.h"
+#include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/list/TypedListGrid.h"
 #include "posting/CommonLoaders.h"
@@ -33,6 +34,7 @@
 #include "ui/daybooks/wAddSplitSalesTransaction.h"
 #include "ui/daybooks/wAddSplitTransaction.h"
 #include "ui/daybooks/wShowAcMov.h"
+#include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/ccActData.h"
@@ -51,17 +53,20 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -646,6 +651,157 @@ TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirst
             ExpectPayeesRead(assets, "Ledger, Assets and Liabilities",
                              QStringLiteral("assets-ledger-%1-%2").arg(QLatin1String(account)).arg(window->width()));
         }
+        ++looked;
+    }
+    EXPECT_GT(looked, 0);
+}
+
+// The import page's Known list on every desktop, at half a 1920 x 1080 screen too (a client area
+// of 958 pixels): twenty lines of a QIF statement of the bank account, whose bank-or-credit, type
+// and reference are empty on every line, and five posting accounts picked from the list's own
+// pop-up, its menu answered as the user answers it. Before and after each pick, an account shows
+// whole or by 8 characters at least, and no title or text of a column that has texts is cut,
+// while a column empty on every line keeps any room beyond its cells' margins; at half a screen
+// the account, "BANK", shows whole; and no pick moves a column.
+TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsStillThroughPicks)
+{
+    AddAccount("BANK", "Business Bank Account", "B", Money("0"));
+    const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "HMRC VAT", "BRITISH GAS",
+                            "ROYAL MAIL GROUP LTD", "SCREWFIX DIRECT", "B&Q WAREHOUSE 1180",
+                            "WICKES BUILDING SUPPLIES LTD"};
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < 20; ++i)
+        qif += QStringLiteral("D%1/11/2026\nP%2\nT-%3.%4\n^\n")
+                   .arg(1 + i, 2, 10, QLatin1Char('0'))
+                   .arg(QLatin1String(payees[i % 8]))
+                   .arg(17 * i + 3)
+                   .arg(i % 10 * 11, 2, 10, QLatin1Char('0'))
+                   .toLatin1();
+    const QString statement = QDir(home.path()).filePath(QStringLiteral("bank.qif"));
+    QFile file(statement);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qif);
+    file.close();
+    const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
+    const int empty[] = {3, 4, 5};   // bank-or-credit, type, reference
+
+    int looked = 0;
+    bool imported = false;
+    for (const Desktop& desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
+        ASSERT_NE(banking, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
+        auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
+        ASSERT_NE(page, nullptr);
+        if (!imported) {
+            page->ChooseAccount = [](QWidget*) { return QStringLiteral("BANK"); };
+            recorder->openAnswers.push_back({statement});
+            page->btnQIF_Action();
+            ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+            imported = true;
+        } else {
+            // The picks of the desktop before are taken back, so that each desktop starts alike.
+            imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ''"));
+            page->Update();
+        }
+        page->TabPanel1->setCurrentIndex(1);
+        QApplication::processEvents();
+        SpecialListbox* list = page->lbI1;
+        ASSERT_EQ(list->ListCount(), 20);
+        const QStringList titles = list->InitialValue.split(u'\t');
+        for (const int c : empty)
+            for (int r = 0; r < list->ListCount(); ++r)
+                ASSERT_TRUE(list->Cell(r, c).isEmpty()) << "column " << c << " row " << r;
+
+        // Where each column stands: its left edge and its width.
+        auto columns = [list] {
+            QVector<QPair<int, int>> placed;
+            for (int c = 0; c < list->ColumnCount(); ++c)
+                placed << qMakePair(list->columnViewportPosition(c), list->columnWidth(c));
+            return placed;
+        };
+        auto text = [](const QVector<QPair<int, int>>& placed) {
+            QStringList out;
+            for (const auto& [left, width] : placed)
+                out << QStringLiteral("%1+%2").arg(left).arg(width);
+            return out.join(u' ').toStdString();
+        };
+        auto look = [&](const QString& when) {
+            SCOPED_TRACE(when.toStdString());
+            QApplication::processEvents();
+            SaveListShot(window, QStringLiteral("import-known-%1-%2").arg(window->width()).arg(when));
+            QStringList roomy;   // empty columns that keep room beyond their cells' margins
+            for (const int c : empty)
+                if (list->TextRoom(c) > 0)
+                    roomy << QStringLiteral("\"%1\" keeps %2 px, its title showing \"%3\"")
+                                 .arg(titles[c])
+                                 .arg(list->columnWidth(c))
+                                 .arg(ShownTitle(page->lbIH1, list, c, titles[c]));
+            for (int r = 0; r < list->ListCount() && desktop.placing == Desktop::RightHalf; ++r) {
+                EXPECT_EQ(list->FittedShown(r, 1), list->WholeShown(r, 1)) << "row " << r;
+            }
+            if (roomy.isEmpty())
+                return;
+            QStringList cut;
+            for (int c = 0; c < list->ColumnCount(); ++c) {
+                if (std::find(std::begin(empty), std::end(empty), c) != std::end(empty))
+                    continue;
+                const QString title = ShownTitle(page->lbIH1, list, c, titles[c]);
+                if (title != titles[c])
+                    cut << QStringLiteral("the title \"%1\" shows \"%2\"").arg(titles[c], title);
+                for (int r = 0; r < list->ListCount(); ++r) {
+                    const QString whole = list->WholeShown(r, c);
+                    const QString shown = list->FittedShown(r, c);
+                    if (shown != whole)
+                        cut << QStringLiteral("row %1 shows \"%2\" for \"%3\"").arg(r).arg(shown, whole);
+                }
+            }
+            // An account shows whole or by its first and last 4 characters at the least.
+            for (int r = 0; r < list->ListCount(); ++r) {
+                const QString shown = list->FittedShown(r, 1);
+                EXPECT_TRUE(shown == list->WholeShown(r, 1) || shown.size() - 1 >= 8)
+                    << "the account " << list->WholeShown(r, 1).toStdString() << " shows \"" << shown.toStdString()
+                    << "\" while " << roomy.join(u"; ").toStdString();
+            }
+            EXPECT_TRUE(cut.isEmpty()) << cut.mid(0, 6).join(u'\n').toStdString() << "\nwhile "
+                                       << roomy.join(u"; ").toStdString();
+        };
+
+        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
+        for (int pick = 0; pick < 5; ++pick) {
+            const QString account = QString::fromLatin1(picks[pick]);
+            SCOPED_TRACE(account.toStdString());
+            const auto before = columns();
+            // The user clicks the cell and picks from its menu.
+            bool answered = false;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions())
+                    if (action->data().toString() == account) {
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                        answered = true;
+                        return;
+                    }
+                menu->close();
+            });
+            const QRect cell = list->visualRect(list->model()->index(pick, 8));
+            ASSERT_TRUE(list->viewport()->rect().contains(cell.center())) << "the posting cell of row " << pick
+                                                                          << " is out of view";
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            QApplication::processEvents();
+            ASSERT_TRUE(answered) << "no menu of accounts to pick from";
+            ASSERT_EQ(list->Cell(pick, 8), account);
+            EXPECT_EQ(columns(), before) << "the columns stood at " << text(before) << "\nand stand at " << text(columns());
+            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
+        }
+        const RecordSetPtr stored = imDB::db->SQLSelect("SELECT COUNT(*) AS n FROM ImpTrans WHERE PostTo <> ''");
+        ASSERT_TRUE(stored && !stored->AtEnd());
+        EXPECT_EQ(stored->Field("n").IntegerValue(), 5);
+        EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
         ++looked;
     }
     EXPECT_GT(looked, 0);

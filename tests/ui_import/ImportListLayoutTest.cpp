@@ -1,11 +1,13 @@
 // The import page's lists laid out at the page's size with long texts and large amounts:
 // figures, dates and account codes show whole, and payees before the other texts, before and
-// after a posting is picked.
+// after a posting is picked. The known lines' posting pop-up, as wide as the chart's widest
+// account, gives way short of room and stays in view, its pick whole in its tool tip.
 #include "support/ImportBook.h"
 
 #include "support/ListFitCheck.h"
 
 #include "core/Common.h"
+#include "core/ShownText.h"
 #include "controls/OKCancel.h"
 #include "controls/list/TypedListGrid.h"
 #include "ui/import/ccFilters.h"
@@ -83,12 +85,24 @@ const QVector<int> kPayee{6};
 
 // The list's view starts at its date, and the amount lies inside it, the codes between giving
 // way as far as it takes.
-void ExpectAmountInView(const char* name, const SpecialListbox* list)
+void ExpectAmountInView(const char* name, const SpecialListbox* list, int column = 7)
 {
     EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << name;
-    const int left = list->columnViewportPosition(7);
-    EXPECT_GE(left, 0) << name;
-    EXPECT_LE(left + list->columnWidth(7), list->viewport()->width()) << name;
+    const int left = list->columnViewportPosition(column);
+    EXPECT_GE(left, 0) << name << " column " << column;
+    EXPECT_LE(left + list->columnWidth(column), list->viewport()->width()) << name << " column " << column;
+}
+
+// The known lines' posting pop-up: each pick whole, or cut with the pick whole in its tool tip.
+void ExpectPicksRead(const char* name, const SpecialListbox* list)
+{
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString pick = list->Cell(r, 8);
+        if (list->FittedShown(r, 8) != pick) {
+            EXPECT_EQ(list->model()->index(r, 8).data(Qt::ToolTipRole).toString(), ShownText::ToolTip(pick))
+                << name << " row " << r;
+        }
+    }
 }
 
 TEST_P(ImportListLayout, EmptyListsShowTheTitlesOfTheirDatesAndAmountsWhole)
@@ -124,29 +138,36 @@ TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
 
     page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts", page.lbI1, kWholeImport + QVector<int>{9});
-    ExpectAmountInView("known accounts", page.lbI1);
+    const QVector<int> knownWhole{0, 3, 7, 9};
+    ExpectColumnsFit("known accounts", page.lbI1, knownWhole);
+    for (const int column : {7, 8})
+        ExpectAmountInView("known accounts", page.lbI1, column);
 
     // A pick on a known line refits the list as it stands: nothing is squeezed to a share.
     page.lbI1->CellPopupValue(0, 8, "EQUIPMENTLEASE");
     page.lbI1_CellPopUpChanged(0, 8, "EQUIPMENTLEASE", "");
     QTest::qWait(20);
     EXPECT_EQ(page.lbI1->CellValueAsString(0, 8), "EQUIPMENTLEASE");
-    ExpectColumnsFit("known accounts after a pick", page.lbI1, kWholeImport + QVector<int>{9});
+    ExpectColumnsFit("known accounts after a pick", page.lbI1, knownWhole);
+    ExpectPicksRead("known accounts after a pick", page.lbI1);
+    for (const int column : {7, 8})
+        ExpectAmountInView("known accounts after a pick", page.lbI1, column);
     SaveListShot(&page, "import-known-after-pick");
 
     // Narrower than the page: figures still whole, the list scrolls, its view at its date.
     page.resize(420, 300);
     QTest::qWait(20);
-    ExpectColumnsFit("known accounts, narrow", page.lbI1, kWholeImport + QVector<int>{9});
+    ExpectColumnsFit("known accounts, narrow", page.lbI1, knownWhole);
+    ExpectPicksRead("known accounts, narrow", page.lbI1);
     SaveListShot(&page, "import-known-narrow");
     EXPECT_GT(page.lbI1->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(page.lbI1->horizontalScrollBar()->value(), 0);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 
-    // Wide enough, the payees and account ids show whole.
+    // Wide enough, the payees, account ids and picks show whole.
     page.resize(1400, 400);
     QTest::qWait(20);
+    ExpectColumnsFit("known accounts, wide", page.lbI1, kWholeImport + QVector<int>{1, 9});
     page.TabPanel1->setCurrentWidget(page.lbI->parentWidget());
     QTest::qWait(20);
     ExpectColumnsFit("unknown accounts, wide", page.lbI, kWholeImport + QVector<int>{1}, kPayee, kCodes);

@@ -6,6 +6,7 @@
 #include "controls/PagePanelHeader.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/kvaSplitter.h"
+#include "db/imDB.h"
 #include "support/WidgetPlacing.h"
 #include "ui/main/AccountLedger.h"
 #include "ui/main/Main.h"
@@ -88,6 +89,10 @@ protected:
             for (int day = 1; day <= 12; ++day)
                 AddMovement(QString::fromLatin1(id), QDate(2024, 2, day), day % 2 ? "12.34" : "-5678.90",
                             QStringLiteral("Northern Counties Office Stationery Supplies %1").arg(day));
+        // Each with its reference: a month of none would give up the room of its references'
+        // column, and its names would never need to go above it.
+        imDB::db->SQLExecute("UPDATE AcMov SET RefNum = 'INV-2024-' || mKey");
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     }
 
     kvaSplitter* Open(const LedgerPage& page)

@@ -164,6 +164,32 @@ int DrawnBox(const SpecialListbox* list, const QString& text)
     return width;
 }
 
+// The room a cell of the column is kept whatever it shows: a pop-up's widest choice, a yes/no
+// box's wider word, any other cell its own text.
+int DrawnKept(const SpecialListbox* list, int row, int column)
+{
+    const QString type = list->ColumnType(column);
+    if (type == u"B")
+        return std::max(DrawnBox(list, list->Cell(row, column)),
+                        std::max(DrawnBox(list, list->BooleanShown(true)), DrawnBox(list, list->BooleanShown(false))));
+    int widest = Drawn(list, column, list->Cell(row, column));
+    if (type == u"L")
+        for (const QString& choice : list->DropList(row, column).split(u'|'))
+            widest = std::max(widest, Drawn(list, column, choice));
+    return widest;
+}
+
+// A column that shows nothing on any row.
+bool EmptyColumn(const SpecialListbox* list, int column)
+{
+    if (list->ColumnType(column) == u"L" || list->ColumnType(column) == u"B")
+        return false;
+    for (int r = 0; r < list->ListCount(); ++r)
+        if (!list->Cell(r, column).trimmed().isEmpty())
+            return false;
+    return list->ListCount() > 0;
+}
+
 // The part of a widget the window shows, in the widget's own coordinates.
 QRect Shown(const QWidget* widget)
 {
@@ -263,7 +289,8 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
         const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
         int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), title);
         if (oneValue && allCodes && !codes.isEmpty()) {
-            most = least;   // no more than a word
+            // No more than a word, or its 8 characters, which a code keeps.
+            most = least = std::max(least, Drawn(list, c, SpecialListbox::CodeEnds(*codes.cbegin(), 4)));
         } else if (!codes.isEmpty()) {
             const int chars = TellingEnds(codes);
             for (const QString& code : std::as_const(codes))
@@ -300,8 +327,9 @@ void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, co
         << " is wider than most of its rows need";
 }
 
-// No column is cut while another keeps room it does not need: room beyond its widest cell and
-// its title whole (the titles show whole before any column gets more than its readable least).
+// No column is cut while another keeps room it does not need: room beyond its widest cell (a
+// pop-up's widest choice, a yes/no box's wider word) and its title whole (the titles show whole
+// before any column gets more than its readable least).
 void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
 {
     const QStringList titles = list->InitialValue.split(u'\t');
@@ -313,8 +341,7 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         int widest = 0;
         for (int r = 0; r < list->ListCount(); ++r)
             if (!list->Cell(r, c).trimmed().isEmpty() || list->ColumnType(c) == u"L")   // an empty pop-up keeps its arrows
-                widest = std::max(widest, list->ColumnType(c) == u"B" ? DrawnBox(list, list->Cell(r, c))
-                                                                       : Drawn(list, c, list->Cell(r, c)));
+                widest = std::max(widest, DrawnKept(list, r, c));
         const int width = list->columnWidth(c);
         const QString title = titles.value(c);
         int keep = widest;
@@ -465,7 +492,7 @@ bool IsChooser(const QWidget* list)
 // less whole in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut
 // while another has room to spare, nor cut on most rows while others keep the room that would
 // show most of them; room going by rank, and the names in view. No heading is cut to an
-// ellipsis alone.
+// ellipsis alone, but over a column empty on every row, which gives up its room.
 void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
@@ -537,7 +564,8 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 }
             }
             const QString title = titles.value(c);
-            if (heading && !title.isEmpty()) {
+            // A column empty on every row gives up its room, its title in its tool tip.
+            if (heading && !title.isEmpty() && !EmptyColumn(list, c)) {
                 const QString drawn = ShownTitle(heading, list, c, title);
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
                     << name << " cuts the heading \"" << title.toStdString() << "\" to \"" << drawn.toStdString() << "\" ("
@@ -1253,7 +1281,8 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
 // whole (its heading has no tool tip to give for it), every figure whole in view, and every
 // payee, description and memo its first 12 characters. A list narrower than its titles whole
 // beside those figures and first characters cannot show them all: there a title keeps its
-// first letter at least. Maximised, every list has that room.
+// first letter at least. Maximised, every list has that room. A column empty on every row
+// (a credit of none) gives up its room first, its title in its tool tip.
 class LedgerTitlesTest : public WindowScreensTest
 {
 protected:
@@ -1264,7 +1293,7 @@ protected:
         const QStringList titles = list->InitialValue.split(u'\t');
         int room = 0;
         for (int c = 0; c < list->ColumnCount(); ++c) {
-            if (list->isColumnHidden(c))
+            if (list->isColumnHidden(c) || EmptyColumn(list, c))
                 continue;
             int least = titles.value(c).isEmpty() ? 0 : DrawnTitle(heading, list, c, titles.value(c));
             if (IsFigure(list->ColumnType(c))) {
@@ -1296,7 +1325,7 @@ protected:
             }
             for (int c = 0; c < list->model()->columnCount(); ++c) {
                 const QString title = heading->Heading().value(c);
-                if (list->isColumnHidden(c) || title.isEmpty())
+                if (list->isColumnHidden(c) || title.isEmpty() || (grid && EmptyColumn(grid, c)))
                     continue;
                 const QPoint over(list->viewport()->x() + list->columnViewportPosition(c) + list->columnWidth(c) / 2,
                                   heading->height() / 2);
@@ -1319,8 +1348,10 @@ protected:
                 EXPECT_TRUE(left >= 0 && left + grid->columnWidth(c) <= grid->viewport()->width())
                     << name << " leaves the figures of column " << c << " out of view";
                 for (int r = 0; r < grid->ListCount(); ++r)
-                    EXPECT_LE(Drawn(grid, c, grid->Cell(r, c)), grid->columnWidth(c))
-                        << name << " cuts the figure \"" << grid->Cell(r, c).toStdString() << "\" in column " << c;
+                    if (!grid->Cell(r, c).trimmed().isEmpty()) {   // a blank shows nothing to cut
+                        EXPECT_LE(Drawn(grid, c, grid->Cell(r, c)), grid->columnWidth(c))
+                            << name << " cuts the figure \"" << grid->Cell(r, c).toStdString() << "\" in column " << c;
+                    }
             }
             const QStringList unreadable = ReadableTextFaults(grid);
             EXPECT_TRUE(unreadable.isEmpty()) << name << ":\n" << unreadable.mid(0, 4).join(u'\n').toStdString();

@@ -171,7 +171,10 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
     lbI1->SetColumnTypes(kKnownTypes);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {8}, {6}, {1, 2, 3, 4, 5});
+    // The posting pop-up is as wide as the chart's widest account; short of room it gives way
+    // (its pick whole in its tool tip) before the lines' FITIDs stop telling them apart, and
+    // stays in view with the amount.
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {}, {6}, {1, 2, 3, 4, 5});
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);

@@ -9,6 +9,7 @@
 #include "ui/main/ccMovements.h"
 #include "ui/main/StackPage.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 
@@ -63,12 +64,20 @@ int ccLedgerAssets::WidestReadableWidth()
 {
     if (!m_widestRead) {
         m_widestRead = true;
-        // The id column shows one account's id on every row: the longest listed stands for them.
+        // The id column shows one account's id on every row, by its 8 characters at its
+        // readable least: the widest so shown of those listed stands for them.
         const SpecialListbox* chooser = m_AllAccountsDisplay->lbAc();
+        const QFontMetrics metrics(m_widestRange->lbM()->font());
         QString id;
-        for (int r = 0; r < chooser->ListCount(); ++r)
-            if (const QString tag = chooser->RowTag(r).toString(); tag.size() > id.size())
+        int idWidth = -1;
+        for (int r = 0; r < chooser->ListCount(); ++r) {
+            const QString tag = chooser->RowTag(r).toString();
+            const int width = metrics.horizontalAdvance(SpecialListbox::CodeEnds(tag, 4));
+            if (width > idWidth) {
                 id = tag;
+                idWidth = width;
+            }
+        }
         if (m_widest.Reread(m_AllAccountsDisplay->ListedTypes(), this) || id != m_widestID) {
             m_widestID = id;
             m_widest.FillRange(m_widestRange->lbM(), id);
