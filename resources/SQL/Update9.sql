@@ -21,3 +21,8 @@ WHEN OLD.mKey IS NOT NEW.mKey
 BEGIN
   UPDATE AcMovChanges SET Changed = Changed + 1 WHERE mKey = 1;
 END;
+
+-- The import page lists every parked line by payee, account and date, keeping its key: read in
+-- this index's order (which also holds the amount and date the page measures), the list comes a
+-- line at a time from the index alone, where a sort would first hold every line in memory.
+CREATE INDEX IF NOT EXISTS ImpTransListed ON ImpTrans (Payee, AcctID, DtPosted, TrnAmt);

@@ -111,3 +111,8 @@ END
 $$;
 CREATE TRIGGER AcMovEmptied AFTER TRUNCATE ON AcMov
 FOR EACH STATEMENT EXECUTE FUNCTION AcMovEmptied();
+
+-- The import page lists every parked line by payee, account and date, keeping its key: read in
+-- this index's order, the list comes a piece at a time as the cursor asks, where a sort would
+-- first take in every line.
+CREATE INDEX IF NOT EXISTS ImpTransListed ON ImpTrans (Payee, AcctID, DtPosted, mKey) INCLUDE (TrnAmt);

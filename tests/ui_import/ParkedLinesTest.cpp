@@ -26,6 +26,13 @@ void StartPeak()
         clear.write("5");
 }
 
+// The bytes the program's heap hands out now, large blocks mapped on their own included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 class ParkedLines : public ImportBook
 {
 protected:
@@ -66,11 +73,11 @@ TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
     malloc_trim(0);
     StartPeak();
     const qint64 before = ProcessFigure("VmRSS");
-    const size_t heap = mallinfo2().uordblks;
+    const size_t heap = HeapInUse();
     page.Update();
     QApplication::processEvents();
     const qint64 peak = ProcessFigure("VmHWM") - before;
-    const qint64 held = qint64(mallinfo2().uordblks) - qint64(heap);
+    const qint64 held = qint64(HeapInUse()) - qint64(heap);
     std::printf("800,000 parked lines: the rebuild grew the page by %lld MiB at most, and it holds %lld MiB more\n",
                 static_cast<long long>(peak >> 20), static_cast<long long>(held >> 20));
     EXPECT_LE(peak, qint64(64) << 20) << "the rebuild grew the page by " << (peak >> 20) << " MiB";
