@@ -1,5 +1,6 @@
 #include "db/imDBEngine.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -66,6 +67,62 @@ qint64 imDBEngine::LastRowID()
 QString imDBEngine::GetLastErrorMsg() const
 {
     return Error() ? ErrorMessage() : QString();
+}
+
+bool imDBEngine::RollBackOpen()
+{
+    // The failure that led here stays the one told: a copy of its words takes no room.
+    const bool failed = Error();
+    const qint64 code = ErrorCode();
+    const QString message = ErrorMessage();
+    m_rollbackOwed = false;
+    bool ended = false;
+    try {
+        ended = EndOpenTransaction();
+    } catch (const std::bad_alloc&) {
+        ended = false;
+    }
+    m_rollbackOwed = !ended;
+    if (failed)
+        SetError(code, message);
+    return ended;
+}
+
+bool imDBEngine::EndOpenTransaction()
+{
+    switch (InTransaction()) {
+    case TransactionState::None:
+        return true;
+    case TransactionState::Open:
+        SQLExecute(QStringLiteral("ROLLBACK"));
+        return InTransaction() == TransactionState::None;
+    case TransactionState::Unknown:
+        break;
+    }
+    // An engine that cannot tell: a ROLLBACK taken ends whatever was open. One refused may have
+    // found nothing open, which a BEGIN then taken shows; that one is ended in its turn.
+    SQLExecute(QStringLiteral("ROLLBACK"));
+    if (!Error())
+        return true;
+    SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
+    if (Error())
+        return false;
+    SQLExecute(QStringLiteral("ROLLBACK"));
+    return !Error();
+}
+
+QString imDBEngine::RolledBack()
+{
+    return QStringLiteral("The transaction was rolled back because a statement in it failed.");
+}
+
+bool imDBEngine::Settled()
+{
+    if (!m_rollbackOwed || RollBackOpen())
+        return true;
+    SetError(-1, QStringLiteral("A transaction that failed could not be rolled back yet, so nothing is read or "
+                                "written until it is; close the books and open them again."));
+    return false;
 }
 
 void imDBEngine::SetError(qint64 code, const QString& message)

@@ -24,14 +24,23 @@ public:
     qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.
     QString GetLastErrorMsg() const override;
+    bool RollBackOpen() override;
 
 protected:
+    // What a statement is told in a transaction that failed and was rolled back.
+    static QString RolledBack();
+    // Called before each statement: a rollback owed is tried first. False, with the error set,
+    // while it fails; the statement is then not run.
+    bool Settled();
     void SetError(qint64 code, const QString& message);
     // The message of the last failure stays readable; only the flag describes the last statement.
     void ClearError();
 
 private:
+    bool EndOpenTransaction();
+
     bool m_error = false;
+    bool m_rollbackOwed = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;
 };

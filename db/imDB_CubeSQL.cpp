@@ -76,6 +76,8 @@ qint64 imDB_CubeSQL::LastInsertID(const QString&)
 
 bool imDB_CubeSQL::Ready()
 {
+    if (!Settled())
+        return false;
     ClearError();
     if (!myDB) {
         OwnError(QStringLiteral("No database is open."));
@@ -169,6 +171,11 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
 bool imDB_CubeSQL::IsConnected() const
 {
     return myDB && myDB->IsConnected();
+}
+
+imDBInterface::TransactionState imDB_CubeSQL::InTransaction() const
+{
+    return IsConnected() ? TransactionState::Unknown : TransactionState::None;
 }
 
 QString imDB_CubeSQL::GetTypeName() const

@@ -32,6 +32,8 @@ public:
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // The protocol has no question for it: a live connection may or may not be in one.
+    TransactionState InTransaction() const override;
 
     CubeSQLServer* Server() const { return myDB.get(); }
 

@@ -57,8 +57,6 @@ bool CommitRolledBack(const QString& sql, PGresult* result, bool backslashEscape
     return !words.isEmpty() && (words.last() == QLatin1String("COMMIT") || words.last() == QLatin1String("END"));
 }
 
-constexpr auto kRolledBack = "The transaction was rolled back because a statement in it failed.";
-
 QString DatabaseNameOnServer()
 {
     QString name = imDB::DBName;
@@ -438,6 +436,8 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
 
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
 {
+    if (!Settled())
+        return;
     ClearError();
     if (!myDB) {
         SetError(-1, QStringLiteral("No database is open."));
@@ -458,7 +458,7 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         return;
     }
     if (TakeResult(result) && CommitRolledBack(sql, result, backslashEscapes))
-        SetError(-1, QString::fromLatin1(kRolledBack));
+        SetError(-1, RolledBack());
     PQclear(result);
     // Whether or not the script got through, what was prepared before it is prepared again;
     // a "DEALLOCATE ALL" behind a comment or after another statement is seen too.
@@ -531,6 +531,8 @@ const imDB_PostgreSQLDatabase::TextFacts& imDB_PostgreSQLDatabase::FactsOf(const
 
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
+    if (!Settled())
+        return nullptr;
     ClearError();
     m_lastIdKnown = false;
     if (!myDB) {
@@ -619,7 +621,7 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     }
     // One statement: its last statement is its first, whichever way its literals are read.
     if (CommitRolledBack(sql, result, false)) {
-        SetError(-1, QString::fromLatin1(kRolledBack));
+        SetError(-1, RolledBack());
         PQclear(result);
         return nullptr;
     }
@@ -674,6 +676,23 @@ bool imDB_PostgreSQLDatabase::SQLEach(const QString& sql, const QVariantList& va
 bool imDB_PostgreSQLDatabase::IsConnected() const
 {
     return myDB != nullptr;
+}
+
+imDBInterface::TransactionState imDB_PostgreSQLDatabase::InTransaction() const
+{
+    if (!myDB)
+        return TransactionState::None;
+    switch (PQtransactionStatus(myDB)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+        return TransactionState::Open;
+    case PQTRANS_ACTIVE:
+        return TransactionState::Unknown;
+    case PQTRANS_IDLE:
+    case PQTRANS_UNKNOWN:   // the connection is lost, and the server ends its transaction with it
+        break;
+    }
+    return TransactionState::None;
 }
 
 QString imDB_PostgreSQLDatabase::GetTypeName() const

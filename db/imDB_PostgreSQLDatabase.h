@@ -30,6 +30,7 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    TransactionState InTransaction() const override;
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }

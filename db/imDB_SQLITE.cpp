@@ -113,6 +113,20 @@ private:
     mutable RepeatedDates m_dates;
 };
 
+// How a statement ends a transaction: COMMIT (or END) and ROLLBACK do, ROLLBACK TO a savepoint does not.
+enum class Ends { No, Commit, Rollback };
+Ends EndsTransaction(const QString& sql)
+{
+    const QStringList words = sql.simplified().toUpper().remove(u';').split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return Ends::No;
+    if (words.front() == QLatin1String("COMMIT") || words.front() == QLatin1String("END"))
+        return Ends::Commit;
+    if (words.front() == QLatin1String("ROLLBACK") && !words.contains(QLatin1String("TO")))
+        return Ends::Rollback;
+    return Ends::No;
+}
+
 // The number of the amounts' type, given when it is first asked for.
 int CurrencyType()
 {
@@ -231,6 +245,7 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 void imDB_SQLITE::Close()
 {
     ++m_opened;
+    m_endedUnder = false;
     ClearCache();
     if (myDB) {
         sqlite3_close_v2(myDB);
@@ -348,6 +363,8 @@ qint64 imDB_SQLITE::LastRowID()
 
 void imDB_SQLITE::SQLExecute(const QString& sql)
 {
+    if (!Settled())
+        return;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
@@ -357,21 +374,28 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
         SetError(SQLITE_MISMATCH, refusal);
         return;
     }
-    char* message = nullptr;
-    const int rc = sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        SetError(sqlite3_extended_errcode(myDB), message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(myDB)));
+    if (m_endedUnder) {
+        AnswerEndedUnder(sql);
+        return;
     }
-    sqlite3_free(message);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
+    if (sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        SetStepError(sql, wasOpen);
 }
 
 sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry,
                                    SQLText::WithoutFolds& text)
 {
     entry = nullptr;
+    if (!Settled())
+        return nullptr;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+        return nullptr;
+    }
+    if (m_endedUnder) {
+        AnswerEndedUnder(sql);
         return nullptr;
     }
     Cached* cached = Find(sql);
@@ -542,11 +566,12 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     if (!stmt)
         return;
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        SetEngineError();
+        SetStepError(sql, wasOpen);
     Release(sql, stmt, entry, std::move(text));
 }
 
@@ -558,6 +583,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     // The columns are read after the first step, which prepares the text again when
     // the schema has changed since it was kept.
     int rc = sqlite3_step(stmt);
@@ -591,7 +617,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        SetEngineError();
+        SetStepError(sql, wasOpen);
         Release(sql, stmt, entry, std::move(text));
         return nullptr;
     }
@@ -607,6 +633,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
     if (!stmt)
         return !Error();
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     int rc = sqlite3_step(stmt);
     const QStringList names = ColumnNames(stmt, entry);
     const SteppedRow row(stmt, names);
@@ -624,7 +651,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
         }
     }
     if (rc != SQLITE_DONE) {
-        SetEngineError();
+        SetStepError(sql, wasOpen);
         Release(sql, stmt, entry, std::move(text));
         return false;
     }
@@ -641,6 +668,11 @@ bool imDB_SQLITE::IsConnected() const
     return !sqlite3_get_autocommit(myDB) || QFileInfo::exists(dbFile);
 }
 
+imDBInterface::TransactionState imDB_SQLITE::InTransaction() const
+{
+    return m_endedUnder || (myDB && !sqlite3_get_autocommit(myDB)) ? TransactionState::Open : TransactionState::None;
+}
+
 QString imDB_SQLITE::GetTypeName() const
 {
     return QStringLiteral("S");
@@ -649,4 +681,26 @@ QString imDB_SQLITE::GetTypeName() const
 void imDB_SQLITE::SetEngineError()
 {
     SetError(sqlite3_extended_errcode(myDB), QString::fromUtf8(sqlite3_errmsg(myDB)));
+}
+
+void imDB_SQLITE::SetStepError(const QString& sql, bool wasOpen)
+{
+    // Marked before the words are read, which may be refused room in their turn.
+    m_endedUnder = wasOpen && sqlite3_get_autocommit(myDB) && EndsTransaction(sql) == Ends::No;
+    SetEngineError();
+}
+
+void imDB_SQLITE::AnswerEndedUnder(const QString& sql)
+{
+    switch (EndsTransaction(sql)) {
+    case Ends::Rollback:
+        m_endedUnder = false;   // already rolled back: nothing is left to run
+        return;
+    case Ends::Commit:
+        m_endedUnder = false;
+        break;
+    case Ends::No:
+        break;
+    }
+    SetError(SQLITE_ABORT_ROLLBACK, RolledBack());
 }

@@ -39,6 +39,7 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    TransactionState InTransaction() const override;
     // The library's own connection, for tools that watch what is run on it (the benchmarks).
     sqlite3* Handle() const { return myDB; }
 
@@ -78,6 +79,10 @@ private:
     QStringList ColumnNames(sqlite3_stmt* stmt, Cached* entry);
     void ClearCache();
     void SetEngineError();
+    // The error of a statement that failed; `wasOpen`: a transaction was open when it began.
+    void SetStepError(const QString& sql, bool wasOpen);
+    // Answers a statement while the transaction SQLite ended itself is not yet ended by the program.
+    void AnswerEndedUnder(const QString& sql);
 
     sqlite3* myDB = nullptr;
     // Each entry has its own place, which stays while others come and go.
@@ -89,4 +94,9 @@ private:
     // them in place, without a copy of its own, and their room serves statement after statement.
     std::vector<std::vector<std::string>> m_bound;
     int m_running = 0;   // statements being run at this moment, each one's buffers at its depth
+    // SQLite may end a transaction itself when a statement in it fails (room refused, a full disk):
+    // it rolls all of it back, and the connection is out of it. Until the program ends that
+    // transaction each statement is refused, as PostgreSQL refuses them in a failed one, so that
+    // none runs, and none is committed, outside the transaction the program holds open.
+    bool m_endedUnder = false;
 };
