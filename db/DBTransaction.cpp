@@ -126,10 +126,10 @@ bool DBTransaction::CommitOutermost()
         return true;
     }
     // Still open, nothing of it is written: it is rolled back, or owed a rollback that nothing
-    // passes. Ended by the engine, it was rolled back or written, and the engine does not say.
+    // passes. Ended by the engine, it was rolled back or written, and only some engines say which.
     const bool open = imDB::db->InTransaction() == imDBInterface::TransactionState::Open;
     imDB::db->RollBackOpen();
-    m_outcome = open ? Outcome::NotWritten : Outcome::InDoubt;
+    m_outcome = open || imDB::db->FailedCommitWritesNothing() ? Outcome::NotWritten : Outcome::InDoubt;
     return false;
 }
 

@@ -27,7 +27,8 @@ public:
         Pending,      // still open, or never begun
         Written,      // committed
         NotWritten,   // rolled back, or left open and owed a rollback: nothing of it is in the book
-        InDoubt,      // the COMMIT failed and the engine ended the transaction itself, written or not
+        InDoubt,      // the COMMIT failed and the engine ended the transaction itself, and cannot say
+                      // whether it was written
     };
 
     DBTransaction();

@@ -34,6 +34,8 @@ public:
     QString GetTypeName() const override;
     // The protocol has no question for it: a live connection may or may not be in one.
     TransactionState InTransaction() const override;
+    // The server may have committed when its answer is lost.
+    bool FailedCommitWritesNothing() const override { return false; }
 
     CubeSQLServer* Server() const { return myDB.get(); }
 

@@ -200,6 +200,14 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
 {
     Outcome outcome;
     std::vector<Step> steps(size_t(lines.size()), Step::None);
+    // The words for room refused, and the room to tell them, are made before room can run out.
+    const QString noRoom = NoRoom(lines);
+    const QString untold = QStringLiteral("%1: whether the lines are in the books cannot be told: the database did not "
+                                          "confirm that it stored them, and could not be asked again. Look at the lists "
+                                          "of the Import Data tab before you import them again.")
+                               .arg(lines.Files());
+    QStringList words;
+    words.reserve(1);
     OFXFilters map;
     map.InFile(transTypesFile);
     // What the run's statements tell while it runs comes back to the run: a failure the run
@@ -258,31 +266,27 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
         outcome.posted = std::count(steps.cbegin(), steps.cend(), Step::Posted);
         outcome.parked = std::count(steps.cbegin(), steps.cend(), Step::Parked);
     }
-    // What the book holds is settled: room refused for the words that tell it loses only words.
+    // What the book holds is settled. Room refused for the words that tell it leaves the words
+    // made before the run began, which are then true of it.
     try {
         outcome.messages = told.Take();
         if (outcome.state != State::Written && stop != Stop::Cancelled) {
             // The engine's own word of the failure the run tells here is not told again.
             outcome.messages.removeAll(QStringLiteral("Database Error.\n") + reason);
-            outcome.messages << Untold(lines, outcome.state, stop == Stop::NoRoom || RoomRefused(reason), reason);
+            if (outcome.state == State::Unknown)
+                outcome.messages << untold;
+            else if (stop == Stop::NoRoom || RoomRefused(reason))
+                outcome.messages << noRoom;
+            else
+                outcome.messages << QStringLiteral("%1: the database did not store the lines (%2). Nothing was imported.")
+                                        .arg(lines.Files(), Clause(reason));
         }
     } catch (const std::bad_alloc&) {
+        outcome.messages = std::move(words);
+        if (outcome.state != State::Written)
+            outcome.messages << (outcome.state == State::Unknown ? untold : noRoom);
     }
     return outcome;
-}
-
-QString ImportRun::Untold(const Lines& lines, State state, bool noRoom, const QString& reason)
-{
-    if (state == State::Unknown) {
-        return QStringLiteral("%1: whether the lines are in the books cannot be told: the database did not confirm "
-                              "that it stored them (%2), and it could not be asked again. Look at the lists of the "
-                              "Import Data tab before you import them again.")
-            .arg(lines.Files(), Clause(reason));
-    }
-    if (noRoom)
-        return NoRoom(lines);
-    return QStringLiteral("%1: the database did not store the lines (%2). Nothing was imported.")
-        .arg(lines.Files(), Clause(reason));
 }
 
 ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<Step>& steps, Outcome& outcome,

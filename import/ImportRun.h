@@ -98,8 +98,6 @@ private:
 
     static Outcome RunLines(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                             const Progress& progress);
-    // Why nothing, or what is not known, of the lines is in the book.
-    static QString Untold(const Lines& lines, State state, bool noRoom, const QString& reason);
     // After a commit in doubt: which lines of `steps` the book holds, counted into `outcome`.
     static State LookInTheBook(const Lines& lines, const std::vector<Step>& steps, Outcome& outcome,
                                const Progress& progress);
