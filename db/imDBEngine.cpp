@@ -111,6 +111,58 @@ bool imDBEngine::EndOpenTransaction()
     return !Error();
 }
 
+imDBEngine::Ends imDBEngine::EndsTransaction(const QString& sql)
+{
+    // Read in place, word by word: it is asked after a failure, when room may be short.
+    qsizetype at = 0;
+    const auto nextWord = [&sql, &at]() {
+        while (at < sql.size() && !sql.at(at).isLetter())
+            ++at;
+        const qsizetype from = at;
+        while (at < sql.size() && sql.at(at).isLetter())
+            ++at;
+        return QStringView(sql).sliced(from, at - from);
+    };
+    const QStringView first = nextWord();
+    const auto is = [](QStringView word, const char* text) {
+        return word.compare(QLatin1StringView(text), Qt::CaseInsensitive) == 0;
+    };
+    if (is(first, "COMMIT") || is(first, "END"))
+        return Ends::Commit;
+    if (!is(first, "ROLLBACK"))
+        return Ends::No;
+    for (QStringView word = nextWord(); !word.isEmpty(); word = nextWord()) {
+        if (is(word, "TO"))
+            return Ends::No;
+    }
+    return Ends::Rollback;
+}
+
+void imDBEngine::EndedUnder(const QString& sql)
+{
+    // The statement that ends a transaction ends it as the program meant.
+    m_endedUnder = EndsTransaction(sql) == Ends::No;
+}
+
+bool imDBEngine::AnsweredEndedUnder(const QString& sql)
+{
+    if (!m_endedUnder)
+        return false;
+    switch (EndsTransaction(sql)) {
+    case Ends::Rollback:
+        m_endedUnder = false;   // already rolled back: nothing is left to run
+        ClearError();
+        return true;
+    case Ends::Commit:
+        m_endedUnder = false;
+        break;
+    case Ends::No:
+        break;
+    }
+    SetError(-1, RolledBack());
+    return true;
+}
+
 QString imDBEngine::RolledBack()
 {
     return QStringLiteral("The transaction was rolled back because a statement in it failed.");

@@ -46,6 +46,13 @@ private:
     std::optional<QVariantList> Bound(const QString& sql, const QVariantList& values);
     // A failure found before the text reached the server (no connection, an unwritable value).
     void OwnError(const QString& message);
+    // Before a statement: false when it is not to be sent (answered while a transaction the
+    // server ended is not yet ended by the program).
+    bool ToBeSent(const QString& sql);
+    // After it: follows the program's transaction, and after a failure inside it asks the server
+    // whether its SQLite gave the transaction up: a BEGIN it takes shows that it did.
+    void Sent(const QString& sql);
 
     std::unique_ptr<CubeSQLServer> myDB;
+    bool m_inTransaction = false;   // the program began a transaction and has not ended it
 };

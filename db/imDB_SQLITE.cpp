@@ -113,20 +113,6 @@ private:
     mutable RepeatedDates m_dates;
 };
 
-// How a statement ends a transaction: COMMIT (or END) and ROLLBACK do, ROLLBACK TO a savepoint does not.
-enum class Ends { No, Commit, Rollback };
-Ends EndsTransaction(const QString& sql)
-{
-    const QStringList words = sql.simplified().toUpper().remove(u';').split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return Ends::No;
-    if (words.front() == QLatin1String("COMMIT") || words.front() == QLatin1String("END"))
-        return Ends::Commit;
-    if (words.front() == QLatin1String("ROLLBACK") && !words.contains(QLatin1String("TO")))
-        return Ends::Rollback;
-    return Ends::No;
-}
-
 // The number of the amounts' type, given when it is first asked for.
 int CurrencyType()
 {
@@ -245,7 +231,7 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 void imDB_SQLITE::Close()
 {
     ++m_opened;
-    m_endedUnder = false;
+    ConnectionClosed();
     ClearCache();
     if (myDB) {
         sqlite3_close_v2(myDB);
@@ -374,10 +360,8 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
         SetError(SQLITE_MISMATCH, refusal);
         return;
     }
-    if (m_endedUnder) {
-        AnswerEndedUnder(sql);
+    if (AnsweredEndedUnder(sql))
         return;
-    }
     const bool wasOpen = !sqlite3_get_autocommit(myDB);
     if (sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         SetStepError(sql, wasOpen);
@@ -394,10 +378,8 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
-    if (m_endedUnder) {
-        AnswerEndedUnder(sql);
+    if (AnsweredEndedUnder(sql))
         return nullptr;
-    }
     Cached* cached = Find(sql);
     const bool ready = cached && !cached->busy && cached->text.Holds(values);
     // A text already prepared was looked at then: only the values are now, each text as
@@ -670,7 +652,7 @@ bool imDB_SQLITE::IsConnected() const
 
 imDBInterface::TransactionState imDB_SQLITE::InTransaction() const
 {
-    return m_endedUnder || (myDB && !sqlite3_get_autocommit(myDB)) ? TransactionState::Open : TransactionState::None;
+    return IsEndedUnder() || (myDB && !sqlite3_get_autocommit(myDB)) ? TransactionState::Open : TransactionState::None;
 }
 
 QString imDB_SQLITE::GetTypeName() const
@@ -686,21 +668,7 @@ void imDB_SQLITE::SetEngineError()
 void imDB_SQLITE::SetStepError(const QString& sql, bool wasOpen)
 {
     // Marked before the words are read, which may be refused room in their turn.
-    m_endedUnder = wasOpen && sqlite3_get_autocommit(myDB) && EndsTransaction(sql) == Ends::No;
+    if (wasOpen && sqlite3_get_autocommit(myDB))
+        EndedUnder(sql);
     SetEngineError();
-}
-
-void imDB_SQLITE::AnswerEndedUnder(const QString& sql)
-{
-    switch (EndsTransaction(sql)) {
-    case Ends::Rollback:
-        m_endedUnder = false;   // already rolled back: nothing is left to run
-        return;
-    case Ends::Commit:
-        m_endedUnder = false;
-        break;
-    case Ends::No:
-        break;
-    }
-    SetError(SQLITE_ABORT_ROLLBACK, RolledBack());
 }

@@ -83,8 +83,6 @@ private:
     void SetEngineError();
     // The error of a statement that failed; `wasOpen`: a transaction was open when it began.
     void SetStepError(const QString& sql, bool wasOpen);
-    // Answers a statement while the transaction SQLite ended itself is not yet ended by the program.
-    void AnswerEndedUnder(const QString& sql);
 
     sqlite3* myDB = nullptr;
     // Each entry has its own place, which stays while others come and go.
@@ -96,9 +94,4 @@ private:
     // them in place, without a copy of its own, and their room serves statement after statement.
     std::vector<std::vector<std::string>> m_bound;
     int m_running = 0;   // statements being run at this moment, each one's buffers at its depth
-    // SQLite may end a transaction itself when a statement in it fails (room refused, a full disk):
-    // it rolls all of it back, and the connection is out of it. Until the program ends that
-    // transaction each statement is refused, as PostgreSQL refuses them in a failed one, so that
-    // none runs, and none is committed, outside the transaction the program holds open.
-    bool m_endedUnder = false;
 };

@@ -138,8 +138,6 @@ TEST_P(FailedCommit, NothingIsLeftOpenAndTheBookHoldsNothingOfIt)
          {Outcome::NotWritten, Outcome::InDoubt, Outcome::InDoubt}},
     };
     for (const Case& c : cases) {
-        if (GetParam() == 3 && c.refusedAfter)
-            continue;   // a server's own rollback cannot be asked of it
         SCOPED_TRACE(c.name);
         imDB::db->SQLExecute(c.schema);
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
@@ -158,8 +156,9 @@ TEST_P(FailedCommit, NothingIsLeftOpenAndTheBookHoldsNothingOfIt)
             EXPECT_FALSE(transaction.Failure().isEmpty());
             EXPECT_EQ(transaction.Ended(), c.told[GetParam() - 1]);
             EXPECT_FALSE(transaction.IsOpen());
-            if (GetParam() != 3)
+            if (GetParam() != 3) {
                 EXPECT_EQ(imDB::db->InTransaction(), State::None);
+            }
         }
         EXPECT_EQ(Parked(), QStringList{"BEFORE"});
         ExpectALaterTransactionWritesItsOwnAlone({"BEFORE"});

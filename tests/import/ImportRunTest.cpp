@@ -304,8 +304,9 @@ TEST_P(ImportRunBook, ACommitThatFailsIsToldAsTheBookHoldsIt)
         ASSERT_EQ(outcome.messages.size(), expected.begins.size()) << outcome.messages.join(" | ").toStdString();
         for (qsizetype i = 0; i < expected.begins.size(); ++i) {
             EXPECT_TRUE(outcome.messages[i].startsWith(expected.begins[i])) << outcome.messages[i].toStdString();
-            if (i + 1 == expected.begins.size() && !outcome.Written())
+            if (i + 1 == expected.begins.size() && !outcome.Written()) {
                 EXPECT_TRUE(outcome.messages[i].endsWith(nothing)) << outcome.messages[i].toStdString();
+            }
         }
         EXPECT_EQ(imDB::db->InTransaction(), imDBInterface::TransactionState::None);
         EXPECT_EQ(DBTransaction::Depth(), 0);
