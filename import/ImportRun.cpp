@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
-#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -206,8 +205,8 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
                                           "confirm that it stored them, and could not be asked again. Look at the lists "
                                           "of the Import Data tab before you import them again.")
                                .arg(lines.Files());
-    QStringList words;
-    words.reserve(1);
+    QStringList roomToTell;
+    roomToTell.reserve(1);
     OFXFilters map;
     map.InFile(transTypesFile);
     // What the run's statements tell while it runs comes back to the run: a failure the run
@@ -221,7 +220,7 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
         DBTransaction run;
         if (!run.IsOpen()) {
             stop = Stop::Refused;
-            reason = imDB::db ? imDB::db->ErrorMessage() : QString();
+            reason = imDB::db ? imDB::db->ErrorMessage() : QStringLiteral("no books are open");
         }
         // Room refused while the lines are written leaves the transaction open: it is rolled
         // back at its end, so that nothing of it is written.
@@ -282,7 +281,7 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
                                         .arg(lines.Files(), Clause(reason));
         }
     } catch (const std::bad_alloc&) {
-        outcome.messages = std::move(words);
+        outcome.messages = std::move(roomToTell);
         if (outcome.state != State::Written)
             outcome.messages << (outcome.state == State::Unknown ? untold : noRoom);
     }

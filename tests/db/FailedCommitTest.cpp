@@ -2,12 +2,12 @@
 // write, and the transaction tells what the book holds.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/FailingCommit.h"
 #include "support/FakeCubeSQLServer.h"
 
 #include "db/DBImpTrans.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
-#include "db/imDB_CubeSQL.h"
 #include "db/imDB_SQLITE.h"
 
 #include <QDir>
@@ -35,11 +35,8 @@ protected:
             name = scratch->Name();
         }
         if (GetParam() == 3) {
-            imDB_CubeSQL::SetServerFactory(nullptr);
-            const QString folder = QDir(folders.Path()).filePath(QStringLiteral("cube"));
-            QDir().mkpath(folder);
-            cube = std::make_unique<FakeCubeSQLServer>(folder);
-            ASSERT_TRUE(cube->Start());
+            cube = FakeCubeSQLServer::StartedIn(QDir(folders.Path()).filePath(QStringLiteral("cube")));
+            ASSERT_TRUE(cube);
             pg = PgSettings{QStringLiteral("127.0.0.1"), cube->Port(), QStringLiteral("admin"), QStringLiteral("admin")};
         }
         ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
@@ -104,53 +101,42 @@ class FailedCommitOnAFile : public FailedCommit
 
 } // namespace
 
-// Ways the engine refuses a COMMIT at its end, each with what the book then holds: a deferred
-// constraint that fails leaves the transaction open on SQLite (rolled back then), ends it on
-// PostgreSQL (the engine's answer leaves doubt, though nothing was written); cubeSQL cannot be
-// asked. A statement refused inside the transaction makes the engine give all of it up (SQLite by
-// a trigger's ROLLBACK, which ends it; PostgreSQL by any failure): what the program sends after it
-// is refused, never written outside the transaction it believes open.
+// Ways the engine refuses a transaction at its end, each with what the book then holds. A deferred
+// constraint that fails leaves the transaction open on SQLite (it is rolled back), and ends it on
+// PostgreSQL, whose answer then leaves doubt though nothing was written; a cubeSQL server cannot
+// be asked. A statement refused inside the transaction makes the engine give all of it up (a
+// trigger's ROLLBACK on SQLite, any failure on PostgreSQL): what the program sends after it is
+// refused, never written outside the transaction it believes open.
 TEST_P(FailedCommit, NothingIsLeftOpenAndTheBookHoldsNothingOfIt)
 {
     ASSERT_TRUE(Park("BEFORE"));
-    const bool pgSQL = GetParam() == 2;
-    const QString deferred = pgSQL ? "CREATE TABLE kept (id integer PRIMARY KEY);"
-                                     "CREATE TABLE refers (k integer REFERENCES kept (id) DEFERRABLE INITIALLY DEFERRED);"
-                                   : "PRAGMA foreign_keys = ON; CREATE TABLE kept (id INTEGER PRIMARY KEY);"
-                                     "CREATE TABLE refers (k INTEGER REFERENCES kept (id) DEFERRABLE INITIALLY DEFERRED);";
-    const QString givesUp = pgSQL ? "CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
-                                    "LANGUAGE plpgsql; CREATE TRIGGER refused BEFORE INSERT ON ImpTrans FOR EACH ROW "
-                                    "WHEN (NEW.FITID = 'REFUSED') EXECUTE FUNCTION refuse();"
-                                  : "CREATE TRIGGER refused BEFORE INSERT ON ImpTrans WHEN NEW.FITID = 'REFUSED' "
-                                    "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;";
+    imDB::db->SQLExecute(FailingCommit::Tables(GetParam()));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     struct Case
     {
         const char* name;
-        QString schema;           // made before the transaction
         QString failing;          // run inside it, after a line is parked
         bool refusedAfter;        // a line parked after it is refused
         Outcome told[3];          // SQLite, PostgreSQL, cubeSQL
     };
     const Case cases[] = {
-        {"a deferred constraint", deferred, "INSERT INTO refers (k) VALUES (7)", false,
+        {"a deferred constraint", "INSERT INTO refers (k) VALUES (7)", false,
          {Outcome::NotWritten, Outcome::InDoubt, Outcome::InDoubt}},
-        {"a statement the engine gives the transaction up for", givesUp, {}, true,
+        {"a statement the engine gives the transaction up for",
+         FailingCommit::Refusing(GetParam(), "ImpTrans", "FITID", "REFUSED"), true,
          {Outcome::NotWritten, Outcome::InDoubt, Outcome::InDoubt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        imDB::db->SQLExecute(c.schema);
-        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
         {
             DBTransaction transaction;
             ASSERT_TRUE(transaction.IsOpen());
             ASSERT_TRUE(Park("IN"));
+            imDB::db->SQLExecute(c.failing);
+            ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
             if (c.refusedAfter) {
                 EXPECT_FALSE(Park("REFUSED"));
                 EXPECT_FALSE(Park("AFTER"));
-            } else {
-                imDB::db->SQLExecute(c.failing);
-                ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
             }
             EXPECT_FALSE(transaction.Commit());
             EXPECT_FALSE(transaction.Failure().isEmpty());

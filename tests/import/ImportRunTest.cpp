@@ -7,6 +7,7 @@
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "import/ImportRun.h"
+#include "support/FailingCommit.h"
 #include "support/LongStatement.h"
 
 #include "SourcePaths.h"
@@ -244,24 +245,8 @@ TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
 // and the run goes on.
 TEST_P(ImportRunBook, ACommitThatFailsIsToldAsTheBookHoldsIt)
 {
-    const bool pgSQL = GetParam() == 2;
-    imDB::db->SQLExecute(pgSQL ? "CREATE TABLE kept (id integer PRIMARY KEY);"
-                                 "CREATE TABLE refers (k integer REFERENCES kept (id) DEFERRABLE INITIALLY DEFERRED);"
-                                 "CREATE FUNCTION refer() RETURNS trigger AS $$ BEGIN INSERT INTO refers VALUES (7); "
-                                 "RETURN NULL; END $$ LANGUAGE plpgsql;"
-                                 "CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
-                                 "LANGUAGE plpgsql;"
-                               : "PRAGMA foreign_keys = ON; CREATE TABLE kept (id INTEGER PRIMARY KEY);"
-                                 "CREATE TABLE refers (k INTEGER REFERENCES kept (id) DEFERRABLE INITIALLY DEFERRED);");
+    imDB::db->SQLExecute(FailingCommit::Tables(GetParam()));
     ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-    const QString referring = pgSQL ? "CREATE TRIGGER referring AFTER INSERT ON ImpTrans FOR EACH ROW "
-                                      "WHEN (NEW.FITID = 'P1') EXECUTE FUNCTION refer()"
-                                    : "CREATE TRIGGER referring AFTER INSERT ON ImpTrans WHEN NEW.FITID = 'P1' "
-                                      "BEGIN INSERT INTO refers VALUES (7); END";
-    const QString refusing = pgSQL ? "CREATE TRIGGER refusing BEFORE INSERT ON AcMov FOR EACH ROW "
-                                     "WHEN (NEW.FITID = 'F1') EXECUTE FUNCTION refuse()"
-                                   : "CREATE TRIGGER refusing BEFORE INSERT ON AcMov WHEN NEW.FITID = 'F1' "
-                                     "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END";
     const QString nothing = QStringLiteral(". Nothing was imported.");
     struct Told
     {
@@ -278,12 +263,14 @@ TEST_P(ImportRunBook, ACommitThatFailsIsToldAsTheBookHoldsIt)
         Told told[2];   // SQLite, PostgreSQL
     };
     const Case cases[] = {
-        {"a deferred constraint", referring, pgSQL ? "DROP TRIGGER referring ON ImpTrans" : "DROP TRIGGER referring",
+        {"a deferred constraint", FailingCommit::Referring(GetParam(), "ImpTrans", "FITID", "P1"),
+         FailingCommit::DropTrigger(GetParam(), "referring", "ImpTrans"),
          {{ImportRun::State::NotWritten, 0, 0, {"bank.ofx: the database did not store the lines (FOREIGN KEY constraint failed)"}},
           {ImportRun::State::NotWritten, 0, 0,
            {"bank.ofx: the database did not store the lines (ERROR:  insert or update on table \"refers\" violates "
             "foreign key constraint"}}}},
-        {"a posting the engine gives the transaction up for", refusing, pgSQL ? "DROP TRIGGER refusing ON AcMov" : "DROP TRIGGER refusing",
+        {"a posting the engine gives the transaction up for", FailingCommit::Refusing(GetParam(), "AcMov", "FITID", "F1"),
+         FailingCommit::DropTrigger(GetParam(), "refusing", "AcMov"),
          {{ImportRun::State::NotWritten, 0, 0,
            {"Database Error.\nrefused",
             "bank.ofx: the database did not store the lines (The transaction was rolled back because a statement in it "
