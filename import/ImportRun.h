@@ -22,9 +22,10 @@
 // not at all.
 //
 // What the run tells is what the book holds. A commit that fails with its transaction still
-// open writes nothing; one that the engine ended itself may have been written, and the run then
-// looks in the book for the lines it wrote (by account and FITID). Room refused anywhere along
-// the run is told naming the files, and ends only the run.
+// open writes nothing, nor does one that SQLite ended; one that a server ended may have been
+// written, and the run then looks in the book for the lines it wrote (by account and FITID), and
+// tells those it finds as imported. Room refused anywhere along the run is told naming the files,
+// and ends only the run.
 class ImportRun
 {
 public:
@@ -36,7 +37,7 @@ public:
     enum class State
     {
         NotWritten,   // nothing: refused, stopped, or rolled back
-        Written,      // every line it posted or parked
+        Written,      // the lines it posted and parked, as counted
         Unknown,      // its commit failed in doubt, and the book could not be looked at
     };
 
