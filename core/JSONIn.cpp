@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <charconv>
@@ -396,6 +397,12 @@ void JSONIn::InFile(const QString& path)
         fInfo = *it;
     if (auto it = root.find("Body"); it != root.end())
         body = *it;
+    // The document is let go of once read: letting go of one takes room of its own (its
+    // members are set aside one by one), which a reader kept for long may no longer find.
+    const auto release = qScopeGuard([this] {
+        fInfo.reset();
+        body.reset();
+    });
 
     if (!processFileInfo()) {
         KVUtils::MsgBox(QStringLiteral("Invalid FileDate in JSON File.") + FileLine(shownPath));

@@ -3,8 +3,20 @@
 #include "db/HeldMessages.h"
 #include "db/imDB.h"
 
+#include <new>
+
 namespace {
 int g_depth = 0;
+// A savepoint of the open transaction could not be rolled back: its work stays in the
+// transaction, which must then not be committed.
+bool g_spoiled = false;
+
+// The words for room refused around a statement, when the engine could not give its own.
+const QString& NoRoom()
+{
+    static const QString words = QStringLiteral("out of memory");
+    return words;
+}
 
 // A savepoint statement: one fixed statement (the name is ours), run as a statement with
 // values, so that an engine which keeps prepared statements parses it once rather than at
@@ -46,7 +58,14 @@ DBTransaction::DBTransaction()
     m_level = g_depth;
     if (m_level == 0) {
         m_held = std::make_unique<HeldMessages>();
-        imDB::db->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
+        g_spoiled = false;
+        try {
+            imDB::db->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
+        } catch (const std::bad_alloc&) {
+            // Refused room after the engine may have begun it: none is left open behind us.
+            imDB::db->RollBackOpen();
+            throw;
+        }
     } else {
         RunSavepointStatement(TextsOfLevel(m_level).begin);
     }
@@ -67,16 +86,51 @@ bool DBTransaction::Commit()
     if (!m_open || !imDB::db)
         return false;
     if (m_level == 0)
-        imDB::db->SQLExecute(QStringLiteral("COMMIT"));
-    else
-        RunSavepointStatement(TextsOfLevel(m_level).release);
+        return CommitOutermost();
+    RunSavepointStatement(TextsOfLevel(m_level).release);
     // The rollback waits for the end of the object, so that the caller can still read
-    // the engine's message of the failed commit.
-    if (imDB::db->Error())
+    // the engine's message of the failed release.
+    if (imDB::db->Error()) {
+        m_failure = imDB::db->ErrorMessage();
         return false;
+    }
     m_open = false;
     --g_depth;
+    m_outcome = Outcome::Written;
     return true;
+}
+
+bool DBTransaction::CommitOutermost()
+{
+    m_open = false;
+    --g_depth;
+    if (g_spoiled) {
+        g_spoiled = false;
+        imDB::db->RollBackOpen();
+        m_outcome = Outcome::NotWritten;
+        m_failure = QStringLiteral("a step of the work could not be undone, so none of it was written");
+        return false;
+    }
+    bool failed = true;
+    try {
+        imDB::db->SQLExecute(QStringLiteral("COMMIT"));
+        failed = imDB::db->Error();
+        m_failure = imDB::db->ErrorMessage();
+    } catch (const std::bad_alloc&) {
+        // Refused room before the COMMIT was sent, or after its answer came.
+        m_failure = NoRoom();
+    }
+    if (!failed) {
+        m_failure.clear();
+        m_outcome = Outcome::Written;
+        return true;
+    }
+    // Still open, nothing of it is written: it is rolled back, or owed a rollback that nothing
+    // passes. Ended by the engine, it was rolled back or written, and only some engines say which.
+    const bool open = imDB::db->InTransaction() == imDBInterface::TransactionState::Open;
+    imDB::db->RollBackOpen();
+    m_outcome = open || imDB::db->FailedCommitWritesNothing() ? Outcome::NotWritten : Outcome::InDoubt;
+    return false;
 }
 
 void DBTransaction::Rollback()
@@ -85,13 +139,24 @@ void DBTransaction::Rollback()
         return;
     m_open = false;
     --g_depth;
+    m_outcome = Outcome::NotWritten;
     if (!imDB::db)
         return;
     if (m_level == 0) {
-        imDB::db->SQLExecute(QStringLiteral("ROLLBACK"));
-    } else {
-        // Back to the savepoint, which is then let go: the outer transaction goes on.
+        g_spoiled = false;
+        imDB::db->RollBackOpen();
+        return;
+    }
+    // Back to the savepoint, which is then let go: the outer transaction goes on. One that
+    // cannot be gone back to leaves its work in the outer transaction, which then may not commit.
+    try {
         RunSavepointStatement(TextsOfLevel(m_level).rollback);
+        if (imDB::db->Error()) {
+            g_spoiled = true;
+            return;
+        }
         RunSavepointStatement(TextsOfLevel(m_level).release);
+    } catch (const std::bad_alloc&) {
+        g_spoiled = true;
     }
 }

@@ -1,5 +1,7 @@
 #include "db/HeldMessages.h"
 
+#include <new>
+
 HeldMessages::HeldMessages()
     : m_previous(KVUtils::CurrentDialogHandler())
 {
@@ -9,8 +11,20 @@ HeldMessages::HeldMessages()
 HeldMessages::~HeldMessages()
 {
     KVUtils::SetDialogHandler(m_previous);
-    for (const auto& [message, explanation] : m_held)
-        KVUtils::MsgBox(message, explanation);
+    try {
+        for (const auto& [message, explanation] : m_held)
+            KVUtils::MsgBox(message, explanation);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+QStringList HeldMessages::Take()
+{
+    QStringList messages;
+    for (const auto& [message, explanation] : std::as_const(m_held))
+        messages << (explanation.isEmpty() ? message : message + u'\n' + explanation);
+    m_held.clear();
+    return messages;
 }
 
 void HeldMessages::Message(const QString& message, const QString& explanation)

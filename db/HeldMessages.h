@@ -13,6 +13,7 @@ class HeldMessages final : public KVUtils::DialogHandler
 {
 public:
     HeldMessages();
+    // Room refused while they are shown loses what is left of them, never the program.
     ~HeldMessages() override;
     HeldMessages(const HeldMessages&) = delete;
     HeldMessages& operator=(const HeldMessages&) = delete;
@@ -23,6 +24,10 @@ public:
                      const QString& suggestedName, const QString& initialFolder) override;
     QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
                           const QString& initialFolder) override;
+
+    // The messages held so far, each with its explanation on the lines below it; they are
+    // then the caller's to tell, and are not shown at the end.
+    QStringList Take();
 
 private:
     KVUtils::DialogHandler* m_previous;

@@ -68,7 +68,7 @@ bool RunInTransaction(imDBInterface& engine, const QStringList& texts, int level
         engine.SQLExecute(QStringLiteral("COMMIT"));
     if (engine.Error()) {
         const QString message = engine.ErrorMessage();
-        engine.SQLExecute(QStringLiteral("ROLLBACK"));
+        engine.RollBackOpen();
         Report(message);
         return false;
     }

@@ -28,14 +28,39 @@ public:
     qint64 LastRowID() override;
     // The message of the last statement; empty when it succeeded.
     QString GetLastErrorMsg() const override;
+    bool RollBackOpen() override;
 
 protected:
+    // What a statement is told in a transaction that failed and was rolled back.
+    static QString RolledBack();
+    // How a statement ends a transaction: COMMIT (or END) and ROLLBACK do, ROLLBACK TO a savepoint does not.
+    enum class Ends { No, Commit, Rollback };
+    static Ends EndsTransaction(const QString& sql);
+    // A SQLite underneath may end a transaction itself when a statement in it fails (room
+    // refused, a full disk, a trigger's ROLLBACK): it rolls all of it back, and the connection is
+    // out of it. Until the program ends that transaction each statement is refused, as PostgreSQL
+    // refuses them in a failed one, so that none runs, and none is committed, outside the
+    // transaction the program holds open. Called after the failure of `sql` when so.
+    void EndedUnder(const QString& sql);
+    bool IsEndedUnder() const { return m_endedUnder; }
+    // While it is: true when the statement has been answered (a ROLLBACK ends it, a COMMIT is
+    // refused and ends it, any other is refused), and is not to be run.
+    bool AnsweredEndedUnder(const QString& sql);
+    // A connection closed holds no transaction.
+    void ConnectionClosed() { m_endedUnder = false; }
+    // Called before each statement: a rollback owed is tried first. False, with the error set,
+    // while it fails; the statement is then not run.
+    bool Settled();
     void SetError(qint64 code, const QString& message);
     // The message of the last failure stays readable; only the flag describes the last statement.
     void ClearError();
 
 private:
+    bool EndOpenTransaction();
+
     bool m_error = false;
+    bool m_rollbackOwed = false;
+    bool m_endedUnder = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;
 };

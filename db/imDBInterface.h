@@ -77,6 +77,19 @@ public:
     virtual bool IsConnected() const = 0;
     virtual QString GetTypeName() const = 0;
 
+    // Whether the connection is inside a transaction, as far as the engine can tell.
+    enum class TransactionState { None, Open, Unknown };
+    virtual TransactionState InTransaction() const = 0;
+    // True when a COMMIT this engine reports failed wrote nothing, whether or not its transaction
+    // is still open; false when the engine may have committed and then failed to report it.
+    virtual bool FailedCommitWritesNothing() const = 0;
+    // Ends the transaction open on the connection, if any, without writing it; true when none is
+    // left open. When it cannot be ended now (a ROLLBACK refused room), the engine owes the
+    // rollback: each later statement tries it first and is refused while it fails, so that no
+    // later COMMIT writes what was given up. The error of the statement before it stays the one
+    // told. Never throws.
+    virtual bool RollBackOpen() = 0;
+
     // What the ledger pages keep of this database's movements between their reads, made at the
     // first ask: it lives and dies with the connection, so another book never answers for it.
     KeptLedgers& Kept();

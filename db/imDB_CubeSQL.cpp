@@ -27,6 +27,8 @@ void imDB_CubeSQL::Close()
 {
     if (myDB)
         myDB->Close();
+    m_inTransaction = false;
+    ConnectionClosed();
 }
 
 bool imDB_CubeSQL::Connect()
@@ -76,6 +78,8 @@ qint64 imDB_CubeSQL::LastInsertID(const QString&)
 
 bool imDB_CubeSQL::Ready()
 {
+    if (!Settled())
+        return false;
     ClearError();
     if (!myDB) {
         OwnError(QStringLiteral("No database is open."));
@@ -141,8 +145,11 @@ void imDB_CubeSQL::SQLExecute(const QString& sql)
     // The server takes one statement per request: a script goes piece by piece and
     // stops at the first failure, which is then the engine's error.
     for (const QString& statement : SQLText::SplitStatements(sql)) {
+        if (!ToBeSent(statement))
+            return;
         myDB->SQLExecute(statement);
-        if (myDB->Error())
+        Sent(statement);
+        if (Error())
             return;
     }
 }
@@ -151,8 +158,10 @@ void imDB_CubeSQL::SQLExecute(const QString& sql, const QVariantList& values)
 {
     if (!Ready())
         return;
-    if (const std::optional<QVariantList> bound = Bound(sql, values))
+    if (const std::optional<QVariantList> bound = Bound(sql, values); bound && ToBeSent(sql)) {
         myDB->SQLExecute(sql, *bound);
+        Sent(sql);
+    }
 }
 
 RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& values)
@@ -160,10 +169,42 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
     if (!Ready())
         return nullptr;
     const std::optional<QVariantList> bound = Bound(sql, values);
-    if (!bound)
+    if (!bound || !ToBeSent(sql))
         return nullptr;
     RecordSetPtr rs = myDB->SQLSelect(sql, *bound);
-    return myDB->Error() ? nullptr : rs;
+    Sent(sql);
+    return Error() ? nullptr : rs;
+}
+
+bool imDB_CubeSQL::ToBeSent(const QString& sql)
+{
+    if (!AnsweredEndedUnder(sql))
+        return true;
+    if (EndsTransaction(sql) != Ends::No)
+        m_inTransaction = false;
+    return false;
+}
+
+void imDB_CubeSQL::Sent(const QString& sql)
+{
+    if (EndsTransaction(sql) != Ends::No) {
+        m_inTransaction = false;
+        return;
+    }
+    if (!myDB->Error()) {
+        m_inTransaction = m_inTransaction || QStringView(sql).trimmed().startsWith(QLatin1StringView("BEGIN"), Qt::CaseInsensitive);
+        return;
+    }
+    if (!m_inTransaction)
+        return;
+    const qint64 code = myDB->ErrorCode();
+    const QString message = myDB->ErrorMessage();
+    myDB->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
+    if (!myDB->Error()) {
+        myDB->SQLExecute(QStringLiteral("ROLLBACK"));
+        EndedUnder(sql);
+    }
+    SetError(code, message);
 }
 
 bool imDB_CubeSQL::SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take)
@@ -177,6 +218,13 @@ bool imDB_CubeSQL::SQLEachLong(const QString& sql, const QVariantList& values, c
 bool imDB_CubeSQL::IsConnected() const
 {
     return myDB && myDB->IsConnected();
+}
+
+imDBInterface::TransactionState imDB_CubeSQL::InTransaction() const
+{
+    if (IsEndedUnder())
+        return TransactionState::Open;
+    return IsConnected() ? TransactionState::Unknown : TransactionState::None;
 }
 
 QString imDB_CubeSQL::GetTypeName() const

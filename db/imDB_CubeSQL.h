@@ -37,6 +37,10 @@ public:
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // The protocol has no question for it: a live connection may or may not be in one.
+    TransactionState InTransaction() const override;
+    // The server may have committed when its answer is lost.
+    bool FailedCommitWritesNothing() const override { return false; }
 
     CubeSQLServer* Server() const { return myDB.get(); }
 
@@ -47,6 +51,13 @@ private:
     std::optional<QVariantList> Bound(const QString& sql, const QVariantList& values);
     // A failure found before the text reached the server (no connection, an unwritable value).
     void OwnError(const QString& message);
+    // Before a statement: false when it is not to be sent (answered while a transaction the
+    // server ended is not yet ended by the program).
+    bool ToBeSent(const QString& sql);
+    // After it: follows the program's transaction, and after a failure inside it asks the server
+    // whether its SQLite gave the transaction up: a BEGIN it takes shows that it did.
+    void Sent(const QString& sql);
 
     std::unique_ptr<CubeSQLServer> myDB;
+    bool m_inTransaction = false;   // the program began a transaction and has not ended it
 };

@@ -59,8 +59,6 @@ bool CommitRolledBack(const QString& sql, PGresult* result, bool backslashEscape
     return !words.isEmpty() && (words.last() == QLatin1String("COMMIT") || words.last() == QLatin1String("END"));
 }
 
-constexpr auto kRolledBack = "The transaction was rolled back because a statement in it failed.";
-
 QString DatabaseNameOnServer()
 {
     QString name = imDB::DBName;
@@ -446,6 +444,8 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
 {
     TakeBeside(true);
+    if (!Settled())
+        return;
     ClearError();
     if (!myDB) {
         SetError(-1, QStringLiteral("No database is open."));
@@ -466,7 +466,7 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
         return;
     }
     if (TakeResult(result) && CommitRolledBack(sql, result, backslashEscapes))
-        SetError(-1, QString::fromLatin1(kRolledBack));
+        SetError(-1, RolledBack());
     PQclear(result);
     // Whether or not the script got through, what was prepared before it is prepared again;
     // a "DEALLOCATE ALL" behind a comment or after another statement is seen too.
@@ -540,6 +540,8 @@ const imDB_PostgreSQLDatabase::TextFacts& imDB_PostgreSQLDatabase::FactsOf(const
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
     TakeBeside(true);
+    if (!Settled())
+        return nullptr;
     ClearError();
     m_lastIdKnown = false;
     if (!myDB) {
@@ -628,7 +630,7 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     }
     // One statement: its last statement is its first, whichever way its literals are read.
     if (CommitRolledBack(sql, result, false)) {
-        SetError(-1, QString::fromLatin1(kRolledBack));
+        SetError(-1, RolledBack());
         PQclear(result);
         return nullptr;
     }
@@ -758,6 +760,24 @@ void imDB_PostgreSQLDatabase::TakeBeside(bool wait)
 bool imDB_PostgreSQLDatabase::IsConnected() const
 {
     return myDB != nullptr;
+}
+
+imDBInterface::TransactionState imDB_PostgreSQLDatabase::InTransaction() const
+{
+    // What was sent beside runs only outside a transaction, and the next statement waits for it.
+    if (!myDB || m_beside)
+        return TransactionState::None;
+    switch (PQtransactionStatus(myDB)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+        return TransactionState::Open;
+    case PQTRANS_ACTIVE:
+        return TransactionState::Unknown;
+    case PQTRANS_IDLE:
+    case PQTRANS_UNKNOWN:   // the connection is lost, and the server ends its transaction with it
+        break;
+    }
+    return TransactionState::None;
 }
 
 QString imDB_PostgreSQLDatabase::GetTypeName() const

@@ -40,6 +40,9 @@ public:
     void WaitBeside() { TakeBeside(true); }
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    TransactionState InTransaction() const override;
+    // The server may have committed when its answer is lost, or refused room on its way in.
+    bool FailedCommitWritesNothing() const override { return false; }
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }

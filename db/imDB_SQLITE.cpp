@@ -231,6 +231,7 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 void imDB_SQLITE::Close()
 {
     ++m_opened;
+    ConnectionClosed();
     ClearCache();
     if (myDB) {
         sqlite3_close_v2(myDB);
@@ -348,6 +349,8 @@ qint64 imDB_SQLITE::LastRowID()
 
 void imDB_SQLITE::SQLExecute(const QString& sql)
 {
+    if (!Settled())
+        return;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
@@ -357,23 +360,26 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
         SetError(SQLITE_MISMATCH, refusal);
         return;
     }
-    char* message = nullptr;
-    const int rc = sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        SetError(sqlite3_extended_errcode(myDB), message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(myDB)));
-    }
-    sqlite3_free(message);
+    if (AnsweredEndedUnder(sql))
+        return;
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
+    if (sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        SetStepError(sql, wasOpen);
 }
 
 sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry,
                                    SQLText::WithoutFolds& text)
 {
     entry = nullptr;
+    if (!Settled())
+        return nullptr;
     ClearError();
     if (!myDB) {
         SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
         return nullptr;
     }
+    if (AnsweredEndedUnder(sql))
+        return nullptr;
     Cached* cached = Find(sql);
     const bool ready = cached && !cached->busy && cached->text.Holds(values);
     // A text already prepared was looked at then: only the values are now, each text as
@@ -542,11 +548,12 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
     if (!stmt)
         return;
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        SetEngineError();
+        SetStepError(sql, wasOpen);
     Release(sql, stmt, entry, std::move(text));
 }
 
@@ -558,6 +565,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     if (!stmt)
         return Error() ? nullptr : std::make_shared<RecordSet>();
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     // The columns are read after the first step, which prepares the text again when
     // the schema has changed since it was kept.
     int rc = sqlite3_step(stmt);
@@ -591,7 +599,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        SetEngineError();
+        SetStepError(sql, wasOpen);
         Release(sql, stmt, entry, std::move(text));
         return nullptr;
     }
@@ -607,6 +615,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
     if (!stmt)
         return !Error();
     const Running running(m_running);
+    const bool wasOpen = !sqlite3_get_autocommit(myDB);
     int rc = sqlite3_step(stmt);
     const QStringList names = ColumnNames(stmt, entry);
     const SteppedRow row(stmt, names);
@@ -624,7 +633,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
         }
     }
     if (rc != SQLITE_DONE) {
-        SetEngineError();
+        SetStepError(sql, wasOpen);
         Release(sql, stmt, entry, std::move(text));
         return false;
     }
@@ -641,6 +650,11 @@ bool imDB_SQLITE::IsConnected() const
     return !sqlite3_get_autocommit(myDB) || QFileInfo::exists(dbFile);
 }
 
+imDBInterface::TransactionState imDB_SQLITE::InTransaction() const
+{
+    return IsEndedUnder() || (myDB && !sqlite3_get_autocommit(myDB)) ? TransactionState::Open : TransactionState::None;
+}
+
 QString imDB_SQLITE::GetTypeName() const
 {
     return QStringLiteral("S");
@@ -649,4 +663,12 @@ QString imDB_SQLITE::GetTypeName() const
 void imDB_SQLITE::SetEngineError()
 {
     SetError(sqlite3_extended_errcode(myDB), QString::fromUtf8(sqlite3_errmsg(myDB)));
+}
+
+void imDB_SQLITE::SetStepError(const QString& sql, bool wasOpen)
+{
+    // Marked before the words are read, which may be refused room in their turn.
+    if (wasOpen && sqlite3_get_autocommit(myDB))
+        EndedUnder(sql);
+    SetEngineError();
 }

@@ -39,6 +39,9 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    TransactionState InTransaction() const override;
+    // The library reports a COMMIT done once it is done, and rolls back one it fails.
+    bool FailedCommitWritesNothing() const override { return true; }
     // The library's own connection, for tools that watch what is run on it (the benchmarks).
     sqlite3* Handle() const { return myDB; }
 
@@ -78,6 +81,8 @@ private:
     QStringList ColumnNames(sqlite3_stmt* stmt, Cached* entry);
     void ClearCache();
     void SetEngineError();
+    // The error of a statement that failed; `wasOpen`: a transaction was open when it began.
+    void SetStepError(const QString& sql, bool wasOpen);
 
     sqlite3* myDB = nullptr;
     // Each entry has its own place, which stays while others come and go.

@@ -6,6 +6,7 @@
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
+#include "db/HeldMessages.h"
 #include "db/imDB.h"
 #include "import/OFXFilters.h"
 #include "import/StatementText.h"
@@ -99,10 +100,12 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         }
         QString reason;
         qint64 line = 0;
-        Lines::Records records;
-        // Room refused for the records of a file is told as the readers tell room refused for
-        // its bytes; the reader and every line read are let go of on the way out.
+        bool nothing = false;
+        // Room refused anywhere for a file (its bytes, its records, their place among the run's)
+        // is told as the readers tell room refused for its bytes; the reader and every line read
+        // are let go of on the way out.
         try {
+            Lines::Records records;
             if (qif) {
                 TQIFIn reader;
                 reader.Progress = tick;
@@ -119,48 +122,74 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
                 line = reader.ErrorLine();
                 records = reader.FinancialTransactions;
             }
+            // A file that gives nothing to import (no lines, or only lines of no amount) is
+            // most likely not the one meant: the user is told.
+            const auto [size, none] = std::visit(
+                [](const auto& read) {
+                    return std::pair(read.size(), std::all_of(read.begin(), read.end(), [](const auto& t) {
+                                         return StatementText::IsZeroLine(t.TRNAMT);
+                                     }));
+                },
+                records);
+            nothing = reason.isEmpty() && none;
+            if (reason.isEmpty() && !nothing) {
+                lines.m_files.emplace_back(lines.m_size, std::move(records));
+                lines.m_names << FileNameOf(files[i]);
+                lines.m_size += size;
+            }
         } catch (const std::bad_alloc&) {
             reason = StatementText::NoRoom(QFileInfo(files[i]).size());
             line = 0;
         }
-        if (!reason.isEmpty()) {
+        if (!reason.isEmpty() || nothing) {
             lines = Lines();
             const QString where = line > 0 ? QStringLiteral("%1, line %2").arg(FileNameOf(files[i])).arg(line)
                                            : FileNameOf(files[i]);
-            messages << QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason);
+            messages << (nothing ? QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(where)
+                                 : QStringLiteral("%1: %2. Nothing was imported.").arg(where, reason));
             return false;
         }
-        // A file that gives nothing to import (no lines, or only lines of no amount) is
-        // most likely not the one meant: the user is told.
-        const auto [size, nothing] = std::visit(
-            [](const auto& read) {
-                return std::pair(read.size(), std::all_of(read.begin(), read.end(), [](const auto& t) {
-                                     return StatementText::IsZeroLine(t.TRNAMT);
-                                 }));
-            },
-            records);
-        if (nothing) {
-            lines = Lines();
-            messages << QStringLiteral("%1 holds no statement lines. Nothing was imported.").arg(FileNameOf(files[i]));
-            return false;
-        }
-        lines.m_files.emplace_back(lines.m_size, std::move(records));
-        lines.m_size += size;
     }
     return true;
+}
+
+namespace {
+
+// The engine's words for room refused, as SQLite and libpq give them, and as a transaction
+// gives them when the program itself was refused room around its COMMIT.
+bool RoomRefused(const QString& reason)
+{
+    return reason.startsWith(QLatin1String("out of memory"), Qt::CaseInsensitive);
+}
+
+// The engine's reason on one line, as a clause inside a message.
+QString Clause(const QString& reason)
+{
+    QString clause = reason.section(u'\n', 0, 0).trimmed();
+    while (clause.endsWith(u'.'))
+        clause.chop(1);
+    return ShownText::Visible(clause);
+}
+
+} // namespace
+
+QString ImportRun::NoRoom(const Lines& lines)
+{
+    return QStringLiteral("%1: the statement lines are more than the memory left to import them; close other "
+                          "programs and import them again. Nothing was imported.")
+        .arg(lines.Files());
 }
 
 ImportRun::Outcome ImportRun::Run(const Lines& lines, const QString& transTypesFile,
                                   const QSet<QString>& chart, const Progress& progress)
 {
-    // Room refused while the lines are imported ends the run, never the program: its
-    // transaction is rolled back on the way out, so that nothing of it is written.
+    // Room refused before any line is written ends the run, never the program; RunLines tells
+    // room refused along the rest of it itself.
     try {
         return RunLines(lines, transTypesFile, chart, progress);
     } catch (const std::bad_alloc&) {
         Outcome outcome;
-        outcome.messages << QStringLiteral("The statement lines are more than the memory left to import them; close "
-                                           "other programs and import them again. Nothing was imported.");
+        outcome.messages << NoRoom(lines);
         return outcome;
     }
 }
@@ -169,47 +198,137 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
                                        const QSet<QString>& chart, const Progress& progress)
 {
     Outcome outcome;
+    std::vector<Step> steps(size_t(lines.size()), Step::None);
+    // The words for room refused, and the room to tell them, are made before room can run out.
+    const QString noRoom = NoRoom(lines);
+    const QString untold = QStringLiteral("%1: whether the lines are in the books cannot be told: the database did not "
+                                          "confirm that it stored them, and could not be asked again. Look at the lists "
+                                          "of the Import Data tab before you import them again.")
+                               .arg(lines.Files());
+    QStringList roomToTell;
+    roomToTell.reserve(1);
     OFXFilters map;
     map.InFile(transTypesFile);
-    DBTransaction run;
-    if (!run.IsOpen()) {
-        outcome.messages << QStringLiteral("Database Error.\n") + (imDB::db ? imDB::db->ErrorMessage() : QString());
-        return outcome;
-    }
-    bool failed = false;
-    qint64 done = 0;
-    for (DBImpTrans line : lines) {
-        if (progress && !progress(++done, lines.size())) {
-            failed = true;
-            break;
+    // What the run's statements tell while it runs comes back to the run: a failure the run
+    // tells in its own words, naming the files, is not told twice.
+    HeldMessages told;
+    enum class Stop { None, Cancelled, NoRoom, Refused, NotCommitted };
+    Stop stop = Stop::None;
+    QString reason;
+    DBTransaction::Outcome ended = DBTransaction::Outcome::Pending;
+    {
+        DBTransaction run;
+        if (!run.IsOpen()) {
+            stop = Stop::Refused;
+            reason = imDB::db ? imDB::db->ErrorMessage() : QStringLiteral("no books are open");
         }
-        // A line is taken in whole cents: one that rounds to 0.00 is a zero line, never posted or parked.
-        if (StatementText::IsZeroLine(line.TrnAmt) || DBModule::TransactionExists(line.AcctID, line.FITID)) {
-            ++outcome.skipped;
-            continue;
-        }
-        // A line mapped by type is posted at once, when both its accounts are in the chart;
-        // otherwise, or when its posting fails, it is parked.
-        const QString postTo = map.GetPostAccount(line.TrnType);
-        if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(line.AcctID))
-            && chart.contains(DBModule::CaselessID(postTo))) {
-            if (PostLine(line, postTo, QStringLiteral("IMPORT"), chart)) {
-                ++outcome.posted;
-                continue;
+        // Room refused while the lines are written leaves the transaction open: it is rolled
+        // back at its end, so that nothing of it is written.
+        try {
+            qsizetype i = 0;
+            for (auto line = lines.begin(); stop == Stop::None && line != lines.end(); ++line, ++i) {
+                DBImpTrans written = *line;
+                // A line is taken in whole cents: one that rounds to 0.00 is a zero line, never posted or parked.
+                if (StatementText::IsZeroLine(written.TrnAmt) || DBModule::TransactionExists(written.AcctID, written.FITID)) {
+                    ++outcome.skipped;
+                } else {
+                    // A line mapped by type is posted at once, when both its accounts are in the chart;
+                    // otherwise, or when its posting fails, it is parked.
+                    const QString postTo = map.GetPostAccount(written.TrnType);
+                    if (!postTo.isEmpty() && chart.contains(DBModule::CaselessID(written.AcctID))
+                        && chart.contains(DBModule::CaselessID(postTo))
+                        && PostLine(written, postTo, QStringLiteral("IMPORT"), chart)) {
+                        steps[size_t(i)] = Step::Posted;
+                    } else if (written.SaveData()) {
+                        steps[size_t(i)] = Step::Parked;
+                    } else {
+                        stop = Stop::Refused;
+                        reason = imDB::db->ErrorMessage();
+                    }
+                }
+                if (stop == Stop::None && progress && !progress(i + 1, lines.size()))
+                    stop = Stop::Cancelled;
             }
+        } catch (const std::bad_alloc&) {
+            stop = Stop::NoRoom;
         }
-        if (!line.SaveData()) {
-            failed = true;
-            break;
+        if (stop == Stop::None && !run.Commit()) {
+            stop = Stop::NotCommitted;
+            ended = run.Ended();
+            reason = run.Failure();
         }
-        ++outcome.parked;
     }
-    if (!failed) {
-        outcome.written = run.Commit();
-        if (!outcome.written)
-            outcome.messages << QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage();
+    outcome.state = stop == Stop::None ? State::Written : State::NotWritten;
+    if (ended == DBTransaction::Outcome::InDoubt)
+        outcome.state = LookInTheBook(lines, steps, outcome, progress);
+    else if (outcome.state == State::Written) {
+        outcome.posted = std::count(steps.cbegin(), steps.cend(), Step::Posted);
+        outcome.parked = std::count(steps.cbegin(), steps.cend(), Step::Parked);
+    }
+    // What the book holds is settled. Room refused for the words that tell it leaves the words
+    // made before the run began, which are then true of it.
+    try {
+        outcome.messages = told.Take();
+        if (outcome.state != State::Written && stop != Stop::Cancelled) {
+            // The engine's own word of the failure the run tells here is not told again.
+            outcome.messages.removeAll(QStringLiteral("Database Error.\n") + reason);
+            if (outcome.state == State::Unknown)
+                outcome.messages << untold;
+            else if (stop == Stop::NoRoom || RoomRefused(reason))
+                outcome.messages << noRoom;
+            else
+                outcome.messages << QStringLiteral("%1: the database did not store the lines (%2). Nothing was imported.")
+                                        .arg(lines.Files(), Clause(reason));
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.messages = std::move(roomToTell);
+        if (outcome.state != State::Written)
+            outcome.messages << (outcome.state == State::Unknown ? untold : noRoom);
     }
     return outcome;
+}
+
+ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<Step>& steps, Outcome& outcome,
+                                          const Progress& progress)
+{
+    outcome.posted = 0;
+    outcome.parked = 0;
+    const auto first = std::find_if(steps.cbegin(), steps.cend(), [](Step step) { return step != Step::None; });
+    if (first == steps.cend())
+        return State::NotWritten;
+    const auto last = std::find_if(steps.crbegin(), steps.crend(), [](Step step) { return step != Step::None; });
+    const qint64 total = qint64(steps.size()) - std::count(steps.cbegin(), steps.cend(), Step::None);
+    // Room refused, or a failure of the engine, while the book is looked at leaves what it holds untold.
+    try {
+        if (!imDB::db || (progress && !progress(0, total)))
+            return State::Unknown;
+        // Found by its account and FITID, as the run found the lines the book held before it.
+        bool failed = false;
+        const auto inBook = [&lines, &failed](qsizetype i) {
+            const DBImpTrans line = lines.at(i);
+            const bool found = DBModule::TransactionExists(line.AcctID, line.FITID);
+            failed = failed || imDB::db->Error();
+            return found;
+        };
+        // A transaction is written whole or not at all: when neither its first line nor its last
+        // is in the book, none of it is.
+        if (!inBook(first - steps.cbegin()) && !inBook(steps.crend() - last - 1))
+            return failed ? State::Unknown : State::NotWritten;
+        qint64 done = 0;
+        for (size_t i = 0; !failed && i < steps.size(); ++i) {
+            if (steps[i] == Step::None)
+                continue;
+            if (inBook(qsizetype(i)))
+                ++(steps[i] == Step::Posted ? outcome.posted : outcome.parked);
+            failed = failed || (progress && !progress(++done, total));
+        }
+        if (!failed)
+            return outcome.posted + outcome.parked > 0 ? State::Written : State::NotWritten;
+    } catch (const std::bad_alloc&) {
+    }
+    outcome.posted = 0;
+    outcome.parked = 0;
+    return State::Unknown;
 }
 
 bool ImportRun::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,

@@ -20,19 +20,36 @@
 // once when both its accounts are in the chart, and every other line is parked in
 // ImpTrans. Each posting is a savepoint inside the run's transaction, written whole or
 // not at all.
+//
+// What the run tells is what the book holds. A commit that fails with its transaction still
+// open writes nothing, nor does one that SQLite ended; one that a server ended may have been
+// written, and the run then looks in the book for the lines it wrote (by account and FITID), and
+// tells those it finds as imported. Room refused anywhere along the run is told naming the files,
+// and ends only the run.
 class ImportRun
 {
 public:
     // Told the steps done and the steps in all; false stops the work (the user cancelled).
+    // A step is a line read, written, or looked for in the book after a commit in doubt.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    // What the book holds of the run once it is over.
+    enum class State
+    {
+        NotWritten,   // nothing: refused, stopped, or rolled back
+        Written,      // the lines it posted and parked, as counted
+        Unknown,      // its commit failed in doubt, and the book could not be looked at
+    };
 
     struct Outcome
     {
-        qint64 posted = 0;      // posted at once by their transaction type
-        qint64 parked = 0;      // left in ImpTrans for the user to assign
+        qint64 posted = 0;      // posted at once by their transaction type, in the book
+        qint64 parked = 0;      // left in ImpTrans for the user to assign, in the book
         qint64 skipped = 0;     // of no amount, or imported before
-        bool written = false;   // the run's transaction was committed
+        State state = State::NotWritten;
         QStringList messages;   // for the user, in the order they arose
+
+        bool Written() const { return state == State::Written; }
     };
 
     // The lines read from statements, as their readers keep them (TQIFIn::Records, OFXLines):
@@ -43,6 +60,8 @@ public:
     public:
         qsizetype size() const { return m_size; }
         DBImpTrans at(qsizetype i) const;
+        // The files' names, as messages show them: "bank.ofx, card.ofx".
+        QString Files() const { return m_names.join(QStringLiteral(", ")); }
 
     private:
         friend class ImportRun;
@@ -51,6 +70,7 @@ public:
         // Each file's records, with the place of its first line among all.
         std::vector<std::pair<qsizetype, Records>> m_files;
         qsizetype m_size = 0;
+        QStringList m_names;
     };
 
     // Reads every file, in order, into lines (the QIF lines on `account`). False at the
@@ -65,6 +85,8 @@ public:
     // while it runs (told in its messages), writes nothing.
     static Outcome Run(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                        const Progress& progress = {});
+    // What the user is told when room is refused to the run of `lines`: nothing was imported.
+    static QString NoRoom(const Lines& lines);
 
     // Posts the line to postTo under originator. With removeParked the parked line leaves
     // ImpTrans in the same savepoint, so that both happen or neither.
@@ -72,6 +94,12 @@ public:
                      const QSet<QString>& chart);
 
 private:
+    // What became of each line: nothing of it written, or posted, or parked.
+    enum class Step : quint8 { None, Posted, Parked };
+
     static Outcome RunLines(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                             const Progress& progress);
+    // After a commit in doubt: which lines of `steps` the book holds, counted into `outcome`.
+    static State LookInTheBook(const Lines& lines, const std::vector<Step>& steps, Outcome& outcome,
+                               const Progress& progress);
 };

@@ -3,53 +3,11 @@
 #include "core/KVUtils.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
+#include "db/HeldMessages.h"
 #include "db/imDB.h"
 #include "posting/PostingMessages.h"
 
 namespace {
-
-// Holds the messages shown while a transaction is open (a failed statement reports
-// itself at once) and shows them once the transaction is over, so that no modal
-// dialog runs the event loop while the transaction is open.
-class HeldMessages final : public KVUtils::DialogHandler
-{
-public:
-    HeldMessages() : m_previous(KVUtils::CurrentDialogHandler()) { KVUtils::SetDialogHandler(this); }
-    ~HeldMessages() override
-    {
-        KVUtils::SetDialogHandler(m_previous);
-        for (const auto& [message, explanation] : m_held)
-            KVUtils::MsgBox(message, explanation);
-    }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-
-    void Message(const QString& message, const QString& explanation) override
-    {
-        m_held.append({message, explanation});
-    }
-    QString YesNo(const QString& message, const QString& explanation) override
-    {
-        return Previous().YesNo(message, explanation);
-    }
-    QString SaveFile(const QString& extension, const QString& title, const QString& prompt,
-                     const QString& suggestedName, const QString& initialFolder) override
-    {
-        return Previous().SaveFile(extension, title, prompt, suggestedName, initialFolder);
-    }
-    QStringList OpenFiles(const QString& extension, const QString& title, const QString& prompt,
-                          const QString& initialFolder) override
-    {
-        return Previous().OpenFiles(extension, title, prompt, initialFolder);
-    }
-
-private:
-    // Questions are never asked inside a transaction; should one be, it is not held back.
-    KVUtils::DialogHandler& Previous() { return *m_previous; }
-
-    KVUtils::DialogHandler* m_previous;
-    QList<QPair<QString, QString>> m_held;
-};
 
 QString DatabaseError(const QString& reason)
 {
@@ -75,7 +33,12 @@ bool Committed(DBTransaction& transaction)
 {
     if (transaction.Commit())
         return true;
-    KVUtils::MsgBox(DatabaseError(EngineReason()));
+    // A COMMIT the engine ended itself may have written the entry: the user looks before entering it again.
+    const bool inDoubt = transaction.Ended() == DBTransaction::Outcome::InDoubt;
+    KVUtils::MsgBox(DatabaseError(transaction.Failure())
+                    + (inDoubt ? QStringLiteral("\nWhether the entry was written cannot be told: look at the "
+                                                "account's ledger before you enter it again.")
+                               : QString()));
     return false;
 }
 

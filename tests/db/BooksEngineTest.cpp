@@ -48,11 +48,8 @@ protected:
         }
         if (GetParam() == 3) {
             // A server of its own on 127.0.0.1, with its databases beside the test's other files.
-            imDB_CubeSQL::SetServerFactory(nullptr);
-            const QString folder = QDir(folders.Path()).filePath(QStringLiteral("cube%1").arg(++cubeServers));
-            QDir().mkpath(folder);
-            cube = std::make_unique<FakeCubeSQLServer>(folder);
-            ASSERT_TRUE(cube->Start());
+            cube = FakeCubeSQLServer::StartedIn(QDir(folders.Path()).filePath(QStringLiteral("cube%1").arg(++cubeServers)));
+            ASSERT_TRUE(cube);
             pg = PgSettings{QStringLiteral("127.0.0.1"), cube->Port(), QStringLiteral("admin"), QStringLiteral("admin")};
         }
         Common::YearStart = QDate(2024, 4, 1);

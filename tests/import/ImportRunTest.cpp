@@ -7,6 +7,7 @@
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "import/ImportRun.h"
+#include "support/FailingCommit.h"
 #include "support/LongStatement.h"
 
 #include "SourcePaths.h"
@@ -75,7 +76,7 @@ TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
     ASSERT_EQ(lines.size(), 4);
 
     ImportRun::Outcome first = ImportRun::Run(lines, transTypes, chart);
-    EXPECT_TRUE(first.written);
+    EXPECT_TRUE(first.Written());
     EXPECT_EQ(first.messages, QStringList());
     // The fee's type names an account of the chart; interest's names none, so it waits.
     EXPECT_EQ(first.posted, 1);
@@ -88,7 +89,7 @@ TEST_P(ImportRunBook, PostsByTypeParksTheRestAndSkipsWhatIsDone)
     // The fee is in the books now: the same statement line again is skipped.
     ImportRun::Outcome again = ImportRun::Run(Read({Write("fee.ofx", Statement(
         "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240106<TRNAMT>-3.50<FITID>F1<NAME>BANK FEE</STMTTRN>"))}), transTypes, chart);
-    EXPECT_TRUE(again.written);
+    EXPECT_TRUE(again.Written());
     EXPECT_EQ(again.posted, 0);
     EXPECT_EQ(again.skipped, 1);
     EXPECT_EQ(Movements("F1"), "BANK -3.50 IMPORT, CHARGES 3.50 IMPORT");
@@ -109,7 +110,7 @@ TEST_P(ImportRunBook, LinesThatRoundToNoCentAreSkipped)
     ASSERT_EQ(lines.size(), 6);
 
     const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart);
-    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.Written());
     EXPECT_EQ(outcome.messages, QStringList());
     EXPECT_EQ(outcome.skipped, 4);
     EXPECT_EQ(outcome.posted, 1);
@@ -151,7 +152,7 @@ TEST_P(ImportRunBook, AStoppedRunWritesNothing)
         seen << done << total;
         return done < 3;
     });
-    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.Written());
     EXPECT_EQ(seen, QList<qint64>({1, 4, 2, 4, 3, 4}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Transactions"), 0);
@@ -190,7 +191,7 @@ TEST_P(ImportRunBook, EachTextReachesTheBookDecodedOnItsOwn)
                                               lines, messages));
         EXPECT_EQ(messages, QStringList());
         const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart);
-        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(outcome.Written());
         EXPECT_EQ(outcome.parked, 2);
         QStringList payees;
         for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT Payee FROM ImpTrans ORDER BY DtPosted"); rs && !rs->AtEnd();
@@ -203,7 +204,7 @@ TEST_P(ImportRunBook, EachTextReachesTheBookDecodedOnItsOwn)
 TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
 {
     // A book that holds an earlier import: a posted line and two parked ones.
-    ASSERT_TRUE(ImportRun::Run(Read({Write("bank.ofx", Statement(kLines))}), transTypes, chart).written);
+    ASSERT_TRUE(ImportRun::Run(Read({Write("bank.ofx", Statement(kLines))}), transTypes, chart).Written());
     const auto state = [this] {
         return QStringList{QString::number(Count("SELECT COUNT(*) FROM AcMov")),
                            QString::number(Count("SELECT COUNT(*) FROM Transactions")),
@@ -232,6 +233,86 @@ TEST_P(ImportRunBook, AStatementChangedWhileItIsReadImportsNothing)
         EXPECT_TRUE(lines.isEmpty());
         EXPECT_EQ(state(), before);
         EXPECT_EQ(DBTransaction::Depth(), 0);
+    }
+}
+
+// A run whose writes the engine refuses at the COMMIT, or gives up part way: nothing of it is left
+// open, what the run tells is what the book holds, and a later run writes its own lines alone. A
+// deferred constraint that fails keeps SQLite's transaction open (it is rolled back) and ends
+// PostgreSQL's (the run looks in the book, and finds nothing). A statement that makes SQLite give
+// the whole transaction up (a trigger's ROLLBACK) refuses the lines after it, as every statement
+// after a failure is refused on PostgreSQL, where the failed posting's own savepoint is undone
+// and the run goes on.
+TEST_P(ImportRunBook, ACommitThatFailsIsToldAsTheBookHoldsIt)
+{
+    imDB::db->SQLExecute(FailingCommit::Tables(GetParam()));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const QString nothing = QStringLiteral(". Nothing was imported.");
+    struct Told
+    {
+        ImportRun::State state;
+        qint64 posted;
+        qint64 parked;
+        QStringList begins;   // each message begins so, and, when nothing was written, ends so
+    };
+    struct Case
+    {
+        const char* name;
+        QString trigger;
+        QString dropped;
+        Told told[2];   // SQLite, PostgreSQL
+    };
+    const Case cases[] = {
+        {"a deferred constraint", FailingCommit::Referring(GetParam(), "ImpTrans", "FITID", "P1"),
+         FailingCommit::DropTrigger(GetParam(), "referring", "ImpTrans"),
+         {{ImportRun::State::NotWritten, 0, 0, {"bank.ofx: the database did not store the lines (FOREIGN KEY constraint failed)"}},
+          {ImportRun::State::NotWritten, 0, 0,
+           {"bank.ofx: the database did not store the lines (ERROR:  insert or update on table \"refers\" violates "
+            "foreign key constraint"}}}},
+        {"a posting the engine gives the transaction up for", FailingCommit::Refusing(GetParam(), "AcMov", "FITID", "F1"),
+         FailingCommit::DropTrigger(GetParam(), "refusing", "AcMov"),
+         {{ImportRun::State::NotWritten, 0, 0,
+           {"Database Error.\nrefused",
+            "bank.ofx: the database did not store the lines (The transaction was rolled back because a statement in it "
+            "failed)"}},
+          {ImportRun::State::Written, 0, 3, {"Database Error.\nERROR:  refused"}}}},
+    };
+    const ImportRun::Lines lines = Read({Write("bank.ofx", Statement(kLines))});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Told& expected = c.told[GetParam() - 1];
+        imDB::db->SQLExecute(c.trigger);
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        const ImportRun::Outcome outcome = ImportRun::Run(lines, transTypes, chart);
+        EXPECT_EQ(outcome.state, expected.state);
+        EXPECT_EQ(outcome.posted, expected.posted);
+        EXPECT_EQ(outcome.parked, expected.parked);
+        EXPECT_EQ(outcome.skipped, 1);
+        ASSERT_EQ(outcome.messages.size(), expected.begins.size()) << outcome.messages.join(" | ").toStdString();
+        for (qsizetype i = 0; i < expected.begins.size(); ++i) {
+            EXPECT_TRUE(outcome.messages[i].startsWith(expected.begins[i])) << outcome.messages[i].toStdString();
+            if (i + 1 == expected.begins.size() && !outcome.Written()) {
+                EXPECT_TRUE(outcome.messages[i].endsWith(nothing)) << outcome.messages[i].toStdString();
+            }
+        }
+        EXPECT_EQ(imDB::db->InTransaction(), imDBInterface::TransactionState::None);
+        EXPECT_EQ(DBTransaction::Depth(), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), outcome.parked);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 2 * outcome.posted);
+        imDB::db->SQLExecute(c.dropped);
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+
+        // A later run writes its own lines, and nothing of the one before it.
+        const ImportRun::Outcome later = ImportRun::Run(
+            Read({Write("later.ofx", Statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240110<TRNAMT>-7.00<FITID>L1"
+                                               "<NAME>LATER</STMTTRN>"))}),
+            transTypes, chart);
+        EXPECT_TRUE(later.Written());
+        EXPECT_EQ(later.parked, 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov"), 0);
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
     }
 }
 

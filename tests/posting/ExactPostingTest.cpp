@@ -5,6 +5,7 @@
 #include "posting/DBModulePosting.h"
 #include "posting/EntryWriter.h"
 #include "posting/baseTran.h"
+#include "support/FailingCommit.h"
 
 #include <functional>
 
@@ -357,4 +358,35 @@ TEST_P(PostingDB, AClosedDatabaseIsADatabaseError)
             EXPECT_FALSE(dialogs.messages[0].contains("does not exist"));
         }
     }
+}
+
+// A posting whose COMMIT the engine refuses (a deferred constraint that a trigger breaks) is
+// refused whole and said so; where the engine ended the transaction itself and cannot say whether
+// it was written (PostgreSQL), the user is told to look before entering it again.
+TEST_P(PostingDB, APostingWhoseCommitFailsSaysWhatTheBookMayHold)
+{
+    const bool pgSQL = GetParam() == 2;
+    imDB::db->SQLExecute(FailingCommit::Tables(GetParam()));
+    imDB::db->SQLExecute(FailingCommit::Referring(GetParam(), "AcMov", "Payee", "REFERS"));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    std::vector<DBAcMov> legs(2);
+    for (DBAcMov& leg : legs) {
+        leg.Payee = "REFERS";
+        leg.DtPosted = kDay;
+    }
+    legs[0].AcctID = "BANK";
+    legs[0].TrnAmt = Money("1.00");
+    legs[1].AcctID = "PURCH";
+    legs[1].TrnAmt = -Money("1.00");
+    dialogs.messages.clear();
+    EXPECT_FALSE(EntryWriter::SaveMovements(legs));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString& told = dialogs.messages[0];
+    EXPECT_TRUE(told.startsWith("Database Error.\n")) << told.toStdString();
+    EXPECT_EQ(told.endsWith("\nWhether the entry was written cannot be told: look at the account's ledger before you "
+                            "enter it again."),
+              pgSQL)
+        << told.toStdString();
+    EXPECT_EQ(Count("AcMov"), 0);
+    EXPECT_EQ(imDB::db->InTransaction(), imDBInterface::TransactionState::None);
 }

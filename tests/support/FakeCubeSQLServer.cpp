@@ -1,5 +1,7 @@
 #include "FakeCubeSQLServer.h"
 
+#include "db/imDB_CubeSQL.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -748,6 +750,14 @@ FakeCubeSQLServer::FakeCubeSQLServer(const QString& folder) : m_folder(folder)
 FakeCubeSQLServer::~FakeCubeSQLServer()
 {
     Stop();
+}
+
+std::unique_ptr<FakeCubeSQLServer> FakeCubeSQLServer::StartedIn(const QString& folder)
+{
+    imDB_CubeSQL::SetServerFactory(nullptr);
+    QDir().mkpath(folder);
+    auto server = std::make_unique<FakeCubeSQLServer>(folder);
+    return server->Start() ? std::move(server) : nullptr;
 }
 
 bool FakeCubeSQLServer::Start()

@@ -39,6 +39,10 @@ public:
     FakeCubeSQLServer& operator=(const FakeCubeSQLServer&) = delete;
 
     bool Start();
+    // A started server of its own for a test, its databases in a new folder `folder`, and the
+    // program's cubeSQL engine set to reach servers through its real client; nullptr when it did
+    // not start. Its login is "admin", "admin" on 127.0.0.1 and Port().
+    static std::unique_ptr<FakeCubeSQLServer> StartedIn(const QString& folder);
     void Stop();       // closes every connection
     quint16 Port() const { return m_port; }
     QString Folder() const { return m_folder; }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -93,4 +94,52 @@ bool LimitAddressSpace(qint64 from, quint64 more)
 {
     const rlimit set{more == RLIM_INFINITY ? RLIM_INFINITY : rlim_t(from) + rlim_t(more), RLIM_INFINITY};
     return ::setrlimit(RLIMIT_AS, &set) == 0;
+}
+
+Ballast::Ballast()
+{
+    m_pieces.reserve(size_t(1) << 18);
+}
+
+Ballast::~Ballast()
+{
+    GiveAll();
+}
+
+bool Ballast::Take(size_t size)
+{
+    if (m_pieces.size() == m_pieces.capacity())
+        return false;
+    void* at = std::malloc(size);
+    if (at)
+        m_pieces.push_back(at);
+    return at;
+}
+
+void Ballast::Fill(size_t leave)
+{
+    // A stretch put aside before the heap is filled, and handed back after: the first piece
+    // asked for then is cut from its front, and the rest of it is the one stretch left free. A
+    // small piece handed back would be kept for pieces of its own size alone.
+    constexpr size_t kFront = 4096;
+    void* aside = std::malloc(leave + kFront + 64);
+    // Large pieces first, then one of every size the heap keeps apart, each until refused.
+    for (size_t size = size_t(1) << 20; size > 2048; size /= 2) {
+        while (Take(size)) {
+        }
+    }
+    for (size_t size = 2048; size >= 8; size -= 8) {
+        while (Take(size)) {
+        }
+    }
+    std::free(aside);
+    if (aside)
+        Take(kFront + 48);
+}
+
+void Ballast::GiveAll()
+{
+    for (void* at : m_pieces)
+        std::free(at);
+    m_pieces.clear();
 }

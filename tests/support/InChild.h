@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // Work that may end the program it runs in (room refused, a limit set for it alone), run in a
 // child process of the test so that the test itself goes on to tell what became of it.
@@ -28,6 +29,27 @@ qint64 ProcessFigure(QByteArrayView name);
 // Limits this process's address space to `more` bytes past `from` (RLIM_INFINITY: no limit);
 // false when the system refused.
 bool LimitAddressSpace(qint64 from, quint64 more);
+
+// Room taken from this process's heap, for work that must meet room refused at one point of its
+// own. Under an address-space limit that lets the heap grow no more, Fill takes every piece the
+// heap can still give, of every size, and leaves free one stretch of `leave` bytes, whatever the
+// heap held before; GiveAll hands everything back (as does the end of the ballast).
+class Ballast
+{
+public:
+    Ballast();
+    ~Ballast();
+    Ballast(const Ballast&) = delete;
+    Ballast& operator=(const Ballast&) = delete;
+
+    void Fill(size_t leave = 0);
+    void GiveAll();
+
+private:
+    bool Take(size_t size);
+
+    std::vector<void*> m_pieces;   // its room is taken before the heap is filled
+};
 
 // AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
 // address space can be set under it; nor can its allocator refuse room as the system does.

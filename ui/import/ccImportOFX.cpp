@@ -32,6 +32,7 @@
 #include <array>
 #include <numeric>
 #include <vector>
+#include <new>
 
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
@@ -390,22 +391,31 @@ void ccImportOFX::ImportQIF(const QStringList& files)
 
 void ccImportOFX::RunImport(const ImportRun::Lines& lines)
 {
-    m_chart = ChartAccounts();
-    m_busy = true;
     ImportRun::Outcome outcome;
-    {
+    m_busy = true;
+    // Room refused around the run (the chart, the progress) ends the run before it writes,
+    // never the program; the run itself tells room refused along it.
+    try {
+        m_chart = ChartAccounts();
         WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
         outcome = ImportRun::Run(lines, QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")), m_chart,
                                  [&progress](qint64 done, qint64) {
                                      progress.Tick(done);
                                      return !progress.Canceled();
                                  });
+    } catch (const std::bad_alloc&) {
+        if (outcome.messages.isEmpty())
+            outcome.messages << ImportRun::NoRoom(lines);
     }
     m_busy = false;
-    for (const QString& message : outcome.messages)
+    for (const QString& message : std::as_const(outcome.messages))
         KVUtils::MsgBox(message);
-    if (outcome.written)
+    // Lines in the book get the payee rules, whatever the engine said of its commit; when what
+    // it holds cannot be told, the lists show what it holds.
+    if (outcome.Written())
         UpdateFilters();
+    else if (outcome.state == ImportRun::State::Unknown)
+        Update();
 }
 
 bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
@@ -482,7 +492,7 @@ void ccImportOFX::UpdateProcess(qint64 key)
                     Post(line, line.PostTo, QStringLiteral("BNK"), true);
             }
             if (!bracket.Commit())
-                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + bracket.Failure());
         }
     }
     m_busy = false;
@@ -576,7 +586,7 @@ void ccImportOFX::ProcessKnown()
                 Post(line, line.PostTo, QStringLiteral("BNK"), true);
             }
             if (!press.Commit())
-                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + press.Failure());
         }
     }
     m_busy = false;
