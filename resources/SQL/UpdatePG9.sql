@@ -8,8 +8,9 @@
 -- Now the folded row holds the sums of every record of the transactions below its horizon,
 -- each of which had ended when the horizon was set. A reader adds the records at or above the
 -- horizon, read through their index: what lies below, folded, removed or rolled back, it never
--- visits. A fold moves the horizon up to where every transaction below has ended, adds the
--- records in between and removes them, leaving no live record behind for a vacuum to keep.
+-- visits. A fold moves the horizon up to where every transaction below that may write here has
+-- ended (AcMovHorizon), adds the records in between and removes them, leaving no live record
+-- behind for a vacuum to keep.
 -- Writers still only add records in their own transactions: none updates a row, none waits.
 --
 -- The triggers of level 8 go first: dropping them locks the movements against every writer
@@ -43,6 +44,22 @@ CREATE TABLE AcMovChanges (
 );
 CREATE INDEX AcMovChangesByXact ON AcMovChanges (Xact);
 
+-- The lowest transaction that may still write records here, as the statement's snapshot saw
+-- them: the oldest of those then running that is not known to be of another database (the
+-- server numbers its transactions across its databases, and a session of another one never
+-- writes here, however long it stays open), or with none the snapshot's end. One whose session
+-- cannot be told, or that ended meanwhile, counts as running here: a fold then waits for it.
+CREATE FUNCTION AcMovHorizon() RETURNS xid8
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(MIN(Running.Xact), pg_snapshot_xmax(pg_current_snapshot()))
+  FROM pg_snapshot_xip(pg_current_snapshot()) AS Running(Xact)
+  WHERE NOT EXISTS (
+    SELECT 1
+    FROM pg_locks AS Held JOIN pg_stat_activity AS Session ON Session.pid = Held.pid
+    WHERE Held.locktype = 'transactionid' AND Held.granted AND Held.transactionid = Running.Xact::xid
+      AND Session.datname IS DISTINCT FROM current_database() AND Session.datname IS NOT NULL)
+$$;
+
 -- The counts as a reader sees them, beside the number of records a fold would fold now. Read
 -- in the snapshot of the statement that reads them (a stable function), so they agree with the
 -- movements that statement reads. The records are read through the index alone: the planner
@@ -54,22 +71,22 @@ LANGUAGE sql STABLE SET enable_seqscan = off AS $$
          Records.Foldable
   FROM AcMovFolded AS Folded,
        LATERAL (SELECT SUM(Movements) AS Movements, SUM(Changed) AS Changed,
-                       COUNT(*) FILTER (WHERE Xact < (SELECT pg_snapshot_xmin(pg_current_snapshot()))) AS Foldable
+                       COUNT(*) FILTER (WHERE Xact < (SELECT AcMovHorizon())) AS Foldable
                 FROM AcMovChanges WHERE Xact >= Folded.Horizon) AS Records
   WHERE Folded.mKey = 1
 $$;
 CREATE VIEW AcMovCounts AS SELECT Movements, Changed, Foldable FROM AcMovCounted();
 
 -- One statement: it takes the folded row or, when another fold holds it, does nothing; it
--- moves the horizon up to where every transaction below has ended, so every record in between
--- is final and seen, adds their sums and removes them. It waits for nobody: no writer holds a
--- record it removes, and no other fold runs while it holds the row. Taken after another fold
+-- moves the horizon up to where every transaction below that may write here has ended, so every
+-- record in between is final and seen, adds their sums and removes them. It waits for nobody:
+-- no writer holds a record it removes, and no other fold runs while it holds the row. Taken after another fold
 -- committed, the row is read as that one left it, and only the records above its horizon are
 -- folded.
 CREATE FUNCTION AcMovFold() RETURNS void
 LANGUAGE sql VOLATILE SET enable_seqscan = off AS $$
   WITH Fold AS (
-    SELECT Horizon, (SELECT pg_snapshot_xmin(pg_current_snapshot())) AS Upto
+    SELECT Horizon, (SELECT AcMovHorizon()) AS Upto
     FROM AcMovFolded WHERE mKey = 1 FOR UPDATE SKIP LOCKED),
   Sums AS (
     SELECT COALESCE(SUM(Records.Movements), 0) AS Movements, COALESCE(SUM(Records.Changed), 0) AS Changed

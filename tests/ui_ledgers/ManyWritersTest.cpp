@@ -6,6 +6,7 @@
 // and what the program keeps of the book stays at least as wide as a whole read of it, whatever
 // order the writers commit in.
 #include "support/AppTestEnv.h"
+#include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
 #include "support/EngineBook.h"
 #include "support/TestAccounts.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <libpq-fe.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -371,6 +373,56 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
 // refill after it cost about what the engine alone costs reading the highest key, one row of
 // counts and what was added, all before any vacuum ran: what a fold removed is never read
 // again. The cost is the processor time of the program's thread and of the server's process.
+// The server numbers its transactions across its databases: a session of another database
+// that keeps a transaction open (another program's, a forgotten one) never holds back the fold
+// of this book's counts, as one of this book does until it ends.
+TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFoldBack)
+{
+    const std::optional<PgSettings> settings = TestPgSettings();
+    ASSERT_TRUE(settings);
+    PgScratchDatabase elsewhere(*settings);
+    ASSERT_TRUE(elsewhere.IsValid()) << elsewhere.Error().toStdString();
+    const QByteArray where = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                 .arg(settings->host).arg(settings->port).arg(settings->user, settings->password,
+                                                                               elsewhere.Name())
+                                 .toUtf8();
+    PGconn* other = PQconnectdb(where.constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    const auto run = [](PGconn* connection, const char* sql) {
+        PGresult* result = PQexec(connection, sql);
+        const bool ran = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return ran;
+    };
+    // Open, and numbered: it has written.
+    ASSERT_TRUE(run(other, "BEGIN"));
+    ASSERT_TRUE(run(other, "SELECT pg_current_xact_id()"));
+
+    ASSERT_TRUE(PostInOneTransaction(300));
+    const auto [counted, records, rows] = Counts();
+    ASSERT_GT(records, 256);
+    WidestLedger::Read(types);
+    FoldEnded();
+    EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
+
+    // One of this book, left open, holds back what was written after it began.
+    const std::shared_ptr<imDBInterface> writer = Connection();
+    Timed(*writer, QStringLiteral("BEGIN"));
+    Timed(*writer, QStringLiteral("SELECT pg_current_xact_id()"));
+    ASSERT_TRUE(PostInOneTransaction(300));
+    WidestLedger::Read(types);
+    FoldEnded();
+    EXPECT_GT(std::get<1>(Counts()), 256);
+    Timed(*writer, QStringLiteral("ROLLBACK"));
+    WidestLedger::Read(types);
+    FoldEnded();
+    EXPECT_EQ(std::get<1>(Counts()), 0);
+    EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
+
+    run(other, "ROLLBACK");
+    PQfinish(other);
+}
+
 TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdded)
 {
     for (const char* table : {"AcMovChanges", "AcMovFolded"})
