@@ -175,9 +175,27 @@ QString Clause(const QString& reason)
 
 QString ImportRun::NoRoom(const Lines& lines)
 {
+    return NoRoomFor(lines.Files());
+}
+
+QString ImportRun::NoRoom(const QStringList& files)
+{
+    return NoRoomFor(FileNames(files));
+}
+
+QString ImportRun::FileNames(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& file : files)
+        names << FileNameOf(file);
+    return names.join(QStringLiteral(", "));
+}
+
+QString ImportRun::NoRoomFor(const QString& names)
+{
     return QStringLiteral("%1: the statement lines are more than the memory left to import them; close other "
                           "programs and import them again. Nothing was imported.")
-        .arg(lines.Files());
+        .arg(names);
 }
 
 ImportRun::Outcome ImportRun::Run(const Lines& lines, const QString& transTypesFile,
@@ -240,7 +258,8 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
                         && PostLine(written, postTo, QStringLiteral("IMPORT"), chart)) {
                         steps[size_t(i)] = Step::Posted;
                     } else if (written.SaveData()) {
-                        steps[size_t(i)] = Step::Parked;
+                        steps[size_t(i)] = chart.contains(DBModule::CaselessID(written.AcctID)) ? Step::ParkedKnown
+                                                                                                 : Step::Parked;
                     } else {
                         stop = Stop::Refused;
                         reason = imDB::db->ErrorMessage();
@@ -263,7 +282,8 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
         outcome.state = LookInTheBook(lines, steps, outcome, progress);
     else if (outcome.state == State::Written) {
         outcome.posted = std::count(steps.cbegin(), steps.cend(), Step::Posted);
-        outcome.parked = std::count(steps.cbegin(), steps.cend(), Step::Parked);
+        outcome.parkedKnown = std::count(steps.cbegin(), steps.cend(), Step::ParkedKnown);
+        outcome.parked = std::count(steps.cbegin(), steps.cend(), Step::Parked) + outcome.parkedKnown;
     }
     // What the book holds is settled. Room refused for the words that tell it leaves the words
     // made before the run began, which are then true of it.
@@ -293,6 +313,7 @@ ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<
 {
     outcome.posted = 0;
     outcome.parked = 0;
+    outcome.parkedKnown = 0;
     const auto first = std::find_if(steps.cbegin(), steps.cend(), [](Step step) { return step != Step::None; });
     if (first == steps.cend())
         return State::NotWritten;
@@ -318,8 +339,10 @@ ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<
         for (size_t i = 0; !failed && i < steps.size(); ++i) {
             if (steps[i] == Step::None)
                 continue;
-            if (inBook(qsizetype(i)))
+            if (inBook(qsizetype(i))) {
                 ++(steps[i] == Step::Posted ? outcome.posted : outcome.parked);
+                outcome.parkedKnown += steps[i] == Step::ParkedKnown ? 1 : 0;
+            }
             failed = failed || (progress && !progress(++done, total));
         }
         if (!failed)
@@ -328,6 +351,7 @@ ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<
     }
     outcome.posted = 0;
     outcome.parked = 0;
+    outcome.parkedKnown = 0;
     return State::Unknown;
 }
 

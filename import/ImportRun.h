@@ -45,6 +45,7 @@ public:
     {
         qint64 posted = 0;      // posted at once by their transaction type, in the book
         qint64 parked = 0;      // left in ImpTrans for the user to assign, in the book
+        qint64 parkedKnown = 0; // of those, the ones on an account of the chart (the import page's Known list)
         qint64 skipped = 0;     // of no amount, or imported before
         State state = State::NotWritten;
         QStringList messages;   // for the user, in the order they arose
@@ -87,6 +88,10 @@ public:
                        const Progress& progress = {});
     // What the user is told when room is refused to the run of `lines`: nothing was imported.
     static QString NoRoom(const Lines& lines);
+    // The same, for the files chosen, before their lines are read.
+    static QString NoRoom(const QStringList& files);
+    // The files' names as messages show them: "bank.ofx, card.ofx".
+    static QString FileNames(const QStringList& files);
 
     // Posts the line to postTo under originator. With removeParked the parked line leaves
     // ImpTrans in the same savepoint, so that both happen or neither.
@@ -94,8 +99,9 @@ public:
                      const QSet<QString>& chart);
 
 private:
+    static QString NoRoomFor(const QString& names);
     // What became of each line: nothing of it written, or posted, or parked.
-    enum class Step : quint8 { None, Posted, Parked };
+    enum class Step : quint8 { None, Posted, Parked, ParkedKnown };
 
     static Outcome RunLines(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                             const Progress& progress);

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QTest>
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 #include <sys/resource.h>
@@ -236,6 +237,47 @@ TEST_P(ImportPage, QIFThroughTheChooser)
     page.ImportQIF({file});
     EXPECT_EQ(Counts(), before);
     ExpectSoundBooks();
+}
+
+// After an import the page shows the list its lines went to, with their count, whichever tab
+// was shown; an import that parks nothing leaves the tab as it was.
+TEST_P(ImportPage, AfterAnImportThePageShowsTheListItsLinesWentTo)
+{
+    ccImportOFX page;
+    page.Update();
+    const QString qif = QStringLiteral(KELVORA_TEST_FIXTURES "/import/cp1252.qif");
+    struct Case
+    {
+        const char* what;
+        int shownBefore;
+        std::function<void()> import;
+        int shown;
+        QString unknown;
+        QString known;
+    };
+    const Case cases[] = {
+        {"a QIF statement of an account of the chart, from the Unknown tab", 0,
+         [&] {
+             page.ChooseAccount = [](QWidget*) { return QStringLiteral("CARD"); };
+             page.ImportQIF({qif});
+         },
+         1, "0", "3"},
+        {"an OFX statement of an account the chart lacks, from the Known tab", 1,
+         [&] { page.ImportOFX({File("other.ofx", Statement("ELSEWHERE", kLines))}); }, 0, "4", "3"},
+        {"an OFX statement of an account of the chart, from the Filters tab", 2,
+         [&] { page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))}); }, 1, "4", "6"},
+        {"the same statement again, which parks nothing", 2,
+         [&] { page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))}); }, 2, "4", "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.TabPanel1->setCurrentIndex(c.shownBefore);
+        c.import();
+        EXPECT_EQ(page.TabPanel1->currentIndex(), c.shown);
+        EXPECT_EQ(page.lblNum1->text(), c.unknown);
+        EXPECT_EQ(page.lblNum2->text(), c.known);
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
 
 TEST_P(ImportPage, ASavepointInsideATransactionUndoesOnlyItsOwnWork)
@@ -516,7 +558,9 @@ TEST_P(ImportPage, TabsRefreshWhatTheyShow)
     ccImportOFX page;
     page.ImportOFX({File("bank.ofx", Statement("BANK", kLines))});
     ASSERT_EQ(page.lbI1->ListCount(), 3);
-    ASSERT_EQ(page.TabPanel1->currentIndex(), 0);
+    // The import shows the list its lines went to.
+    ASSERT_EQ(page.TabPanel1->currentIndex(), 1);
+    page.TabPanel1->setCurrentIndex(0);
     // Changes made behind the page's back.
     imDB::db->SQLExecute("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
                          "VALUES ('BANK', '2024-02-01', 'T1', 'LATE', -1, '')");

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -224,6 +225,30 @@ QSet<QString> ccImportOFX::ChartAccounts() const
 
 void ccImportOFX::Update()
 {
+    if (!Rebuild())
+        KVUtils::MsgBox(QStringLiteral("The parked lines are more than the memory left to list them; close other "
+                                       "programs, then choose the Unknown tab to list them."));
+}
+
+bool ccImportOFX::Rebuild()
+{
+    // Room refused while the lists are read leaves them empty, never the program ended.
+    try {
+        Fill();
+    } catch (const std::bad_alloc&) {
+        m_unknownLines.reset();
+        m_knownLines.reset();
+        lbI->DeleteAllRows();
+        lbI1->DeleteAllRows();
+        lblNum1->clear();
+        lblNum2->clear();
+        return false;
+    }
+    return true;
+}
+
+void ccImportOFX::Fill()
+{
     m_unknownLines.reset();
     m_knownLines.reset();
     lbI->DeleteAllRows();
@@ -368,10 +393,7 @@ void ccImportOFX::ImportOFX(const QStringList& files)
 {
     if (files.isEmpty() || m_busy)
         return;
-    ImportRun::Lines lines;
-    if (!ReadStatements(files, false, QString(), lines))
-        return;
-    RunImport(lines);
+    ImportStatements(files, false, QString());
 }
 
 void ccImportOFX::ImportQIF(const QStringList& files)
@@ -383,10 +405,28 @@ void ccImportOFX::ImportQIF(const QStringList& files)
         KVUtils::MsgBox(kNoQIFAccount);
         return;
     }
-    ImportRun::Lines lines;
-    if (!ReadStatements(files, true, account, lines))
-        return;
-    RunImport(lines);
+    ImportStatements(files, true, account);
+}
+
+void ccImportOFX::ImportStatements(const QStringList& files, bool qif, const QString& account)
+{
+    // Room refused anywhere along the import ends the import, never the program: the run tells
+    // what the book holds, and the page whatever it could not do after.
+    m_runState = ImportRun::State::NotWritten;
+    try {
+        ImportRun::Lines lines;
+        if (ReadStatements(files, qif, account, lines))
+            RunImport(lines);
+    } catch (const std::bad_alloc&) {
+        m_busy = false;
+        // Told as the book holds it: the run may have been written before room ran out.
+        if (m_runState == ImportRun::State::NotWritten)
+            KVUtils::MsgBox(ImportRun::NoRoom(files));
+        else
+            KVUtils::MsgBox(QStringLiteral("%1: the memory left was too little to finish the import; close other "
+                                           "programs, then choose the Unknown tab to see which lines are in the book.")
+                                .arg(ImportRun::FileNames(files)));
+    }
 }
 
 void ccImportOFX::RunImport(const ImportRun::Lines& lines)
@@ -408,14 +448,37 @@ void ccImportOFX::RunImport(const ImportRun::Lines& lines)
             outcome.messages << ImportRun::NoRoom(lines);
     }
     m_busy = false;
+    m_runState = outcome.state;
     for (const QString& message : std::as_const(outcome.messages))
         KVUtils::MsgBox(message);
-    // Lines in the book get the payee rules, whatever the engine said of its commit; when what
-    // it holds cannot be told, the lists show what it holds.
-    if (outcome.Written())
-        UpdateFilters();
-    else if (outcome.state == ImportRun::State::Unknown)
+    if (outcome.state == ImportRun::State::Unknown) {
+        // What the book holds cannot be told: the lists show it.
         Update();
+        return;
+    }
+    if (!outcome.Written())
+        return;
+    // Lines in the book get the payee rules, whatever the engine said of its commit.
+    if (!RunRules())
+        KVUtils::MsgBox(QStringLiteral("%1: the statement lines were imported, but the memory left was too little to "
+                                       "apply the payee rules to them; close other programs, then press Process on the "
+                                       "Filters tab.")
+                            .arg(lines.Files()));
+    if (!Rebuild()) {
+        KVUtils::MsgBox(QStringLiteral("%1: the statement lines were imported, but the memory left was too little to "
+                                       "list them; close other programs, then choose the Unknown tab to list them.")
+                            .arg(lines.Files()));
+        return;
+    }
+    // The page shows the list the run's parked lines went to, the Known one when most did.
+    if (outcome.parked > 0) {
+        const int shown = outcome.parkedKnown * 2 >= outcome.parked ? 1 : 0;
+        if (TabPanel1->currentIndex() != shown) {
+            // Rebuilt just now: the tab's own refresh is not asked for again.
+            const QSignalBlocker quiet(TabPanel1);
+            TabPanel1->setCurrentIndex(shown);
+        }
+    }
 }
 
 bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
@@ -435,16 +498,31 @@ void ccImportOFX::UpdateFilters()
 {
     if (m_busy)
         return;
-    QList<qint64> keys;
-    // In the order the rules were made, the same on every engine.
-    if (RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(QStringLiteral("Select mkey FROM ImpFilters ORDER BY mkey"))
-                                   : RecordSetPtr()) {
-        for (; !rs->AtEnd(); rs->MoveNext())
-            keys.append(rs->Field(QStringLiteral("mkey")).IntegerValue());
-    }
-    for (qint64 key : keys)
-        UpdateProcess(key);
+    if (!RunRules())
+        KVUtils::MsgBox(QStringLiteral("The parked lines are more than the memory left to apply the payee rules to them; "
+                                       "close other programs, then press Process on the Filters tab again."));
     Update();
+}
+
+bool ccImportOFX::RunRules()
+{
+    // Room refused while a rule runs ends that rule's transaction, which is rolled back on the
+    // way out, and the rules after it.
+    try {
+        QList<qint64> keys;
+        // In the order the rules were made, the same on every engine.
+        if (RecordSetPtr rs = imDB::db ? imDB::db->SQLSelect(QStringLiteral("Select mkey FROM ImpFilters ORDER BY mkey"))
+                                       : RecordSetPtr()) {
+            for (; !rs->AtEnd(); rs->MoveNext())
+                keys.append(rs->Field(QStringLiteral("mkey")).IntegerValue());
+        }
+        for (qint64 key : keys)
+            UpdateProcess(key);
+    } catch (const std::bad_alloc&) {
+        m_busy = false;
+        return false;
+    }
+    return true;
 }
 
 void ccImportOFX::UpdateProcess(qint64 key)
@@ -476,14 +554,14 @@ void ccImportOFX::UpdateProcess(qint64 key)
                                                 "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%' "
                                                 "ESCAPE '\\'"),
                                  {rule.PostTo, rule.OriginAcct, rule.OriginAcct, pattern});
-            QList<qint64> lines;
-            if (!imDB::db->Error()) {
-                if (RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"),
-                                                          {rule.PostTo})) {
-                    for (; !rs->AtEnd(); rs->MoveNext())
-                        lines.append(rs->Field(QStringLiteral("mKey")).IntegerValue());
-                }
-            }
+            // Their keys alone: a rule may name most of the parked lines.
+            std::vector<qint64> lines;
+            if (!imDB::db->Error())
+                imDB::db->SQLEachLong(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"), {rule.PostTo},
+                                      [&lines](const RowValues& row) {
+                                          lines.push_back(row.Integer(0));
+                                          return true;
+                                      });
             // Each line is posted and removed in a savepoint of its own: a line whose
             // posting fails stays parked, and only the lines posted leave ImpTrans.
             for (qint64 lineKey : lines) {
@@ -502,6 +580,20 @@ void ccImportOFX::ProcessKnown()
 {
     if (m_busy || !imDB::db)
         return;
+    // Room refused while the lines are posted rolls their transaction back on the way out:
+    // nothing of the press is written, and the program goes on.
+    try {
+        PostKnown();
+    } catch (const std::bad_alloc&) {
+        m_busy = false;
+        KVUtils::MsgBox(QStringLiteral("The lines to post are more than the memory left to post them; nothing was posted. "
+                                       "Close other programs and press Process Known again."));
+    }
+    Update();
+}
+
+void ccImportOFX::PostKnown()
+{
     m_chart = ChartAccounts();
     const QSet<QString>& chart = m_chart;
     // The lines listed at the last rebuild that have a posting account and an account of the
@@ -590,5 +682,4 @@ void ccImportOFX::ProcessKnown()
         }
     }
     m_busy = false;
-    Update();
 }

@@ -78,12 +78,22 @@ private:
     // The keys of both lists, in the statement's order, split by the chart; false when unread.
     bool ReadLines(const QStringList& accounts, ParkedLines& unknown, ParkedLines& known);
     bool ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines);
+    // Reads the files and runs their import; room refused anywhere along it is told, as the
+    // book holds it, and ends the import alone.
+    void ImportStatements(const QStringList& files, bool qif, const QString& account);
     void RunImport(const ImportRun::Lines& lines);
+    // The payee rules, each in its transaction; false when room was refused part way.
+    bool RunRules();
+    // Both lists and counts read again; false when room was refused, the lists then empty.
+    bool Rebuild();
+    void Fill();
+    void PostKnown();
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
     QSet<QString> ChartAccounts() const;
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
 
     bool m_busy = false;
+    ImportRun::State m_runState = ImportRun::State::NotWritten;   // of the import under way
     // What the two lists show, as the last rebuild read it.
     std::shared_ptr<ParkedLines> m_unknownLines;
     std::shared_ptr<ParkedLines> m_knownLines;
