@@ -38,6 +38,8 @@ public:
     void SQLExecuteBeside(const QString& sql) override;
     // Waits for the answer of what was sent beside, if any.
     void WaitBeside() { TakeBeside(true); }
+    // Whether the answer of what was sent beside is still owed.
+    bool BesideOwed() const { return m_beside != nullptr; }
     bool IsConnected() const override;
     QString GetTypeName() const override;
     TransactionState InTransaction() const override;

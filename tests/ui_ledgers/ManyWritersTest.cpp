@@ -431,20 +431,6 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     ASSERT_TRUE(PostInOneTransaction(5));
     WidestLedger shown;
     ASSERT_TRUE(shown.Reread(types));
-    // Every refill after it reads only what was added: what it keeps is kept on.
-    const quint64 keeping = imDB::db->Kept().Epoch();
-    qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
-
-    const std::shared_ptr<imDBInterface> importer = Connection();
-    ASSERT_FALSE(HasFailure());
-    Timed(*importer,
-          QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
-                         "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
-                         "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
-                         "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)"));
-    ASSERT_FALSE(HasFailure());
-    ASSERT_GT(std::get<1>(Counts()), 1000000 - 1) << "each movement written adds a record";
-
     WorkClock clock(Number(QStringLiteral("SELECT pg_backend_pid()")));
     ASSERT_TRUE(clock.Readable()) << "the server's processor time cannot be read";
     const auto refill = [&] {
@@ -473,35 +459,52 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
         EXPECT_EQ(rows, highest - after);
         return cost;
     };
+    // Ten postings of the program's own, each refilled: what a refill of a posting costs the
+    // program and its server on this machine, whatever the machine's speed.
+    const auto postings = [&](const QString& name) {
+        std::vector<double> costs;
+        for (int round = 0; round < 10; ++round) {
+            EXPECT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + round), Money("12.34"), QStringLiteral("%1-%2").arg(name).arg(round)));
+            costs.push_back(refill());
+        }
+        return WorkClock::Median(costs);
+    };
+    const double before = postings(QStringLiteral("BEFORE"));
+    // Every refill after it reads only what was added: what it keeps is kept on.
+    const quint64 keeping = imDB::db->Kept().Epoch();
+    const qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+
+    const std::shared_ptr<imDBInterface> importer = Connection();
+    ASSERT_FALSE(HasFailure());
+    Timed(*importer,
+          QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                         "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
+                         "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
+                         "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(std::get<1>(Counts()), 1000000 - 1) << "each movement written adds a record";
+
     // Read once first, as each read after it finds them: the movements' rows marked as the
     // import's committed ones.
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double folding = refill();
-    // The fold it sent beside its statements, until it ends: the refill did not wait for it.
+    // The fold it sent beside its statements is still under way when the refill has shown
+    // what it read: the window did not wait for it.
+    EXPECT_TRUE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "the refill waited for its fold";
     FoldEnded();
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
     std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms\n", folding / 1e6, WorkClock::Median(alone) / 1e6);
-    EXPECT_LE(folding, WorkClock::Median(alone) + 1e9);
+    // What it adds to the engine's reading is the program's own taking of each movement (and
+    // whatever of the fold the server ran before the clock was read).
+    EXPECT_LE(folding, 2.5 * WorkClock::Median(alone));
 
-    // Ten postings of the program's own, each refilled, beside the engine alone reading the same,
-    // in alternating order.
-    std::vector<double> ours, engine;
-    last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
-    for (int round = 0; round < 10; ++round) {
-        ASSERT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + round), Money("12.34"), QStringLiteral("AFTER-%1").arg(round)));
-        if (round % 2 == 0)
-            engine.push_back(engineAlone(last));
-        ours.push_back(refill());
-        if (round % 2 == 1)
-            engine.push_back(engineAlone(last));
-        last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
-    }
-    std::printf("refills after it: %.2f ms, the engine alone %.2f ms\n", WorkClock::Median(ours) / 1e6,
-                WorkClock::Median(engine) / 1e6);
-    EXPECT_LE(WorkClock::Median(ours), 1.25 * WorkClock::Median(engine) + 2e6);
+    // Refills after it cost what they cost before it: no record it folded is read again.
+    const double after = postings(QStringLiteral("AFTER"));
+    std::printf("refills of a posting before the import: %.2f ms, after it: %.2f ms\n", before / 1e6, after / 1e6);
+    EXPECT_LE(after, 2 * before);
 
     EXPECT_EQ(imDB::db->Kept().Epoch(), keeping) << "a refill read the book whole";
     EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
