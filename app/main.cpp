@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommonStartup.h"
+#include "core/MemoryRoom.h"
 #include "core/kvExtendsGraphics.h"
 #include "ui/main/Main.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();
     QApplication application(argc, argv);
     // Qt's own lists and pop-ups draw their selected row readably too.
     QApplication::setPalette(kvExtendsGraphics::ReadableSelection(QApplication::palette()));

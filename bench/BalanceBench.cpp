@@ -1,5 +1,6 @@
 // Times the balance and month-ledger reads of a large SQLite book against the same
 // statements stepped by the engine alone on the same file (each prepared once), in alternation.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -70,6 +71,7 @@ bool BuildBook(const QString& file)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     QCoreApplication app(argc, argv);
     const BenchBook::Home home;
 

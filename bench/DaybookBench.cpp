@@ -2,6 +2,7 @@
 // shown, on a SQLite book of 1,000,000 movements against the engine alone reading the
 // page's statements, in alternation; and the peak memory of a refill. The engine alone runs
 // the statements as our connection prepares them (a trace of both checks it), each prepared once.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -230,6 +231,7 @@ bool Measure(const QString& what, ccDaybook& page, ccDaybook& fresh, const Bench
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;

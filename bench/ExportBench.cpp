@@ -1,6 +1,7 @@
 // Times the ledger and daybook workbook exports on a large SQLite book against a baseline
 // from the same run: the same rows read by one raw SQL statement and the same cells
 // written straight through libxlsxwriter.
+#include "core/MemoryRoom.h"
 #include "SourcePaths.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -136,6 +137,7 @@ int RawExport(sqlite3* db, const char* sql, const QString& file, const QVector<i
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     // No display is needed: the workbooks are written without a window shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

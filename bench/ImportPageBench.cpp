@@ -2,6 +2,7 @@
 // accounts of the chart, the rest on unknown ones), shown and painted, against the engine alone
 // reading the chart and the parked lines in the page's order, in alternation; and the peak
 // memory of a rebuild.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "controls/list/TypedListGrid.h"
@@ -67,6 +68,7 @@ bool BuildBook(const QString& file)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;

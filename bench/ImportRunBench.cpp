@@ -9,6 +9,7 @@
 // shows them, as many times each: a first process checks that on traced runs of both.
 // Ours and the engine's run in processes of their own, taking turns, each into a fresh
 // book, and the medians of their runs are compared.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -510,6 +511,7 @@ int TraceProcess(const BenchBook::Home& home)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;

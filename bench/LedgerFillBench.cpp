@@ -12,6 +12,7 @@
 // that neither runs on a heap the other has warmed or fragmented; the engine alone runs the
 // pages' statements as our connection prepares them (a trace of both checks it), each
 // prepared once, with their values made before its clock starts.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -581,6 +582,7 @@ int TraceProcess(const BenchBook::Home& home)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;

@@ -10,6 +10,7 @@
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
 // timed apart, as the replay paints nothing.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "core/Common.h"
@@ -378,6 +379,7 @@ void Settle()
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);

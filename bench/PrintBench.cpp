@@ -1,5 +1,6 @@
 // Times the table printer on a ledger-like document printed to PDF against a plain
 // QPainter loop that draws the same texts, boxes and backgrounds on the same pages.
+#include "core/MemoryRoom.h"
 #include "BenchTiming.h"
 #include "print/Graphics.h"
 #include "print/kvPrinter.h"
@@ -183,6 +184,7 @@ double PlainMs(int rows, const QString& file)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

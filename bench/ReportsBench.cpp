@@ -1,6 +1,7 @@
 // Times the filling of the balance-sheet and profit-and-loss pages on a large SQLite
 // book against one raw SQL aggregate statement on the same file that gives the same
 // numbers, and prints the filling of the list of yearly results.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "SourcePaths.h"
@@ -118,6 +119,7 @@ QHash<QString, Currency> PageAmounts(SpecialListbox* list, bool profitLoss)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;

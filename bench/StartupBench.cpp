@@ -4,6 +4,7 @@
 // 4,000 bytes. Each sample is a fresh process (this program started again with "--start" and a
 // home), the two books in alternation, and the empty book with and without each list in
 // alternation; goal: start-up flat in the size of the book and of the list.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "app/App.h"
@@ -177,6 +178,7 @@ qsizetype FoldersOf(const QStringList& files)
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     if (argc >= 3 && qstrcmp(argv[1], "--start") == 0)
         return StartOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
 

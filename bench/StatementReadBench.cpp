@@ -5,6 +5,7 @@
 // 1,000,000-line statement under twice the file. The 100,000-line statements of both are
 // also read once each in fresh processes of their own, as a user's first import reads them
 // (no warm heap, no warm reader): goal 100 MB/s or more on that first read too.
+#include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "import/TOFXIn.h"
@@ -152,6 +153,7 @@ void Cold(const char* reader, const QString& kind, const QString& path, int line
 
 int main(int argc, char** argv)
 {
+    MemoryRoom::SetUpProcess();   // as the program's process is set up
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments[0] == u"--cold")

@@ -1,5 +1,7 @@
 #include "controls/WorkProgress.h"
 
+#include "core/MemoryRoom.h"
+
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -86,6 +88,8 @@ void WorkProgress::Tick(qint64 done)
 
 void WorkProgress::Update()
 {
+    if (m_keepWindowRoom)
+        MemoryRoom::KeepWindowRoom();
     if (!m_dialog) {
         m_dialog = new QProgressDialog(m_label, m_cancellable ? QProgressDialog::tr("Cancel") : QString(), 0,
                                        Scaled(m_total, m_total), m_parent ? m_parent->window() : nullptr);

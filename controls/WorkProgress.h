@@ -34,6 +34,10 @@ public:
     void SetLabel(const QString& label);
     // One more step done, or `done` steps in all. Cheap enough for every row.
     void Tick(qint64 done = -1);
+    // From now on an update that would let the window run throws std::bad_alloc instead when
+    // the room kept for the window is not left (MemoryRoom::KeepWindowRoom): for work that
+    // tells room refused along it.
+    void KeepWindowRoom() { m_keepWindowRoom = true; }
     // The user pressed Cancel (only offered when made cancellable).
     bool Canceled() const;
     qint64 Done() const { return m_done; }
@@ -52,6 +56,7 @@ private:
     qint64 m_total = 0;
     qint64 m_done = 0;
     bool m_cancellable = false;
+    bool m_keepWindowRoom = false;
     qint64 m_start = 0;
     qint64 m_lastUpdate = 0;
     QElapsedTimer m_timer;

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <optional>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -135,6 +137,15 @@ qint64 MemoryRoom::GroupLeft(const QString& root)
     return left;
 }
 
+void MemoryRoom::SetUpProcess()
+{
+    // Each thread that takes memory would otherwise be given a heap of its own, and each such
+    // heap sets aside 64 MiB of the address space: a few threads of Qt's pool (which fills
+    // large areas of a window painted) took some 300 MB of it during one import, which a
+    // limit of the address space counts whole. The program's own work runs on one thread.
+    ::mallopt(M_ARENA_MAX, 1);
+}
+
 qint64 MemoryRoom::Left()
 {
     const QByteArray status = Contents(QStringLiteral("/proc/self/status"));
@@ -144,6 +155,12 @@ qint64 MemoryRoom::Left()
     if (const auto available = KiloBytes(meminfo, "MemAvailable"))
         left = std::min(left, *available + KiloBytes(meminfo, "SwapFree").value_or(0));
     return std::max<qint64>(0, left);
+}
+
+void MemoryRoom::KeepWindowRoom()
+{
+    if (Left() < kWindowRoom)
+        throw std::bad_alloc();
 }
 
 void MemoryRoom::SetMost(qint64 most)

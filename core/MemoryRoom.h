@@ -15,8 +15,20 @@ class MemoryRoom
 public:
     static constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
+    // Sets the process up so that the memory it takes, as the system counts it, is what it uses:
+    // called once, at the start, before any thread of Qt's begins.
+    static void SetUpProcess();
+
     // Bytes, at least 0; kNoLimit when the system tells nothing.
     static qint64 Left();
+
+    // The room kept for the window's own work (its painting, a dialog, a thread of Qt's pool)
+    // while the program's long work runs: Qt's widgets cannot be told that room ran out, they
+    // end the program.
+    static constexpr qint64 kWindowRoom = qint64(16) << 20;
+    // Throws std::bad_alloc when less than kWindowRoom is left: long work that can be ended by
+    // room refused asks this before it lets the window run.
+    static void KeepWindowRoom();
     // From now on Left tells no more than `most`, as a system that left this program that much
     // would: a test so stands for a machine of little memory. kNoLimit: as the system tells.
     static void SetMost(qint64 most);

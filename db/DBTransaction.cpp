@@ -1,5 +1,6 @@
 #include "db/DBTransaction.h"
 
+#include "core/RoomSetAside.h"
 #include "db/HeldMessages.h"
 #include "db/imDB.h"
 
@@ -62,6 +63,7 @@ DBTransaction::DBTransaction()
         try {
             imDB::db->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
         } catch (const std::bad_alloc&) {
+            RoomSetAside::LetGo();
             // Refused room after the engine may have begun it: none is left open behind us.
             imDB::db->RollBackOpen();
             throw;
@@ -117,6 +119,7 @@ bool DBTransaction::CommitOutermost()
         failed = imDB::db->Error();
         m_failure = imDB::db->ErrorMessage();
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         // Refused room before the COMMIT was sent, or after its answer came.
         m_failure = NoRoom();
     }
@@ -157,6 +160,7 @@ void DBTransaction::Rollback()
         }
         RunSavepointStatement(TextsOfLevel(m_level).release);
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         g_spoiled = true;
     }
 }

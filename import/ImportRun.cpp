@@ -1,6 +1,8 @@
 #include "import/ImportRun.h"
 
 #include "core/Currency.h"
+#include "core/MemoryRoom.h"
+#include "core/RoomSetAside.h"
 #include "core/ShownText.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
@@ -138,6 +140,7 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
                 lines.m_size += size;
             }
         } catch (const std::bad_alloc&) {
+            RoomSetAside::LetGo();
             reason = StatementText::NoRoom(QFileInfo(files[i]).size());
             line = 0;
         }
@@ -150,7 +153,23 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
             return false;
         }
     }
+    // Statements of very short lines take more for their lines than their size told: they are
+    // judged again by their lines, before anything is written.
+    if (RoomToWrite(lines.size()) > MemoryRoom::Left()) {
+        messages << NoRoom(lines);
+        lines = Lines();
+        return false;
+    }
     return true;
+}
+
+qint64 ImportRun::RoomToWrite(qint64 lines)
+{
+    // Measured through the import page into a fresh SQLite book, from the end of the reading:
+    // beside the cache, at most 24 bytes a line for statements of 800,000 lines of every kind,
+    // the page's lists of them in view included. Kept with a margin.
+    constexpr qint64 kRoomPerLine = 48;
+    return StatementText::kBookCacheRoom + kRoomPerLine * lines;
 }
 
 namespace {
@@ -206,6 +225,7 @@ ImportRun::Outcome ImportRun::Run(const Lines& lines, const QString& transTypesF
     try {
         return RunLines(lines, transTypesFile, chart, progress);
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         Outcome outcome;
         outcome.messages << NoRoom(lines);
         return outcome;
@@ -269,6 +289,7 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
                     stop = Stop::Cancelled;
             }
         } catch (const std::bad_alloc&) {
+            RoomSetAside::LetGo();
             stop = Stop::NoRoom;
         }
         if (stop == Stop::None && !run.Commit()) {
@@ -294,13 +315,16 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
             outcome.messages.removeAll(QStringLiteral("Database Error.\n") + reason);
             if (outcome.state == State::Unknown)
                 outcome.messages << untold;
-            else if (stop == Stop::NoRoom || RoomRefused(reason))
+            else if (stop == Stop::NoRoom || RoomRefused(reason)) {
+                RoomSetAside::LetGo();
                 outcome.messages << noRoom;
+            }
             else
                 outcome.messages << QStringLiteral("%1: the database did not store the lines (%2). Nothing was imported.")
                                         .arg(lines.Files(), Clause(reason));
         }
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         outcome.messages = std::move(roomToTell);
         if (outcome.state != State::Written)
             outcome.messages << (outcome.state == State::Unknown ? untold : noRoom);
@@ -348,6 +372,7 @@ ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<
         if (!failed)
             return outcome.posted + outcome.parked > 0 ? State::Written : State::NotWritten;
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
     }
     outcome.posted = 0;
     outcome.parked = 0;

@@ -76,8 +76,9 @@ public:
 
     // Reads every file, in order, into lines (the QIF lines on `account`). False at the
     // first file that cannot be read, with a message naming it (also when its size refuses
-    // it, or room for it is refused while it is read); nothing is then imported, and `lines`
-    // is left empty.
+    // it, or room for it is refused while it is read), or when the lines read are more than
+    // the memory left to write them (RoomToWrite), with a message naming the files; nothing
+    // is then imported, and `lines` is left empty.
     static bool ReadStatements(const QStringList& files, bool qif, const QString& account, Lines& lines,
                                QStringList& messages, const Progress& progress = {});
 
@@ -86,6 +87,10 @@ public:
     // while it runs (told in its messages), writes nothing.
     static Outcome Run(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                        const Progress& progress = {});
+    // The memory the rest of an import of `lines` lines read takes, at most: the book's page
+    // cache they fill, the run's record of each, and the import page's lists of them in view
+    // (the lines read are let go of before the lists are filled).
+    static qint64 RoomToWrite(qint64 lines);
     // What the user is told when room is refused to the run of `lines`: nothing was imported.
     static QString NoRoom(const Lines& lines);
     // The same, for the files chosen, before their lines are read.

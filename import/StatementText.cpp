@@ -3,6 +3,7 @@
 #include "core/LargeLists.h"
 #include "core/MemoryRoom.h"
 #include "core/PlainFile.h"
+#include "core/RoomSetAside.h"
 
 #include <QFile>
 #include <QLocale>
@@ -387,19 +388,18 @@ namespace {
 const QString kChanged = QStringLiteral("the file changed while it was read");
 const QString kUnreadable = QStringLiteral("the file cannot be read");
 
-// The memory a whole import takes for each byte of a statement, beside the book's page cache:
-// the file read, and its lines held until they are written. Measured as the peak resident
-// growth of whole imports through ImportRun into a fresh SQLite book, of statements of 1 to
-// 128 MB: QIF records with a payee and a memo (44 to 53 bytes a record) took at most 1.5 times
-// the file beyond the cache, records each with a payee of its own (36 bytes) 2.8, records of a
-// date and an amount alone (17 bytes) 3.4; OFX lines of 75 to 144 bytes 0.9. Kept with a
-// margin, which also covers the room a read sets aside before it writes it (all of which an
-// address-space limit counts).
-constexpr qint64 kQIFRoomPerByte = 4;
-constexpr qint64 kOFXRoomPerByte = 2;
-// The book's page cache, which the lines written fill, is counted whole: 64 MiB at most on a
-// SQLite book (its connection's cache_size), reached by a statement of some 400,000 lines.
-constexpr qint64 kBookCacheRoom = qint64(64) << 20;
+// The memory a whole import through the import page takes for each byte of a statement, beside
+// the book's page cache: the file read, its lines held until they are written, the run, the
+// payee rules and the lists filled after. Measured as the peak growth of the address space
+// (which is at least the resident growth) of whole imports through the page into a fresh SQLite
+// book, of statements of 100,000 to 800,000 lines: QIF records with a payee and a memo (44
+// bytes a record) took at most 2.5 times the file beyond the cache, records each with a payee
+// of its own (60 bytes) 2.5, records of a date and an amount alone (23 bytes) 3.9; OFX lines
+// with identifiers (100 bytes) 1.7, and without (92 bytes, each keyed by a digest the reader
+// keeps) 2.6. Kept with a margin; a statement of still shorter lines is judged again by its
+// lines once read (ImportRun::RoomToWrite).
+constexpr qint64 kQIFRoomPerByte = 5;
+constexpr qint64 kOFXRoomPerByte = 4;
 
 // A size as a bookkeeper reads it, the one form of every size told: "1.0 TB", "256.0 MB". A
 // size is told only when it is too large, so it is rounded up at its last digit: a file a byte
@@ -491,6 +491,7 @@ std::optional<QString> StatementText::ReadFile(const QString& path, Kind kind, c
         t_file = &bytes;
         read(QByteArray::fromRawData(bytes.begin, bytes.size));
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         return NoRoom(qint64(began.st_size));
     }
     struct stat ended {};

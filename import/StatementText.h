@@ -68,9 +68,12 @@ public:
     // than the memory this program can still have (MemoryRoom) for its import (RoomToImport).
     // None when it may be read.
     static std::optional<QString> SizeRefusal(qint64 size, Kind kind);
+    // The book's page cache, which the lines written fill, counted whole: 64 MiB at most on a
+    // SQLite book (its connection's cache_size), reached by a statement of some 400,000 lines.
+    static constexpr qint64 kBookCacheRoom = qint64(64) << 20;
     // The memory the whole import of a statement of `size` bytes takes, at most: its reading,
-    // its lines held until they are written, and the book's page cache they fill. `size` is at
-    // most kLargest.
+    // its lines held until they are written, the book's page cache they fill, and the import
+    // page's lists of them. `size` is at most kLargest.
     static qint64 RoomToImport(qint64 size, Kind kind);
     // Why a read of a file of `size` bytes was given up because room for it was refused: the
     // same words as for a file judged too large for the memory before it was read.

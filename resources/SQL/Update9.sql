@@ -22,7 +22,8 @@ BEGIN
   UPDATE AcMovChanges SET Changed = Changed + 1 WHERE mKey = 1;
 END;
 
--- The import page lists every parked line by payee, account and date, keeping its key: read in
--- this index's order (which also holds the amount and date the page measures), the list comes a
--- line at a time from the index alone, where a sort would first hold every line in memory.
-CREATE INDEX IF NOT EXISTS ImpTransListed ON ImpTrans (Payee, AcctID, DtPosted, TrnAmt);
+-- The import page lists every parked line by payee, account, date and key: read in this index's
+-- order (which also holds the amount the page measures), the list comes a line at a time from
+-- the index alone, where a sort would first hold every line in memory. The key is named before
+-- the amount: lines of one payee, account and day (a statement of no payees) are in order too.
+CREATE INDEX IF NOT EXISTS ImpTransListed ON ImpTrans (Payee, AcctID, DtPosted, mKey, TrnAmt);

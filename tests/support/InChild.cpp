@@ -1,6 +1,8 @@
 #include "support/InChild.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdlib>
@@ -32,6 +34,14 @@ QString ChildEnd::Described() const
 ChildEnd InChild(const std::function<QByteArray()>& work)
 {
     ChildEnd end;
+    // A pool's threads do not live on in the child, but the pool there would count them as
+    // waiting for work and hand it to them: the work would never be done (Qt paints in its own
+    // pool). Each pool lets its threads go first.
+    QThreadPool::globalInstance()->waitForDone();
+    if (QCoreApplication::instance()) {
+        for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>())
+            pool->waitForDone();
+    }
     int pipe[2];
     if (::pipe(pipe) != 0)
         return end;

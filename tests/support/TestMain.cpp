@@ -1,3 +1,5 @@
+#include "core/MemoryRoom.h"
+
 #include <QApplication>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 // platform lists its screens by name: the laptop's comes first.
 int main(int argc, char** argv)
 {
+    // The tests' process is set up as the program's is.
+    MemoryRoom::SetUpProcess();
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     QTemporaryFile screens;
     if (platform.isEmpty() || platform == "offscreen") {

@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 #include <array>
@@ -869,6 +870,83 @@ TEST_P(ImportPage, ARunIsToldAsTheBookHoldsItWhateverRoomItsCommitIsLeft)
         EXPECT_GT(inDoubt, 0);
     else
         EXPECT_EQ(inDoubt, 0);
+}
+
+// Room refused once a run is written, while the payee rules run or the lists are filled, at
+// every few MB left to the rest of the import: the program goes on, the lines stay in the book,
+// and what could not be done after is told in words naming the file.
+TEST_P(ImportPage, RoomRefusedAfterAWrittenRunIsToldNamingTheFile)
+{
+    if (!kAddressSpaceLimits)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    if (GetParam() != 1)
+        GTEST_SKIP() << "on a server the book's pages are the server's";
+    constexpr int kLines = 3000;
+    const QString ofx = File("bank.ofx", LongStatement::OFXOfLines(kLines));
+    AddRule("BANK", "SHOP 1", "RENT");
+    // The lines the rule posts when it runs: of the payees "SHOP 1", "SHOP 10" to "SHOP 19" and "SHOP 100" to "SHOP 199".
+    qint64 ruled = 0;
+    for (int i = 0; i < kLines; ++i)
+        ruled += QStringLiteral("SHOP %1").arg(i % 700).startsWith(QStringLiteral("SHOP 1")) ? 1 : 0;
+    // What the page tells when room is refused after the run: the rules, the lists, or anything
+    // else (the words themselves, a list's view) left undone.
+    const QString rules = QStringLiteral("bank.ofx: the statement lines were imported, but the memory left was too little "
+                                         "to apply the payee rules to them; close other programs, then press Process on "
+                                         "the Filters tab.");
+    const QString lists = QStringLiteral("bank.ofx: the statement lines were imported, but the memory left was too little "
+                                         "to list them; close other programs, then choose the Unknown tab to list them.");
+    const QString unfinished = QStringLiteral("bank.ofx: the memory left was too little to finish the import; close other "
+                                              "programs, then choose the Unknown tab to see which lines are in the book.");
+    int whole = 0;
+    int refused = 0;
+    for (int mb = 0; mb <= 40; mb += 2) {
+        SCOPED_TRACE(QStringLiteral("%1 MB left after the run").arg(mb).toStdString());
+        const ChildEnd end = InChild([&] {
+            if (!OpenTheBookInChild())
+                return QByteArray("the book did not open");
+            ccImportOFX page;
+            page.resize(1000, 700);
+            page.show();
+            page.Update();
+            Ballast ballast;
+            page.RunWritten = [&] {
+                if (const qint64 held = ProcessFigure("VmSize"); held > 0 && LimitAddressSpace(held, 0)) {
+                    ballast.Fill();
+                    LimitAddressSpace(held, quint64(mb) << 20);
+                }
+            };
+            page.ImportOFX({ofx});
+            // The room the test took is given back before the window paints what the page did.
+            ballast.GiveAll();
+            LimitAddressSpace(0, RLIM_INFINITY);
+            QApplication::processEvents();
+            return (QStringList{page.lblNum1->text(), page.lblNum2->text()} + dialogs->messages).join('\n').toUtf8();
+        });
+        ASSERT_TRUE(end.Normal()) << end.Described().toStdString();
+        const QStringList told = QString::fromUtf8(end.told).split('\n');
+        ASSERT_GE(told.size(), 2) << end.told.toStdString();
+        const qint64 parked = Count("SELECT COUNT(*) FROM ImpTrans");
+        const qint64 posted = Count("SELECT COUNT(*) FROM AcMov") / 2;
+        const QStringList messages = told.mid(2);
+        for (const QString& message : messages)
+            EXPECT_TRUE(message == rules || message == lists || message == unfinished) << message.toStdString();
+        // Every line is in the book, parked or posted by the rule; the rule posts all its lines or none.
+        EXPECT_EQ(parked + posted, kLines);
+        EXPECT_TRUE(posted == 0 || posted == ruled) << posted;
+        EXPECT_TRUE(posted > 0 || !messages.isEmpty()) << "the rule was left undone untold";
+        // The lists count what is parked, or show no count at all.
+        const bool unlisted = messages.contains(lists) || messages.contains(unfinished);
+        EXPECT_EQ(told.mid(0, 2), unlisted ? QStringList({"", ""})
+                                           : QStringList({"0", QLocale(QLocale::English).toString(parked)}));
+        whole += messages.isEmpty();
+        refused += !messages.isEmpty();
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+        imDB::db->SQLExecute("DELETE FROM AcMov");
+        imDB::db->SQLExecute("DELETE FROM Transactions");
+    }
+    // The room left reaches from imports left unfinished to imports done whole.
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);

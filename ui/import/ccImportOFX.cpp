@@ -3,7 +3,9 @@
 #include "core/BytesKeyed.h"
 #include "core/Common.h"
 #include "core/KVUtils.h"
+#include "core/MemoryRoom.h"
 #include "core/NumberFormat.h"
+#include "core/RoomSetAside.h"
 #include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
@@ -42,6 +44,16 @@ const QString ccImportOFX::kListQuery = QStringLiteral(
     " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted, ImpTrans.mKey");
 
 namespace {
+
+// Tells what room refused left undone, in the room set aside for it. With no room even for the
+// words, the lists' empty counts are what tells it: the program goes on.
+void TellOfRoom(const std::function<QString()>& words)
+{
+    try {
+        KVUtils::MsgBox(words());
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 const QString kHeadings = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting");
 // The columns' types, a letter each: the parked lines, and the known ones with their choice
@@ -225,9 +237,12 @@ QSet<QString> ccImportOFX::ChartAccounts() const
 
 void ccImportOFX::Update()
 {
+    const RoomSetAside aside;
     if (!Rebuild())
-        KVUtils::MsgBox(QStringLiteral("The parked lines are more than the memory left to list them; close other "
-                                       "programs, then choose the Unknown tab to list them."));
+        TellOfRoom([] {
+            return QStringLiteral("The parked lines are more than the memory left to list them; close other "
+                                  "programs, then choose the Unknown tab to list them.");
+        });
 }
 
 bool ccImportOFX::Rebuild()
@@ -236,15 +251,21 @@ bool ccImportOFX::Rebuild()
     try {
         Fill();
     } catch (const std::bad_alloc&) {
-        m_unknownLines.reset();
-        m_knownLines.reset();
-        lbI->DeleteAllRows();
-        lbI1->DeleteAllRows();
-        lblNum1->clear();
-        lblNum2->clear();
+        RoomSetAside::LetGo();
+        ClearLists();
         return false;
     }
     return true;
+}
+
+void ccImportOFX::ClearLists()
+{
+    m_unknownLines.reset();
+    m_knownLines.reset();
+    lbI->DeleteAllRows();
+    lbI1->DeleteAllRows();
+    lblNum1->clear();
+    lblNum2->clear();
 }
 
 void ccImportOFX::Fill()
@@ -274,6 +295,8 @@ void ccImportOFX::Fill()
         DBModule::ShowReadError();
         return;
     }
+    // The lists' views are told of their rows only where room is left for their own work.
+    MemoryRoom::KeepWindowRoom();
     m_unknownLines = unknown;
     m_knownLines = known;
     lbI->ShowSource(unknown);
@@ -379,6 +402,7 @@ void ccImportOFX::btnProcess_Action()
 bool ccImportOFX::ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines)
 {
     WorkProgress progress(this, QStringLiteral("Reading statements…"), files.size() * 1000, true);
+    progress.KeepWindowRoom();
     QStringList messages;
     const bool read = ImportRun::ReadStatements(files, qif, account, lines, messages, [&progress](qint64 done, qint64) {
         progress.Tick(done);
@@ -411,25 +435,32 @@ void ccImportOFX::ImportQIF(const QStringList& files)
 void ccImportOFX::ImportStatements(const QStringList& files, bool qif, const QString& account)
 {
     // Room refused anywhere along the import ends the import, never the program: the run tells
-    // what the book holds, and the page whatever it could not do after.
+    // what the book holds, and the page whatever it could not do after, in room set aside.
+    const RoomSetAside aside;
     m_runState = ImportRun::State::NotWritten;
     try {
         ImportRun::Lines lines;
         if (ReadStatements(files, qif, account, lines))
-            RunImport(lines);
+            RunImport(std::move(lines));
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         m_busy = false;
         // Told as the book holds it: the run may have been written before room ran out.
-        if (m_runState == ImportRun::State::NotWritten)
-            KVUtils::MsgBox(ImportRun::NoRoom(files));
-        else
-            KVUtils::MsgBox(QStringLiteral("%1: the memory left was too little to finish the import; close other "
-                                           "programs, then choose the Unknown tab to see which lines are in the book.")
-                                .arg(ImportRun::FileNames(files)));
+        if (m_runState == ImportRun::State::NotWritten) {
+            TellOfRoom([&] { return ImportRun::NoRoom(files); });
+            return;
+        }
+        // The lists were the book's before the import: they count nothing until read again.
+        ClearLists();
+        TellOfRoom([&] {
+            return QStringLiteral("%1: the memory left was too little to finish the import; close other programs, "
+                                  "then choose the Unknown tab to see which lines are in the book.")
+                .arg(ImportRun::FileNames(files));
+        });
     }
 }
 
-void ccImportOFX::RunImport(const ImportRun::Lines& lines)
+void ccImportOFX::RunImport(ImportRun::Lines lines)
 {
     ImportRun::Outcome outcome;
     m_busy = true;
@@ -438,17 +469,22 @@ void ccImportOFX::RunImport(const ImportRun::Lines& lines)
     try {
         m_chart = ChartAccounts();
         WorkProgress progress(this, QStringLiteral("Importing statement lines…"), lines.size(), true);
+        progress.KeepWindowRoom();
         outcome = ImportRun::Run(lines, QDir(Common::folderJSON).filePath(QStringLiteral("TransTypes.json")), m_chart,
                                  [&progress](qint64 done, qint64) {
                                      progress.Tick(done);
                                      return !progress.Canceled();
                                  });
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         if (outcome.messages.isEmpty())
             outcome.messages << ImportRun::NoRoom(lines);
     }
     m_busy = false;
     m_runState = outcome.state;
+    // The lines read are let go of once written: the lists filled after take their room.
+    const QString names = lines.Files();
+    lines = ImportRun::Lines();
     for (const QString& message : std::as_const(outcome.messages))
         KVUtils::MsgBox(message);
     if (outcome.state == ImportRun::State::Unknown) {
@@ -458,16 +494,21 @@ void ccImportOFX::RunImport(const ImportRun::Lines& lines)
     }
     if (!outcome.Written())
         return;
+    if (RunWritten)
+        RunWritten();
     // Lines in the book get the payee rules, whatever the engine said of its commit.
     if (!RunRules())
-        KVUtils::MsgBox(QStringLiteral("%1: the statement lines were imported, but the memory left was too little to "
-                                       "apply the payee rules to them; close other programs, then press Process on the "
-                                       "Filters tab.")
-                            .arg(lines.Files()));
+        TellOfRoom([&] {
+            return QStringLiteral("%1: the statement lines were imported, but the memory left was too little to apply "
+                                  "the payee rules to them; close other programs, then press Process on the Filters tab.")
+                .arg(names);
+        });
     if (!Rebuild()) {
-        KVUtils::MsgBox(QStringLiteral("%1: the statement lines were imported, but the memory left was too little to "
-                                       "list them; close other programs, then choose the Unknown tab to list them.")
-                            .arg(lines.Files()));
+        TellOfRoom([&] {
+            return QStringLiteral("%1: the statement lines were imported, but the memory left was too little to list "
+                                  "them; close other programs, then choose the Unknown tab to list them.")
+                .arg(names);
+        });
         return;
     }
     // The page shows the list the run's parked lines went to, the Known one when most did.
@@ -498,9 +539,12 @@ void ccImportOFX::UpdateFilters()
 {
     if (m_busy)
         return;
+    const RoomSetAside aside;
     if (!RunRules())
-        KVUtils::MsgBox(QStringLiteral("The parked lines are more than the memory left to apply the payee rules to them; "
-                                       "close other programs, then press Process on the Filters tab again."));
+        TellOfRoom([] {
+            return QStringLiteral("The parked lines are more than the memory left to apply the payee rules to them; "
+                                  "close other programs, then press Process on the Filters tab again.");
+        });
     Update();
 }
 
@@ -519,6 +563,7 @@ bool ccImportOFX::RunRules()
         for (qint64 key : keys)
             UpdateProcess(key);
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         m_busy = false;
         return false;
     }
@@ -580,14 +625,18 @@ void ccImportOFX::ProcessKnown()
 {
     if (m_busy || !imDB::db)
         return;
+    const RoomSetAside aside;
     // Room refused while the lines are posted rolls their transaction back on the way out:
     // nothing of the press is written, and the program goes on.
     try {
         PostKnown();
     } catch (const std::bad_alloc&) {
+        RoomSetAside::LetGo();
         m_busy = false;
-        KVUtils::MsgBox(QStringLiteral("The lines to post are more than the memory left to post them; nothing was posted. "
-                                       "Close other programs and press Process Known again."));
+        TellOfRoom([] {
+            return QStringLiteral("The lines to post are more than the memory left to post them; nothing was posted. "
+                                  "Close other programs and press Process Known again.");
+        });
     }
     Update();
 }

@@ -73,6 +73,9 @@ public:
 
     // The account chooser of the QIF run; tests replace it.
     std::function<QString(QWidget* parent)> ChooseAccount;
+    // Called once a run is written, before the payee rules are applied and the lists filled;
+    // tests set it.
+    std::function<void()> RunWritten;
 
 private:
     // The keys of both lists, in the statement's order, split by the chart; false when unread.
@@ -81,12 +84,14 @@ private:
     // Reads the files and runs their import; room refused anywhere along it is told, as the
     // book holds it, and ends the import alone.
     void ImportStatements(const QStringList& files, bool qif, const QString& account);
-    void RunImport(const ImportRun::Lines& lines);
+    void RunImport(ImportRun::Lines lines);
     // The payee rules, each in its transaction; false when room was refused part way.
     bool RunRules();
     // Both lists and counts read again; false when room was refused, the lists then empty.
     bool Rebuild();
     void Fill();
+    // Both lists and both counts emptied: what they showed is no longer the book's.
+    void ClearLists();
     void PostKnown();
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
     QSet<QString> ChartAccounts() const;
