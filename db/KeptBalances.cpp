@@ -4,7 +4,6 @@
 #include "db/DBModule.h"
 #include "db/imDBInterface.h"
 
-#include <QScopeGuard>
 
 #include <atomic>
 
@@ -17,15 +16,9 @@ std::atomic<quint64> g_versions{0};
 
 void KeptBalances::Update()
 {
-    const WidestReader reader(m_engine);
+    WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
-    bool foldDue = false;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart, foldDue);
-    // Once what changed is read, as the ledgers' keeper does.
-    const auto fold = qScopeGuard([&] {
-        if (foldDue)
-            reader.Fold();
-    });
+    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
     // The chart is read whole each time: its types and opening balances change no movement.
     bool changed = chart != m_chart;
     if (changed) {

@@ -131,15 +131,9 @@ void KeptLedgers::Update(const Progress& progress)
         return;
     m_updating = true;
     const auto done = qScopeGuard([this] { m_updating = false; });
-    const WidestReader reader(m_engine);
+    WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
-    bool foldDue = false;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart, foldDue);
-    // Once what changed is read, so that the read is shown as soon as it can be.
-    const auto fold = qScopeGuard([&] {
-        if (foldDue)
-            reader.Fold();
-    });
+    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
     // The chart is read whole each time: its accounts and their opening balances change no movement.
     m_chart = chart;
     if (!now) {

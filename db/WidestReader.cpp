@@ -5,6 +5,7 @@
 #include "db/imDBInterface.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -15,9 +16,19 @@ constexpr qint64 kFoldAbove = 256;
 
 } // namespace
 
-std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart, bool& foldDue) const
+WidestReader::~WidestReader()
 {
-    foldDue = false;
+    // A fold not sent leaves the records as they were: they are summed all the same.
+    try {
+        if (m_foldDue)
+            Fold();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart)
+{
+    m_foldDue = false;
     const QString sql = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
     if (sql.isEmpty())
         return std::nullopt;
@@ -39,7 +50,7 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
         chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
                          type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
     }
-    foldDue = foldable > kFoldAbove;
+    m_foldDue = foldable > kFoldAbove;
     return signature;
 }
 

@@ -55,17 +55,15 @@ public:
     using Take = std::function<void(const Movement&)>;
 
     explicit WidestReader(imDBInterface& engine) : m_engine(engine) {}
+    // Folds the counts' records when the signature read found them grown many: once the caller
+    // has read what changed, so that the read is shown as soon as it can be.
+    ~WidestReader();
+    WidestReader(const WidestReader&) = delete;
+    WidestReader& operator=(const WidestReader&) = delete;
 
     // Asked at every read: the chart as it stands, in `chart`, and the signature; none when
-    // either could not be read, or the book keeps no counts. `foldDue` tells whether the
-    // counts' records have grown many.
-    std::optional<Signature> ReadSignature(QList<Account>& chart, bool& foldDue) const;
-    // Folds the counts' records into the folded sums, on this connection, when no transaction
-    // of the program's is open: inside one, the fold would hold what it took until that one
-    // ended, and should it fail, fail that one too. Sent beside (SQLExecuteBeside): the caller
-    // goes on at once, and at the most the connection's next statement waits for the fold,
-    // which costs what was added since the last one, less than reading what was added.
-    void Fold() const;
+    // either could not be read, or the book keeps no counts.
+    std::optional<Signature> ReadSignature(QList<Account>& chart);
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.
     bool ReadEvery(qint64 lastMovement, const Take& take) const;
@@ -75,6 +73,13 @@ public:
 
 private:
     std::optional<qint64> ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const;
+    // Folds the counts' records into the folded sums, on this connection, when no transaction
+    // of the program's is open: inside one, the fold would hold what it took until that one
+    // ended, and should it fail, fail that one too. Sent beside (SQLExecuteBeside): the caller
+    // goes on at once, and at the most the connection's next statement waits for the fold,
+    // which costs what was added since the last one, less than reading what was added.
+    void Fold() const;
 
     imDBInterface& m_engine;
+    bool m_foldDue = false;   // the counts' records have grown many
 };

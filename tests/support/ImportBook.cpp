@@ -4,7 +4,9 @@
 #include "db/DBAccounts.h"
 #include "db/DBImpFilters.h"
 #include "db/imDB.h"
+#include "ui/import/ccImportOFX.h"
 
+#include <QApplication>
 #include <QDir>
 
 void ImportBook::SetUp()
@@ -65,4 +67,13 @@ QString ImportBook::Movements(const QString& fitid)
         out << rs->Field("AcctID").StringValue() + " " + rs->Field("TrnAmt").CurrencyValue().ToText(2) + " "
                    + rs->Field("Originator").StringValue();
     return out.join(", ");
+}
+
+void ImportBook::Show(ccImportOFX& page)
+{
+    page.resize(1000, 700);
+    page.show();
+    page.Update();
+    QApplication::processEvents();
+    page.ChooseAccount = [](QWidget*) { return QStringLiteral("BANK"); };
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class ccImportOFX;
+
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -30,6 +32,8 @@ protected:
     qint64 Count(const QString& sql);
     // The movements of one imported line in key order: "ACCOUNT amount Originator, …".
     QString Movements(const QString& fitid);
+    // The import page shown as a user sees it, its lists read, the QIF run's account BANK.
+    static void Show(ccImportOFX& page);
 
     std::unique_ptr<DialogRecorder> dialogs;
     EngineBook book;

@@ -61,11 +61,7 @@ TEST_P(ImportPageRoom, EachImportIsListedWholeOrRefusedInWordsNamingItsFile)
                 if (!OpenTheBookInChild())
                     return QByteArray("the book did not open");
                 ccImportOFX page;
-                page.resize(1000, 700);
-                page.show();
-                page.Update();
-                QApplication::processEvents();
-                page.ChooseAccount = [](QWidget*) { return QStringLiteral("BANK"); };
+                Show(page);
                 dialogs->messages.clear();
                 const qint64 held = ProcessFigure("VmSize");
                 if (held <= 0 || !LimitAddressSpace(held, quint64(mb) << 20))

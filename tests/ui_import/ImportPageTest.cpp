@@ -905,9 +905,7 @@ TEST_P(ImportPage, RoomRefusedAfterAWrittenRunIsToldNamingTheFile)
             if (!OpenTheBookInChild())
                 return QByteArray("the book did not open");
             ccImportOFX page;
-            page.resize(1000, 700);
-            page.show();
-            page.Update();
+            Show(page);
             Ballast ballast;
             page.RunWritten = [&] {
                 if (const qint64 held = ProcessFigure("VmSize"); held > 0 && LimitAddressSpace(held, 0)) {
