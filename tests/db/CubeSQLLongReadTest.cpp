@@ -173,6 +173,8 @@ qint64 PeakOfRead(const std::function<bool(imDB_CubeSQL&)>& read, QString& probl
 
 TEST_F(CubeSQLLongRead, TheReadHoldsOnePieceNotTheWholeAnswer)
 {
+    if (!kPeaksMeasured)
+        GTEST_SKIP() << "AddressSanitizer holds the room let go of: no peak of a read can be measured under it";
     constexpr int kRows = 200000;
     Fill(kRows);
     server->SetChunkRows(500);

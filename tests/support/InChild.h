@@ -53,8 +53,13 @@ private:
 
 // AddressSanitizer reserves terabytes of address space for itself, so that no limit of the
 // address space can be set under it; nor can its allocator refuse room as the system does.
+// Nor does its allocator hand room let go of back at once: it holds it aside a while, to catch
+// a use after it was let go, so that what a piece of work grows the process by tells nothing of
+// what the work holds at once.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceLimits = false;
+constexpr bool kPeaksMeasured = false;
 #else
 constexpr bool kAddressSpaceLimits = true;
+constexpr bool kPeaksMeasured = true;
 #endif

@@ -80,8 +80,11 @@ TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
     const qint64 held = qint64(HeapInUse()) - qint64(heap);
     std::printf("800,000 parked lines: the rebuild grew the page by %lld MiB at most, and it holds %lld MiB more\n",
                 static_cast<long long>(peak >> 20), static_cast<long long>(held >> 20));
-    EXPECT_LE(peak, qint64(64) << 20) << "the rebuild grew the page by " << (peak >> 20) << " MiB";
-    EXPECT_LE(held, qint64(64) << 20) << "the page holds " << (held >> 20) << " MiB more than empty";
+    // Under AddressSanitizer the room let go of is held aside a while: only what the page does is judged.
+    if (kPeaksMeasured) {
+        EXPECT_LE(peak, qint64(64) << 20) << "the rebuild grew the page by " << (peak >> 20) << " MiB";
+        EXPECT_LE(held, qint64(64) << 20) << "the page holds " << (held >> 20) << " MiB more than empty";
+    }
     EXPECT_EQ(page.lblNum2->text(), "800,000");
     EXPECT_EQ(page.lblNum1->text(), "0");
     ASSERT_EQ(page.lbI1->ListCount(), kLines);
