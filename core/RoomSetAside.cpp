@@ -30,11 +30,6 @@ RoomSetAside::~RoomSetAside()
     g_holder = nullptr;
 }
 
-bool RoomSetAside::Held()
-{
-    return g_room != nullptr;
-}
-
 void RoomSetAside::LetGo()
 {
     std::free(g_room);

@@ -13,8 +13,6 @@ public:
     RoomSetAside(const RoomSetAside&) = delete;
     RoomSetAside& operator=(const RoomSetAside&) = delete;
 
-    // Whether room is held now.
-    static bool Held();
     // Lets go of the room held, if any: wherever room was refused, before anything is told.
     static void LetGo();
 };

@@ -318,10 +318,10 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
             else if (stop == Stop::NoRoom || RoomRefused(reason)) {
                 RoomSetAside::LetGo();
                 outcome.messages << noRoom;
-            }
-            else
+            } else {
                 outcome.messages << QStringLiteral("%1: the database did not store the lines (%2). Nothing was imported.")
                                         .arg(lines.Files(), Clause(reason));
+            }
         }
     } catch (const std::bad_alloc&) {
         RoomSetAside::LetGo();

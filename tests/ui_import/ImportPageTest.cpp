@@ -872,22 +872,25 @@ TEST_P(ImportPage, ARunIsToldAsTheBookHoldsItWhateverRoomItsCommitIsLeft)
         EXPECT_EQ(inDoubt, 0);
 }
 
+// On a server the book's pages are the server's: a book in a file is where the program's room runs out.
+using ImportPageInAFile = ImportPage;
+
 // Room refused once a run is written, while the payee rules run or the lists are filled, at
 // every few MB left to the rest of the import: the program goes on, the lines stay in the book,
 // and what could not be done after is told in words naming the file.
-TEST_P(ImportPage, RoomRefusedAfterAWrittenRunIsToldNamingTheFile)
+TEST_P(ImportPageInAFile, RoomRefusedAfterAWrittenRunIsToldNamingTheFile)
 {
     if (!kAddressSpaceLimits)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
-    if (GetParam() != 1)
-        GTEST_SKIP() << "on a server the book's pages are the server's";
     constexpr int kLines = 3000;
     const QString ofx = File("bank.ofx", LongStatement::OFXOfLines(kLines));
     AddRule("BANK", "SHOP 1", "RENT");
     // The lines the rule posts when it runs: of the payees "SHOP 1", "SHOP 10" to "SHOP 19" and "SHOP 100" to "SHOP 199".
     qint64 ruled = 0;
-    for (int i = 0; i < kLines; ++i)
-        ruled += QStringLiteral("SHOP %1").arg(i % 700).startsWith(QStringLiteral("SHOP 1")) ? 1 : 0;
+    for (int i = 0; i < kLines; ++i) {
+        if (QStringLiteral("SHOP %1").arg(i % 700).startsWith(QStringLiteral("SHOP 1")))
+            ++ruled;
+    }
     // What the page tells when room is refused after the run: the rules, the lists, or anything
     // else (the words themselves, a list's view) left undone.
     const QString rules = QStringLiteral("bank.ofx: the statement lines were imported, but the memory left was too little "
@@ -948,6 +951,7 @@ TEST_P(ImportPage, RoomRefusedAfterAWrittenRunIsToldNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportPage, ::testing::Values(1, 2), EngineName);
+INSTANTIATE_TEST_SUITE_P(AFile, ImportPageInAFile, ::testing::Values(1), EngineName);
 
 } // namespace
 
