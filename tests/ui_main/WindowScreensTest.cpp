@@ -179,10 +179,12 @@ int DrawnKept(const SpecialListbox* list, int row, int column)
     return widest;
 }
 
-// A column that shows nothing on any row.
+// A column of texts or codes that shows nothing on any row: it gives up its room. A figure or
+// date column keeps its title, empty or not.
 bool EmptyColumn(const SpecialListbox* list, int column)
 {
-    if (list->ColumnType(column) == u"L" || list->ColumnType(column) == u"B")
+    const QString type = list->ColumnType(column);
+    if (type == u"L" || type == u"B" || IsFigure(type))
         return false;
     for (int r = 0; r < list->ListCount(); ++r)
         if (!list->Cell(r, column).trimmed().isEmpty())
@@ -1281,8 +1283,9 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
 // whole (its heading has no tool tip to give for it), every figure whole in view, and every
 // payee, description and memo its first 12 characters. A list narrower than its titles whole
 // beside those figures and first characters cannot show them all: there a title keeps its
-// first letter at least. Maximised, every list has that room. A column empty on every row
-// (a credit of none) gives up its room first, its title in its tool tip.
+// first letter at least. Maximised, every list has that room. A column of texts or codes empty
+// on every row (a reference of none) gives up its room first, its title in its tool tip; a
+// figure column keeps its title though empty (a credit of none).
 class LedgerTitlesTest : public WindowScreensTest
 {
 protected:
