@@ -271,9 +271,10 @@ public:
         if (left < 0) {
             const auto codes = [this](int c) { return m_rank[c] == kCode; };
             const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
-            // The codes that tell each row apart first, then those a few values repeat on.
+            // The codes that tell each row apart first, then those a few values repeat on, whose
+            // short values a few pixels less would cut.
             GiveWay(widths, left, [this](int c) { return m_rank[c] == kCode && !m_fewValues[c]; }, m_oneEnd);
-            GiveWay(widths, left, [this](int c) { return m_rank[c] == kCode && m_fewValues[c]; }, m_oneEnd);
+            GiveWayInTurn(widths, left, [this](int c) { return m_rank[c] == kCode && m_fewValues[c]; }, m_oneEnd);
             GiveWay(widths, left, texts, m_floor);
             GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, codes, m_lowest);
@@ -368,6 +369,27 @@ protected:
             ++given[from];
             --widths[from];
             ++left;
+        }
+    }
+
+    // While `left` is below 0, lowers the columns `which` picks towards `floor`, the one with the
+    // most to give first, each all the way before the next gives a pixel: a short column is
+    // never cut for a long one that gives way anyway, and a pixel more of room gives one back.
+    template <typename Which>
+    static void GiveWayInTurn(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
+    {
+        QVector<int> giving;
+        for (int c = 0; c < widths.size(); ++c)
+            if (which(c) && widths[c] > floor[c])
+                giving << c;
+        std::stable_sort(giving.begin(), giving.end(),
+                         [&](int a, int b) { return widths[a] - floor[a] > widths[b] - floor[b]; });
+        for (const int c : std::as_const(giving)) {
+            const int less = std::min(widths[c] - floor[c], -left);
+            if (less <= 0)
+                return;
+            widths[c] -= less;
+            left += less;
         }
     }
 

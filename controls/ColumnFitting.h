@@ -38,9 +38,10 @@ class SpecialListbox;
 // can give: the codes that tell each row apart (line ids, references) to the one end that tells
 // their rows apart ("…200"), then the codes that repeat a few values (accounts, types: no more
 // values than half the rows that show one), till then whole or by 8 characters at the least,
-// to theirs (a code the same on every row, which tells none apart, to a letter), then the
-// texts to a letter, then the pop-ups (but those the caller wants whole) to a letter beside
-// their arrows, then the codes to a letter.
+// to theirs (a code the same on every row, which tells none apart, to a letter), the column
+// with the most to give first and each all the way before the next, so that short codes stay
+// whole while a longer one gives way; then the texts to a letter, then the pop-ups (but those
+// the caller wants whole) to a letter beside their arrows, then the codes to a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.

@@ -965,6 +965,46 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
     }
 }
 
+// Codes that repeat a few values give way one at a time, the one with the most to give first: at
+// every width where an account (BANK, SAVINGS) is cut, the types beside it (DIRECTDEBIT, CREDIT,
+// DEBIT) show no more than the start that tells them apart ("DI…"), and the account gives way
+// only after them.
+TEST(ColumnFitting, ShortCodesOfFewValuesStayWholeWhileALongerOneGivesWay)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tAccount\tType\tPayee\tAmount");
+    const char* types[] = {"DIRECTDEBIT", "CREDIT", "DEBIT"};
+    for (int i = 0; i < 12; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
+        lb.CellValue(i, 1, i % 2 ? QStringLiteral("SAVINGS") : QStringLiteral("BANK"));
+        lb.CellValue(i, 2, QString::fromLatin1(types[i % 3]));
+        lb.CellValue(i, 3, QStringLiteral("Wholesale Garden Supplies Limited"));
+        lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-123456.78")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(900, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 3, {}, {3}, {1, 2});
+    int cutMet = 0;
+    for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::ReadableWidth(&lb) + 20; ++width) {
+        lb.resize(width, 300);
+        QString cut;
+        for (int r = 0; r < lb.ListCount() && cut.isEmpty(); ++r)
+            if (lb.FittedShown(r, 1) != lb.WholeShown(r, 1))
+                cut = lb.FittedShown(r, 1);
+        if (cut.isEmpty())
+            continue;
+        ++cutMet;
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_LE(lb.FittedShown(r, 2).size(), 3) << width << " px: the account shows \"" << cut.toStdString()
+                                                      << "\" while the type shows \"" << lb.FittedShown(r, 2).toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(cutMet, 0);
+}
+
 // A list of many rows is read from the rows in view and a spread of the others, not row by
 // row: a ledger of 20,000 lines whose lines in view have references alike at both ends
 // ("INV-0000012-BATCH") shows them told apart, whatever the lines further down hold, at the

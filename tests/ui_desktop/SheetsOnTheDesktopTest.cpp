@@ -822,6 +822,10 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
 // every account shows whole, and no pick moves a column.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThroughPicksAtHalfAScreen)
 {
+    const auto half = std::find_if(desktops.begin(), desktops.end(),
+                                   [](const Desktop& desktop) { return desktop.placing == Desktop::RightHalf; });
+    if (half == desktops.end())
+        GTEST_SKIP() << "no desktop of half a screen on this screen";
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
     AddAccount("SAVINGS", "Business Savings Account", "B", Money("0"));
     const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS", "CREDIT", "DEBIT"};
@@ -853,55 +857,47 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
     }
     const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
 
-    int looked = 0;
-    for (const Desktop& desktop : desktops) {
-        if (desktop.placing != Desktop::RightHalf)
-            continue;
-        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
-        ASSERT_EQ(window->width(), 958);
-        PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
-        ASSERT_NE(banking, nullptr);
-        ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
-        auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
-        ASSERT_NE(page, nullptr);
-        page->ImportOFX(statements);
-        ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
-        page->TabPanel1->setCurrentIndex(1);
-        QApplication::processEvents();
-        SpecialListbox* list = page->lbI1;
-        ASSERT_EQ(list->ListCount(), 30);
-        // The rows a pick is made on: the first five the list shows, BANK's and SAVINGS' both.
-        QSet<QString> accounts;
-        for (int r = 0; r < 5; ++r)
-            accounts.insert(list->Cell(r, 1));
-        ASSERT_EQ(accounts.size(), 2) << "the first five rows hold one account alone";
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
+    ASSERT_EQ(window->width(), 958);
+    PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
+    ASSERT_NE(banking, nullptr);
+    ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
+    auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
+    ASSERT_NE(page, nullptr);
+    page->ImportOFX(statements);
+    ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+    page->TabPanel1->setCurrentIndex(1);
+    QApplication::processEvents();
+    SpecialListbox* list = page->lbI1;
+    ASSERT_EQ(list->ListCount(), 30);
+    // The rows a pick is made on: the first five the list shows, BANK's and SAVINGS' both.
+    QSet<QString> accounts;
+    for (int r = 0; r < 5; ++r)
+        accounts.insert(list->Cell(r, 1));
+    ASSERT_EQ(accounts.size(), 2) << "the first five rows hold one account alone";
 
-        auto look = [&](const QString& when) {
-            SCOPED_TRACE(when.toStdString());
-            QApplication::processEvents();
-            SaveListShot(window, QStringLiteral("import-two-accounts-958-%1").arg(when));
-            for (int r = 0; r < list->ListCount(); ++r) {
-                ASSERT_LE(list->Cell(r, 1).size(), 8);
-                EXPECT_EQ(list->FittedShown(r, 1), list->WholeShown(r, 1))
-                    << "row " << r << " at " << list->columnWidth(1) << " px, FITID at " << list->columnWidth(2)
-                    << " px showing \"" << list->FittedShown(r, 2).toStdString() << "\"";
-            }
-        };
-        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
-        for (int pick = 0; pick < 5; ++pick) {
-            const QString account = QString::fromLatin1(picks[pick]);
-            SCOPED_TRACE(account.toStdString());
-            const auto before = Columns(list);
-            ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
-            EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
-                                             << Placed(Columns(list));
-            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
+    auto look = [&](const QString& when) {
+        SCOPED_TRACE(when.toStdString());
+        QApplication::processEvents();
+        SaveListShot(window, QStringLiteral("import-two-accounts-958-%1").arg(when));
+        for (int r = 0; r < list->ListCount(); ++r) {
+            ASSERT_LE(list->Cell(r, 1).size(), 8);
+            EXPECT_EQ(list->FittedShown(r, 1), list->WholeShown(r, 1))
+                << "row " << r << " at " << list->columnWidth(1) << " px, FITID at " << list->columnWidth(2)
+                << " px showing \"" << list->FittedShown(r, 2).toStdString() << "\"";
         }
-        EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
-        ++looked;
+    };
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
+    for (int pick = 0; pick < 5; ++pick) {
+        const QString account = QString::fromLatin1(picks[pick]);
+        SCOPED_TRACE(account.toStdString());
+        const auto before = Columns(list);
+        ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
+        EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
+                                         << Placed(Columns(list));
+        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
     }
-    if (looked == 0)
-        GTEST_SKIP() << "no desktop of half a screen on this screen";
+    EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
 }
 
 // Every ledger page on every desktop, as the window opens and with the busiest account picked:
@@ -995,6 +991,10 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
 // a pick between two accounts of one type moves no figure column.
 TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAtHalfAScreen)
 {
+    const auto half = std::find_if(desktops.begin(), desktops.end(),
+                                   [](const Desktop& desktop) { return desktop.placing == Desktop::RightHalf; });
+    if (half == desktops.end())
+        GTEST_SKIP() << "no desktop of half a screen on this screen";
     ASSERT_NO_FATAL_FAILURE(BusyMonth());
     // Purchases, sales and interest through the other bank account: figures of four whole digits
     // whose balances reach six.
@@ -1003,7 +1003,7 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         const char* account;
         const char* amount;
         int entries;
-    } posted[] = {{"PURCHASES", "-3210.98", 60}, {"SALES", "6543.21", 80}, {"BANKINTEREST", "4321.09", 40}};
+    } posted[] = {{"PURCHASES", "-9876.54", 30}, {"SALES", "6543.21", 40}, {"BANKINTEREST", "8765.43", 20}};
     for (const auto& [account, amount, entries] : posted)
         for (int i = 0; i < entries; ++i)
             ASSERT_TRUE(DBModule::PostBankDaybook("BANK", QString::fromLatin1(account), Money(amount),
@@ -1023,109 +1023,101 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
     ASSERT_EQ(busiest.value("B").value(0), QStringLiteral("BANK1"));
     ASSERT_EQ(busiest.value("A").value(0), QStringLiteral("DEBTORS"));
 
-    int looked = 0;
-    for (const Desktop& desktop : desktops) {
-        if (desktop.placing != Desktop::RightHalf)
-            continue;
-        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
-        ASSERT_EQ(window->width(), 958);
-        // The figure and date columns of a list shown, each title whole and no column narrower
-        // than its title; their widths.
-        auto figures = [&](SpecialListbox* list, const QString& shot) {
-            SCOPED_TRACE(shot.toStdString());
-            QApplication::processEvents();
-            SaveListShot(window, shot);
-            const auto* heading = list->findChild<ListBoxHeading*>();
-            EXPECT_NE(heading, nullptr);
-            const QStringList titles = list->InitialValue.split(u'\t');
-            const QFontMetrics titleFont(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
-            QVector<int> widths;
-            for (int c = 0; c < list->ColumnCount(); ++c) {
-                if (list->ColumnType(c) != u"C" && list->ColumnType(c) != u"D")
-                    continue;
-                widths << list->columnWidth(c);
-                EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c])
-                    << "\"" << titles[c].toStdString() << "\" at " << list->columnWidth(c) << " px";
-                EXPECT_GE(list->columnWidth(c), titleFont.horizontalAdvance(titles[c]))
-                    << "\"" << titles[c].toStdString() << "\"";
-            }
-            EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
-            return widths;
-        };
-        // Each pick of a page, and whether its figures are alike in size to the pick before.
-        struct Pick
-        {
-            QString account;
-            bool alikeBefore;
-        };
-        struct Page
-        {
-            const char* name;
-            int area;
-            int tab;
-            QList<Pick> picks;
-        };
-        const Page pages[] = {
-            {"assets-and-liabilities", 3, 0, {{busiest.value("B").value(0), false}, {busiest.value("A").value(0), false}}},
-            {"expenses-and-revenue", 3, 1,
-             {{busiest.value("E").value(0), false}, {busiest.value("E").value(1), true},
-              {busiest.value("R").value(0), false}, {busiest.value("R").value(1), true}}},
-            // The month ledgers: the busiest account, then one without a movement in the month.
-            {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}},
-            {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}},
-        };
-        for (const Page& page : pages) {
-            SCOPED_TRACE(page.name);
-            PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
-            ASSERT_NE(header, nullptr);
-            ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
-            QWidget* shown = header->LinkedPagePanel()->currentWidget();
-            SpecialListbox* list = nullptr;
-            std::function<bool(const QString&)> pick;
-            if (auto* ledger = shown->findChild<AccountLedger*>()) {
-                auto* accounts = ledger->findChild<QTableWidget*>();
-                list = ledger->ActData()->lbDat();
-                pick = [accounts](const QString& account) {
-                    for (int r = 0; r < accounts->rowCount(); ++r)
-                        if (accounts->item(r, 0)->data(Qt::UserRole).toString() == account) {
-                            accounts->setCurrentCell(r, 0);
-                            accounts->selectRow(r);
-                            return true;
-                        }
-                    return false;
-                };
-            } else {
-                auto* assets = shown->findChild<ccLedgerAssets*>();
-                ASSERT_NE(assets, nullptr);
-                SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-                list = assets->Movements()->lbM();
-                pick = [chooser](const QString& account) {
-                    for (int r = 0; r < chooser->ListCount(); ++r)
-                        if (chooser->RowTag(r).toString() == account) {
-                            chooser->SetListIndex(r);
-                            return true;
-                        }
-                    return false;
-                };
-            }
-            QVector<int> before;
-            for (const auto& [account, alikeBefore] : page.picks) {
-                SCOPED_TRACE(account.toStdString());
-                ASSERT_TRUE(pick(account));
-                QApplication::processEvents();
-                ASSERT_GE(list->ListCount(), 2);
-                const QVector<int> widths =
-                    figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()));
-                if (alikeBefore) {
-                    EXPECT_EQ(widths, before) << "the figures moved with a pick between two accounts of one type";
-                }
-                before = widths;
-            }
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
+    ASSERT_EQ(window->width(), 958);
+    // The figure and date columns of a list shown, each title whole and no column narrower
+    // than its title; their widths.
+    auto figures = [&](SpecialListbox* list, const QString& shot) {
+        SCOPED_TRACE(shot.toStdString());
+        QApplication::processEvents();
+        SaveListShot(window, shot);
+        const auto* heading = list->findChild<ListBoxHeading*>();
+        EXPECT_NE(heading, nullptr);
+        const QStringList titles = list->InitialValue.split(u'\t');
+        const QFontMetrics titleFont(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+        QVector<int> widths;
+        for (int c = 0; c < list->ColumnCount(); ++c) {
+            if (list->ColumnType(c) != u"C" && list->ColumnType(c) != u"D")
+                continue;
+            widths << list->columnWidth(c);
+            EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c])
+                << "\"" << titles[c].toStdString() << "\" at " << list->columnWidth(c) << " px";
+            EXPECT_GE(list->columnWidth(c), titleFont.horizontalAdvance(titles[c]))
+                << "\"" << titles[c].toStdString() << "\"";
         }
-        ++looked;
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+        return widths;
+    };
+    // Each pick of a page, and whether its figures are alike in size to the pick before.
+    struct Pick
+    {
+        QString account;
+        bool alikeBefore;
+    };
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+        QList<Pick> picks;
+    };
+    const Page pages[] = {
+        {"assets-and-liabilities", 3, 0, {{busiest.value("B").value(0), false}, {busiest.value("A").value(0), false}}},
+        {"expenses-and-revenue", 3, 1,
+         {{busiest.value("E").value(0), false}, {busiest.value("E").value(1), true},
+          {busiest.value("R").value(0), false}, {busiest.value("R").value(1), true}}},
+        // The month ledgers: the busiest account, then one without a movement in the month.
+        {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}},
+        {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
+        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        SpecialListbox* list = nullptr;
+        std::function<bool(const QString&)> pick;
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            auto* accounts = ledger->findChild<QTableWidget*>();
+            list = ledger->ActData()->lbDat();
+            pick = [accounts](const QString& account) {
+                for (int r = 0; r < accounts->rowCount(); ++r)
+                    if (accounts->item(r, 0)->data(Qt::UserRole).toString() == account) {
+                        accounts->setCurrentCell(r, 0);
+                        accounts->selectRow(r);
+                        return true;
+                    }
+                return false;
+            };
+        } else {
+            auto* assets = shown->findChild<ccLedgerAssets*>();
+            ASSERT_NE(assets, nullptr);
+            SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+            list = assets->Movements()->lbM();
+            pick = [chooser](const QString& account) {
+                for (int r = 0; r < chooser->ListCount(); ++r)
+                    if (chooser->RowTag(r).toString() == account) {
+                        chooser->SetListIndex(r);
+                        return true;
+                    }
+                return false;
+            };
+        }
+        QVector<int> before;
+        for (const auto& [account, alikeBefore] : page.picks) {
+            SCOPED_TRACE(account.toStdString());
+            ASSERT_TRUE(pick(account));
+            QApplication::processEvents();
+            ASSERT_GE(list->ListCount(), 2);
+            const QVector<int> widths =
+                figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()));
+            if (alikeBefore) {
+                EXPECT_EQ(widths, before) << "the figures moved with a pick between two accounts of one type";
+            }
+            before = widths;
+        }
     }
-    if (looked == 0)
-        GTEST_SKIP() << "no desktop of half a screen on this screen";
 }
 
 // The Sales ledger with the window as wide as the screen, where the names stand beside the month:
