@@ -444,6 +444,15 @@ protected:
         recorder->messages.clear();
     }
 
+    // The page `tab` of the work area `area`, shown as the user shows it; none where it cannot be.
+    QWidget* ShowPage(int area, int tab) const
+    {
+        PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, area);
+        if (!header || !WidgetPlacing::ClickTab(header, tab))
+            return nullptr;
+        return header->LinkedPagePanel()->currentWidget();
+    }
+
     // The user clicks the posting cell of the Known list's row and picks the account from its menu.
     static void PickPosting(SpecialListbox* list, int row, const QString& account)
     {
@@ -484,6 +493,23 @@ protected:
         for (const auto& [left, width] : placed)
             out << QStringLiteral("%1+%2").arg(left).arg(width);
         return out.join(u' ').toStdString();
+    }
+
+    // Five posting accounts picked in turn on the Known list's first rows, `look` run before the
+    // first and after each: no pick moves a column.
+    static void PickFive(SpecialListbox* list, const std::function<void(const QString&)>& look)
+    {
+        const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
+        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
+        for (int pick = 0; pick < 5; ++pick) {
+            const QString account = QString::fromLatin1(picks[pick]);
+            SCOPED_TRACE(account.toStdString());
+            const auto before = Columns(list);
+            ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
+            EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
+                                             << Placed(Columns(list));
+            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
+        }
     }
 
     std::vector<Desktop> desktops;
@@ -724,7 +750,6 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(qif);
     file.close();
-    const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
     const int empty[] = {3, 4, 5};   // bank-or-credit, type, reference
 
     int looked = 0;
@@ -798,15 +823,7 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
                                        << roomy.join(u"; ").toStdString();
         };
 
-        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
-        for (int pick = 0; pick < 5; ++pick) {
-            const QString account = QString::fromLatin1(picks[pick]);
-            SCOPED_TRACE(account.toStdString());
-            const auto before = Columns(list);
-            ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
-            EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at " << Placed(Columns(list));
-            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
-        }
+        ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
         const RecordSetPtr stored = imDB::db->SQLSelect("SELECT COUNT(*) AS n FROM ImpTrans WHERE PostTo <> ''");
         ASSERT_TRUE(stored && !stored->AtEnd());
         EXPECT_EQ(stored->Field("n").IntegerValue(), 5);
@@ -855,7 +872,6 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
         file.close();
         statements << path;
     }
-    const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
 
     ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
     ASSERT_EQ(window->width(), 958);
@@ -887,16 +903,7 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
                 << " px showing \"" << list->FittedShown(r, 2).toStdString() << "\"";
         }
     };
-    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
-    for (int pick = 0; pick < 5; ++pick) {
-        const QString account = QString::fromLatin1(picks[pick]);
-        SCOPED_TRACE(account.toStdString());
-        const auto before = Columns(list);
-        ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
-        EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
-                                         << Placed(Columns(list));
-        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
     EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
 }
 
@@ -945,10 +952,8 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
         };
         for (const Page& page : pages) {
             SCOPED_TRACE(page.name);
-            PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
-            ASSERT_NE(header, nullptr);
-            ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
-            QWidget* shown = header->LinkedPagePanel()->currentWidget();
+            QWidget* shown = ShowPage(page.area, page.tab);
+            ASSERT_NE(shown, nullptr);
             const QString shot = QStringLiteral("%1-%2-%3").arg(QLatin1String(page.name)).arg(width);
             look(shot.arg(QStringLiteral("before-a-pick")), false);
             // The busiest account of the page's chooser.
@@ -1072,10 +1077,8 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
-        ASSERT_NE(header, nullptr);
-        ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
-        QWidget* shown = header->LinkedPagePanel()->currentWidget();
+        QWidget* shown = ShowPage(page.area, page.tab);
+        ASSERT_NE(shown, nullptr);
         SpecialListbox* list = nullptr;
         std::function<bool(const QString&)> pick;
         if (auto* ledger = shown->findChild<AccountLedger*>()) {
