@@ -60,9 +60,9 @@ public:
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names and every title whole and the rest at their
     // readable least; every title whole and every column at its readable least (1-3, below
-    // it the titles give way first; a column empty on every row at its cells' margins); its
-    // codes at the one end that tells their rows apart and its texts at a letter (below it
-    // the pop-ups and then the codes go to a letter, then the list scrolls).
+    // it the titles give way first; a column of texts or codes empty on every row at its
+    // cells' margins); its codes at the one end that tells their rows apart and its texts at a
+    // letter (below it the pop-ups and then the codes go to a letter, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

@@ -494,7 +494,7 @@ bool IsChooser(const QWidget* list)
 // less whole in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut
 // while another has room to spare, nor cut on most rows while others keep the room that would
 // show most of them; room going by rank, and the names in view. No heading is cut to an
-// ellipsis alone, but over a column empty on every row, which gives up its room.
+// ellipsis alone, but over a column of texts or codes empty on every row, which gives up its room.
 void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
@@ -566,7 +566,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 }
             }
             const QString title = titles.value(c);
-            // A column empty on every row gives up its room, its title in its tool tip.
+            // A column of texts or codes empty on every row gives up its room, its title in its tool tip.
             if (heading && !title.isEmpty() && !EmptyColumn(list, c)) {
                 const QString drawn = ShownTitle(heading, list, c, title);
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
