@@ -271,7 +271,10 @@ public:
         if (left < 0) {
             const auto codes = [this](int c) { return m_rank[c] == kCode; };
             const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
-            GiveWay(widths, left, codes, m_oneEnd);
+            // The codes that tell each row apart first, then those a few values repeat on, whose
+            // short values a few pixels less would cut.
+            GiveWay(widths, left, [this](int c) { return m_rank[c] == kCode && !m_fewValues[c]; }, m_oneEnd);
+            GiveWayInTurn(widths, left, [this](int c) { return m_rank[c] == kCode && m_fewValues[c]; }, m_oneEnd);
             GiveWay(widths, left, texts, m_floor);
             GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, codes, m_lowest);
@@ -369,6 +372,27 @@ protected:
         }
     }
 
+    // While `left` is below 0, lowers the columns `which` picks towards `floor`, the one with the
+    // most to give first, each all the way before the next gives a pixel: a short column is
+    // never cut for a long one that gives way anyway, and a pixel more of room gives one back.
+    template <typename Which>
+    static void GiveWayInTurn(QVector<int>& widths, int& left, Which which, const QVector<int>& floor)
+    {
+        QVector<int> giving;
+        for (int c = 0; c < widths.size(); ++c)
+            if (which(c) && widths[c] > floor[c])
+                giving << c;
+        std::stable_sort(giving.begin(), giving.end(),
+                         [&](int a, int b) { return widths[a] - floor[a] > widths[b] - floor[b]; });
+        for (const int c : std::as_const(giving)) {
+            const int less = std::min(widths[c] - floor[c], -left);
+            if (less <= 0)
+                return;
+            widths[c] -= less;
+            left += less;
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
@@ -379,12 +403,14 @@ protected:
 private:
     // What the rows a width decision reads tell of a text column: the room that shows more
     // than half of them whole, whether they all hold one value (more than one row), the room
-    // of the first characters a reader reads them by, and for a column of codes the room of
-    // the ends that tell them apart, both or one.
+    // of the first characters a reader reads them by, and for a column of codes whether a few
+    // values repeat on them (an account, a type) and the room of the ends that tell them
+    // apart, both or one.
     struct RowsRead
     {
         int most = 0;
         bool oneValue = false;
+        bool fewValues = false;   // codes: no more values than half the rows that show one
         int readable = 0;
         int ends = 0;
         int end = 0;
@@ -411,7 +437,8 @@ private:
     int m_flex = -1;
     QVector<int> m_rank;
     QVector<bool> m_repeated;  // a text or code column whose rows all hold one value
-    QVector<bool> m_empty;     // a column that shows nothing on any row of a filled list
+    QVector<bool> m_fewValues; // a code column whose rows repeat a few values (or one)
+    QVector<bool> m_empty;     // a text or code column that shows nothing on any row of a filled list
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
@@ -507,11 +534,17 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
             continue;
         QSet<QStringView> distinct;
         QVector<QStringView> codes;
-        for (const QStringView text : std::as_const(texts))
-            if (!text.isEmpty() && !distinct.contains(text)) {
+        qsizetype shown = 0;
+        for (const QStringView text : std::as_const(texts)) {
+            if (text.isEmpty())
+                continue;
+            ++shown;
+            if (!distinct.contains(text)) {
                 distinct.insert(text);
                 codes << text;
             }
+        }
+        m_read[c].fewValues = m_read[c].oneValue || codes.size() * 2 <= shown;
         const CodeForms forms = TellingEnds(codes, need, endsNeed);
         m_read[c].ends = forms.ends;
         m_read[c].end = forms.end;
@@ -572,6 +605,7 @@ void ColumnFitter::Measure()
     }
 
     QVector<int> rank(columns, kText);
+    QVector<bool> figure(columns, false);
     for (int c = 0; c < columns; ++c) {
         const QString type = list->ColumnType(c);
         // A pop-up cell draws its arrows on both sides of the text, and an empty one is still
@@ -579,8 +613,8 @@ void ColumnFitter::Measure()
         if (type == u"L" && filled)
             cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + SpecialListbox::kPopupArrows;
         const int alignment = list->ColumnAlignment(c);
-        const bool figure = type == u"C" || type == u"N" || type == u"D" || type == u"I";
-        if (figure || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
+        figure[c] = type == u"C" || type == u"N" || type == u"D" || type == u"I";
+        if (figure[c] || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
             || m_wholeTexts.contains(c))
             rank[c] = kWhole;
         else if (list->IsCodeColumn(c))
@@ -588,11 +622,13 @@ void ColumnFitter::Measure()
         else if (m_names.contains(c))
             rank[c] = kName;
     }
-    // A column that shows nothing on any row (its cells blank) gives up its room before any
-    // other column's text or title is cut.
+    // A column of texts or codes that shows nothing on any row (its cells blank) gives up its
+    // room before any other column's text or title is cut. A figure or date column keeps its
+    // title whatever its rows show: the title tells what its figures are (a ledger's debits and
+    // credits), whichever of them the rows fill.
     QVector<bool> empty(columns, false);
     for (int c = 0; c < columns; ++c)
-        empty[c] = filled && cells[c] == 0;
+        empty[c] = filled && cells[c] == 0 && !figure[c];
     const QVector<RowsRead>& read = ReadRows(rank, cellFont);
     QVector<int> need(columns, 0);
     QVector<int> kept(columns, 0);
@@ -659,6 +695,9 @@ void ColumnFitter::Measure()
     }
     m_rank = rank;
     m_repeated = repeated;
+    m_fewValues.fill(false, columns);
+    for (int c = 0; c < columns; ++c)
+        m_fewValues[c] = filled && rank[c] == kCode && !empty[c] && read[c].fewValues;
     m_empty = empty;
     m_need = need;
     m_cells = kept;

@@ -19,9 +19,12 @@ class SpecialListbox;
 //     "GB29…6819").
 //  3. Texts (payees, descriptions, memos, names) show their first 12 characters, or the whole
 //     text when shorter; a column the same on every row (blank rows apart), a letter.
-// A column empty on every row (of a filled list) gives up its room before any text, cell or
-// title of a column that shows something, is cut: it keeps its cells' margins, its title in its
-// tool tip, and shows its title only once every other column shows whole, titles and cells.
+// A column of texts or codes empty on every row (of a filled list: a statement that gives no
+// references) gives up its room before any text, cell or title of a column that shows
+// something, is cut: it keeps its cells' margins, its title in its tool tip, and shows its title
+// only once every other column shows whole, titles and cells. A figure or date column keeps its
+// title, empty or not: the title says what the figures are (a ledger's Debit and Credit),
+// whichever of them the rows fill.
 // Every other title keeps its first letter (whole in its tool tip). Room beyond the readable
 // least goes first to the titles of the columns that show something: each to its first four
 // characters, then whole, the figures' titles before the others and the longest last, so that
@@ -32,9 +35,13 @@ class SpecialListbox;
 // of the columns empty on every row (a letter, four, whole); the flexible column takes the rest.
 // Short of room for 1-3, the columns between the first (which names the row, unless it is the
 // same on every row) and the figures give way, each step sharing what lacks by what its columns
-// can give: the codes to the one end that tells their rows apart ("…200"; a code the same on
-// every row, which tells none apart, to a letter), then the texts to a letter, then the pop-ups
-// (but those the caller wants whole) to a letter beside their arrows, then the codes to a letter.
+// can give: the codes that tell each row apart (line ids, references) to the one end that tells
+// their rows apart ("…200"), then the codes that repeat a few values (accounts, types: no more
+// values than half the rows that show one), till then whole or by 8 characters at the least,
+// to theirs (a code the same on every row, which tells none apart, to a letter), the column
+// with the most to give first and each all the way before the next, so that short codes stay
+// whole while a longer one gives way; then the texts to a letter, then the pop-ups (but those
+// the caller wants whole) to a letter beside their arrows, then the codes to a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.
@@ -53,9 +60,9 @@ public:
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names and every title whole and the rest at their
     // readable least; every title whole and every column at its readable least (1-3, below
-    // it the titles give way first; a column empty on every row at its cells' margins); its
-    // codes at the one end that tells their rows apart and its texts at a letter (below it
-    // the pop-ups and then the codes go to a letter, then the list scrolls).
+    // it the titles give way first; a column of texts or codes empty on every row at its
+    // cells' margins); its codes at the one end that tells their rows apart and its texts at a
+    // letter (below it the pop-ups and then the codes go to a letter, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

@@ -331,9 +331,9 @@ TEST(ColumnFitting, AFittedListKeepsItsChoicesThroughTheGridsOwnRefit)
     EXPECT_GT(lb.horizontalScrollBar()->maximum(), 0);
 }
 
-// Amount columns take the room of what they show: an empty one its title once the name is
-// whole (while the name is cut, its cells' margins alone, its title in its tool tip), another
-// its widest figure; the name takes the rest, and a name cut short shows whole in its tool tip.
+// Amount columns take the room of what they show: an empty one its title, even while the name
+// is cut (the title says what the figures are, whichever rows fill them), another its widest
+// figure; the name takes the rest, and a name cut short shows whole in its tool tip.
 TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
 {
     SpecialListbox lb;
@@ -358,14 +358,15 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     const QFontMetrics cells(lb.font());
     const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
     const int largest = cells.horizontalAdvance(QStringLiteral("(99,999,999.99)"));
-    // Opening shows nothing: while the name is cut, no room beyond its cells' margins, and
-    // given room its title's width, no more, well short of a large figure's.
+    // Opening shows nothing: its title whole, even while the name is cut, and given room no
+    // more, well short of a large figure's.
     lb.resize(380, 200);
     QTest::qWait(20);
     ASSERT_LT(lb.columnWidth(0), Drawn(lb, 1, 0));
-    EXPECT_EQ(lb.TextRoom(1), 0);
+    EXPECT_EQ(ShownTitle(heading, &lb, 1, QStringLiteral("Opening")), QStringLiteral("Opening"));
+    EXPECT_LT(lb.columnWidth(1), largest);
     const QPoint overOpening(lb.viewport()->x() + lb.columnViewportPosition(1) + lb.columnWidth(1) / 2, heading->height() / 2);
-    EXPECT_EQ(heading->TitleTip(overOpening), QStringLiteral("Opening"));
+    EXPECT_TRUE(heading->TitleTip(overOpening).isEmpty()) << "a whole title needs no tool tip";
     lb.resize(900, 200);
     QTest::qWait(20);
     EXPECT_GE(lb.columnWidth(1), titles.horizontalAdvance(QStringLiteral("Opening")));
@@ -783,8 +784,9 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
 
 // A statement's lines as the import page lists them: the account the same on every line, line
 // ids, the reference empty on every line, payees, amounts, a posting pop-up offering the chart's
-// accounts and a filter box; fitted as the page fits it.
-void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& account)
+// accounts and a filter box; fitted as the page fits it. With `other`, the odd lines are that
+// account's.
+void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& account, const QString& other = {})
 {
     // The account's title short, so that its room at the readable least is its code's own.
     lb.InitialValue = QStringLiteral("Date\tID\tFITID\tReference\tPayee\tAmount\tPosting\tFilter");
@@ -795,7 +797,7 @@ void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& a
     for (int i = 0; i < 12; ++i) {
         lb.AddRow();
         lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
-        lb.CellValue(i, 1, account);
+        lb.CellValue(i, 1, i % 2 && !other.isEmpty() ? other : account);
         lb.CellValue(i, 2, QStringLiteral("2026110%1-00000123%2").arg(i % 9 + 1).arg(i, 2, 10, QLatin1Char('0')));
         lb.CellValue(i, 3, QString());
         lb.CellValue(i, 4, QString::fromLatin1(payees[i % 3]));
@@ -820,8 +822,10 @@ QVector<QPair<int, int>> Placed(const SpecialListbox& lb)
 // whole width: a column empty on every row keeps no room beyond its cells' margins while any
 // title or text of another column is cut, and shows its title once all of them show whole; an
 // account the same on every row shows 8 characters (or whole) wherever the list is as wide as
-// its readable least; and a pop-up is as wide as its widest choice, whatever is picked, as a yes/no box
-// is whether ticked or not: no pick or tick moves a column.
+// its readable least; two accounts (or more) keep theirs, whole where shorter, until the line ids
+// show no more than the one end that tells them apart; and a pop-up is as wide as its widest
+// choice, whatever is picked, as a yes/no box is whether ticked or not: no pick or tick moves a
+// column.
 TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndPicksMoveNoColumn)
 {
     using Check = std::function<void(SpecialListbox&, ListBoxHeading*)>;
@@ -830,6 +834,7 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
         const char* what;
         QString account;
         Check expect;
+        QString other = {};
     };
     // Every width from a little below the floor to a little past the whole width, up to the
     // first where the expectations fail.
@@ -882,6 +887,25 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
         });
         EXPECT_GT(readMet, 0);
     };
+    const Check keepsAccountsTillTheIdsShowTheirEnd = [&](SpecialListbox& lb, ListBoxHeading*) {
+        int cutMet = 0;
+        eachWidth(lb, [&](int width) {
+            QStringList cut;
+            for (int r = 0; r < lb.ListCount(); ++r)
+                if (lb.FittedShown(r, 1) != lb.WholeShown(r, 1))
+                    cut << lb.FittedShown(r, 1);
+            if (cut.isEmpty())
+                return;
+            ++cutMet;
+            // The line ids differ in their last two characters: "…07" and no more.
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                EXPECT_LE(lb.FittedShown(r, 2).size(), 3)
+                    << width << " px: the account shows \"" << cut.first().toStdString() << "\" while the line id shows \""
+                    << lb.FittedShown(r, 2).toStdString() << "\"";
+            }
+        });
+        EXPECT_GT(cutMet, 0);
+    };
     // The list at its whole width, and at the width where its titles begin to give way, with
     // nothing picked; then each choice picked in turn and the box ticked, refitted as the grid
     // refits after a pick, and through the heading as the page does after storing it.
@@ -923,6 +947,8 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
         {"an empty column gives way first", QStringLiteral("GB29NWBK60161331926819"), emptyGivesWay},
         {"a long account the same on every row keeps 8 characters", QStringLiteral("GB29NWBK60161331926819"), keepsEight},
         {"a short one shows whole", QStringLiteral("BANK"), keepsEight},
+        {"two accounts keep theirs till the line ids show their telling end", QStringLiteral("BANK"),
+         keepsAccountsTillTheIdsShowTheirEnd, QStringLiteral("SAVINGS")},
         {"a pop-up is as wide as its widest choice and a box as wide ticked as not", QStringLiteral("BANK"),
          picksMoveNothing},
     };
@@ -933,10 +959,50 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
         lb.resize(1400, 360);
         lb.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
-        FillStatement(lb, heading, c.account);
+        FillStatement(lb, heading, c.account, c.other);
         QApplication::processEvents();
         c.expect(lb, heading);
     }
+}
+
+// Codes that repeat a few values give way one at a time, the one with the most to give first: at
+// every width where an account (BANK, SAVINGS) is cut, the types beside it (DIRECTDEBIT, CREDIT,
+// DEBIT) show no more than the start that tells them apart ("DI…"), and the account gives way
+// only after them.
+TEST(ColumnFitting, ShortCodesOfFewValuesStayWholeWhileALongerOneGivesWay)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Date\tAccount\tType\tPayee\tAmount");
+    const char* types[] = {"DIRECTDEBIT", "CREDIT", "DEBIT"};
+    for (int i = 0; i < 12; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1 + i));
+        lb.CellValue(i, 1, i % 2 ? QStringLiteral("SAVINGS") : QStringLiteral("BANK"));
+        lb.CellValue(i, 2, QString::fromLatin1(types[i % 3]));
+        lb.CellValue(i, 3, QStringLiteral("Wholesale Garden Supplies Limited"));
+        lb.CellValue(i, 4, *Currency::FromText(QStringLiteral("-123456.78")));
+    }
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(900, 300);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 3, {}, {3}, {1, 2});
+    int cutMet = 0;
+    for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::ReadableWidth(&lb) + 20; ++width) {
+        lb.resize(width, 300);
+        QString cut;
+        for (int r = 0; r < lb.ListCount() && cut.isEmpty(); ++r)
+            if (lb.FittedShown(r, 1) != lb.WholeShown(r, 1))
+                cut = lb.FittedShown(r, 1);
+        if (cut.isEmpty())
+            continue;
+        ++cutMet;
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_LE(lb.FittedShown(r, 2).size(), 3) << width << " px: the account shows \"" << cut.toStdString()
+                                                      << "\" while the type shows \"" << lb.FittedShown(r, 2).toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(cutMet, 0);
 }
 
 // A list of many rows is read from the rows in view and a spread of the others, not row by

@@ -444,6 +444,74 @@ protected:
         recorder->messages.clear();
     }
 
+    // The page `tab` of the work area `area`, shown as the user shows it; none where it cannot be.
+    QWidget* ShowPage(int area, int tab) const
+    {
+        PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, area);
+        if (!header || !WidgetPlacing::ClickTab(header, tab))
+            return nullptr;
+        return header->LinkedPagePanel()->currentWidget();
+    }
+
+    // The user clicks the posting cell of the Known list's row and picks the account from its menu.
+    static void PickPosting(SpecialListbox* list, int row, const QString& account)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->data().toString() == account) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    answered = true;
+                    return;
+                }
+            menu->close();
+        });
+        const QRect cell = list->visualRect(list->model()->index(row, 8));
+        ASSERT_TRUE(list->viewport()->rect().contains(cell.center())) << "the posting cell of row " << row
+                                                                      << " is out of view";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+        ASSERT_TRUE(answered) << "no menu of accounts to pick from";
+        ASSERT_EQ(list->Cell(row, 8), account);
+    }
+
+    // Where each column of a list stands: its left edge and its width.
+    static QVector<QPair<int, int>> Columns(const SpecialListbox* list)
+    {
+        QVector<QPair<int, int>> placed;
+        for (int c = 0; c < list->ColumnCount(); ++c)
+            placed << qMakePair(list->columnViewportPosition(c), list->columnWidth(c));
+        return placed;
+    }
+
+    static std::string Placed(const QVector<QPair<int, int>>& placed)
+    {
+        QStringList out;
+        for (const auto& [left, width] : placed)
+            out << QStringLiteral("%1+%2").arg(left).arg(width);
+        return out.join(u' ').toStdString();
+    }
+
+    // Five posting accounts picked in turn on the Known list's first rows, `look` run before the
+    // first and after each: no pick moves a column.
+    static void PickFive(SpecialListbox* list, const std::function<void(const QString&)>& look)
+    {
+        const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
+        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
+        for (int pick = 0; pick < 5; ++pick) {
+            const QString account = QString::fromLatin1(picks[pick]);
+            SCOPED_TRACE(account.toStdString());
+            const auto before = Columns(list);
+            ASSERT_NO_FATAL_FAILURE(PickPosting(list, pick, account));
+            EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
+                                             << Placed(Columns(list));
+            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
+        }
+    }
+
     std::vector<Desktop> desktops;
     Main* window = nullptr;
     qint64 transaction = 0;
@@ -682,7 +750,6 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(qif);
     file.close();
-    const char* picks[] = {"OFFICE", "LONGLOAN", "DEBTORS", "DIVISION03", "OFFICE"};
     const int empty[] = {3, 4, 5};   // bank-or-credit, type, reference
 
     int looked = 0;
@@ -715,19 +782,6 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
             for (int r = 0; r < list->ListCount(); ++r)
                 ASSERT_TRUE(list->Cell(r, c).isEmpty()) << "column " << c << " row " << r;
 
-        // Where each column stands: its left edge and its width.
-        auto columns = [list] {
-            QVector<QPair<int, int>> placed;
-            for (int c = 0; c < list->ColumnCount(); ++c)
-                placed << qMakePair(list->columnViewportPosition(c), list->columnWidth(c));
-            return placed;
-        };
-        auto text = [](const QVector<QPair<int, int>>& placed) {
-            QStringList out;
-            for (const auto& [left, width] : placed)
-                out << QStringLiteral("%1+%2").arg(left).arg(width);
-            return out.join(u' ').toStdString();
-        };
         auto look = [&](const QString& when) {
             SCOPED_TRACE(when.toStdString());
             QApplication::processEvents();
@@ -769,35 +823,7 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
                                        << roomy.join(u"; ").toStdString();
         };
 
-        ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("before-a-pick")));
-        for (int pick = 0; pick < 5; ++pick) {
-            const QString account = QString::fromLatin1(picks[pick]);
-            SCOPED_TRACE(account.toStdString());
-            const auto before = columns();
-            // The user clicks the cell and picks from its menu.
-            bool answered = false;
-            QTimer::singleShot(0, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                for (QAction* action : menu->actions())
-                    if (action->data().toString() == account) {
-                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                        answered = true;
-                        return;
-                    }
-                menu->close();
-            });
-            const QRect cell = list->visualRect(list->model()->index(pick, 8));
-            ASSERT_TRUE(list->viewport()->rect().contains(cell.center())) << "the posting cell of row " << pick
-                                                                          << " is out of view";
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-            QApplication::processEvents();
-            ASSERT_TRUE(answered) << "no menu of accounts to pick from";
-            ASSERT_EQ(list->Cell(pick, 8), account);
-            EXPECT_EQ(columns(), before) << "the columns stood at " << text(before) << "\nand stand at " << text(columns());
-            ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("pick-%1").arg(pick + 1)));
-        }
+        ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
         const RecordSetPtr stored = imDB::db->SQLSelect("SELECT COUNT(*) AS n FROM ImpTrans WHERE PostTo <> ''");
         ASSERT_TRUE(stored && !stored->AtEnd());
         EXPECT_EQ(stored->Field("n").IntegerValue(), 5);
@@ -805,6 +831,80 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsS
         ++looked;
     }
     EXPECT_GT(looked, 0);
+}
+
+// The import page's Known list at half a screen (a client area of 958 pixels), holding the lines
+// of two statements, of BANK and of SAVINGS, as a bank writes them: types, long FITIDs, payees
+// and no references. Before and after each of five postings picked from the list's own pop-up,
+// every account shows whole, and no pick moves a column.
+TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThroughPicksAtHalfAScreen)
+{
+    const auto half = std::find_if(desktops.begin(), desktops.end(),
+                                   [](const Desktop& desktop) { return desktop.placing == Desktop::RightHalf; });
+    if (half == desktops.end())
+        GTEST_SKIP() << "no desktop of half a screen on this screen";
+    AddAccount("BANK", "Business Bank Account", "B", Money("0"));
+    AddAccount("SAVINGS", "Business Savings Account", "B", Money("0"));
+    const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS", "CREDIT", "DEBIT"};
+    const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "HMRC VAT", "BRITISH GAS",
+                            "ROYAL MAIL GROUP LTD", "SCREWFIX DIRECT", "B&Q WAREHOUSE 1180",
+                            "WICKES BUILDING SUPPLIES LTD"};
+    QStringList statements;
+    for (const char* account : {"BANK", "SAVINGS"}) {
+        QByteArray lines;
+        for (int i = 0; i < 15; ++i)
+            lines += QStringLiteral("<STMTTRN><TRNTYPE>%1<DTPOSTED>202611%2<TRNAMT>%3%4.%5<FITID>%6<NAME>%7</STMTTRN>")
+                         .arg(QLatin1String(types[i % 6]))
+                         .arg(1 + i, 2, 10, QLatin1Char('0'))
+                         .arg(i % 3 ? QStringLiteral("-") : QString())
+                         .arg(23 * i + 7)
+                         .arg(i % 10 * 11, 2, 10, QLatin1Char('0'))
+                         .arg(QStringLiteral("202611%1").arg(1 + i, 2, 10, QLatin1Char('0'))
+                              + QString::number(qint64(qstrlen(account)) * 100000000000000 + 48213 * qstrlen(account) + 977 * i))
+                         .arg(QLatin1String(payees[i % 8]))
+                         .toLatin1();
+        const QString path = QDir(home.path()).filePath(QStringLiteral("%1.ofx").arg(QLatin1String(account)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM>"
+                   "<BANKID><ACCTID>" + QByteArray(account) + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+                   + lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
+        file.close();
+        statements << path;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
+    ASSERT_EQ(window->width(), 958);
+    PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
+    ASSERT_NE(banking, nullptr);
+    ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
+    auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
+    ASSERT_NE(page, nullptr);
+    page->ImportOFX(statements);
+    ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+    page->TabPanel1->setCurrentIndex(1);
+    QApplication::processEvents();
+    SpecialListbox* list = page->lbI1;
+    ASSERT_EQ(list->ListCount(), 30);
+    // The rows a pick is made on: the first five the list shows, BANK's and SAVINGS' both.
+    QSet<QString> accounts;
+    for (int r = 0; r < 5; ++r)
+        accounts.insert(list->Cell(r, 1));
+    ASSERT_EQ(accounts.size(), 2) << "the first five rows hold one account alone";
+
+    auto look = [&](const QString& when) {
+        SCOPED_TRACE(when.toStdString());
+        QApplication::processEvents();
+        SaveListShot(window, QStringLiteral("import-two-accounts-958-%1").arg(when));
+        for (int r = 0; r < list->ListCount(); ++r) {
+            ASSERT_LE(list->Cell(r, 1).size(), 8);
+            EXPECT_EQ(list->FittedShown(r, 1), list->WholeShown(r, 1))
+                << "row " << r << " at " << list->columnWidth(1) << " px, FITID at " << list->columnWidth(2)
+                << " px showing \"" << list->FittedShown(r, 2).toStdString() << "\"";
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
+    EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
 }
 
 // Every ledger page on every desktop, as the window opens and with the busiest account picked:
@@ -852,10 +952,8 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
         };
         for (const Page& page : pages) {
             SCOPED_TRACE(page.name);
-            PagePanelHeader* header = WidgetPlacing::ShowArea(window->AppMain, page.area);
-            ASSERT_NE(header, nullptr);
-            ASSERT_TRUE(WidgetPlacing::ClickTab(header, page.tab));
-            QWidget* shown = header->LinkedPagePanel()->currentWidget();
+            QWidget* shown = ShowPage(page.area, page.tab);
+            ASSERT_NE(shown, nullptr);
             const QString shot = QStringLiteral("%1-%2-%3").arg(QLatin1String(page.name)).arg(width);
             look(shot.arg(QStringLiteral("before-a-pick")), false);
             // The busiest account of the page's chooser.
@@ -886,6 +984,141 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
                 EXPECT_GE(assets->Movements()->lbM()->ListCount(), 100);
             }
             look(shot.arg(QStringLiteral("picked")), true);
+        }
+    }
+}
+
+// Snapped to half a screen (a client area of 958 pixels): both Ledger pages with the busiest
+// expense, revenue, bank and debtors picked in turn, and the next busiest expense and revenue,
+// whose figures are alike in size: the expenses' movements all on one side, the revenues' all
+// on the other. And the month ledgers with the busiest account and one without a movement in
+// the month. Every figure and date column shows its title whole and is no narrower than it, and
+// a pick between two accounts of one type moves no figure column.
+TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAtHalfAScreen)
+{
+    const auto half = std::find_if(desktops.begin(), desktops.end(),
+                                   [](const Desktop& desktop) { return desktop.placing == Desktop::RightHalf; });
+    if (half == desktops.end())
+        GTEST_SKIP() << "no desktop of half a screen on this screen";
+    ASSERT_NO_FATAL_FAILURE(BusyMonth());
+    // Purchases, sales and interest through the other bank account: figures of four whole digits
+    // whose balances reach six.
+    const struct
+    {
+        const char* account;
+        const char* amount;
+        int entries;
+    } posted[] = {{"PURCHASES", "-9876.54", 30}, {"SALES", "6543.21", 40}, {"BANKINTEREST", "8765.43", 20}};
+    for (const auto& [account, amount, entries] : posted)
+        for (int i = 0; i < entries; ++i)
+            ASSERT_TRUE(DBModule::PostBankDaybook("BANK", QString::fromLatin1(account), Money(amount),
+                                                  QDate(2026, 12, 1 + i % 28),
+                                                  QStringLiteral("Riverside Allotment Society %1").arg(i % 7),
+                                                  QStringLiteral("SO-%1").arg(i + 7000, 6, 10, QLatin1Char('0'))))
+                << recorder->messages.join("\n").toStdString();
+    // The accounts of each type, the busiest first.
+    QHash<QString, QStringList> busiest;
+    const RecordSetPtr rs = imDB::db->SQLSelect(
+        "SELECT Accounts.acType AS t, AcMov.AcctID AS id, COUNT(*) AS n FROM AcMov JOIN Accounts ON "
+        "Accounts.acctID = AcMov.AcctID GROUP BY Accounts.acType, AcMov.AcctID ORDER BY n DESC");
+    for (; rs && !rs->AtEnd(); rs->MoveNext())
+        busiest[rs->Field("t").StringValue()] << rs->Field("id").StringValue();
+    ASSERT_EQ(busiest.value("E").mid(0, 2), QStringList({"OFFICE", "PURCHASES"}));
+    ASSERT_EQ(busiest.value("R").mid(0, 2), QStringList({"SALES", "BANKINTEREST"}));
+    ASSERT_EQ(busiest.value("B").value(0), QStringLiteral("BANK1"));
+    ASSERT_EQ(busiest.value("A").value(0), QStringLiteral("DEBTORS"));
+
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
+    ASSERT_EQ(window->width(), 958);
+    // The figure and date columns of a list shown, each title whole and no column narrower
+    // than its title; their widths.
+    auto figures = [&](SpecialListbox* list, const QString& shot) {
+        SCOPED_TRACE(shot.toStdString());
+        QApplication::processEvents();
+        SaveListShot(window, shot);
+        const auto* heading = list->findChild<ListBoxHeading*>();
+        EXPECT_NE(heading, nullptr);
+        const QStringList titles = list->InitialValue.split(u'\t');
+        const QFontMetrics titleFont(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+        QVector<int> widths;
+        for (int c = 0; c < list->ColumnCount(); ++c) {
+            if (list->ColumnType(c) != u"C" && list->ColumnType(c) != u"D")
+                continue;
+            widths << list->columnWidth(c);
+            EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c])
+                << "\"" << titles[c].toStdString() << "\" at " << list->columnWidth(c) << " px";
+            EXPECT_GE(list->columnWidth(c), titleFont.horizontalAdvance(titles[c]))
+                << "\"" << titles[c].toStdString() << "\"";
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+        return widths;
+    };
+    // Each pick of a page, and whether its figures are alike in size to the pick before.
+    struct Pick
+    {
+        QString account;
+        bool alikeBefore;
+    };
+    struct Page
+    {
+        const char* name;
+        int area;
+        int tab;
+        QList<Pick> picks;
+    };
+    const Page pages[] = {
+        {"assets-and-liabilities", 3, 0, {{busiest.value("B").value(0), false}, {busiest.value("A").value(0), false}}},
+        {"expenses-and-revenue", 3, 1,
+         {{busiest.value("E").value(0), false}, {busiest.value("E").value(1), true},
+          {busiest.value("R").value(0), false}, {busiest.value("R").value(1), true}}},
+        // The month ledgers: the busiest account, then one without a movement in the month.
+        {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}},
+        {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        QWidget* shown = ShowPage(page.area, page.tab);
+        ASSERT_NE(shown, nullptr);
+        SpecialListbox* list = nullptr;
+        std::function<bool(const QString&)> pick;
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            auto* accounts = ledger->findChild<QTableWidget*>();
+            list = ledger->ActData()->lbDat();
+            pick = [accounts](const QString& account) {
+                for (int r = 0; r < accounts->rowCount(); ++r)
+                    if (accounts->item(r, 0)->data(Qt::UserRole).toString() == account) {
+                        accounts->setCurrentCell(r, 0);
+                        accounts->selectRow(r);
+                        return true;
+                    }
+                return false;
+            };
+        } else {
+            auto* assets = shown->findChild<ccLedgerAssets*>();
+            ASSERT_NE(assets, nullptr);
+            SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+            list = assets->Movements()->lbM();
+            pick = [chooser](const QString& account) {
+                for (int r = 0; r < chooser->ListCount(); ++r)
+                    if (chooser->RowTag(r).toString() == account) {
+                        chooser->SetListIndex(r);
+                        return true;
+                    }
+                return false;
+            };
+        }
+        QVector<int> before;
+        for (const auto& [account, alikeBefore] : page.picks) {
+            SCOPED_TRACE(account.toStdString());
+            ASSERT_TRUE(pick(account));
+            QApplication::processEvents();
+            ASSERT_GE(list->ListCount(), 2);
+            const QVector<int> widths =
+                figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()));
+            if (alikeBefore) {
+                EXPECT_EQ(widths, before) << "the figures moved with a pick between two accounts of one type";
+            }
+            before = widths;
         }
     }
 }

@@ -179,10 +179,12 @@ int DrawnKept(const SpecialListbox* list, int row, int column)
     return widest;
 }
 
-// A column that shows nothing on any row.
+// A column of texts or codes that shows nothing on any row: it gives up its room. A figure or
+// date column keeps its title, empty or not.
 bool EmptyColumn(const SpecialListbox* list, int column)
 {
-    if (list->ColumnType(column) == u"L" || list->ColumnType(column) == u"B")
+    const QString type = list->ColumnType(column);
+    if (type == u"L" || type == u"B" || IsFigure(type))
         return false;
     for (int r = 0; r < list->ListCount(); ++r)
         if (!list->Cell(r, column).trimmed().isEmpty())
@@ -492,7 +494,7 @@ bool IsChooser(const QWidget* list)
 // less whole in a chooser, and elsewhere too at sizes above the least (`roomy`); no column cut
 // while another has room to spare, nor cut on most rows while others keep the room that would
 // show most of them; room going by rank, and the names in view. No heading is cut to an
-// ellipsis alone, but over a column empty on every row, which gives up its room.
+// ellipsis alone, but over a column of texts or codes empty on every row, which gives up its room.
 void CheckLists(QWidget* top, const QString& view, bool roomy)
 {
     const QSet<QString> names = Names();
@@ -564,7 +566,7 @@ void CheckLists(QWidget* top, const QString& view, bool roomy)
                 }
             }
             const QString title = titles.value(c);
-            // A column empty on every row gives up its room, its title in its tool tip.
+            // A column of texts or codes empty on every row gives up its room, its title in its tool tip.
             if (heading && !title.isEmpty() && !EmptyColumn(list, c)) {
                 const QString drawn = ShownTitle(heading, list, c, title);
                 EXPECT_FALSE(drawn.isEmpty() || drawn.startsWith(QChar(0x2026)))
@@ -1281,8 +1283,9 @@ TEST_P(LedgerArrangementTest, StaysFromAccountToAccountAndShowsTheCodesOfTheLedg
 // whole (its heading has no tool tip to give for it), every figure whole in view, and every
 // payee, description and memo its first 12 characters. A list narrower than its titles whole
 // beside those figures and first characters cannot show them all: there a title keeps its
-// first letter at least. Maximised, every list has that room. A column empty on every row
-// (a credit of none) gives up its room first, its title in its tool tip.
+// first letter at least. Maximised, every list has that room. A column of texts or codes empty
+// on every row (a reference of none) gives up its room first, its title in its tool tip; a
+// figure column keeps its title though empty (a credit of none).
 class LedgerTitlesTest : public WindowScreensTest
 {
 protected:

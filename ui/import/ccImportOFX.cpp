@@ -173,8 +173,8 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
     lbI->SetColumnTypes(kUnknownTypes);   // empty, its dates and amounts keep their titles whole
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
-    // The payee takes the room to spare; the codes keep their first characters, and an
-    // account id that is the same on every line gives way first.
+    // The payee takes the room to spare; the codes keep their first characters, the lines'
+    // FITIDs giving way to the end that tells them apart before the account and the type do.
     ColumnFitting::Fit(lbI, lbIH, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
     auto* known = new QWidget;
