@@ -311,19 +311,16 @@ TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
 void TypedListGridModel::CellChanged(int row, int column)
 {
     ++m_generation;
-    // A source's row keeps what the list set in it, for whenever its page is read again.
+    // A source's row keeps what the list set in it, for whenever its page is read again. Only
+    // the cell's place is noted here: what it holds is taken as it finally stands when its page
+    // is let go, whatever a setter writes after telling of the change.
     if (m_source && m_readingSlot < 0 && row >= 0 && row < m_sourceRows && column >= 0 && column < m_columns) {
-        const size_t held = Held(row);
-        const Cell& cell = CellRef(held, size_t(column));
-        Change change{column, cell.kind, cell.shown, cell.raw, Text(cell.text), QVariant()};
-        if (cell.kind == Kind::Tagged && m_rows[held].tags)
-            change.tag = m_rows[held].tags->value(column);
         QVector<Change>& changes = m_changes[row];
-        const auto same = std::find_if(changes.begin(), changes.end(), [column](const Change& c) { return c.column == column; });
-        if (same != changes.end())
-            *same = std::move(change);
-        else
+        if (std::none_of(changes.cbegin(), changes.cend(), [column](const Change& c) { return c.column == column; })) {
+            Change change;
+            change.column = column;
             changes.append(std::move(change));
+        }
     }
     if (row < m_viewRows) {
         const QModelIndex i = index(row, column);
@@ -584,6 +581,10 @@ int TypedListGridModel::ReadPage(int page)
 void TypedListGridModel::LetGoSlot(int slot)
 {
     const size_t first = size_t(slot) * kPageRows;
+    const int page = m_pageOfSlot[size_t(slot)];
+    if (page >= 0 && !m_changes.isEmpty())
+        for (size_t r = first; r < first + kPageRows; ++r)
+            TakeChanges(page * kPageRows + int(r - first), r);
     for (size_t r = first; r < first + kPageRows; ++r) {
         m_rows[r] = Row();
         for (size_t c = 0; c < size_t(m_columns); ++c) {
@@ -594,9 +595,25 @@ void TypedListGridModel::LetGoSlot(int slot)
         }
     }
     m_slotTexts[size_t(slot)] = 0;
-    if (const int page = m_pageOfSlot[size_t(slot)]; page >= 0)
+    if (page >= 0)
         m_slotOfPage[size_t(page)] = -1;
     m_pageOfSlot[size_t(slot)] = -1;
+}
+
+void TypedListGridModel::TakeChanges(int row, size_t held)
+{
+    const auto found = m_changes.find(row);
+    if (found == m_changes.end())
+        return;
+    const Row& r = m_rows[held];
+    for (Change& change : *found) {
+        const Cell& cell = CellRef(held, size_t(change.column));
+        change.kind = cell.kind;
+        change.shown = cell.shown;
+        change.raw = cell.raw;
+        change.text = Text(cell.text);
+        change.tag = cell.kind == Kind::Tagged && r.tags ? r.tags->value(change.column) : QVariant();
+    }
 }
 
 void TypedListGridModel::WriteChanges(int row, size_t held)
@@ -615,6 +632,8 @@ void TypedListGridModel::WriteChanges(int row, size_t held)
             if (!r.tags)
                 r.tags = std::make_shared<QHash<int, QVariant>>();
             r.tags->insert(change.column, change.tag);
+        } else if (r.tags) {
+            r.tags->remove(change.column);
         }
     }
 }

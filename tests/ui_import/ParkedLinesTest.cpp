@@ -1,6 +1,7 @@
 // The import page holding very many parked lines: what its lists cost is what is in view.
 #include "support/ImportBook.h"
 #include "support/InChild.h"
+#include "support/MenuChoice.h"
 
 #include "controls/list/TypedListGrid.h"
 #include "db/imDB.h"
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <malloc.h>
 
 namespace {
@@ -112,6 +116,66 @@ TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText = 'PAYEE 0800000' AND PostTo = 'SALES'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 1);
     EXPECT_EQ(page.lblNum2->text(), "799,999");
+}
+
+TEST_P(ParkedLines, EveryTickAndPickShowsAsSetAfterTheWholeListIsRead)
+{
+    constexpr int kKnown = 20000;
+    ParkLines(kKnown);
+    ccImportOFX page;
+    Show(page);
+    page.TabPanel1->setCurrentIndex(1);
+    SpecialListbox& list = *page.lbI1;
+    ASSERT_EQ(list.ListCount(), kKnown);
+    QApplication::processEvents();
+    const auto centre = [&list](int row, int column) {
+        list.scrollTo(list.model()->index(row, column));
+        QApplication::processEvents();
+        return list.visualRect(list.model()->index(row, column)).center();
+    };
+    std::map<int, QString> picks;   // by row
+    std::vector<int> ticks;
+    // As the user does it: a click on the box, a pick from the pop-up's menu.
+    for (const int row : {2, 9000, kKnown - 2}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(row, 9));
+        ticks.push_back(row);
+        const QPoint posting = centre(row + 1, 8);
+        ChooseFromNextMenu(QStringLiteral("RENT"));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, posting);
+        picks[row + 1] = QStringLiteral("RENT");
+    }
+    // As the page's handlers and a whole-page run do it, on rows across the list.
+    for (int row = 10; row < kKnown; row += 613) {
+        list.CellValue(row, 9, true);
+        ticks.push_back(row);
+        list.CellPopupValue(row + 5, 8, QStringLiteral("SALES"));
+        page.lbI1_CellPopUpChanged(row + 5, 8, QStringLiteral("SALES"), QString());
+        picks[row + 5] = QStringLiteral("SALES");
+    }
+    list.CellValue(kKnown - 1, 9, true);
+    ticks.push_back(kKnown - 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+
+    // Every row read, to the end and back: the first pages are let go of and read again.
+    for (int row = 0; row < kKnown; ++row)
+        list.CellValueAsString(row, 6);
+    list.scrollToBottom();
+    QApplication::processEvents();
+    list.scrollToTop();
+    QApplication::processEvents();
+    for (const int row : ticks) {
+        EXPECT_EQ(list.CellValueAsString(row, 9), list.BooleanShown(true)) << "row " << row;
+        EXPECT_TRUE(list.CellValueAsBoolean(row, 9)) << "row " << row;
+    }
+    for (const auto& [row, pick] : picks) {
+        EXPECT_EQ(list.CellValueAsString(row, 8), pick) << "row " << row;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ImpTrans WHERE mKey = %1 AND PostTo = '%2'")
+                            .arg(list.RowTag(row).toLongLong())
+                            .arg(pick)),
+                  1)
+            << "row " << row;
+    }
+    EXPECT_EQ(list.CellValueAsString(1, 9), list.BooleanShown(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParkedLines, ::testing::Values(1, 2), EngineName);
