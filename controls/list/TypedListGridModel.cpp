@@ -600,6 +600,67 @@ void TypedListGridModel::LetGoSlot(int slot)
     m_pageOfSlot[size_t(slot)] = -1;
 }
 
+void TypedListGridModel::LetGoFrom(int page)
+{
+    for (size_t slot = 0; slot < m_pageOfSlot.size(); ++slot)
+        if (m_pageOfSlot[slot] >= page)
+            LetGoSlot(int(slot));
+}
+
+void TypedListGridModel::RemoveSourceRows(const std::vector<int>& rows)
+{
+    if (!m_source || rows.empty())
+        return;
+    ShowPendingRows();
+    ++m_generation;
+    // The pages before the first row gone stay as they are.
+    const int unmoved = std::max(rows.front(), 0) / kPageRows;
+    LetGoFrom(unmoved);
+    // The changes move with their rows: a row's new place is its old one less the rows gone before it.
+    QHash<int, QVector<Change>> changes;
+    for (auto it = m_changes.begin(); it != m_changes.end(); ++it) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), it.key());
+        if (at == rows.cend() || *at != it.key())
+            changes.insert(it.key() - int(at - rows.cbegin()), std::move(it.value()));
+    }
+    m_changes.swap(changes);
+    // The view hears of each run of rows gone, the last first, so that the rows it was told of
+    // stay where it knows them until it hears of each run.
+    for (size_t end = rows.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        if (rows[begin] >= 0 && rows[end - 1] < m_sourceRows) {
+            beginRemoveRows(QModelIndex(), rows[begin], rows[end - 1]);
+            m_sourceRows -= int(end - begin);
+            m_viewRows = m_sourceRows;
+            endRemoveRows();
+        }
+        end = begin;
+    }
+    // Pages read while the view heard of the runs were read as the rows stood then.
+    LetGoFrom(unmoved);
+    m_slotOfPage.assign(size_t((qint64(m_sourceRows) + kPageRows - 1) / kPageRows), -1);
+}
+
+void TypedListGridModel::ForgetChanges(int column)
+{
+    if (!m_source)
+        return;
+    ++m_generation;
+    for (auto it = m_changes.begin(); it != m_changes.end();) {
+        if (it->removeIf([column](const Change& c) { return c.column == column; }) > 0) {
+            // A page held shows the changed cell: it is read again from the source.
+            const int page = it.key() / kPageRows;
+            if (const int slot = m_slotOfPage[size_t(page)]; slot >= 0 && slot != m_readingSlot)
+                LetGoSlot(slot);
+        }
+        it = it->isEmpty() ? m_changes.erase(it) : std::next(it);
+    }
+    if (m_viewRows > 0)
+        emit dataChanged(index(0, column), index(m_viewRows - 1, column));
+}
+
 void TypedListGridModel::TakeChanges(int row, size_t held)
 {
     const auto found = m_changes.find(row);

@@ -114,6 +114,11 @@ public:
     size_t Held(int row) const { return m_source ? HeldOfSource(row) : size_t(row); }
     // The rows whose cell in the column was changed by the list since the source was shown.
     QVector<int> ChangedRows(int column) const;
+    // The source's rows of those places (in order) are gone from it: they leave the list, the rows
+    // after them move up with the cells changed in them, and every page is read again as asked.
+    void RemoveSourceRows(const std::vector<int>& rows);
+    // The cells of the column show the source's values again, as if never changed.
+    void ForgetChanges(int column);
     // The room for a source's rows: so many rows a page, so many pages held at once.
     static constexpr int kPageRows = 16;
     static constexpr int kHeldPages = 1024;
@@ -195,6 +200,8 @@ private:
     // Reads the page into a slot (the one used longest ago when all are taken); its slot.
     int ReadPage(int page);
     void LetGoSlot(int slot);
+    // Every page from this one on let go of, its changed cells kept.
+    void LetGoFrom(int page);
     // A row's changed cells as they stand where the row is held, kept for its page's next
     // reading; and written there again when it is read.
     void TakeChanges(int row, size_t held);
