@@ -184,6 +184,33 @@ TEST_P(ParkedLines, EveryTickAndPickShowsAsSetAfterTheWholeListIsRead)
     EXPECT_EQ(list.CellValueAsString(1, 9), list.BooleanShown(false));
 }
 
+TEST_P(ParkedLines, TheListsAreReadFromTheirIndexAloneWithEachLinesPosting)
+{
+    // However many lines wait, the list's read takes nothing from the lines themselves.
+    ParkLines(100);
+    QString plan;
+    if (GetParam() == 1) {
+        imDB::db->SQLEach(QStringLiteral("EXPLAIN QUERY PLAN ") + ccImportOFX::kListQuery, {}, [&](const RowValues& row) {
+            plan += row.Text(3) + u'\n';
+            return true;
+        });
+        EXPECT_TRUE(plan.contains("USING COVERING INDEX ImpTransListed")) << plan.toStdString();
+    } else {
+        // The planner of so small a table is told to use what a large one would.
+        imDB::db->SQLExecute("SET enable_seqscan = off");
+        imDB::db->SQLExecute("SET enable_sort = off");
+        imDB::db->SQLExecute("VACUUM ANALYZE ImpTrans");
+        imDB::db->SQLEach(QStringLiteral("EXPLAIN ") + ccImportOFX::kListQuery, {}, [&](const RowValues& row) {
+            plan += row.Text(0) + u'\n';
+            return true;
+        });
+        imDB::db->SQLExecute("RESET enable_seqscan");
+        imDB::db->SQLExecute("RESET enable_sort");
+        EXPECT_TRUE(plan.contains("Index Only Scan using imptranslisted")) << plan.toStdString();
+    }
+    EXPECT_TRUE(ccImportOFX::kListQuery.contains("PostTo"));
+}
+
 // The processor time, in milliseconds, from the moment it is made until a note of work in
 // progress is first shown; -1 while none is.
 class NoteWatch : public QObject
