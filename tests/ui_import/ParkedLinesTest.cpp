@@ -5,6 +5,7 @@
 #include "support/WorkClock.h"
 
 #include "controls/list/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/imDB.h"
 #include "ui/import/ccImportOFX.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 #include <malloc.h>
 
@@ -241,6 +243,46 @@ void ExpectNoteInTime(const char* work, const std::function<void()>& run)
         EXPECT_GE(watch.shownAfter, 0) << work << " held the window " << took << " ms without a note";
         EXPECT_LE(watch.shownAfter, 1000) << work;
     }
+}
+
+TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhile)
+{
+    // Every look at the clock finds 300 ms gone: each piece of work that looks at it as it goes
+    // shows its note.
+    qint64 now = 0;
+    WorkProgress::SetClockForTests([&] { return now += 300; });
+    const std::shared_ptr<void> realClock(nullptr, [](void*) { WorkProgress::SetClockForTests({}); });
+    QStringList notes;
+    struct Notes : QObject
+    {
+        QStringList& seen;
+        explicit Notes(QStringList& s) : seen(s) { qApp->installEventFilter(this); }
+        ~Notes() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* note = qobject_cast<QProgressDialog*>(watched))
+                    seen << note->labelText();
+            return false;
+        }
+    } watch(notes);
+    ParkLines(3000);
+    ccImportOFX page;
+    Show(page);
+    EXPECT_EQ(notes, QStringList{"Listing the parked lines…"});
+    for (int row = 100; row < 110; ++row) {
+        page.lbI1->CellPopupValue(row, 8, QStringLiteral("SALES"));
+        page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
+    }
+    notes.clear();
+    page.btnProcessKnown_Action();
+    EXPECT_EQ(notes, QStringList{"Posting the known lines…"});
+    AddRule("BANK", "PAYEE 00020", "RENT");
+    notes.clear();
+    page.btnProcess_Action();
+    EXPECT_EQ(notes, (QStringList{"Applying the payee rules…", "Listing the parked lines…"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 3000 - 10 - 100);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
 
 TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
