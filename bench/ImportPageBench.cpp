@@ -1,7 +1,8 @@
 // Times the rebuild of the import page with 800,000 parked statement lines (four in five on
 // accounts of the chart, the rest on unknown ones), shown and painted, against the engine alone
-// reading the chart and the parked lines in the page's order, in alternation; and the peak
-// memory of a rebuild.
+// reading the chart and the parked lines in the page's order, in alternation; the peak memory
+// of a rebuild; and the first fill of a page in a process of its own, as a user's first visit
+// after a start, against the engine alone reading the same in a process of its own.
 #include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <malloc.h>
+#include <time.h>
 #include <sqlite3.h>
 
 namespace {
@@ -21,6 +23,7 @@ constexpr int kLines = 800000;
 constexpr int kAccounts = 200;
 constexpr double kGoal = 1.25;
 constexpr double kMemoryGoalMB = 64.0;
+constexpr int kFreshRounds = 5;
 
 QString AccountID(int i) { return QStringLiteral("BANK%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -64,6 +67,54 @@ bool BuildBook(const QString& file)
     return raw.Commit();
 }
 
+// The processor time this process has taken, in milliseconds: a fresh process does nothing else.
+double ProcessMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What the engine alone reads for the page: the chart, then the parked lines in the page's order.
+qint64 EngineRead(const BenchBook::Engine& engine, Currency& total)
+{
+    engine.Read("Select Accounts.acctID FROM Accounts ORDER BY Accounts.acctID", {});
+    total = Currency();
+    return engine.Read(ccImportOFX::kListQuery.toUtf8(), {}, [&](sqlite3_stmt* stmt) {
+        total += Currency::FromDouble(sqlite3_column_double(stmt, 2));
+    });
+}
+
+// A process of its own: the page shown on the book, then its first fill, painted.
+int FreshPage()
+{
+    if (BenchBook::OpenBook(QStringLiteral("ImportPageBench")).isEmpty())
+        return 1;
+    ccImportOFX page;
+    page.resize(1000, 700);
+    page.show();
+    QApplication::processEvents();
+    const double start = ProcessMs();
+    page.Update();
+    QApplication::processEvents();
+    BenchBook::Sample("fill", ProcessMs() - start);
+    BenchBook::Sample("rows", page.lbI->ListCount() + page.lbI1->ListCount());
+    imDB::db->Close();
+    return 0;
+}
+
+// A process of its own: the engine alone reading what the page's fill reads.
+int FreshEngine(const QString& file)
+{
+    const BenchBook::Engine engine(file);
+    Currency total;
+    const double start = ProcessMs();
+    const qint64 rows = EngineRead(engine, total);
+    BenchBook::Sample("fill", ProcessMs() - start);
+    BenchBook::Sample("rows", double(rows));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +123,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchBook::Home home;
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == u"--page")
+        return FreshPage();
+    if (arguments.value(0) == u"--engine")
+        return arguments.size() == 2 ? FreshEngine(arguments[1]) : 2;
     const auto book = BenchBook::MakeBook(QStringLiteral("ImportPageBench"), BuildBook);
     if (!book)
         return 1;
@@ -108,11 +164,7 @@ int main(int argc, char** argv)
     qint64 engineRows = 0;
     Currency engineTotal;
     const auto [ours, alone] = BenchTiming::MedianOfBoth(rebuild, [&] {
-        engine.Read("Select Accounts.acctID FROM Accounts ORDER BY Accounts.acctID", {});
-        engineTotal = Currency();
-        engineRows = engine.Read(ccImportOFX::kListQuery.toUtf8(), {}, [&](sqlite3_stmt* stmt) {
-            engineTotal += Currency::FromDouble(sqlite3_column_double(stmt, 2));
-        });
+        engineRows = EngineRead(engine, engineTotal);
     }, 5);
 
     // The same lines, split over the two lists.
@@ -134,5 +186,27 @@ int main(int argc, char** argv)
         BenchTiming::Result(QStringLiteral("Import page lists agree with the engine"), QStringLiteral("differ"),
                             QString(), QString(), QStringLiteral("same rows"), false);
     imDB::db->Close();
-    return same ? 0 : 1;
+
+    // A user's first visit after a start: each fill in a process of its own, ours and the
+    // engine's taking turns.
+    std::vector<double> fresh[2];
+    bool freshSame = true;
+    for (int round = 0; round < kFreshRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const bool isOurs = (which == 0) == (round % 2 == 0);
+            const auto figures = BenchBook::RunSelf(isOurs ? QStringList{QStringLiteral("--page")}
+                                                           : QStringList{QStringLiteral("--engine"), book->file});
+            if (figures.empty() || !figures.count("fill"))
+                return 1;
+            fresh[isOurs ? 0 : 1].push_back(figures.at("fill"));
+            freshSame = freshSame && figures.count("rows") && figures.at("rows") == kLines;
+        }
+    }
+    BenchTiming::Ratio(QStringLiteral("Import page, 800,000 parked lines, first fill in a fresh process (processor time)"),
+                       BenchTiming::Median(fresh[0]), BenchTiming::Median(fresh[1]), kGoal,
+                       QStringLiteral("engine alone, own process"));
+    if (!freshSame)
+        BenchTiming::Result(QStringLiteral("Import page in a fresh process lists what the engine reads"),
+                            QStringLiteral("differ"), QString(), QString(), QStringLiteral("same rows"), false);
+    return same && freshSame ? 0 : 1;
 }

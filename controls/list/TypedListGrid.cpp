@@ -596,6 +596,16 @@ QVector<int> SpecialListbox::ChangedRows(int column) const
     return m_model->ChangedRows(column);
 }
 
+void SpecialListbox::RemoveSourceRows(const std::vector<int>& rows)
+{
+    m_model->RemoveSourceRows(rows);
+}
+
+void SpecialListbox::ForgetChanges(int column)
+{
+    m_model->ForgetChanges(column);
+}
+
 void SpecialListbox::ReadSourceRows(TypedListGridSource& source, int first, int count)
 {
     // The choices of the rows let go with the page go with them.

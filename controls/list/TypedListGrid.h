@@ -202,6 +202,11 @@ public:
     // The rows of a source's list whose cell in the column the list's setters changed since the
     // source was shown (a tick, a pick), in order.
     QVector<int> ChangedRows(int column) const;
+    // The rows of those places (in order) are gone from the source: they leave the list, and the
+    // rows after them move up with what was changed in them.
+    void RemoveSourceRows(const std::vector<int>& rows);
+    // A source's list shows the column's cells as the source gives them, the changes forgotten.
+    void ForgetChanges(int column);
 
     // List-box operations the windows use.
     void AddRow(const QStringList& texts = QStringList());

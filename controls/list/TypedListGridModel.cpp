@@ -311,19 +311,16 @@ TypedListGridModel::Cell* TypedListGridModel::MutableCell(int row, int column)
 void TypedListGridModel::CellChanged(int row, int column)
 {
     ++m_generation;
-    // A source's row keeps what the list set in it, for whenever its page is read again.
+    // A source's row keeps what the list set in it, for whenever its page is read again. Only
+    // the cell's place is noted here: what it holds is taken as it finally stands when its page
+    // is let go, whatever a setter writes after telling of the change.
     if (m_source && m_readingSlot < 0 && row >= 0 && row < m_sourceRows && column >= 0 && column < m_columns) {
-        const size_t held = Held(row);
-        const Cell& cell = CellRef(held, size_t(column));
-        Change change{column, cell.kind, cell.shown, cell.raw, Text(cell.text), QVariant()};
-        if (cell.kind == Kind::Tagged && m_rows[held].tags)
-            change.tag = m_rows[held].tags->value(column);
         QVector<Change>& changes = m_changes[row];
-        const auto same = std::find_if(changes.begin(), changes.end(), [column](const Change& c) { return c.column == column; });
-        if (same != changes.end())
-            *same = std::move(change);
-        else
+        if (std::none_of(changes.cbegin(), changes.cend(), [column](const Change& c) { return c.column == column; })) {
+            Change change;
+            change.column = column;
             changes.append(std::move(change));
+        }
     }
     if (row < m_viewRows) {
         const QModelIndex i = index(row, column);
@@ -584,6 +581,10 @@ int TypedListGridModel::ReadPage(int page)
 void TypedListGridModel::LetGoSlot(int slot)
 {
     const size_t first = size_t(slot) * kPageRows;
+    const int page = m_pageOfSlot[size_t(slot)];
+    if (page >= 0 && !m_changes.isEmpty())
+        for (size_t r = first; r < first + kPageRows; ++r)
+            TakeChanges(page * kPageRows + int(r - first), r);
     for (size_t r = first; r < first + kPageRows; ++r) {
         m_rows[r] = Row();
         for (size_t c = 0; c < size_t(m_columns); ++c) {
@@ -594,9 +595,86 @@ void TypedListGridModel::LetGoSlot(int slot)
         }
     }
     m_slotTexts[size_t(slot)] = 0;
-    if (const int page = m_pageOfSlot[size_t(slot)]; page >= 0)
+    if (page >= 0)
         m_slotOfPage[size_t(page)] = -1;
     m_pageOfSlot[size_t(slot)] = -1;
+}
+
+void TypedListGridModel::LetGoFrom(int page)
+{
+    for (size_t slot = 0; slot < m_pageOfSlot.size(); ++slot)
+        if (m_pageOfSlot[slot] >= page)
+            LetGoSlot(int(slot));
+}
+
+void TypedListGridModel::RemoveSourceRows(const std::vector<int>& rows)
+{
+    if (!m_source || rows.empty())
+        return;
+    ShowPendingRows();
+    ++m_generation;
+    // The pages before the first row gone stay as they are.
+    const int unmoved = std::max(rows.front(), 0) / kPageRows;
+    LetGoFrom(unmoved);
+    // The changes move with their rows: a row's new place is its old one less the rows gone before it.
+    QHash<int, QVector<Change>> changes;
+    for (auto it = m_changes.begin(); it != m_changes.end(); ++it) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), it.key());
+        if (at == rows.cend() || *at != it.key())
+            changes.insert(it.key() - int(at - rows.cbegin()), std::move(it.value()));
+    }
+    m_changes.swap(changes);
+    // The view hears of each run of rows gone, the last first, so that the rows it was told of
+    // stay where it knows them until it hears of each run.
+    for (size_t end = rows.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        if (rows[begin] >= 0 && rows[end - 1] < m_sourceRows) {
+            beginRemoveRows(QModelIndex(), rows[begin], rows[end - 1]);
+            m_sourceRows -= int(end - begin);
+            m_viewRows = m_sourceRows;
+            endRemoveRows();
+        }
+        end = begin;
+    }
+    // Pages read while the view heard of the runs were read as the rows stood then.
+    LetGoFrom(unmoved);
+    m_slotOfPage.assign(size_t((qint64(m_sourceRows) + kPageRows - 1) / kPageRows), -1);
+}
+
+void TypedListGridModel::ForgetChanges(int column)
+{
+    if (!m_source)
+        return;
+    ++m_generation;
+    for (auto it = m_changes.begin(); it != m_changes.end();) {
+        if (it->removeIf([column](const Change& c) { return c.column == column; }) > 0) {
+            // A page held shows the changed cell: it is read again from the source.
+            const int page = it.key() / kPageRows;
+            if (const int slot = m_slotOfPage[size_t(page)]; slot >= 0 && slot != m_readingSlot)
+                LetGoSlot(slot);
+        }
+        it = it->isEmpty() ? m_changes.erase(it) : std::next(it);
+    }
+    if (m_viewRows > 0)
+        emit dataChanged(index(0, column), index(m_viewRows - 1, column));
+}
+
+void TypedListGridModel::TakeChanges(int row, size_t held)
+{
+    const auto found = m_changes.find(row);
+    if (found == m_changes.end())
+        return;
+    const Row& r = m_rows[held];
+    for (Change& change : *found) {
+        const Cell& cell = CellRef(held, size_t(change.column));
+        change.kind = cell.kind;
+        change.shown = cell.shown;
+        change.raw = cell.raw;
+        change.text = Text(cell.text);
+        change.tag = cell.kind == Kind::Tagged && r.tags ? r.tags->value(change.column) : QVariant();
+    }
 }
 
 void TypedListGridModel::WriteChanges(int row, size_t held)
@@ -615,6 +693,8 @@ void TypedListGridModel::WriteChanges(int row, size_t held)
             if (!r.tags)
                 r.tags = std::make_shared<QHash<int, QVariant>>();
             r.tags->insert(change.column, change.tag);
+        } else if (r.tags) {
+            r.tags->remove(change.column);
         }
     }
 }

@@ -27,8 +27,9 @@ class TypedListGridSource;
 // kPageRows rows), so that what the list costs is what is in view, however many rows it shows.
 // A page is let go only to make room for another, the one used longest ago first: what one
 // piece of work reads of fewer than kHeldPages pages (a painting, a measuring) stands while it
-// works. A cell changed by the list's setters is kept apart, by row and column, and written
-// again over the source's value whenever its page is read again, until the list is emptied.
+// works. A cell changed by the list's setters or its editing is noted, by row and column; as
+// its page is let go the cell is kept apart as it then stands, and written again over the
+// source's value whenever its page is read again, until the list is emptied.
 class TypedListGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -113,6 +114,11 @@ public:
     size_t Held(int row) const { return m_source ? HeldOfSource(row) : size_t(row); }
     // The rows whose cell in the column was changed by the list since the source was shown.
     QVector<int> ChangedRows(int column) const;
+    // The source's rows of those places (in order) are gone from it: they leave the list, the rows
+    // after them move up with the cells changed in them, and every page is read again as asked.
+    void RemoveSourceRows(const std::vector<int>& rows);
+    // The cells of the column show the source's values again, as if never changed.
+    void ForgetChanges(int column);
     // The room for a source's rows: so many rows a page, so many pages held at once.
     static constexpr int kPageRows = 16;
     static constexpr int kHeldPages = 1024;
@@ -194,6 +200,11 @@ private:
     // Reads the page into a slot (the one used longest ago when all are taken); its slot.
     int ReadPage(int page);
     void LetGoSlot(int slot);
+    // Every page from this one on let go of, its changed cells kept.
+    void LetGoFrom(int page);
+    // A row's changed cells as they stand where the row is held, kept for its page's next
+    // reading; and written there again when it is read.
+    void TakeChanges(int row, size_t held);
     void WriteChanges(int row, size_t held);
     std::shared_ptr<TypedListGridSource> m_source;
     int m_sourceRows = 0;

@@ -1,16 +1,27 @@
 // The import page holding very many parked lines: what its lists cost is what is in view.
 #include "support/ImportBook.h"
 #include "support/InChild.h"
+#include "support/MenuChoice.h"
+#include "support/WorkClock.h"
 
 #include "controls/list/TypedListGrid.h"
+#include "controls/WorkProgress.h"
 #include "db/imDB.h"
 #include "ui/import/ccImportOFX.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTabWidget>
 #include <QScrollBar>
+#include <QTest>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 #include <malloc.h>
 
 namespace {
@@ -38,7 +49,7 @@ class ParkedLines : public ImportBook
 protected:
     // Parks `lines` lines on BANK, each with a payee of its own, dated over a year, in one
     // statement of the engine's: the page is what is measured, not the writing.
-    void ParkLines(qint64 lines)
+    void ParkLines(qint64 lines, qint64 first = 1)
     {
         const QString values =
             QStringLiteral("'BANK', 'B', %1, 'F' || %2, 'PAYEE ' || %3, 'REF' || %2, %4, 'DEBIT', ''")
@@ -50,11 +61,12 @@ protected:
         const QString insert = QStringLiteral("INSERT INTO ImpTrans (AcctID, BankOrCredit, DtPosted, FITID, Payee, "
                                               "RefNum, TrnAmt, TrnType, PostTo) ");
         if (GetParam() == 1)
-            imDB::db->SQLExecute(insert + QStringLiteral("WITH RECURSIVE Numbers(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+            imDB::db->SQLExecute(insert + QStringLiteral("WITH RECURSIVE Numbers(n) AS (SELECT %3 UNION ALL SELECT n + 1 "
                                                          "FROM Numbers WHERE n < %1) SELECT %2 FROM Numbers")
-                                              .arg(lines).arg(values));
+                                              .arg(first + lines - 1).arg(values).arg(first));
         else
-            imDB::db->SQLExecute(insert + QStringLiteral("SELECT %2 FROM generate_series(1, %1) AS n").arg(lines).arg(values));
+            imDB::db->SQLExecute(insert + QStringLiteral("SELECT %2 FROM generate_series(%3, %1) AS n")
+                                              .arg(first + lines - 1).arg(values).arg(first));
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
     }
 };
@@ -112,6 +124,239 @@ TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpFilters WHERE FilterText = 'PAYEE 0800000' AND PostTo = 'SALES'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 1);
     EXPECT_EQ(page.lblNum2->text(), "799,999");
+}
+
+TEST_P(ParkedLines, EveryTickAndPickShowsAsSetAfterTheWholeListIsRead)
+{
+    constexpr int kKnown = 20000;
+    ParkLines(kKnown);
+    ccImportOFX page;
+    Show(page);
+    page.TabPanel1->setCurrentIndex(1);
+    SpecialListbox& list = *page.lbI1;
+    ASSERT_EQ(list.ListCount(), kKnown);
+    QApplication::processEvents();
+    const auto centre = [&list](int row, int column) {
+        list.scrollTo(list.model()->index(row, column));
+        QApplication::processEvents();
+        return list.visualRect(list.model()->index(row, column)).center();
+    };
+    std::map<int, QString> picks;   // by row
+    std::vector<int> ticks;
+    // As the user does it: a click on the box, a pick from the pop-up's menu.
+    for (const int row : {2, 9000, kKnown - 2}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(row, 9));
+        ticks.push_back(row);
+        const QPoint posting = centre(row + 1, 8);
+        ChooseFromNextMenu(QStringLiteral("RENT"));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, posting);
+        picks[row + 1] = QStringLiteral("RENT");
+    }
+    // As the page's handlers and a whole-page run do it, on rows across the list.
+    for (int row = 10; row < kKnown; row += 613) {
+        list.CellValue(row, 9, true);
+        ticks.push_back(row);
+        list.CellPopupValue(row + 5, 8, QStringLiteral("SALES"));
+        page.lbI1_CellPopUpChanged(row + 5, 8, QStringLiteral("SALES"), QString());
+        picks[row + 5] = QStringLiteral("SALES");
+    }
+    list.CellValue(kKnown - 1, 9, true);
+    ticks.push_back(kKnown - 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+
+    // Every row read, to the end and back: the first pages are let go of and read again.
+    for (int row = 0; row < kKnown; ++row)
+        list.CellValueAsString(row, 6);
+    list.scrollToBottom();
+    QApplication::processEvents();
+    list.scrollToTop();
+    QApplication::processEvents();
+    for (const int row : ticks) {
+        EXPECT_EQ(list.CellValueAsString(row, 9), list.BooleanShown(true)) << "row " << row;
+        EXPECT_TRUE(list.CellValueAsBoolean(row, 9)) << "row " << row;
+    }
+    for (const auto& [row, pick] : picks) {
+        EXPECT_EQ(list.CellValueAsString(row, 8), pick) << "row " << row;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ImpTrans WHERE mKey = %1 AND PostTo = '%2'")
+                            .arg(list.RowTag(row).toLongLong())
+                            .arg(pick)),
+                  1)
+            << "row " << row;
+    }
+    EXPECT_EQ(list.CellValueAsString(1, 9), list.BooleanShown(false));
+}
+
+TEST_P(ParkedLines, TheListsAreReadFromTheirIndexAloneWithEachLinesPosting)
+{
+    // However many lines wait, the list's read takes nothing from the lines themselves.
+    ParkLines(100);
+    QString plan;
+    if (GetParam() == 1) {
+        imDB::db->SQLEach(QStringLiteral("EXPLAIN QUERY PLAN ") + ccImportOFX::kListQuery, {}, [&](const RowValues& row) {
+            plan += row.Text(3) + u'\n';
+            return true;
+        });
+        EXPECT_TRUE(plan.contains("USING COVERING INDEX ImpTransListed")) << plan.toStdString();
+    } else {
+        // The planner of so small a table is told to use what a large one would.
+        imDB::db->SQLExecute("SET enable_seqscan = off");
+        imDB::db->SQLExecute("SET enable_sort = off");
+        imDB::db->SQLExecute("VACUUM ANALYZE ImpTrans");
+        imDB::db->SQLEach(QStringLiteral("EXPLAIN ") + ccImportOFX::kListQuery, {}, [&](const RowValues& row) {
+            plan += row.Text(0) + u'\n';
+            return true;
+        });
+        imDB::db->SQLExecute("RESET enable_seqscan");
+        imDB::db->SQLExecute("RESET enable_sort");
+        EXPECT_TRUE(plan.contains("Index Only Scan using imptranslisted")) << plan.toStdString();
+    }
+    EXPECT_TRUE(ccImportOFX::kListQuery.contains("PostTo"));
+}
+
+// The processor time, in milliseconds, from the moment it is made until a note of work in
+// progress is first shown; -1 while none is.
+class NoteWatch : public QObject
+{
+public:
+    NoteWatch() { qApp->installEventFilter(this); clock.Start(); }
+    ~NoteWatch() override { qApp->removeEventFilter(this); }
+    double shownAfter = -1;
+    WorkClock clock;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && shownAfter < 0 && qobject_cast<QProgressDialog*>(watched))
+            shownAfter = double(clock.Elapsed()) / 1e6;
+        return false;
+    }
+};
+
+// The page's work holds the window no more than a second of processor time without a note.
+void ExpectNoteInTime(const char* work, const std::function<void()>& run)
+{
+    NoteWatch watch;
+    run();
+    const double took = double(watch.clock.Elapsed()) / 1e6;
+    std::printf("%s: %.0f ms of processor time, a note shown after %.0f ms\n", work, took, watch.shownAfter);
+    if (took > 1000) {
+        EXPECT_GE(watch.shownAfter, 0) << work << " held the window " << took << " ms without a note";
+        EXPECT_LE(watch.shownAfter, 1000) << work;
+    }
+}
+
+TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhile)
+{
+    // Every look at the clock finds 300 ms gone: each piece of work that looks at it as it goes
+    // shows its note.
+    qint64 now = 0;
+    WorkProgress::SetClockForTests([&] { return now += 300; });
+    const std::shared_ptr<void> realClock(nullptr, [](void*) { WorkProgress::SetClockForTests({}); });
+    QStringList notes;
+    struct Notes : QObject
+    {
+        QStringList& seen;
+        explicit Notes(QStringList& s) : seen(s) { qApp->installEventFilter(this); }
+        ~Notes() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* note = qobject_cast<QProgressDialog*>(watched))
+                    seen << note->labelText();
+            return false;
+        }
+    } watch(notes);
+    ParkLines(3000);
+    ccImportOFX page;
+    Show(page);
+    EXPECT_EQ(notes, QStringList{"Listing the parked lines…"});
+    for (int row = 100; row < 110; ++row) {
+        page.lbI1->CellPopupValue(row, 8, QStringLiteral("SALES"));
+        page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
+    }
+    notes.clear();
+    page.btnProcessKnown_Action();
+    EXPECT_EQ(notes, QStringList{"Posting the known lines…"});
+    AddRule("BANK", "PAYEE 00020", "RENT");
+    notes.clear();
+    page.btnProcess_Action();
+    EXPECT_EQ(notes, (QStringList{"Applying the payee rules…", "Listing the parked lines…"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 3000 - 10 - 100);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
+{
+    constexpr int kSmall = 10000;
+    ParkLines(kSmall);
+    const qint64 server = GetParam() == 2 ? Count("SELECT pg_backend_pid()") : 0;
+    // Picks ten lines from the row on and presses "Process Known": the press's cost, with the
+    // server's for a book on a server.
+    const auto press = [&](ccImportOFX& page, int first) {
+        for (int row = first; row < first + 10; ++row) {
+            page.lbI1->CellPopupValue(row, 8, QStringLiteral("SALES"));
+            page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
+        }
+        WorkClock clock(server);
+        clock.Start();
+        page.btnProcessKnown_Action();
+        return double(clock.Elapsed()) / 1e6;
+    };
+    const auto presses = [&](ccImportOFX& page, int first) {
+        press(page, first);   // once unmeasured: what a first press alone does
+        std::vector<double> costs;
+        for (int round = 1; round <= 3; ++round)
+            costs.push_back(press(page, first));
+        return WorkClock::Median(costs);
+    };
+
+    // A first visit shows the list that holds the lines.
+    ccImportOFX small;
+    Show(small);
+    EXPECT_EQ(small.TabPanel1->currentIndex(), 1);
+    EXPECT_EQ(small.lblNum2->text(), "10,000");
+    const double smallCost = presses(small, kSmall / 2);
+    EXPECT_EQ(small.lblNum2->text(), "9,960");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kSmall - 40);
+
+    // 800,000 lines, one of them picked before the page is filled: its first fill tells what it does.
+    ParkLines(kLines - kSmall, kSmall + 1);
+    imDB::db->SQLExecute("UPDATE ImpTrans SET PostTo = 'RENT' WHERE Payee = 'PAYEE 0600000'");
+    ccImportOFX big;
+    big.resize(1000, 700);
+    big.show();
+    QApplication::processEvents();
+    ExpectNoteInTime("the first fill of 800,000 lines", [&] {
+        big.Update();
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(big.TabPanel1->currentIndex(), 1);
+    EXPECT_EQ(big.lblNum1->text(), "0");
+    const int listed = big.lbI1->ListCount();
+    ASSERT_EQ(listed, kLines - 40);
+
+    // A press posts what was picked, the line picked before included, and the lines after the
+    // ones posted move up; a tick is lost with it, as when the lists are read again.
+    const int first = 400000;
+    const QString after = big.lbI1->CellValueAsString(first + 10, 6);
+    big.lbI1->CellValue(first + 20, 9, true);
+    ExpectNoteInTime("Process Known of 10 lines among 800,000", [&] { press(big, first); });
+    EXPECT_EQ(Movements("F600000"), "BANK -1000.00 BNK, RENT 1000.00 BNK");
+    EXPECT_EQ(big.lbI1->ListCount(), listed - 11);
+    EXPECT_EQ(big.lblNum2->text(), QLocale(QLocale::English).toString(listed - 11));
+    EXPECT_EQ(big.lbI1->CellValueAsString(first, 6), after);
+    EXPECT_EQ(big.lbI1->CellValueAsString(first + 10, 9), big.lbI1->BooleanShown(false));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 40 - 11);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+
+    // Its cost follows the lines it posts, not the lines waiting: no line is read again. What grows
+    // with the list is the view's own record of its rows, which moves up the rows after the run
+    // posted (about a millisecond a run at 800,000 rows).
+    const double bigCost = presses(big, first);
+    std::printf("Process Known of 10 lines: %.1f ms among 10,000 lines, %.1f ms among 800,000\n", smallCost, bigCost);
+    EXPECT_LE(bigCost, 3 * smallCost) << "10 lines among 800,000 cost " << bigCost << " ms, among 10,000 " << smallCost;
+    EXPECT_EQ(big.lbI1->ListCount(), listed - 51);
+    EXPECT_EQ(big.lbI1->ListCount(), Count("SELECT COUNT(*) FROM ImpTrans"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParkedLines, ::testing::Values(1, 2), EngineName);

@@ -45,10 +45,12 @@ QString ParkedLines::PageQuery()
         .arg(markers);
 }
 
-void ParkedLines::Add(qint64 key, Currency amount, const QDate& date)
+void ParkedLines::Add(qint64 key, Currency amount, int month, bool posted)
 {
     const int row = int(m_keys.size());
     m_keys.push_back(key);
+    if (posted)
+        m_posted.push_back(row);
     if (m_largest < 0 || amount > m_largestAmount) {
         m_largest = row;
         m_largestAmount = amount;
@@ -57,8 +59,45 @@ void ParkedLines::Add(qint64 key, Currency amount, const QDate& date)
         m_smallest = row;
         m_smallestAmount = amount;
     }
-    if (date.isValid() && m_monthRows[size_t(date.month() - 1)] < 0)
-        m_monthRows[size_t(date.month() - 1)] = row;
+    if (month >= 1 && month <= 12 && m_monthRows[size_t(month - 1)] < 0)
+        m_monthRows[size_t(month - 1)] = row;
+}
+
+bool ParkedLines::Remove(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return true;
+    // A row's new place: its old one less the rows removed before it; -1 for one removed.
+    const auto moved = [&rows](int row) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), row);
+        return at != rows.cend() && *at == row ? -1 : row - int(at - rows.cbegin());
+    };
+    // The keys between the rows removed close up, a run at a time; those before the first stay.
+    auto to = m_keys.begin() + rows.front();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto from = m_keys.begin() + rows[i] + 1;
+        const auto end = i + 1 < rows.size() ? m_keys.begin() + rows[i + 1] : m_keys.end();
+        if (from < end)
+            to = std::move(from, end, to);
+    }
+    m_keys.erase(to, m_keys.end());
+    std::vector<int> posted;
+    for (const int row : m_posted)
+        if (const int now = moved(row); now >= 0)
+            posted.push_back(now);
+    m_posted.swap(posted);
+    // A widest figure or month gone leaves no row to stand for it: whichever may be widest now
+    // is not known without reading every line.
+    bool kept = true;
+    for (int* row : {&m_largest, &m_smallest}) {
+        if (*row >= 0 && (*row = moved(*row)) < 0)
+            kept = false;
+    }
+    for (int& row : m_monthRows) {
+        if (row >= 0 && (row = moved(row)) < 0)
+            kept = false;
+    }
+    return kept;
 }
 
 QVector<int> ParkedLines::WidestRows() const

@@ -27,10 +27,18 @@ public:
     static QString PageQuery();
     static constexpr int kPageKeys = 16;
 
-    // A line of the list, in order, with what may make its row the widest.
-    void Add(qint64 key, Currency amount, const QDate& date);
+    // Room for so many lines, as a list about to be read expects them.
+    void Reserve(size_t lines) { m_keys.reserve(lines); }
+    // A line of the list, in order, with what may make its row the widest (its month, 1 to 12,
+    // 0 when not known), and whether it had a posting account when read.
+    void Add(qint64 key, Currency amount, int month, bool posted);
     qint64 Key(int row) const { return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : -1; }
-    const std::vector<qint64>& Keys() const { return m_keys; }
+    // The rows whose line had a posting account when the list was read, in order: the only
+    // rows besides those picked since that can be posted.
+    const std::vector<int>& PostedRows() const { return m_posted; }
+    // The lines of those rows (in order) leave the list; the rows after them move up. False
+    // when one of them stood for what may show widest: the list is then to be read again.
+    bool Remove(const std::vector<int>& rows);
 
     int Rows() const override { return int(m_keys.size()); }
     void Fill(int first, int count, SpecialListbox::Filler& fill) override;
@@ -42,6 +50,7 @@ private:
     std::function<void()> m_failed;
     bool m_toldFailed = false;
     std::vector<qint64> m_keys;
+    std::vector<int> m_posted;
     // The rows of the largest and the smallest amounts, and a row of each month met: the
     // amounts and dates that may show widest.
     int m_largest = -1;

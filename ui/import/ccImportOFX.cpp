@@ -17,6 +17,7 @@
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
+#include "db/RepeatedDates.h"
 #include "import/ImportRun.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ParkedLines.h"
@@ -40,7 +41,7 @@
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
 const QString ccImportOFX::kListQuery = QStringLiteral(
-    "Select\n ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.TrnAmt, ImpTrans.DtPosted \nFROM ImpTrans \nORDER BY\n"
+    "Select\n ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.TrnAmt, ImpTrans.DtPosted, ImpTrans.PostTo \nFROM ImpTrans \nORDER BY\n"
     " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted, ImpTrans.mKey");
 
 namespace {
@@ -283,8 +284,10 @@ void ccImportOFX::Fill()
         // The chart first: each line then goes straight into its list.
         const QStringList accounts = DBModule::AllAccounts();
         known = std::make_shared<ParkedLines>(true, accounts, failed);
-        if (!imDB::db->Error())
-            read = ReadLines(accounts, *unknown, *known);
+        if (!imDB::db->Error()) {
+            m_listedChart = DBModule::CaselessIDs(accounts);
+            read = ReadLines(m_listedChart, *unknown, *known);
+        }
     } else {
         known = std::make_shared<ParkedLines>(true, QStringList(), failed);
     }
@@ -299,20 +302,42 @@ void ccImportOFX::Fill()
     MemoryRoom::KeepWindowRoom();
     m_unknownLines = unknown;
     m_knownLines = known;
+    m_listedLines = {size_t(unknown->Rows()), size_t(known->Rows())};
     lbI->ShowSource(unknown);
     lbI1->ShowSource(known);
     if (unknown->Rows() > 0)
         lbIH->Resize();
     if (known->Rows() > 0)
         lbIH1->Resize();
-    lblNum1->setText(NumberFormat::Format(qint64(unknown->Rows()), QStringLiteral("###,##0")));
-    lblNum2->setText(NumberFormat::Format(qint64(known->Rows()), QStringLiteral("###,##0")));
+    ShowCounts();
+    // A first look at the page shows the list that holds the lines, as an import does.
+    if (!m_filled || (isVisible() && !m_visited))
+        ShowListOf(unknown->Rows(), known->Rows());
+    m_filled = true;
+    m_visited = m_visited || isVisible();
 }
 
-bool ccImportOFX::ReadLines(const QStringList& accounts, ParkedLines& unknown, ParkedLines& known)
+void ccImportOFX::ShowCounts()
 {
-    const QSet<QString> chart = DBModule::CaselessIDs(accounts);
-    enum { Key, Account, Amount, Date, Count };
+    lblNum1->setText(NumberFormat::Format(qint64(lbI->ListCount()), QStringLiteral("###,##0")));
+    lblNum2->setText(NumberFormat::Format(qint64(lbI1->ListCount()), QStringLiteral("###,##0")));
+}
+
+void ccImportOFX::ShowListOf(qint64 unknown, qint64 known)
+{
+    if (unknown + known <= 0)
+        return;
+    const int shown = known * 2 >= unknown + known ? 1 : 0;
+    if (TabPanel1->currentIndex() != shown) {
+        // Rebuilt just now: the tab's own refresh is not asked for again.
+        const QSignalBlocker quiet(TabPanel1);
+        TabPanel1->setCurrentIndex(shown);
+    }
+}
+
+bool ccImportOFX::ReadLines(const QSet<QString>& chart, ParkedLines& unknown, ParkedLines& known)
+{
+    enum { Key, Account, Amount, Date, PostTo, Count };
     int at[Count];
     bool first = true;
     // Each account id is looked up in the chart once; the lines find the answer again by the
@@ -320,14 +345,24 @@ bool ccImportOFX::ReadLines(const QStringList& accounts, ParkedLines& unknown, P
     constexpr qsizetype kIdsKept = 4096;
     BytesKeyed<bool> charted;
     qsizetype ids = 0;
+    // As many lines as the last reading listed are expected again.
+    unknown.Reserve(m_listedLines[0]);
+    known.Reserve(m_listedLines[1]);
+    // A long read tells what it does: the window waits on it.
+    WorkProgress progress(this, QStringLiteral("Listing the parked lines…"));
+    progress.KeepWindowRoom();
+    qint64 lines = 0;
+    RepeatedDates dates;
     return imDB::db->SQLEachLong(kListQuery, {}, [&](const RowValues& row) {
         if (first) {
             // The columns are found by name once; each row is then read by position.
-            const char* names[Count] = {"mKey", "AcctID", "TrnAmt", "DtPosted"};
+            const char* names[Count] = {"mKey", "AcctID", "TrnAmt", "DtPosted", "PostTo"};
             for (int i = 0; i < Count; ++i)
                 at[i] = row.ColumnIndex(QLatin1StringView(names[i]));
             first = false;
         }
+        if ((++lines & 1023) == 0)
+            progress.Tick(lines);
         const QByteArrayView account = at[Account] < 0 ? QByteArrayView() : row.Utf8(at[Account]);
         bool inChart = false;
         if (const bool* found = charted.Find(account)) {
@@ -342,9 +377,23 @@ bool ccImportOFX::ReadLines(const QStringList& accounts, ParkedLines& unknown, P
         }
         (inChart ? known : unknown)
             .Add(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]), at[Amount] < 0 ? Currency() : row.Amount(at[Amount]),
-                 at[Date] < 0 ? QDate() : row.Date(at[Date]));
+                 at[Date] < 0 ? 0 : MonthOf(row.Utf8(at[Date]), dates),
+                 at[PostTo] >= 0 && !row.Utf8(at[PostTo]).isEmpty());
         return true;
     });
+}
+
+int ccImportOFX::MonthOf(QByteArrayView date, RepeatedDates& dates)
+{
+    // Stored as "yyyy-MM-dd", maybe with a time after it: the month is its two digits.
+    if (date.size() >= 10 && date[4] == '-' && date[7] == '-' && date[5] >= '0' && date[5] <= '1' && date[6] >= '0'
+        && date[6] <= '9') {
+        const int month = (date[5] - '0') * 10 + (date[6] - '0');
+        if (month >= 1 && month <= 12)
+            return month;
+    }
+    const std::optional<QDate> read = dates.Of(date);
+    return read && read->isValid() ? read->month() : 0;
 }
 
 void ccImportOFX::btnOFX_Action()
@@ -365,6 +414,8 @@ void ccImportOFX::btnQIF_Action()
 
 void ccImportOFX::TabPanel1_Change(int index)
 {
+    // A list chosen is the user's: the page no longer chooses one as it is filled.
+    m_visited = true;
     if (index == 0)
         Update();
     else if (index == 2)
@@ -512,14 +563,7 @@ void ccImportOFX::RunImport(ImportRun::Lines lines)
         return;
     }
     // The page shows the list the run's parked lines went to, the Known one when most did.
-    if (outcome.parked > 0) {
-        const int shown = outcome.parkedKnown * 2 >= outcome.parked ? 1 : 0;
-        if (TabPanel1->currentIndex() != shown) {
-            // Rebuilt just now: the tab's own refresh is not asked for again.
-            const QSignalBlocker quiet(TabPanel1);
-            TabPanel1->setCurrentIndex(shown);
-        }
-    }
+    ShowListOf(outcome.parked - outcome.parkedKnown, outcome.parkedKnown);
 }
 
 bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
@@ -560,9 +604,17 @@ bool ccImportOFX::RunRules()
             for (; !rs->AtEnd(); rs->MoveNext())
                 keys.append(rs->Field(QStringLiteral("mkey")).IntegerValue());
         }
-        for (qint64 key : keys)
+        // Rules over many lines take a while: the window tells so.
+        WorkProgress progress(this, QStringLiteral("Applying the payee rules…"), keys.size());
+        progress.KeepWindowRoom();
+        m_progress = &progress;
+        for (qint64 key : keys) {
             UpdateProcess(key);
+            progress.Tick();
+        }
+        m_progress = nullptr;
     } catch (const std::bad_alloc&) {
+        m_progress = nullptr;
         RoomSetAside::LetGo();
         m_busy = false;
         return false;
@@ -610,6 +662,8 @@ void ccImportOFX::UpdateProcess(qint64 key)
             // Each line is posted and removed in a savepoint of its own: a line whose
             // posting fails stays parked, and only the lines posted leave ImpTrans.
             for (qint64 lineKey : lines) {
+                if (m_progress)
+                    m_progress->Tick(m_progress->Done());
                 DBImpTrans line;
                 if (line.mKey(lineKey) && chart.contains(DBModule::CaselessID(line.AcctID)))
                     Post(line, line.PostTo, QStringLiteral("BNK"), true);
@@ -626,10 +680,11 @@ void ccImportOFX::ProcessKnown()
     if (m_busy || !imDB::db)
         return;
     const RoomSetAside aside;
+    bool shown = false;
     // Room refused while the lines are posted rolls their transaction back on the way out:
     // nothing of the press is written, and the program goes on.
     try {
-        PostKnown();
+        shown = PostKnown();
     } catch (const std::bad_alloc&) {
         RoomSetAside::LetGo();
         m_busy = false;
@@ -638,84 +693,70 @@ void ccImportOFX::ProcessKnown()
                                   "Close other programs and press Process Known again.");
         });
     }
-    Update();
+    if (!shown)
+        Update();
 }
 
-void ccImportOFX::PostKnown()
+bool ccImportOFX::PostKnown()
 {
     m_chart = ChartAccounts();
     const QSet<QString>& chart = m_chart;
-    // The lines listed at the last rebuild that have a posting account and an account of the
-    // chart now, in the lists' order: the "Unknown" list first, then the Known one. Picks are
-    // stored at once, so the book tells which lines have one; the lists are read only where
-    // they hold more than the book (the Filter ticks).
+    // The listed lines that may be posted: those that had a posting account when listed and
+    // those picked since. Each qualifies, as its row shows it, by a Posting and an account of
+    // the chart now; in the lists' order, the "Unknown" list first.
     struct Listed
     {
         int list = 0;
         int row = 0;
         qint64 key = 0;
-        QString account;
-        QString postTo;
     };
     std::vector<Listed> worklist;
+    const std::array<SpecialListbox*, 2> lists{lbI, lbI1};
     const std::array<ParkedLines*, 2> lines{m_unknownLines.get(), m_knownLines.get()};
-    // Each list's rows by their keys, to find a line's row by its key.
-    std::array<std::vector<int>, 2> byKey;
-    for (size_t l = 0; l < lines.size(); ++l) {
+    std::array<std::vector<int>, 2> candidates;
+    for (size_t l = 0; l < lists.size(); ++l) {
         if (!lines[l])
             continue;
-        const std::vector<qint64>& keys = lines[l]->Keys();
-        byKey[l].resize(keys.size());
-        std::iota(byKey[l].begin(), byKey[l].end(), 0);
-        std::sort(byKey[l].begin(), byKey[l].end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        std::vector<int>& rows = candidates[l];
+        rows = lines[l]->PostedRows();
+        if (l == 1) {
+            const QVector<int> picked = lbI1->ChangedRows(8);
+            rows.insert(rows.end(), picked.cbegin(), picked.cend());
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        }
     }
-    const auto rowOf = [&](size_t l, qint64 key) {
-        const std::vector<qint64>& keys = lines[l]->Keys();
-        const auto found = std::lower_bound(byKey[l].cbegin(), byKey[l].cend(), key,
-                                            [&keys](int row, qint64 k) { return keys[size_t(row)] < k; });
-        return found != byKey[l].cend() && keys[size_t(*found)] == key ? *found : -1;
-    };
-    const bool read = imDB::db->SQLEach(
-        QStringLiteral("Select ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.PostTo FROM ImpTrans "
-                       "WHERE COALESCE(ImpTrans.PostTo, '') <> ''"),
-        {}, [&](const RowValues& row) {
-            const qint64 key = row.Integer(0);
-            const QString account = row.Text(1);
-            if (!chart.contains(DBModule::CaselessID(account)))
-                return true;
-            for (size_t l = 0; l < lines.size(); ++l) {
-                if (!lines[l])
-                    continue;
-                if (const int at = rowOf(l, key); at >= 0) {
-                    worklist.push_back(Listed{int(l), at, key, account, row.Text(2)});
-                    break;
-                }
-            }
-            return true;
-        });
-    if (!read) {
-        DBModule::ShowReadError();
-        return;
-    }
-    std::sort(worklist.begin(), worklist.end(),
-              [](const Listed& a, const Listed& b) { return std::pair(a.list, a.row) < std::pair(b.list, b.row); });
-    // A rule is saved for each ticked Known line that is posted, before the postings' transaction.
+    WorkProgress progress(this, QStringLiteral("Posting the known lines…"),
+                          qint64(candidates[0].size() + candidates[1].size()) * 2);
+    progress.KeepWindowRoom();
+    // A rule is saved for each ticked Known line that qualifies, before the postings' transaction.
     const QVector<int> ticked = lbI1->ChangedRows(9);
-    for (const Listed& line : worklist) {
-        if (line.list != 1 || !std::binary_search(ticked.cbegin(), ticked.cend(), line.row)
-            || !lbI1->CellValueAsBoolean(line.row, 9))
-            continue;
-        DBImpFilters rule;
-        rule.FilterText = lbI1->CellValueAsString(line.row, 6);
-        rule.OriginAcct = line.account;
-        rule.PostTo = line.postTo;
-        rule.SaveData();
+    for (size_t l = 0; l < lists.size(); ++l) {
+        SpecialListbox* list = lists[l];
+        for (const int row : candidates[l]) {
+            progress.Tick();
+            const QString account = list->CellValueAsString(row, 1);
+            const QString postTo = list->CellValueAsString(row, 8);
+            if (postTo.isEmpty() || !chart.contains(DBModule::CaselessID(account)))
+                continue;
+            worklist.push_back(Listed{int(l), row, list->RowTag(row).toLongLong()});
+            if (l != 1 || !std::binary_search(ticked.cbegin(), ticked.cend(), row) || !list->CellValueAsBoolean(row, 9))
+                continue;
+            DBImpFilters rule;
+            rule.FilterText = list->CellValueAsString(row, 6);
+            rule.OriginAcct = account;
+            rule.PostTo = postTo;
+            rule.SaveData();
+        }
     }
+    std::array<std::vector<int>, 2> posted;
+    bool committed = false;
     m_busy = true;
     {
         DBTransaction press;
         if (press.IsOpen()) {
             for (const Listed& listed : worklist) {
+                progress.Tick();
                 DBImpTrans line;
                 if (!line.mKey(listed.key))
                     continue;   // gone meanwhile: nothing to post
@@ -724,11 +765,28 @@ void ccImportOFX::PostKnown()
                                         .arg(ShownText::Name(line.PostTo)));
                     continue;
                 }
-                Post(line, line.PostTo, QStringLiteral("BNK"), true);
+                if (Post(line, line.PostTo, QStringLiteral("BNK"), true))
+                    posted[size_t(listed.list)].push_back(listed.row);
             }
-            if (!press.Commit())
+            committed = press.Commit();
+            if (!committed)
                 KVUtils::MsgBox(QStringLiteral("Database Error.\n") + press.Failure());
         }
     }
     m_busy = false;
+    // The lines posted leave the lists, which are read again only where what they show has
+    // moved otherwise: the chart changed since (lines change lists), or a row posted stood for
+    // the widest figure or month of its list.
+    if (!committed || chart != m_listedChart)
+        return false;
+    for (size_t l = 0; l < lists.size(); ++l)
+        if (!posted[l].empty() && !lines[l]->Remove(posted[l]))
+            return false;
+    for (size_t l = 0; l < lists.size(); ++l)
+        lists[l]->RemoveSourceRows(posted[l]);
+    // The Filter ticks go, as with every listing of the lines; the picks are the book's.
+    lbI1->ForgetChanges(9);
+    m_listedLines = {size_t(lbI->ListCount()), size_t(lbI1->ListCount())};
+    ShowCounts();
+    return true;
 }

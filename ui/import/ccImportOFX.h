@@ -2,7 +2,9 @@
 
 #include "import/ImportRun.h"
 
+#include <QByteArrayView>
 #include <QSet>
+#include <array>
 #include <functional>
 #include <memory>
 #include <QStringList>
@@ -11,6 +13,8 @@
 class ccFilters;
 class DBImpTrans;
 class ParkedLines;
+class RepeatedDates;
+class WorkProgress;
 class ListBoxHeading;
 class QLabel;
 class QPushButton;
@@ -79,7 +83,9 @@ public:
 
 private:
     // The keys of both lists, in the statement's order, split by the chart; false when unread.
-    bool ReadLines(const QStringList& accounts, ParkedLines& unknown, ParkedLines& known);
+    bool ReadLines(const QSet<QString>& chart, ParkedLines& unknown, ParkedLines& known);
+    // The month of a stored date, 1 to 12; 0 when it is not one.
+    static int MonthOf(QByteArrayView date, RepeatedDates& dates);
     bool ReadStatements(const QStringList& files, bool qif, const QString& account, ImportRun::Lines& lines);
     // Reads the files and runs their import; room refused anywhere along it is told, as the
     // book holds it, and ends the import alone.
@@ -92,16 +98,29 @@ private:
     void Fill();
     // Both lists and both counts emptied: what they showed is no longer the book's.
     void ClearLists();
-    void PostKnown();
+    // Posts the listed lines that qualify; false when the lists are to be read again.
+    bool PostKnown();
+    // Both counts, as the lists hold them.
+    void ShowCounts();
+    // The tab of the list that holds the lines, the Known one when it holds most.
+    void ShowListOf(qint64 unknown, qint64 known);
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
     QSet<QString> ChartAccounts() const;
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
 
     bool m_busy = false;
+    // The note of the payee rules under way, told of each line they post.
+    WorkProgress* m_progress = nullptr;
     ImportRun::State m_runState = ImportRun::State::NotWritten;   // of the import under way
     // What the two lists show, as the last rebuild read it.
     std::shared_ptr<ParkedLines> m_unknownLines;
     std::shared_ptr<ParkedLines> m_knownLines;
     // The chart's account ids, upper-cased, as read when the work under way began.
     QSet<QString> m_chart;
+    // As read when the lists were: the chart that split them, and how many lines each held.
+    QSet<QString> m_listedChart;
+    std::array<size_t, 2> m_listedLines{};
+    // The lists were filled once; filled while the page was in sight, or a tab was chosen.
+    bool m_filled = false;
+    bool m_visited = false;
 };

@@ -30,7 +30,11 @@ void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
     case 0: Banks->Update(); break;
     case 1: BankLedger->Refresh(); break;
     case 2: BankDaybook->Update(); break;
-    case 3: ImportOFX->Update(); break;
+    case 3:
+        // The page chosen is seen before its lines are read, however many wait.
+        window()->repaint();
+        ImportOFX->Update();
+        break;
     default: break;
     }
 }

@@ -10,9 +10,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -137,6 +142,96 @@ TEST(ListOfASource, KeepsWhatTheListChangedUntilItIsEmptied)
     EXPECT_EQ(paged.list.CellValueAsString(0, 0), "own");
     paged.list.DeleteAllRows();
     EXPECT_EQ(paged.list.ListCount(), 0);
+}
+
+TEST(ListOfASource, EveryCellChangedShowsAsSetAfterItsPageIsReadAgain)
+{
+    // Every way a cell changes: the setters, the editor, the model's own setData, a click on a
+    // yes/no box, a pick from the pop-up's menu. Rows near the top are changed as the user
+    // changes them, rows across the list by the setters.
+    Paged paged(20000);
+    SpecialListbox& list = paged.list;
+    list.EditableColumns = QStringLiteral("0,2,3,4,5");
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto centre = [&list](int row, int column) { return list.visualRect(list.model()->index(row, column)).center(); };
+    const auto edit = [&](int row, int column, const QString& typed) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(row, column));
+        auto* editor = list.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the editor closed is gone
+    };
+    std::map<std::pair<int, int>, QString> shown;   // each changed cell as it showed once changed
+    const auto keep = [&](int row, int column) { shown[{row, column}] = list.CellValueAsString(row, column); };
+    const auto was = [&shown](int row, int column) { return shown.at({row, column}); };
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(1, 5));   // the box ticked
+    keep(1, 5);
+    EXPECT_EQ(was(1, 5), list.BooleanShown(true));
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text() == u"RENT")
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    });
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(2, 4));
+    keep(2, 4);
+    EXPECT_EQ(was(2, 4), "RENT");
+    edit(3, 2, QStringLiteral("EDITED PAYEE"));
+    keep(3, 2);
+    EXPECT_EQ(was(3, 2), "EDITED PAYEE");
+    edit(4, 3, QStringLiteral("1234.5"));
+    keep(4, 3);
+    EXPECT_EQ(was(4, 3), "1,234.50 ");
+    edit(5, 0, QStringLiteral("2025-02-03"));
+    keep(5, 0);
+    EXPECT_EQ(list.CellValueAsDate(5, 0), QDate(2025, 2, 3));
+    list.model()->setData(list.model()->index(6, 2), QStringLiteral("SET BY THE MODEL"));
+    keep(6, 2);
+
+    for (int row = 100; row < 20000; row += 997) {
+        list.CellValue(row, 5, true);
+        keep(row, 5);
+        list.CellPopupValue(row + 1, 4, QStringLiteral("BANK"));
+        keep(row + 1, 4);
+        list.CellValue(row + 2, 3, Currency::FromUnits(row));
+        keep(row + 2, 3);
+        list.CellValue(row + 3, 0, QDate(2030, 1, 1));
+        keep(row + 3, 0);
+        list.CellValue(row + 4, 2, QStringLiteral("SET %1").arg(row));
+        keep(row + 4, 2);
+        list.SetCellTag(row + 5, 1, QStringLiteral("tag %1").arg(row));
+        keep(row + 5, 1);
+    }
+    list.CellValue(19999, 5, true);
+    keep(19999, 5);
+    list.CellValue(19998, 5, true);
+    list.CellValue(19998, 5, false);
+    keep(19998, 5);
+    EXPECT_EQ(was(19998, 5), list.BooleanShown(false));
+
+    // Every row read, to the end and back: the first pages are let go of and read again.
+    for (int row = 0; row < list.ListCount(); ++row)
+        list.CellValueAsString(row, 1);
+    list.scrollToBottom();
+    QApplication::processEvents();
+    list.scrollToTop();
+    QApplication::processEvents();
+    ASSERT_GT(paged.source->pagesRead.size(), size_t(kHeld));
+    for (const auto& [cell, text] : shown)
+        EXPECT_EQ(list.CellValueAsString(cell.first, cell.second), text) << "row " << cell.first << ", column " << cell.second;
+    EXPECT_TRUE(list.CellValueAsBoolean(1, 5));
+    EXPECT_EQ(list.CellValueAsCurrency(4, 3), Currency::FromRaw(12345000));
+    EXPECT_EQ(list.CellValueAsDate(5, 0), QDate(2025, 2, 3));
+    EXPECT_EQ(list.CellTag(105, 1).toString(), "tag 100");
+    EXPECT_EQ(list.CellValueAsString(19999, 5), list.BooleanShown(true));
+    EXPECT_EQ(list.ChangedRows(5), (QVector<int>{1, 100, 1097, 2094, 3091, 4088, 5085, 6082, 7079, 8076, 9073, 10070,
+                                                 11067, 12064, 13061, 14058, 15055, 16052, 17049, 18046, 19043, 19998, 19999}));
 }
 
 TEST(ListOfASource, TextsOfRowsLetGoAndReadAgainStayWhole)
