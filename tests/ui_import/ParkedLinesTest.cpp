@@ -290,34 +290,30 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
     constexpr int kSmall = 10000;
     ParkLines(kSmall);
     const qint64 server = GetParam() == 2 ? Count("SELECT pg_backend_pid()") : 0;
-    // Picks ten lines from the row on and presses "Process Known": the press's cost, with the
-    // server's for a book on a server.
+    // Picks ten lines from the row on and presses "Process Known": the press's cost as the user
+    // sees it, up to the page painted with the lines gone, with the server's for a book on a server.
     const auto press = [&](ccImportOFX& page, int first) {
+        page.lbI1->scrollTo(page.lbI1->model()->index(first, 0));
         for (int row = first; row < first + 10; ++row) {
             page.lbI1->CellPopupValue(row, 8, QStringLiteral("SALES"));
             page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
         }
+        QApplication::processEvents();
         WorkClock clock(server);
         clock.Start();
         page.btnProcessKnown_Action();
+        QApplication::processEvents();
         return double(clock.Elapsed()) / 1e6;
     };
-    const auto presses = [&](ccImportOFX& page, int first) {
-        press(page, first);   // once unmeasured: what a first press alone does
-        std::vector<double> costs;
-        for (int round = 1; round <= 3; ++round)
-            costs.push_back(press(page, first));
-        return WorkClock::Median(costs);
-    };
-
-    // A first visit shows the list that holds the lines.
+    // A first visit shows the list that holds the lines; a first press there is what a first
+    // press alone does, unmeasured.
     ccImportOFX small;
     Show(small);
     EXPECT_EQ(small.TabPanel1->currentIndex(), 1);
     EXPECT_EQ(small.lblNum2->text(), "10,000");
-    const double smallCost = presses(small, kSmall / 2);
-    EXPECT_EQ(small.lblNum2->text(), "9,960");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kSmall - 40);
+    press(small, kSmall / 2);
+    EXPECT_EQ(small.lblNum2->text(), "9,990");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kSmall - 10);
 
     // 800,000 lines, one of them picked before the page is filled: its first fill tells what it does.
     ParkLines(kLines - kSmall, kSmall + 1);
@@ -333,7 +329,7 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
     EXPECT_EQ(big.TabPanel1->currentIndex(), 1);
     EXPECT_EQ(big.lblNum1->text(), "0");
     const int listed = big.lbI1->ListCount();
-    ASSERT_EQ(listed, kLines - 40);
+    ASSERT_EQ(listed, kLines - 10);
 
     // A press posts what was picked, the line picked before included, and the lines after the
     // ones posted move up; a tick is lost with it, as when the lists are read again.
@@ -346,17 +342,32 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
     EXPECT_EQ(big.lblNum2->text(), QLocale(QLocale::English).toString(listed - 11));
     EXPECT_EQ(big.lbI1->CellValueAsString(first, 6), after);
     EXPECT_EQ(big.lbI1->CellValueAsString(first + 10, 9), big.lbI1->BooleanShown(false));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 40 - 11);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 10 - 11);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 
-    // Its cost follows the lines it posts, not the lines waiting: no line is read again. What grows
-    // with the list is the view's own record of its rows, which moves up the rows after the run
-    // posted (about a millisecond a run at 800,000 rows).
-    const double bigCost = presses(big, first);
-    std::printf("Process Known of 10 lines: %.1f ms among 10,000 lines, %.1f ms among 800,000\n", smallCost, bigCost);
-    EXPECT_LE(bigCost, 3 * smallCost) << "10 lines among 800,000 cost " << bigCost << " ms, among 10,000 " << smallCost;
-    EXPECT_EQ(big.lbI1->ListCount(), listed - 51);
-    EXPECT_EQ(big.lbI1->ListCount(), Count("SELECT COUNT(*) FROM ImpTrans"));
+    // Its cost follows the lines it posts, not the lines waiting: no line is read again. Pressed in
+    // turn on both pages, round after round, each press on the big page judged against the press
+    // on the small one next to it in time. What grows with the list is the view's own record of
+    // its rows, which moves up the rows after the run posted (about a millisecond at 800,000 rows).
+    std::vector<double> ratios;
+    std::vector<double> smallCosts;
+    std::vector<double> bigCosts;
+    for (int round = 0; round < 7; ++round) {
+        const bool bigFirst = round % 2 == 1;
+        const double a = press(bigFirst ? big : small, bigFirst ? first : kSmall / 2);
+        const double b = press(bigFirst ? small : big, bigFirst ? kSmall / 2 : first);
+        smallCosts.push_back(bigFirst ? b : a);
+        bigCosts.push_back(bigFirst ? a : b);
+        ratios.push_back(bigCosts.back() / smallCosts.back());
+    }
+    const double ratio = WorkClock::Median(ratios);
+    std::printf("Process Known of 10 lines: %.1f ms among 10,000 lines, %.1f ms among 800,000 (%.2fx)\n",
+                WorkClock::Median(smallCosts), WorkClock::Median(bigCosts), ratio);
+    EXPECT_LE(ratio, 2.0) << "10 lines among 800,000 cost " << WorkClock::Median(bigCosts) << " ms, among 10,000 "
+                          << WorkClock::Median(smallCosts);
+    EXPECT_EQ(big.lbI1->ListCount(), listed - 11 - 70);
+    EXPECT_EQ(small.lbI1->ListCount(), kSmall - 10 - 70);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 10 - 11 - 140);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParkedLines, ::testing::Values(1, 2), EngineName);
