@@ -14,8 +14,6 @@
 #include "core/NumberFormat.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
-#include "db/imDB_PostgreSQLDatabase.h"
-#include "db/imDB_SQLITE.h"
 #include "ui/main/ccAcounts.h"
 #include "ui/main/ccBanks.h"
 #include "ui/main/ccCategories.h"
@@ -44,7 +42,6 @@ protected:
         book.Open(GetParam(), QStringLiteral("ListFigures"), &dialogs);
         if (HasFatalFailure() || IsSkipped())
             return;
-        server = {imDB::Host, imDB::Port};
         for (const auto& [id, type, opening] : {std::tuple{"CASH", "A", "100.00"}, {"SALES", "R", "5.00"},
                                                 {"RENT", "E", "0"}, {"LOAN", "L", "-500.00"},
                                                 {"BANK", "B", "-84.60"}, {"SAVE", "B", "0"}})
@@ -70,37 +67,12 @@ protected:
         AppTestEnv::TearDown();
     }
 
-    // A connection of another program to the book.
-    std::unique_ptr<imDBInterface> AnotherProgram() const
-    {
-        std::unique_ptr<imDBInterface> other;
-        if (GetParam() == 2)
-            other = std::make_unique<imDB_PostgreSQLDatabase>();
-        else
-            other = std::make_unique<imDB_SQLITE>();
-        const std::pair<QString, qint64> ours = {imDB::Host, imDB::Port};
-        std::tie(imDB::Host, imDB::Port) = server;
-        const bool connected = other->Connect();
-        std::tie(imDB::Host, imDB::Port) = ours;
-        EXPECT_TRUE(connected) << other->ErrorMessage().toStdString();
-        return connected ? std::move(other) : nullptr;
-    }
-
     static void Run(imDBInterface& other, const Statements& statements)
     {
         for (const auto& [sql, values] : statements) {
             other.SQLExecute(sql, values);
             ASSERT_FALSE(other.Error()) << sql.toStdString() << ": " << other.ErrorMessage().toStdString();
         }
-    }
-
-    // Runs the statements as another program does, on a connection of its own.
-    void Elsewhere(const Statements& statements) const
-    {
-        const std::unique_ptr<imDBInterface> other = AnotherProgram();
-        ASSERT_TRUE(other);
-        Run(*other, statements);
-        other->Close();
     }
 
     // An account's opening balance and its movements, all of them or those dated from the year
@@ -161,7 +133,6 @@ protected:
 
     DialogRecorder dialogs;
     EngineBook book;
-    std::pair<QString, qint64> server;
     ccAcounts sales;
     ccCategories expenses;
     ccBanks banks;
@@ -195,9 +166,9 @@ TEST_P(AccountListFiguresTest, EachFigureIsTheBooksWholeSumWhateverAnotherProgra
     };
     for (const auto& [what, written] : writes) {
         SCOPED_TRACE(what);
-        ASSERT_NO_FATAL_FAILURE(Elsewhere(written));
+        ASSERT_NO_FATAL_FAILURE(book.Elsewhere(written));
         ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
-        ASSERT_NO_FATAL_FAILURE(Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = 'W'"), {}}}));
+        ASSERT_NO_FATAL_FAILURE(book.Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = 'W'"), {}}}));
         SCOPED_TRACE("removed");
         ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
     }
@@ -210,7 +181,7 @@ TEST_P(AccountListFiguresTest, WritesReadOneAtATimeAddUpToTheBooksWholeSum)
 {
     ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
     {
-        const std::unique_ptr<imDBInterface> other = AnotherProgram();
+        const std::unique_ptr<imDBInterface> other = book.AnotherProgram();
         ASSERT_TRUE(other);
         for (int i = 0; i < 300; ++i) {
             ASSERT_NO_FATAL_FAILURE(Run(*other, {{kInsert, {"CASH", "2025-07-01", "W", 0.33333}}}));
@@ -219,10 +190,10 @@ TEST_P(AccountListFiguresTest, WritesReadOneAtATimeAddUpToTheBooksWholeSum)
         other->Close();
     }
     ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
-    ASSERT_NO_FATAL_FAILURE(Elsewhere({{kInsert, {"CASH", "2025-08-01", "W", 1e15}}}));
+    ASSERT_NO_FATAL_FAILURE(book.Elsewhere({{kInsert, {"CASH", "2025-08-01", "W", 1e15}}}));
     ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
     EXPECT_FALSE(sales.lbAccounts->CellValueAsCurrency(0, 5).InRange()) << "beyond the range, as the book sums it";
-    ASSERT_NO_FATAL_FAILURE(Elsewhere({{kInsert, {"CASH", "2025-08-02", "W", -1e15}}}));
+    ASSERT_NO_FATAL_FAILURE(book.Elsewhere({{kInsert, {"CASH", "2025-08-02", "W", -1e15}}}));
     ASSERT_NO_FATAL_FAILURE(ExpectTheBook());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
