@@ -509,11 +509,11 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double refilled = refill();
-    alone.push_back(engineAlone(last));
     // It sent no fold while it ran: none of its statements waited for one, and none of the
     // fold's work is in its cost. The fold goes once the program is back in its event loop.
     EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
     EXPECT_GT(std::get<1>(Counts()), 1000000 - 1) << "the records were folded during the refill";
+    alone.push_back(engineAlone(last));
     FoldEnded();
     EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill has the records folded after it";
     alone.push_back(engineAlone(last));
