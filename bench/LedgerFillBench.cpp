@@ -249,10 +249,11 @@ qint64 LastMovement(const BenchBook::Engine& engine)
     return last;
 }
 
-// A named query as our connection prepares it, its keys bound.
+// A named query as our connection prepares it, its keys bound (and the year start, where it
+// compares dates with it).
 BenchBook::Statement Named(const char* name, const QList<qint64>& keys = {})
 {
-    DBModule::Placeholders placeholders;
+    DBModule::Placeholders placeholders = {{QStringLiteral("[d]"), Common::YearStart}};
     for (const qint64 key : keys)
         placeholders.append({QStringLiteral("[t]"), key});
     const auto bound = DBModule::BindPlaceholders(DBModule::GetSQL(QString::fromLatin1(name)), placeholders);

@@ -9,7 +9,8 @@
 // processor, with the server on another: left to the system, the same read swung between
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
-// timed apart, as the replay paints nothing.
+// timed apart, as the replay paints nothing. Last, a shared book after another user's import
+// of 1,000,000 movements: the Banking ledger's refill against libpq reading what was added.
 #include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -22,12 +23,14 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
+#include "db/KeptBook.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/main/ccActData.h"
-#include "ui/main/ccMovements.h"
+#include "ui/main/ccBankLedger.h"
 #include "ui/main/WidestLedger.h"
+#include "ui/main/ccMovements.h"
 #include "controls/list/TypedListGrid.h"
 
 #include <QApplication>
@@ -43,11 +46,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -375,6 +380,152 @@ void Settle()
     QApplication::processEvents();
 }
 
+
+// A shared book of 200 accounts after another user's import of 1,000,000 movements in one
+// transaction: the Banking ledger page's refill, a bank account's month shown, against a plain
+// libpq connection reading the highest key, one row of counts and what was added; then ten
+// refills of the page after one posting each, with 5,000 payees in the book, against the same
+// reads of what each added. No vacuum runs meanwhile. The fold of the counts that the refill
+// found due is sent once the program is back in its event loop: it is timed apart.
+bool SharedBook(const Server& server)
+{
+    // The room one read's rows took serves the next, as in the replay and in a program that keeps
+    // running: given back to the system after every read, it would be taken and cleared again, a
+    // page at a time, in one read and not the next, and that would be timed as the reading.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    constexpr int kAccounts = 200;
+    const QStringList pageTypes = {QStringLiteral("B")};
+    Admin admin(server);
+    const QString shared = QStringLiteral("sharedbook");
+    if (!admin.Exec(QStringLiteral("CREATE DATABASE sharedbook")) || !Open(server, shared))
+        return false;
+    bool agree = true;
+    // Every tenth a bank account; the others assets, expenses, revenue and liabilities in turn.
+    const auto account = [](int i) { return QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < kAccounts; ++i)
+        agree = AddAccount(account(i), i % 10 == 0 ? QStringLiteral("B") : QStringList{"A", "E", "R", "L"}[i % 4]) && agree;
+    const auto postOne = [&](int i) {
+        DBTransactions header;
+        header.DtPosted = QDate(2024, 3, 1).addDays(i);
+        header.AcctID = account(0);
+        header.TrnAmount = Currency::FromUnits(12 + i);
+        header.Origin = QStringLiteral("BNK");
+        std::vector<DBAcMov> lines(2);
+        for (int m = 0; m < 2; ++m) {
+            lines[m].Originator = QStringLiteral("BNK");
+            lines[m].AcctID = account(m ? 1 : 0);
+            lines[m].DtPosted = header.DtPosted;
+            lines[m].TrnType = QStringLiteral("DEBIT");
+            lines[m].RefNum = QStringLiteral("AFTER-%1").arg(i);
+            lines[m].Payee = QStringLiteral("Counter payee %1").arg(i);
+            lines[m].TrnAmt = m ? -header.TrnAmount : header.TrnAmount;
+        }
+        return EntryWriter::SaveEntry(header, lines);
+    };
+    agree = postOne(0) && agree;
+    // The Banking ledger page as a user sees it, the first bank account's month shown.
+    ccBankLedger page;
+    page.resize(1000, 700);
+    page.show();
+    Settle();
+    page.Update();
+    page.lbBank()->selectRow(0);
+    Settle();
+    agree = page.ActData()->intAct == account(0) && agree;
+
+    PGconn* other = Connect(server, shared);
+    const auto otherValue = [other](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        const qint64 v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
+                                                                                  : -1;
+        PQclear(r);
+        return v;
+    };
+    const auto otherExec = [other](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            std::fprintf(stderr, "%s: %s\n", sql, PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    };
+    agree = otherExec("ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
+                      "ALTER TABLE AcMovFolded SET (autovacuum_enabled = false)") && agree;
+    qint64 last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    const double imported = Elapsed([&] {
+        agree = otherExec("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                          "SELECT 'IMPORT', 'A' || lpad((i % 200)::text, 3, '0'), "
+                          "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
+                          "'Payee ' || (i % 5000), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)")
+                && agree;
+    });
+    BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
+                      BenchTiming::Ms(imported));
+    // The engine alone, on a connection of its own: the rows read and dropped.
+    const auto engineAlone = [&](qint64 after) {
+        return Elapsed([&] {
+            const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
+            otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
+            const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
+                                   + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
+            PQclear(PQexec(other, sql.constData()));
+        });
+    };
+    // Read once first, as every read after it finds them: the rows marked as the import's
+    // committed ones.
+    engineAlone(last);
+    std::vector<double> alone = {engineAlone(last)};
+    const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
+    const double refill = Elapsed([&] { page.Update(); });
+    // The fold the refill left to the event loop, until it ends.
+    const double fold = Elapsed([] {
+        Settle();
+        dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside();
+    });
+    alone.push_back(engineAlone(last));
+    alone.push_back(engineAlone(last));
+    const double aloneMs = BenchTiming::Median(alone);
+    agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == 0 && agree;
+    agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;   // what was added, not the book whole
+    BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements"),
+                       refill, aloneMs, 1.5, QStringLiteral("libpq, the same rows read once"));
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold the refill left to the event loop"), BenchTiming::Ms(fold),
+                      QStringLiteral("1,000,000 records of the counts"));
+    // Then a posting at a time: what the page keeps is brought up to the book (the signature
+    // and the two movements added, read once for its balances and ledgers, and its widest
+    // month taken), as the page's refill brings it up before it reads its names and its month.
+    WidestLedger kept;
+    kept.Reread(pageTypes);
+    std::vector<double> refills, plain, pages;
+    last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    for (int round = 1; round <= 10; ++round) {
+        agree = postOne(round) && agree;
+        if (round % 2)
+            plain.push_back(engineAlone(last));
+        refills.push_back(Elapsed([&] { kept.Reread(pageTypes); }));
+        if (!(round % 2))
+            plain.push_back(engineAlone(last));
+        pages.push_back(Elapsed([&] { page.Update(); }));
+        last = otherValue("SELECT MAX(mKey) FROM AcMov");
+        Settle();
+    }
+    agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;
+    const double refillMs = BenchTiming::Median(refills);
+    const double plainMs = BenchTiming::Median(plain);
+    BenchTiming::Result(QStringLiteral("PostgreSQL: each of ten refills of what the Banking ledger keeps after it, one posting "
+                                       "each, 200 accounts, 5,000 payees"),
+                        BenchTiming::Ms(refillMs), BenchTiming::Ms(plainMs) + QStringLiteral(" libpq, same rows"),
+                        QString::number(plainMs > 0 ? refillMs / plainMs : 0, 'f', 2) + u'x',
+                        QStringLiteral("<= 1.25x + 2 ms"), refillMs <= 1.25 * plainMs + 2);
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the rest of the Banking ledger's refill after each: its names and its "
+                                     "month read anew"),
+                      BenchTiming::Ms(BenchTiming::Median(pages)));
+    PQfinish(other);
+    imDB::db->Close();
+    return agree;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -676,108 +827,7 @@ int main(int argc, char** argv)
     }
     imDB::db->Close();
 
-    // ---- A shared book after another user's import of 1,000,000 movements in one transaction:
-    // the program's refill of what its ledger pages keep, the one that folds the counts and ten
-    // after it (one posting each), against a plain libpq connection reading the highest key, one
-    // row of counts and what was added. No vacuum runs meanwhile.
-    const QString shared = QStringLiteral("sharedbook");
-    if (!admin.Exec(QStringLiteral("CREATE DATABASE sharedbook")) || !Open(server, shared))
-        return 1;
-    for (const char* id : {"CASH", "SALES", "RENT"})
-        AddAccount(QString::fromLatin1(id), QString::fromLatin1(id) == u"SALES" ? QStringLiteral("R") : QStringLiteral("A"));
-    const QStringList pageTypes = {QStringLiteral("A"), QStringLiteral("R")};
-    const auto postOne = [&](int i) {
-        DBTransactions header;
-        header.DtPosted = QDate(2024, 3, 1).addDays(i);
-        header.AcctID = QStringLiteral("CASH");
-        header.TrnAmount = Currency::FromUnits(12 + i);
-        header.Origin = QStringLiteral("BNK");
-        std::vector<DBAcMov> lines(2);
-        for (int m = 0; m < 2; ++m) {
-            lines[m].Originator = QStringLiteral("BNK");
-            lines[m].AcctID = m ? QStringLiteral("SALES") : QStringLiteral("CASH");
-            lines[m].DtPosted = header.DtPosted;
-            lines[m].TrnType = QStringLiteral("DEBIT");
-            lines[m].RefNum = QStringLiteral("AFTER-%1").arg(i);
-            lines[m].TrnAmt = m ? -header.TrnAmount : header.TrnAmount;
-        }
-        return EntryWriter::SaveEntry(header, lines);
-    };
-    agree = postOne(0) && agree;
-    WidestLedger kept;
-    kept.Reread(pageTypes);
-    PGconn* other = Connect(server, shared);
-    const auto otherValue = [other](const char* sql) {
-        PGresult* r = PQexec(other, sql);
-        const qint64 v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
-                                                                                  : -1;
-        PQclear(r);
-        return v;
-    };
-    const auto otherExec = [other](const char* sql) {
-        PGresult* r = PQexec(other, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            std::fprintf(stderr, "%s: %s\n", sql, PQresultErrorMessage(r));
-        PQclear(r);
-        return ok;
-    };
-    agree = otherExec("ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
-                      "ALTER TABLE AcMovFolded SET (autovacuum_enabled = false)") && agree;
-    qint64 last = otherValue("SELECT MAX(mKey) FROM AcMov");
-    const double imported = Elapsed([&] {
-        agree = otherExec("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
-                          "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
-                          "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
-                          "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)")
-                && agree;
-    });
-    BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
-                      BenchTiming::Ms(imported));
-    // The engine alone, on a connection of its own: the rows read and dropped.
-    const auto engineAlone = [&](qint64 after) {
-        return Elapsed([&] {
-            const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
-            otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
-            const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
-                                   + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
-            PQclear(PQexec(other, sql.constData()));
-        });
-    };
-    engineAlone(last);   // the rows marked as committed, as every later read finds them
-    std::vector<double> alone = {engineAlone(last)};
-    const double folding = Elapsed([&] { kept.Reread(pageTypes); });
-    // The fold the refill sent beside its statements, until it ends.
-    const double foldBeside = Elapsed([] { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside(); });
-    alone.push_back(engineAlone(last));
-    alone.push_back(engineAlone(last));
-    const double aloneMs = BenchTiming::Median(alone);
-    agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == 0 && agree;
-    BenchTiming::Result(QStringLiteral("PostgreSQL: the refill that folds, after another user's 1,000,000 movements"),
-                        BenchTiming::Ms(folding), BenchTiming::Ms(aloneMs) + QStringLiteral(" libpq, same rows"),
-                        QStringLiteral("+%1 ms").arg(folding - aloneMs, 0, 'f', 0), QStringLiteral("<= +1000 ms"),
-                        folding <= aloneMs + 1000);
-    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold the refill sent beside, ended after it"),
-                      BenchTiming::Ms(foldBeside), QStringLiteral("1,000,000 records of the counts"));
-    std::vector<double> refills, plain;
-    last = otherValue("SELECT MAX(mKey) FROM AcMov");
-    for (int round = 1; round <= 10; ++round) {
-        agree = postOne(round) && agree;
-        if (round % 2)
-            plain.push_back(engineAlone(last));
-        refills.push_back(Elapsed([&] { kept.Reread(pageTypes); }));
-        if (!(round % 2))
-            plain.push_back(engineAlone(last));
-        last = otherValue("SELECT MAX(mKey) FROM AcMov");
-    }
-    const double refillMs = BenchTiming::Median(refills);
-    const double plainMs = BenchTiming::Median(plain);
-    BenchTiming::Result(QStringLiteral("PostgreSQL: each of ten refills after it, one posting each, no vacuum"),
-                        BenchTiming::Ms(refillMs), BenchTiming::Ms(plainMs) + QStringLiteral(" libpq, same rows"),
-                        QString::number(plainMs > 0 ? refillMs / plainMs : 0, 'f', 2) + u'x',
-                        QStringLiteral("<= 1.25x + 2 ms"), refillMs <= 1.25 * plainMs + 2);
-    PQfinish(other);
-    imDB::db->Close();
+    agree = SharedBook(server) && agree;
     if (!agree)
         BenchTiming::Result(QStringLiteral("PostgreSQL: ours and the replay wrote and read the same"),
                             QStringLiteral("differ"), QString(), QString(), QStringLiteral("same rows"), false);

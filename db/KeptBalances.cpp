@@ -1,9 +1,7 @@
 #include "db/KeptBalances.h"
 
-#include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/imDBInterface.h"
-
 
 #include <atomic>
 
@@ -14,60 +12,31 @@ std::atomic<quint64> g_versions{0};
 
 } // namespace
 
-void KeptBalances::Update()
+bool KeptBalances::Adds(const WidestReader::Signature& now, const QDate& yearStart) const
 {
-    WidestReader reader(m_engine);
-    QList<WidestReader::Account> chart;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
-    // The chart is read whole each time: its types and opening balances change no movement.
-    bool changed = chart != m_chart;
-    if (changed) {
-        m_chart = chart;
-        m_accounts.clear();
-        for (const WidestReader::Account& account : std::as_const(m_chart)) {
-            const QString caseless = DBModule::CaselessID(account.id);
-            if (!m_accounts.contains(caseless))
-                m_accounts.insert(caseless, Account{account.type, account.opening});
-        }
-    }
-    if (!now) {
-        Forget();
-        m_version = ++g_versions;
-        return;
-    }
-    if (!m_whole || now->changed != m_signature.changed || now->lastMovement < m_signature.lastMovement
-        || m_yearStart != Common::YearStart) {
-        ReadWhole(*now);
-        m_version = ++g_versions;
-        return;
-    }
-    if (*now != m_signature) {
-        // Added since: their number tells whether the keys above the last read hold them all
-        // (one committed on a server after another whose key came later lies below).
-        const std::optional<qint64> added =
-            reader.ReadAdded(m_signature.lastMovement, now->lastMovement, [this](const WidestReader::Movement& m) {
-                Sums& sums = m_sums[DBModule::CaselessID(QString::fromUtf8(m.account))];
-                sums.total += m.amount.Value();
-                if (m_yearStart.isValid() && m.date >= m_yearStart)
-                    sums.sinceYearStart += m.amount.Value();
-            });
-        if (!added || m_signature.movements + *added != now->movements)
-            ReadWhole(*now);
-        else
-            m_signature = *now;
-        changed = true;
-    }
-    if (changed)
-        m_version = ++g_versions;
+    return m_whole && now.Adds(m_signature) && yearStart == m_yearStart;
 }
 
-void KeptBalances::ReadWhole(const WidestReader::Signature& now)
+void KeptBalances::TakeChart(const QList<WidestReader::Account>& chart)
+{
+    if (chart == m_chart)
+        return;
+    m_chart = chart;
+    m_accounts.clear();
+    for (const WidestReader::Account& account : std::as_const(m_chart)) {
+        const QString caseless = DBModule::CaselessID(account.id);
+        if (!m_accounts.contains(caseless))
+            m_accounts.insert(caseless, Account{account.type, account.opening});
+    }
+    m_version = ++g_versions;
+}
+
+void KeptBalances::ReadWhole(const WidestReader::Signature& now, const QDate& yearStart)
 {
     Forget();
     const QString sql = DBModule::GetSQL(QStringLiteral("KeptBalances"));
     if (sql.isEmpty())
         return;
-    const QDate yearStart = Common::YearStart;
     const auto bound = DBModule::BindPlaceholders(sql, {{QStringLiteral("[d]"), yearStart}, {QStringLiteral("[t]"), now.lastMovement}});
     int at[3] = {-1, -1, -1};
     bool named = true;
@@ -81,9 +50,9 @@ void KeptBalances::ReadWhole(const WidestReader::Signature& now)
                 return false;
         }
         // An id written in several ways is summed in one.
-        Sums& sums = m_sums[DBModule::CaselessID(row.Text(at[0]))];
-        sums.total += row.Amount(at[1]);
-        sums.sinceYearStart += row.Amount(at[2]);
+        Sums& sums = SumsOf(m_summed.Of(row.Utf8(at[0])));
+        sums.total.Add(row, at[1]);
+        sums.sinceYearStart.Add(row, at[2]);
         return true;
     });
     if (!read || !named) {
@@ -95,34 +64,60 @@ void KeptBalances::ReadWhole(const WidestReader::Signature& now)
     m_yearStart = yearStart;
 }
 
+KeptBalances::Sums& KeptBalances::SumsOf(qsizetype account)
+{
+    if (account >= m_sums.size())
+        m_sums.resize(account + 1);
+    return m_sums[account];
+}
+
+void KeptBalances::Take(const WidestReader::Movement& movement, qsizetype account)
+{
+    // Its amount read once, added to both sums.
+    BookSum amount;
+    amount.Add(movement.summed);
+    Sums& sums = SumsOf(account);
+    sums.total += amount;
+    if (movement.sinceYearStart)
+        sums.sinceYearStart += amount;
+}
+
+void KeptBalances::Took(const WidestReader::Signature& now)
+{
+    m_signature = now;
+    m_version = ++g_versions;
+}
+
 void KeptBalances::Forget()
 {
     m_whole = false;
     m_signature = WidestReader::Signature();
     m_sums.clear();
+    m_version = ++g_versions;
 }
 
 std::optional<Currency> KeptBalances::CurrentBalance(const QString& accountID) const
 {
-    if (!m_whole)
-        return DBModule::ReadCurrentBalance(accountID);
     return Figure(accountID, QStringLiteral("ALB"), false);
 }
 
 std::optional<Currency> KeptBalances::CurrentProfLoss(const QString& accountID) const
 {
-    if (!m_whole)
-        return DBModule::ReadCurrentProfLoss(accountID);
     return Figure(accountID, QStringLiteral("ER"), true);
 }
 
-Currency KeptBalances::Figure(const QString& accountID, const QString& letters, bool sinceYearStart) const
+std::optional<Currency> KeptBalances::Figure(const QString& accountID, const QString& letters, bool sinceYearStart) const
 {
     const QString caseless = DBModule::CaselessID(accountID);
+    const qsizetype number = m_summed.Find(caseless);
+    const BookSum* sum = nullptr;
+    if (number >= 0 && number < m_sums.size())
+        sum = sinceYearStart ? &m_sums[number].sinceYearStart : &m_sums[number].total;
+    if (!m_whole || (sum && !sum->Whole()))
+        return sinceYearStart ? DBModule::ReadCurrentProfLoss(accountID) : DBModule::ReadCurrentBalance(accountID);
     const auto account = m_accounts.constFind(caseless);
     // A type the look-ups do not count, as an account the chart does not hold, has no figure.
     if (account == m_accounts.constEnd() || !letters.contains(account->type, Qt::CaseInsensitive))
         return Currency();
-    const Sums sums = m_sums.value(caseless);
-    return account->opening + (sinceYearStart ? sums.sinceYearStart : sums.total);
+    return sum ? sum->Plus(account->opening) : account->opening;
 }

@@ -4,9 +4,9 @@
 #include "db/imDBInterface.h"
 
 #include <QHashFunctions>
-#include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 
 namespace {
@@ -25,6 +25,21 @@ quint64 DigestOf(QByteArrayView text, quint64 place = 0)
     hash *= 0xff51afd7ed558ccdULL;
     hash ^= hash >> 33;
     return hash;
+}
+
+// The days of a month of the calendar the dates are read in, worked out without a calendar
+// reckoning of its own.
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Whether two texts are the same bytes: asked of most movements' texts, against the one before.
+bool Same(QByteArrayView text, const QByteArray& other)
+{
+    return text.size() == other.size() && std::memcmp(text.data(), other.constData(), size_t(text.size())) == 0;
 }
 
 } // namespace
@@ -52,7 +67,7 @@ std::optional<Currency> KeptLedgers::Extent::End(qsizetype which) const
 
 void KeptLedgers::Texts::Add(QByteArrayView text)
 {
-    if (text.isEmpty() || text == QByteArrayView(m_last))
+    if (text.isEmpty() || Same(text, m_last))
         return;
     // Looked up in place; the one kept stands for the last met, without a copy of its own.
     const auto found = m_seen.constFind(QByteArray::fromRawData(text.data(), text.size()));
@@ -61,21 +76,44 @@ void KeptLedgers::Texts::Add(QByteArrayView text)
         return;
     }
     m_last = *m_seen.insert(text.toByteArray());
-    m_list << QString::fromUtf8(text);
+    // A copy of these texts that was added to has a list of its own from then on.
+    if (m_list->size() != m_size)
+        m_list = std::make_shared<QStringList>(m_list->mid(0, m_size));
+    *m_list << QString::fromUtf8(text);
+    ++m_size;
     m_digest += DigestOf(text);
+}
+
+KeptLedgers::TextList KeptLedgers::Texts::Kept() const
+{
+    TextList kept;
+    kept.m_list = m_list;
+    kept.m_size = m_size;
+    kept.m_digest = m_digest;
+    return kept;
 }
 
 void KeptLedgers::References::Append(QByteArrayView reference)
 {
+    char length[10];
+    qsizetype used = 0;
     for (quint64 size = quint64(reference.size());; size >>= 7) {
         const char byte = char(size & 0x7f);
         if (size < 0x80) {
-            m_bytes += byte;
+            length[used++] = byte;
             break;
         }
-        m_bytes += char(byte | 0x80);
+        length[used++] = char(byte | 0x80);
     }
-    m_bytes += reference;
+    // Written in place, the room grown by half again at a time: most months are added to in runs.
+    const qsizetype at = m_bytes.size();
+    const qsizetype end = at + used + reference.size();
+    if (end > m_bytes.capacity())
+        m_bytes.reserve(std::max(end, m_bytes.capacity() + m_bytes.capacity() / 2));
+    m_bytes.resize(end);
+    char* to = m_bytes.data() + at;
+    std::memcpy(to, length, size_t(used));
+    std::memcpy(to + used, reference.data(), size_t(reference.size()));
 }
 
 void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
@@ -110,68 +148,48 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         total += amount;
     }
     if (day.isValid()) {
-        // The year and month worked out once: each is a calendar reckoning of its own.
-        int year = 0;
-        int monthOfYear = 0;
-        day.getDate(&year, &monthOfYear, nullptr);
+        // The year and month worked out once for a run of movements of a month: each is a
+        // calendar reckoning of its own.
+        if (day < m_monthFirst || m_monthLast < day) {
+            int dayOfMonth = 1;
+            day.getDate(&m_year, &m_monthOfYear, &dayOfMonth);
+            m_monthFirst = day.addDays(1 - dayOfMonth);
+            m_monthLast = m_monthFirst.addDays(DaysInMonth(m_year, m_monthOfYear) - 1);
+        }
+        const int year = m_year;
+        const int monthOfYear = m_monthOfYear;
         firstYear = firstYear ? std::min(firstYear, year) : year;
         lastYear = std::max(lastYear, year);
         if (!movement.reference.isEmpty()) {
             const int month = year * 12 + monthOfYear - 1;
-            references[month].Append(movement.reference);
+            // A run of movements of one month looks it up once; a month shared with a copy
+            // is looked up, and so made this ledger's own, first.
+            if (month != m_lastMonth || !references.isDetached()) {
+                m_lastReferences = &references[month];
+                m_lastMonth = month;
+            }
+            m_lastReferences->Append(movement.reference);
             digest += DigestOf(movement.reference, quint64(month) + 1);
         }
     }
     ids.Add(movement.account);
 }
 
-void KeptLedgers::Update(const Progress& progress)
-{
-    if (m_updating)
-        return;
-    m_updating = true;
-    const auto done = qScopeGuard([this] { m_updating = false; });
-    WidestReader reader(m_engine);
-    QList<WidestReader::Account> chart;
-    const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
-    // The chart is read whole each time: its accounts and their opening balances change no movement.
-    m_chart = chart;
-    if (!now) {
-        Forget();
-        return;
-    }
-    if (!m_whole || now->changed != m_signature.changed || now->lastMovement < m_signature.lastMovement) {
-        ReadWhole(*now, progress);
-        return;
-    }
-    if (*now == m_signature)
-        return;
-    // Added since: a posting of ours or of another program. Their number tells whether the keys
-    // above the last read hold them all; one whose key was given before another's but
-    // committed after it (on a server) lies below, and the book is read whole.
-    const std::optional<qint64> added = reader.ReadAdded(m_signature.lastMovement, now->lastMovement,
-                                                         [this](const WidestReader::Movement& m) { Take(m); });
-    if (!added || m_signature.movements + *added != now->movements) {
-        ReadWhole(*now, progress);
-        return;
-    }
-    m_signature = *now;
-}
-
 const KeptLedgers::Ledger* KeptLedgers::LedgerOf(const QString& caseless) const
 {
-    const auto found = m_ledgerAt.constFind(caseless);
-    return found == m_ledgerAt.constEnd() ? nullptr : &m_ledgers.at(*found);
+    const qsizetype number = m_accounts.Find(caseless);
+    if (number < 0 || number >= m_ledgers.size() || m_ledgers.at(number).movements == 0)
+        return nullptr;
+    return &m_ledgers.at(number);
 }
 
 void KeptLedgers::ReadWhole(const WidestReader::Signature& now, const Progress& progress)
 {
     Forget();
-    m_epoch = ++g_keepings;
     const WidestReader reader(m_engine);
     qint64 read = 0;
     const auto take = [&](const WidestReader::Movement& m) {
-        Take(m);
+        Take(m, m_accounts.Of(m.account));
         // Told every few thousand movements: far less than the reading costs.
         if (progress && ++read % kProgressEvery == 0)
             progress(read, now.movements);
@@ -193,41 +211,19 @@ void KeptLedgers::Forget()
     m_whole = false;
     m_signature = WidestReader::Signature();
     m_ledgers.clear();
-    m_ledgerAt.clear();
-    m_ledgerOfWritten.clear();
-    m_lastAccount.clear();
-    m_lastLedger = -1;
     m_types = Texts();
     m_originators = Texts();
     m_payees = Texts();
 }
 
-void KeptLedgers::Take(const WidestReader::Movement& movement)
+void KeptLedgers::Take(const WidestReader::Movement& movement, qsizetype account)
 {
-    if (m_lastLedger < 0 || movement.account != QByteArrayView(m_lastAccount)) {
-        // Looked up as written first: movements of a few accounts taking turns, as an entry's
-        // lines do, need no caseless id made for each.
-        const auto written = m_ledgerOfWritten.constFind(QByteArray::fromRawData(movement.account.data(), movement.account.size()));
-        if (written != m_ledgerOfWritten.constEnd()) {
-            m_lastAccount = written.key();
-            m_lastLedger = *written;
-        } else {
-            m_lastAccount = movement.account.toByteArray();
-            const QString caseless = DBModule::CaselessID(QString::fromUtf8(movement.account));
-            const auto found = m_ledgerAt.constFind(caseless);
-            if (found != m_ledgerAt.constEnd()) {
-                m_lastLedger = *found;
-            } else {
-                m_lastLedger = m_ledgers.size();
-                m_ledgerAt.insert(caseless, m_lastLedger);
-                Ledger ledger;
-                ledger.caseless = caseless;
-                m_ledgers << ledger;
-            }
-            m_ledgerOfWritten.insert(m_lastAccount, m_lastLedger);
-        }
-    }
-    m_ledgers[m_lastLedger].Take(movement);
+    if (account >= m_ledgers.size())
+        m_ledgers.resize(account + 1);
+    Ledger& ledger = m_ledgers[account];
+    if (ledger.movements == 0)
+        ledger.caseless = m_accounts.Caseless(account);
+    ledger.Take(movement);
     m_types.Add(movement.type);
     m_originators.Add(movement.originator);
     m_payees.Add(movement.payee);

@@ -2,11 +2,11 @@
 
 #include "core/Currency.h"
 #include "core/SignedAmount.h"
+#include "db/CaselessAccounts.h"
 #include "db/WidestReader.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -14,20 +14,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class imDBInterface;
+class KeptBook;
 
 // What every account's ledgers can show, kept from one database's movements between reads: of
 // each account its lowest and highest movement, bounds of every balance its ledgers show, the
 // years it was posted in and the references of each month, and of the book its types,
 // originators and payees. Widget-free: the texts are kept as written, for the lists to measure.
-// Each Update asks the book whether it changed (WidestReader::ReadSignature) and then reads
-// again only the movements added since it was read, or every movement once one was removed
-// or changed in place; what it keeps is then never narrower than a whole read would make it.
-// Once it has read, it folds the book's counts when their records have grown many
-// (WidestReader::Fold), which changes no count it reads.
-// Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it.
+// KeptBook brings it up to the book: with the movements added since it was read, or, once one
+// was removed or changed in place, with every movement read again; what it keeps is then never
+// narrower than a whole read would make it.
 class KeptLedgers
 {
 public:
@@ -50,17 +49,38 @@ public:
         bool operator==(const Extent&) const = default;
     };
 
+    class Texts;
+    // Some texts as a Texts kept them up to a moment, read in place: those kept after it are
+    // not among them, and a copy holds no text of its own.
+    class TextList
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        const QString& operator[](qsizetype at) const { return m_list->at(at); }
+        // Alike for alike texts, whatever the order they were met in.
+        quint64 Digest() const { return m_digest; }
+
+    private:
+        friend class Texts;
+        std::shared_ptr<const QStringList> m_list = std::make_shared<const QStringList>();
+        qsizetype m_size = 0;
+        quint64 m_digest = 0;
+    };
+
     // Texts each kept once, in the order first met, with a digest alike for alike texts
     // whatever the order they were met in. An empty text shows nothing and is not kept.
     class Texts
     {
     public:
         void Add(QByteArrayView text);
-        const QStringList& List() const { return m_list; }
+        // What was kept so far: a reader holds it while more are added, and nothing is copied.
+        TextList Kept() const;
         quint64 Digest() const { return m_digest; }
 
     private:
-        QStringList m_list;
+        // Only ever added to, in place: a TextList reads the texts up to its size.
+        std::shared_ptr<QStringList> m_list = std::make_shared<QStringList>();
+        qsizetype m_size = 0;      // of the list, these texts' own (a copy's is the list's as copied)
         QSet<QByteArray> m_seen;   // as written
         QByteArray m_last;         // met last: a run of rows of one text is looked up once
         quint64 m_digest = 0;
@@ -127,48 +147,57 @@ public:
         // followed as its ledger shows it; one dated before moves every later balance, which the
         // bounds take by the amount on its side: soundly, if wider than a whole read would be.
         void Take(const WidestReader::Movement& movement);
+
+    private:
+        // The month met last and its references, while this ledger's months are its own (a
+        // copy shares them until either is added to).
+        int m_lastMonth = -1;
+        References* m_lastReferences = nullptr;
+        QDate m_monthFirst;   // of the month worked out last
+        QDate m_monthLast;
+        int m_year = 0;
+        int m_monthOfYear = 0;
     };
 
-    explicit KeptLedgers(imDBInterface& engine) : m_engine(engine) {}
+    // `accounts` numbers the accounts of the book's movements, for every keeper of the book.
+    KeptLedgers(imDBInterface& engine, CaselessAccounts& accounts) : m_engine(engine), m_accounts(accounts) {}
 
     // Told of a whole read's progress now and then: the movements read so far, of how many.
     using Progress = std::function<void(qint64 done, qint64 total)>;
-
-    // Brings what is kept up to the book as it stands: asks whether it changed, then reads only
-    // the movements added since (keys above the highest read), or every movement when one was
-    // removed or changed in place, the counts tell of movements the keys did not, or nothing was
-    // kept yet; `progress` hears of that whole read. What could not be read is left out, and read
-    // again at the next Update. Asked again while it reads (a progress that lets the event loop
-    // run), it reads nothing and keeps what it holds.
-    void Update(const Progress& progress = {});
 
     const QList<WidestReader::Account>& Chart() const { return m_chart; }
     // The account's of that id as the look-ups compare it (DBModule::CaselessID); none where it
     // holds no movement.
     const Ledger* LedgerOf(const QString& caseless) const;
-    const Texts& Types() const { return m_types; }
-    const Texts& Originators() const { return m_originators; }
-    const Texts& Payees() const { return m_payees; }
+    TextList Types() const { return m_types.Kept(); }
+    TextList Originators() const { return m_originators.Kept(); }
+    TextList Payees() const { return m_payees.Kept(); }
     // Tells the whole reads apart, of this book and of any other: what was kept before one is
     // gone, and every text and reference is met anew. Between two, texts and references are only
     // ever added to.
     quint64 Epoch() const { return m_epoch; }
 
 private:
+    friend class KeptBook;
+
+    // Whether every movement up to the signature's is kept.
+    bool Whole() const { return m_whole; }
+    const WidestReader::Signature& Signature() const { return m_signature; }
+    // Reads every movement up to `now`'s; `progress` hears of it. What could not be read is
+    // left out, and read again at the next Update.
     void ReadWhole(const WidestReader::Signature& now, const Progress& progress);
-    void Take(const WidestReader::Movement& movement);
+    // One more movement added since the last read, of the account numbered so; Took once they
+    // all were.
+    void Take(const WidestReader::Movement& movement, qsizetype account);
+    void Took(const WidestReader::Signature& now) { m_signature = now; }
     void Forget();
 
     imDBInterface& m_engine;
-    bool m_updating = false;              // an Update runs
     bool m_whole = false;                 // every movement up to the signature's is kept
     WidestReader::Signature m_signature;  // of the movements kept
     QList<WidestReader::Account> m_chart;
-    QList<Ledger> m_ledgers;
-    QHash<QString, qsizetype> m_ledgerAt;   // by the id as the look-ups compare it
-    QHash<QByteArray, qsizetype> m_ledgerOfWritten;   // by the id as movements wrote it
-    QByteArray m_lastAccount;               // as the last movement wrote it
-    qsizetype m_lastLedger = -1;
+    QList<Ledger> m_ledgers;              // by the account's number; none taken past its end
+    CaselessAccounts& m_accounts;
     Texts m_types;
     Texts m_originators;
     Texts m_payees;

@@ -42,6 +42,14 @@ QByteArrayView RecordSetRow::Utf8(int column) const
     return m_utf8[size_t(column)];
 }
 
+RowValues::Term RecordSetRow::SumTerm(int column) const
+{
+    const QVariant& value = Value(column);
+    if (value.metaType() == QMetaType::fromType<double>())
+        return {Term::Kind::Binary, value.toDouble(), {}};
+    return RowValues::SumTerm(column);
+}
+
 int RecordSetRow::RowsKnown() const
 {
     return m_whole ? m_rs.RecordCount() : -1;

@@ -21,6 +21,7 @@ public:
     QString Text(int column) const override;
     QByteArrayView Utf8(int column) const override;
     int RowsKnown() const override;
+    Term SumTerm(int column) const override;
 
     // Hands the rows of `rs` from its current one on to `take`, one by one; false once `take`
     // wanted no more.

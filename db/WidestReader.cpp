@@ -16,16 +16,6 @@ constexpr qint64 kFoldAbove = 256;
 
 } // namespace
 
-WidestReader::~WidestReader()
-{
-    // A fold not sent leaves the records as they were: they are summed all the same.
-    try {
-        if (m_foldDue)
-            Fold();
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account>& chart)
 {
     m_foldDue = false;
@@ -33,22 +23,34 @@ std::optional<WidestReader::Signature> WidestReader::ReadSignature(QList<Account
     if (sql.isEmpty())
         return std::nullopt;
     const auto bound = DBModule::BindPlaceholders(sql, {});
-    const RecordSetPtr rs = m_engine.SQLSelect(bound.first, bound.second);
-    if (!rs || rs->AtEnd())
-        return std::nullopt;
-    Signature signature;
-    signature.lastMovement = rs->Field(QStringLiteral("LastMovement")).IntegerValue();
-    signature.movements = rs->Field(QStringLiteral("Movements")).IntegerValue();
-    signature.changed = rs->Field(QStringLiteral("Changed")).IntegerValue();
-    const qint64 foldable = rs->Field(QStringLiteral("Foldable")).IntegerValue();
+    // The columns by name, found at the first row, and each value read in place: the chart of a
+    // busy book is read at every refill.
+    static constexpr const char* kColumns[] = {"LastMovement", "Movements", "Changed", "Foldable",
+                                               "mKey",         "acctID",    "acType",  "opBal"};
+    int at[std::size(kColumns)];
+    bool named = true;
+    std::optional<Signature> signature;
+    qint64 foldable = 0;
     chart.clear();
-    for (; !rs->AtEnd(); rs->MoveNext()) {
-        const RecordField key = rs->Field(QStringLiteral("mKey"));
-        if (key.IsNull())
-            continue;   // the book's row alone: a chart without accounts
-        const RecordField type = rs->Field(QStringLiteral("acType"));
-        chart << Account{key.IntegerValue(), rs->Field(QStringLiteral("acctID")).StringValue(),
-                         type.IsNull() ? QString() : type.StringValue(), rs->Field(QStringLiteral("opBal")).CurrencyValue()};
+    const bool read = m_engine.SQLEach(bound.first, bound.second, [&](const RowValues& row) {
+        if (!signature) {
+            for (size_t c = 0; c < std::size(kColumns); ++c)
+                at[c] = row.ColumnIndex(QLatin1StringView(kColumns[c]));
+            named = *std::min_element(std::begin(at), std::end(at)) >= 0;
+            if (!named)
+                return false;
+            signature = Signature{row.Integer(at[0]), row.Integer(at[1]), row.Integer(at[2])};
+            foldable = row.Integer(at[3]);
+        }
+        if (row.IsNull(at[4]))
+            return true;   // the book's row alone: a chart without accounts
+        chart << Account{row.Integer(at[4]), row.Text(at[5]), row.IsNull(at[6]) ? QString() : row.Text(at[6]),
+                         row.Amount(at[7])};
+        return true;
+    });
+    if (!read || !named || !signature) {
+        chart.clear();
+        return std::nullopt;
     }
     m_foldDue = foldable > kFoldAbove;
     return signature;
@@ -68,35 +70,39 @@ void WidestReader::Fold() const
 
 bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const
 {
-    return ReadMovements(QStringLiteral("WidestMovements"), {lastMovement}, take).has_value();
+    return ReadMovements(QStringLiteral("WidestMovements"), {{QStringLiteral("[t]"), lastMovement}}, false, take).has_value();
 }
 
-std::optional<qint64> WidestReader::ReadAdded(qint64 after, qint64 lastMovement, const Take& take) const
+std::optional<qint64> WidestReader::ReadAdded(qint64 after, qint64 lastMovement, const QDate& yearStart, bool many,
+                                              const Take& take) const
 {
-    return ReadMovements(QStringLiteral("WidestAdded"), {after, lastMovement}, take);
+    return ReadMovements(QStringLiteral("WidestAdded"),
+                         {{QStringLiteral("[d]"), yearStart}, {QStringLiteral("[t]"), after}, {QStringLiteral("[t]"), lastMovement}},
+                         many, take);
 }
 
-std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const
+std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QList<QPair<QString, QVariant>>& placeholders,
+                                                  bool many, const Take& take) const
 {
     const QString sql = DBModule::GetSQL(query);
     if (sql.isEmpty())
         return std::nullopt;
-    DBModule::Placeholders placeholders;
-    for (const qint64 key : keys)
-        placeholders.append({QStringLiteral("[t]"), key});
     const auto bound = DBModule::BindPlaceholders(sql, placeholders);
-    // The columns by name, found at the first row: a statement that names them otherwise reads nothing.
+    // The columns by name, found at the first row: a statement that names them otherwise reads
+    // nothing. The last is read where the statement has it.
     static constexpr const char* kColumns[] = {"AcctID", "DtPosted", "TrnAmt", "TrnType", "RefNum", "Originator", "Payee"};
     int at[std::size(kColumns)];
+    int sinceYearStart = -1;
     bool found = false;
     bool named = true;
     qint64 rows = 0;
     Movement movement;
-    const bool stepped = m_engine.SQLEach(bound.first, bound.second, [&](const RowValues& row) {
+    const auto each = [&](const RowValues& row) {
         if (!found) {
             found = true;
             for (size_t c = 0; c < std::size(kColumns); ++c)
                 at[c] = row.ColumnIndex(QLatin1StringView(kColumns[c]));
+            sinceYearStart = row.ColumnIndex(QLatin1StringView("SinceYearStart"));
             named = *std::min_element(std::begin(at), std::end(at)) >= 0;
             if (!named)
                 return false;
@@ -108,10 +114,15 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         movement.reference = row.Utf8(at[4]);
         movement.originator = row.Utf8(at[5]);
         movement.payee = row.Utf8(at[6]);
+        if (sinceYearStart >= 0) {
+            movement.summed = row.SumTerm(at[2]);
+            movement.sinceYearStart = row.Integer(sinceYearStart) != 0;
+        }
         take(movement);
         ++rows;
         return true;
-    });
+    };
+    const bool stepped = many ? m_engine.SQLEachLong(bound.first, bound.second, each) : m_engine.SQLEach(bound.first, bound.second, each);
     if (!stepped || !named)
         return std::nullopt;
     return rows;

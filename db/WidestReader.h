@@ -2,22 +2,24 @@
 
 #include "core/Currency.h"
 #include "core/SignedAmount.h"
+#include "db/imDBInterface.h"
 
 #include <QByteArrayView>
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
 
-class imDBInterface;
-
-// Reads what the widest ledger is kept from, through the named queries "WidestOpenings",
-// "WidestMovements" and "WidestAdded": the book each time it is asked, keeping nothing; the
-// keeper (KeptLedgers) says when. The book's counts of its movements may be spread over many
-// records (each writer on a server adds its own): the reader that meets too many folds them
-// into the book's folded sums ("WidestFold"), which changes no sum.
+// Reads what the pages keep of the book (KeptBook: the ledgers' and the balances'), through the
+// named queries "WidestOpenings", "WidestMovements" and "WidestAdded": the book each time it is
+// asked, keeping nothing; the keeper says when. The book's counts of its movements may be
+// spread over many records (each writer on a server adds its own): the reader that meets too
+// many says so, and folds them into the book's folded sums ("WidestFold") when asked, which
+// changes no sum.
 class WidestReader
 {
 public:
@@ -39,6 +41,12 @@ public:
         qint64 movements = 0;
         qint64 changed = 0;
         bool operator==(const Signature&) const = default;
+        // Whether the movements may have come from those of `earlier` by additions alone: none
+        // changed in place or removed meanwhile, and no key lower than the highest read then.
+        bool Adds(const Signature& earlier) const
+        {
+            return changed == earlier.changed && lastMovement >= earlier.lastMovement;
+        }
     };
     // One movement as a ledger shows it; the texts as the engine stores them, valid only inside
     // the call that hands it over.
@@ -51,34 +59,38 @@ public:
         QByteArrayView reference;
         QByteArrayView originator;
         QByteArrayView payee;
+        // Of the movements added: the amount as the engine's sums take it, and whether the
+        // engine finds its date on or after the year start, as the balances' sums compare it.
+        RowValues::Term summed;
+        bool sinceYearStart = false;
     };
     using Take = std::function<void(const Movement&)>;
 
     explicit WidestReader(imDBInterface& engine) : m_engine(engine) {}
-    // Folds the counts' records when the signature read found them grown many: once the caller
-    // has read what changed, so that the read is shown as soon as it can be.
-    ~WidestReader();
-    WidestReader(const WidestReader&) = delete;
-    WidestReader& operator=(const WidestReader&) = delete;
 
     // Asked at every read: the chart as it stands, in `chart`, and the signature; none when
     // either could not be read, or the book keeps no counts.
     std::optional<Signature> ReadSignature(QList<Account>& chart);
+    // Whether the signature read found the counts' records grown many.
+    bool FoldDue() const { return m_foldDue; }
     // Every movement with a key up to `lastMovement`, each account's in the order of its ledger;
     // false when they could not all be read.
     bool ReadEvery(qint64 lastMovement, const Take& take) const;
-    // The movements with keys above `after` and up to `lastMovement`, in no order; how many, or
-    // none when they could not all be read.
-    std::optional<qint64> ReadAdded(qint64 after, qint64 lastMovement, const Take& take) const;
-
-private:
-    std::optional<qint64> ReadMovements(const QString& query, const QList<qint64>& keys, const Take& take) const;
+    // The movements with keys above `after` and up to `lastMovement`, in no order, each told
+    // whether it is dated from `yearStart` on; how many, or none when they could not all be read.
+    // `many` where they may be very many (the engine reads them a piece at a time).
+    std::optional<qint64> ReadAdded(qint64 after, qint64 lastMovement, const QDate& yearStart, bool many,
+                                    const Take& take) const;
     // Folds the counts' records into the folded sums, on this connection, when no transaction
     // of the program's is open: inside one, the fold would hold what it took until that one
     // ended, and should it fail, fail that one too. Sent beside (SQLExecuteBeside): the caller
     // goes on at once, and at the most the connection's next statement waits for the fold,
-    // which costs what was added since the last one, less than reading what was added.
+    // which costs what was added since the last one.
     void Fold() const;
+
+private:
+    std::optional<qint64> ReadMovements(const QString& query, const QList<QPair<QString, QVariant>>& placeholders, bool many,
+                                        const Take& take) const;
 
     imDBInterface& m_engine;
     bool m_foldDue = false;   // the counts' records have grown many

@@ -10,8 +10,7 @@
 #include <functional>
 #include <memory>
 
-class KeptBalances;
-class KeptLedgers;
+class KeptBook;
 
 // One row of a query as the engine steps it, read in place in the type the reader asks
 // for; it is valid only inside the call that hands it over. Columns count from 0.
@@ -32,6 +31,18 @@ public:
     virtual QByteArrayView Utf8(int column) const = 0;
     // How many rows the whole answer holds, when the engine knows before they are read; -1 otherwise.
     virtual int RowsKnown() const { return -1; }
+
+    // A value as the engine's own sums (Total) add it: a double where the engine adds doubles
+    // (SQLite's REAL), else the decimal text it holds (PostgreSQL's numeric); nothing for a
+    // null, which a sum leaves out.
+    struct Term
+    {
+        enum class Kind { None, Binary, Decimal };
+        Kind kind = Kind::None;
+        double binary = 0;
+        QByteArrayView decimal;   // valid as Utf8's
+    };
+    virtual Term SumTerm(int column) const;
 };
 
 // The one interface through which every statement reaches the open database.
@@ -90,13 +101,11 @@ public:
     // told. Never throws.
     virtual bool RollBackOpen() = 0;
 
-    // What the ledger pages keep of this database's movements between their reads, made at the
-    // first ask: it lives and dies with the connection, so another book never answers for it.
-    KeptLedgers& Kept();
-    // What the account lists keep of this database's balances between their reads, made alike.
-    KeptBalances& Balances();
+    // What the pages keep of this database's movements between their reads (the account lists'
+    // balances, the ledgers'), made at the first ask: it lives and dies with the connection, so
+    // another book never answers for it.
+    KeptBook& Kept();
 
 private:
-    std::shared_ptr<KeptLedgers> m_kept;
-    std::shared_ptr<KeptBalances> m_balances;
+    std::shared_ptr<KeptBook> m_kept;
 };

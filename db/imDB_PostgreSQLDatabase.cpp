@@ -185,9 +185,13 @@ public:
     Currency Amount(int column) const override
     {
         // Amounts are numeric: their plain decimal text is read in place.
-        if (!IsNull(column) && IsText(column))
-            if (const std::optional<Currency> amount = PlainDecimal(Utf8(column)))
+        if (IsText(column)) {
+            const QByteArrayView text = Utf8(column);
+            if (text.isNull())
+                return Currency();
+            if (const std::optional<Currency> amount = PlainDecimal(text))
                 return *amount;
+        }
         return RecordField::CurrencyOf(Value(column));
     }
     QDate Date(int column) const override
@@ -205,20 +209,42 @@ public:
     }
     QByteArrayView Utf8(int column) const override
     {
-        if (!InRange(column) || PQgetisnull(m_result, row, column))
+        if (!InRange(column))
             return {};
         switch (m_types[size_t(column)]) {
         case kBoolOid:
         case kFloat4Oid:
         case kFloat8Oid:
+            if (PQgetisnull(m_result, row, column))
+                return {};
             // Their text is the number's, as a record set gives it.
             m_utf8[size_t(column)] = Text(column).toUtf8();
             return m_utf8[size_t(column)];
-        default:
-            return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+        default: {
+            // Read in place; only an empty value is asked whether it is a null (many rows are read).
+            const int length = PQgetlength(m_result, row, column);
+            if (length == 0 && PQgetisnull(m_result, row, column))
+                return {};
+            return QByteArrayView(PQgetvalue(m_result, row, column), length);
+        }
         }
     }
     int RowsKnown() const override { return PQntuples(m_result); }
+    Term SumTerm(int column) const override
+    {
+        if (!InRange(column))
+            return {};
+        const Oid type = m_types[size_t(column)];
+        if (type == kFloat4Oid || type == kFloat8Oid) {
+            if (PQgetisnull(m_result, row, column))
+                return {};
+            return {Term::Kind::Binary, QByteArrayView(PQgetvalue(m_result, row, column)).toDouble(), {}};
+        }
+        const QByteArrayView text = Utf8(column);
+        if (text.isNull())
+            return {};
+        return {Term::Kind::Decimal, 0, text};
+    }
 
     int row = 0;
 
@@ -697,23 +723,7 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
     static int cursors = 0;
     const QString name = QStringLiteral("kelvora_long%1").arg(++cursors);
     SQLExecute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + sql, values);
-    bool read = !Error();
-    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kRowsAPiece).arg(name);
-    for (bool more = read; more;) {
-        PGresult* result = Run(fetch, {}, false);
-        if (!result) {
-            read = false;
-            break;
-        }
-        ResultRow row(result);
-        const int count = PQntuples(result);
-        for (int r = 0; r < count && more; ++r) {
-            row.row = r;
-            more = take(row);
-        }
-        more = more && count == kRowsAPiece;
-        PQclear(result);
-    }
+    bool read = !Error() && FetchAhead(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kRowsAPiece).arg(name).toUtf8(), take);
     // The read's own error is what the caller is told, whatever the closing meets.
     const bool failed = Error();
     const qint64 code = ErrorCode();
@@ -727,6 +737,77 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
     else if (!own && Error())
         read = false;
     return read;
+}
+
+bool imDB_PostgreSQLDatabase::FetchAhead(const QByteArray& fetch, const RowTaker& take)
+{
+    // The next piece is asked for before the rows of one are handed over: the server reads it
+    // while they are taken. Each fetch is a pipeline's step of its own, ended by a sync.
+    if (!PQenterPipelineMode(myDB)) {
+        SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+        return false;
+    }
+    int asked = 0;
+    bool failed = false;
+    const auto ask = [&] {
+        if (PQsendQueryParams(myDB, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(myDB)) {
+            ++asked;
+            return true;
+        }
+        SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+        failed = true;
+        return false;
+    };
+    bool wanted = true;   // by `take`
+    bool spent = !(ask() && ask());
+    while (asked > 0) {
+        // The piece's answer, the end of its results and its sync.
+        PGresult* piece = nullptr;
+        int ends = 0;
+        for (;;) {
+            PGresult* result = PQgetResult(myDB);
+            if (!result) {
+                if (++ends > 1 || PQstatus(myDB) == CONNECTION_BAD) {
+                    failed = true;
+                    asked = 1;   // nothing more will come
+                    break;
+                }
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                break;
+            }
+            if (status == PGRES_TUPLES_OK && !piece) {
+                piece = result;
+                continue;
+            }
+            if (!failed && !TakeResult(result))
+                failed = true;
+            PQclear(result);
+        }
+        --asked;
+        if (!piece) {
+            failed = true;
+            continue;
+        }
+        // A short piece was the last: what was asked beyond it comes back empty.
+        const int count = PQntuples(piece);
+        spent = spent || failed || count < kRowsAPiece;
+        if (wanted && !spent)
+            spent = !ask();
+        ResultRow row(piece);
+        for (int r = 0; r < count && wanted && !failed; ++r) {
+            row.row = r;
+            wanted = take(row);
+        }
+        PQclear(piece);
+    }
+    if (failed && !Error())
+        SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+    PQexitPipelineMode(myDB);
+    return !failed;
 }
 
 void imDB_PostgreSQLDatabase::SQLExecuteBeside(const QString& sql)

@@ -30,7 +30,8 @@ public:
     RecordSetPtr SQLSelect(const QString& sql, const QVariantList& values) override;
     // Hands over each row of the result as the server sent it, with no record set built.
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
-    // Through a cursor, kRowsAPiece rows a fetch: the client library holds a whole answer.
+    // Through a cursor, kRowsAPiece rows a fetch, the next read by the server while the rows of
+    // one are taken: the client library holds a whole answer.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     static constexpr int kRowsAPiece = 10000;
     // Sent, and its answer taken as it comes in (a turn of the event loop) or before the
@@ -75,6 +76,9 @@ private:
     pg_result* PrepareAndRun(const QByteArray& text, int count, const char* const* params, const int* lengths,
                              const int* formats, const unsigned* types);
     bool TakeResult(pg_result* result);   // true when the result is not a failure
+    // Hands over the rows of `fetch` (a cursor's next kRowsAPiece), run again until the cursor
+    // is spent or `take` wants no more; false, with the error, when a fetch failed.
+    bool FetchAhead(const QByteArray& fetch, const RowTaker& take);
     // Forgets every prepared statement, on the server too as soon as it can be reached.
     void ForgetPrepared();
     // Lets go of the server's copies of a cache that is to be forgotten, when the server takes it.

@@ -86,6 +86,14 @@ public:
     }
     QString Text(int column) const override { return TextOf(Value(column)); }
     QByteArrayView Utf8(int column) const override { return Utf8Of(Value(column)); }
+    Term SumTerm(int column) const override
+    {
+        // Total() adds the double of every value but a null, a text as far as it reads as a number.
+        sqlite3_value* value = Value(column);
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return {};
+        return {Term::Kind::Binary, sqlite3_value_double(value), {}};
+    }
 
 private:
     sqlite3_value* Value(int column) const { return sqlite3_column_value(m_stmt, column); }

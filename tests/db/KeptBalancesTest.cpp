@@ -10,7 +10,7 @@
 #include "core/Common.h"
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
-#include "db/KeptBalances.h"
+#include "db/KeptBook.h"
 #include "db/imDB.h"
 
 #include <QDir>
@@ -47,9 +47,10 @@ protected:
     }
 
     // Fails where a kept figure differs from the book's, after bringing it up to the book.
-    static void ExpectTheBook(KeptBalances& kept)
+    static void ExpectTheBook(KeptBook& book)
     {
-        kept.Update();
+        book.Update(KeptBook::ForBalances);
+        const KeptBalances& kept = book.Balances();
         EXPECT_TRUE(kept.Whole());
         for (const char* id : {"CASH", "cash", "RENT", "SALES", "LOAN", "BANK", "NOSUCH"}) {
             const QString account = QString::fromLatin1(id);
@@ -84,10 +85,11 @@ TEST_P(KeptBalancesTest, EveryFigureIsTheBooksAfterEachChange)
     Move("SALES", "2024-06-01", "-100.00");
     Move("LOAN", "2024-06-01", "100.00");
 
-    KeptBalances& kept = imDB::db->Balances();
-    ASSERT_NO_FATAL_FAILURE(ExpectTheBook(kept));
+    KeptBook& book = imDB::db->Kept();
+    const KeptBalances& kept = book.Balances();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBook(book));
     const quint64 first = kept.Version();
-    kept.Update();
+    book.Update(KeptBook::ForBalances);
     EXPECT_EQ(kept.Version(), first) << "nothing changed";
 
     struct Step
@@ -108,7 +110,7 @@ TEST_P(KeptBalancesTest, EveryFigureIsTheBooksAfterEachChange)
         SCOPED_TRACE(step.what);
         step.change();
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-        ASSERT_NO_FATAL_FAILURE(ExpectTheBook(kept));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheBook(book));
         EXPECT_NE(kept.Version(), version);
         version = kept.Version();
     }

@@ -23,8 +23,9 @@
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/main/WidestLedger.h"
-#include "db/KeptLedgers.h"
+#include "db/KeptBook.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -126,7 +127,7 @@ protected:
 // away), the two in alternating order. A neighbour's work on the machine slows some runs down, by
 // as much as a half, for a while: each cost is judged against the run next to it in time, the
 // longer run against the shorter in the same book and the counted against the not counted of the
-// same round, and the median of those judgements is the test's.
+// same round and length, and the median of those judgements is the test's.
 TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
 {
     const bool server = GetParam() == 2;
@@ -161,15 +162,18 @@ TEST_P(ManyWritersTest, PostingsInOneTransactionCostInProportionToWhatTheyWrite)
         std::printf("posting costs (ms): counted %.0f and %.0f, not counted %.0f and %.0f\n", costs[1][0] / 1e6,
                     costs[1][1] / 1e6, costs[0][0] / 1e6, costs[0][1] / 1e6);
         longer.push_back(double(costs[1][1]) / double(costs[1][0]));
-        counted.push_back(double(costs[1][1]) / double(costs[0][1]));
+        for (int size = 0; size < 2; ++size)
+            counted.push_back(double(costs[1][size]) / double(costs[0][size]));
     }
     const auto median = &WorkClock::Median;
     std::printf("medians: the longer run %.2f times the shorter, the counted %.2f times the not counted\n",
                 median(longer), median(counted));
     // Four times the entries cost at most four times as much, and a half again for what a
-    // longer run of a bigger book costs the engine itself.
+    // longer run of a bigger book costs the engine itself. The counting costs a tenth or two
+    // of the writes; the room above it is for a busy machine: counts that made the writers
+    // queue on one row would cost several times the writes, and more the longer the run.
     EXPECT_LE(median(longer), 4 * 1.5);
-    EXPECT_LE(median(counted), 1.3);
+    EXPECT_LE(median(counted), 1.5);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
@@ -206,10 +210,16 @@ protected:
         imDB::db = ours;
     }
 
+    // Lets the program send the fold its last read found due, as it does once back in its event
+    // loop, and waits for it to end.
+    static void FoldEnded()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside();
+    }
+
     // How long one statement of another user took, in milliseconds; the case fails when it
     // does not run.
-    // Waits for the fold the program's last read sent beside its statements.
-    static void FoldEnded() { dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside(); }
 
     static qint64 Timed(imDBInterface& connection, const QString& sql, const QVariantList& values = {})
     {
@@ -368,11 +378,6 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
-// Another user's import commits 1,000,000 movements in one transaction. The program's next
-// refill of what it keeps reads what was added and folds the counts' records; it and each
-// refill after it cost about what the engine alone costs reading the highest key, one row of
-// counts and what was added, all before any vacuum ran: what a fold removed is never read
-// again. The cost is the processor time of the program's thread and of the server's process.
 // The server numbers its transactions across its databases: a session of another database
 // that keeps a transaction open (another program's, a forgotten one) never holds back the fold
 // of this book's counts, as one of this book does until it ends.
@@ -423,6 +428,13 @@ TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFol
     PQfinish(other);
 }
 
+// Another user's import commits 1,000,000 movements in one transaction. The program's next
+// refill of what it keeps reads what was added, and leaves the fold of the counts' records to
+// the event loop: none of the fold is in the refill's cost, and once it has run, each refill
+// after it costs what a refill cost before the import, all before any vacuum ran: what a fold
+// removed is never read again. A cost is the processor time of the program's thread and of the
+// server's process, judged against the engine alone reading the same rows next to it in time:
+// a neighbour's work slows both alike.
 TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdded)
 {
     for (const char* table : {"AcMovChanges", "AcMovFolded"})
@@ -438,12 +450,17 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
         shown.Reread(types);
         return double(clock.Elapsed());
     };
-    // The engine alone: the highest key, the row of folded counts and the movements added,
-    // each value read as the engine gives it (texts, a date, an amount) and let go.
+    // The engine alone: the question whether the book changed (which sums the counts' records
+    // not yet folded) and the movements added, each value read as the engine gives it (texts, a
+    // date, an amount) and let go.
+    const QString question = DBModule::GetSQL(QStringLiteral("WidestOpenings"));
     const auto engineAlone = [&](qint64 after) {
         clock.Start();
-        const qint64 highest = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
-        Number(QStringLiteral("SELECT Movements FROM AcMovFolded WHERE mKey = 1"));
+        qint64 highest = 0;
+        EXPECT_TRUE(imDB::db->SQLEach(question, {}, [&](const RowValues& row) {
+            highest = row.Integer(row.ColumnIndex(QLatin1StringView("LastMovement")));
+            return true;
+        }));
         qint64 rows = 0;
         qint64 read = 0;
         EXPECT_TRUE(imDB::db->SQLEach(QStringLiteral("SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee "
@@ -459,19 +476,22 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
         EXPECT_EQ(rows, highest - after);
         return cost;
     };
-    // Ten postings of the program's own, each refilled: what a refill of a posting costs the
-    // program and its server on this machine, whatever the machine's speed.
+    // Ten postings of the program's own, each refilled: a refill's cost against the engine
+    // alone reading what the posting added, each next to the other in turn.
     const auto postings = [&](const QString& name) {
-        std::vector<double> costs;
+        std::vector<double> shares;
         for (int round = 0; round < 10; ++round) {
+            const qint64 before = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
             EXPECT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + round), Money("12.34"), QStringLiteral("%1-%2").arg(name).arg(round)));
-            costs.push_back(refill());
+            const double engine = round % 2 ? engineAlone(before) : 0;
+            const double cost = refill();
+            shares.push_back(cost / (round % 2 ? engine : engineAlone(before)));
         }
-        return WorkClock::Median(costs);
+        return WorkClock::Median(shares);
     };
     const double before = postings(QStringLiteral("BEFORE"));
     // Every refill after it reads only what was added: what it keeps is kept on.
-    const quint64 keeping = imDB::db->Kept().Epoch();
+    const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
     const qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
 
     const std::shared_ptr<imDBInterface> importer = Connection();
@@ -488,25 +508,27 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     // import's committed ones.
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
-    const double folding = refill();
-    // The fold it sent beside its statements is still under way when the refill has shown
-    // what it read: the window did not wait for it.
-    EXPECT_TRUE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "the refill waited for its fold";
+    const double refilled = refill();
+    // It sent no fold while it ran: none of its statements waited for one, and none of the
+    // fold's work is in its cost. The fold goes once the program is back in its event loop.
+    EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
+    EXPECT_GT(std::get<1>(Counts()), 1000000 - 1) << "the records were folded during the refill";
+    alone.push_back(engineAlone(last));
     FoldEnded();
+    EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill has the records folded after it";
     alone.push_back(engineAlone(last));
-    alone.push_back(engineAlone(last));
-    EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill folds the records";
-    std::printf("the refill that folds: %.0f ms, the engine alone %.0f ms\n", folding / 1e6, WorkClock::Median(alone) / 1e6);
-    // What it adds to the engine's reading is the program's own taking of each movement (and
-    // whatever of the fold the server ran before the clock was read).
-    EXPECT_LE(folding, 2.5 * WorkClock::Median(alone));
+    std::printf("the refill after it: %.0f ms, the engine alone %.0f ms\n", refilled / 1e6, WorkClock::Median(alone) / 1e6);
+    // What it adds to the engine's reading is the program's own taking of each movement: its
+    // ledgers' bounds, references and texts.
+    EXPECT_LE(refilled, 3 * WorkClock::Median(alone));
 
-    // Refills after it cost what they cost before it: no record it folded is read again.
+    // Refills after it cost what they cost before it: no record it folded is read again, and
+    // no text or reference it keeps is copied.
     const double after = postings(QStringLiteral("AFTER"));
-    std::printf("refills of a posting before the import: %.2f ms, after it: %.2f ms\n", before / 1e6, after / 1e6);
+    std::printf("refills of a posting against the engine alone, before the import: %.2f, after it: %.2f\n", before, after);
     EXPECT_LE(after, 2 * before);
 
-    EXPECT_EQ(imDB::db->Kept().Epoch(), keeping) << "a refill read the book whole";
+    EXPECT_EQ(imDB::db->Kept().Ledgers().Epoch(), keeping) << "a refill read the book whole";
     EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }

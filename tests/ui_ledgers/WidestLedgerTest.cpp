@@ -24,7 +24,6 @@
 #include "db/DBModule.h"
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
-#include "db/imDB_PostgreSQLDatabase.h"
 #include "db/imDB_SQLITE.h"
 #include "posting/EntryWriter.h"
 #include "posting/baseTran.h"
@@ -43,7 +42,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <sqlite3.h>
 
 namespace {
@@ -57,7 +55,6 @@ protected:
         kvExtendsDate::SetToday(QDate(2024, 3, 15));
         Common::folderSQL = QDir(BuiltResources()).filePath("SQL");
         book.Open(GetParam(), QStringLiteral("Widest"), &dialogs);
-        server = {imDB::Host, imDB::Port};
     }
 
     void TearDown() override
@@ -204,24 +201,7 @@ protected:
 
     // Runs `statements` on the book as another program would: on a connection of its own, straight
     // to the server.
-    void Elsewhere(const QList<std::pair<QString, QVariantList>>& statements) const
-    {
-        std::unique_ptr<imDBInterface> other;
-        if (GetParam() == 2)
-            other = std::make_unique<imDB_PostgreSQLDatabase>();
-        else
-            other = std::make_unique<imDB_SQLITE>();
-        const std::pair<QString, qint64> ours = {imDB::Host, imDB::Port};
-        std::tie(imDB::Host, imDB::Port) = server;
-        const bool connected = other->Connect();
-        std::tie(imDB::Host, imDB::Port) = ours;
-        ASSERT_TRUE(connected) << other->ErrorMessage().toStdString();
-        for (const auto& [sql, values] : statements) {
-            other->SQLExecute(sql, values);
-            ASSERT_FALSE(other->Error()) << sql.toStdString() << ": " << other->ErrorMessage().toStdString();
-        }
-        other->Close();
-    }
+    void Elsewhere(const QList<std::pair<QString, QVariantList>>& statements) const { book.Elsewhere(statements); }
 
     // The server's process that serves the book's connection.
     static qint64 ServerProcess()
@@ -243,7 +223,6 @@ protected:
 
     DialogRecorder dialogs;
     std::unique_ptr<PgRoundTrips> relay;   // outlives the book's connection through it
-    std::pair<QString, qint64> server;     // where the book was opened, before any relay
     EngineBook book;
 };
 

@@ -9,7 +9,7 @@
 #include "core/ShownText.h"
 #include "core/kvExtendsGraphics.h"
 #include "db/DBModule.h"
-#include "db/KeptBalances.h"
+#include "db/KeptBook.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/StackPage.h"
@@ -86,7 +86,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
     connect(m_ActData, &ccActData::Filled, this, [this] {
         // Filled from the book as it stood then: no older than what was kept at the last look.
-        m_monthVersion = imDB::db ? imDB::db->Balances().Version() : 0;
+        m_monthVersion = imDB::db ? imDB::db->Kept().Balances().Version() : 0;
         FitMonth(false);
     });
 }
@@ -118,7 +118,8 @@ int AccountLedger::WidestReadableWidth()
 {
     if (!m_widestRead) {
         m_widestRead = true;
-        if (m_widest.Reread(m_accountTypes, this))
+        // Within a refill the book was brought up already: what is kept is taken as it stands.
+        if (m_widestKept ? m_widest.Retake(m_accountTypes) : m_widest.Reread(m_accountTypes, this))
             m_widest.FillMonth(m_widestMonth->lbDat());
     }
     return ColumnFitting::ReadableWidth(m_widestMonth->lbDat());
@@ -278,16 +279,23 @@ void AccountLedger::Refill(bool dropChoice)
     }
     if (!imDB::db)
         return;
+    // One look at the book, and one read of what was added, serve the month shown and the
+    // widest month of a page seen, which is judged now.
+    m_widestKept = isVisible();
+    if (m_widestKept)
+        WidestLedger::BringUp(KeptBook::ForBalances, this);
+    else
+        imDB::db->Kept().Update(KeptBook::ForBalances);
     RereadMonth();
     FitMonth(true);   // the names may need more room than before
+    m_widestKept = false;
 }
 
 void AccountLedger::RereadMonth()
 {
     if (m_ActData->intAct.isEmpty() || !imDB::db)
         return;
-    KeptBalances& book = imDB::db->Balances();
-    book.Update();
+    const KeptBalances& book = imDB::db->Kept().Balances();
     if (book.Whole() && book.Version() == m_monthVersion)
         return;
     m_ActData->Update(m_ActData->intAct);

@@ -52,7 +52,7 @@ private:
 
     // Reads the names; fills the list anew where `dropChoice` or they differ from those shown.
     void Refill(bool dropChoice);
-    // Reads the month shown again where the book changed since it was filled.
+    // Reads the month shown again where the book, as kept, changed since it was filled.
     void RereadMonth();
     // Gives the list of names its own width, never less than its names need, beside the month
     // or above it. With `judge` (the page resized, shown or its names refilled) it stands beside
@@ -77,6 +77,7 @@ private:
     ccActData* m_ActData = nullptr;
     ccActData* m_widestMonth = nullptr;   // never shown: holds the widest month, fitted as the month is
     bool m_widestRead = false;            // since the names' last refill
+    bool m_widestKept = false;            // while a refill has just brought the book up
     WidestLedger m_widest;                // what the widest month was filled from
     Names m_names;                        // those the list shows
     quint64 m_monthVersion = 0;           // of the book as kept when the month was last filled

@@ -8,6 +8,7 @@
 #include "controls/list/TypedListGridFiller.h"
 #include "core/kvExtendsDate.h"
 #include "db/DBModule.h"
+#include "db/KeptBook.h"
 #include "db/imDB.h"
 
 #include <QFontMetrics>
@@ -86,7 +87,7 @@ struct CodeSet
     QMap<int, qsizetype> takenOf;
 
     // The texts kept, from the one it stopped at.
-    void Take(const QStringList& texts, const TellingCodes::Measure& measure)
+    void Take(const KeptLedgers::TextList& texts, const TellingCodes::Measure& measure)
     {
         if (taken == texts.size())
             return;
@@ -100,8 +101,8 @@ struct CodeSet
         }
         codes.Recount(
             [&texts](const std::function<void(const QString&)>& take) {
-                for (const QString& text : texts)
-                    take(AsShown(text));
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    take(AsShown(texts[i]));
             },
             measure);
     }
@@ -200,32 +201,50 @@ QString WidestLedger::Figures::Shape() const
     return shape;
 }
 
-WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownOver)
+void WidestLedger::BringUp(int keepers, QWidget* shownOver)
 {
-    WidestLedger widest;
-    widest.m_thisYear = kvExtendsDate::Today().year();
-    if (!imDB::db || accountTypes.isEmpty())
-        return widest;
-    KeptLedgers& kept = imDB::db->Kept();
+    if (!imDB::db)
+        return;
     // Only a read of every movement of a big book runs long enough to show.
     WorkProgress progress(shownOver, QStringLiteral("Reading the book's movements"));
-    kept.Update([&progress](qint64 done, qint64 total) {
+    imDB::db->Kept().Update(keepers | KeptBook::ForLedgers, [&progress](qint64 done, qint64 total) {
         progress.SetTotal(total);
         progress.Tick(done);
     });
-    widest.Take(kept, accountTypes);
-    return widest;
+}
+
+WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownOver)
+{
+    if (!accountTypes.isEmpty())
+        BringUp(KeptBook::ForLedgers, shownOver);
+    return Kept(accountTypes);
 }
 
 bool WidestLedger::Reread(const QStringList& accountTypes, QWidget* shownOver)
 {
-    WidestLedger read = Read(accountTypes, shownOver);
+    if (!accountTypes.isEmpty())
+        BringUp(KeptBook::ForLedgers, shownOver);
+    return Retake(accountTypes);
+}
+
+bool WidestLedger::Retake(const QStringList& accountTypes)
+{
+    WidestLedger read = Kept(accountTypes);
     if (m_thisYear != 0 && read == *this)
         return false;
     // What was measured serves the next fill, for what was added since.
     read.m_measures = std::move(m_measures);
     *this = std::move(read);
     return true;
+}
+
+WidestLedger WidestLedger::Kept(const QStringList& accountTypes)
+{
+    WidestLedger widest;
+    widest.m_thisYear = kvExtendsDate::Today().year();
+    if (imDB::db && !accountTypes.isEmpty())
+        widest.Take(imDB::db->Kept().Ledgers(), accountTypes);
+    return widest;
 }
 
 bool WidestLedger::operator==(const WidestLedger& other) const
@@ -319,12 +338,11 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
     // Measured as the list's cells are: by the sums of their characters' advances it keeps.
     TextBound& bound = list->MeasuringBound(font);
     const TellingCodes::Measure measure{bound, QFontMetrics(font).horizontalAdvance(QChar(0x2026))};
-    const QStringList& payees = m_payees.List();
-    for (; measured.payees.seen < payees.size(); ++measured.payees.seen)
-        measured.payees.Take(AsShown(payees[measured.payees.seen]), bound, measure.ellipsis);
-    measured.types.Take(m_types.List(), measure);
+    for (; measured.payees.seen < m_payees.size(); ++measured.payees.seen)
+        measured.payees.Take(AsShown(m_payees[measured.payees.seen]), bound, measure.ellipsis);
+    measured.types.Take(m_types, measure);
     if (ranges)
-        measured.originators.Take(m_originators.List(), measure);
+        measured.originators.Take(m_originators, measure);
     // An account whose movements were all taken is passed over: most are, after a posting.
     for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
         AccountMeasures& account = measured.accounts[ledger.caseless];
@@ -335,7 +353,7 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
             for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
                 months.append({it.key(), &it.value()});
             account.all.Take(months, measure);
-            account.ids.Take(ledger.ids.List(), measure);
+            account.ids.Take(ledger.ids.Kept(), measure);
             account.rangesTaken = ledger.movements;
             continue;
         }

@@ -17,9 +17,9 @@ class SpecialListbox;
 // The widest month, or range of dates, that any of a page's accounts can show, fitted into a
 // list that is never shown: a ledger page judges its arrangement by that list, so that which
 // account is picked never moves the page. It reads nothing itself: each Reread takes what the
-// open database keeps of its movements (KeptLedgers, brought up to the book then), and each fill
-// measures, in the list's own font and as it shows them, only the texts and references added
-// since the fill before. No month or range of a listed account needs more room to read: of
+// open database keeps of its movements (KeptLedgers, brought up to the book then by KeptBook),
+// and each fill measures, in the list's own font and as it shows them, only the texts and
+// references added since the fill before. No month or range of a listed account needs more room to read: of
 // each column it fills what takes the most room in any of them (the references of the month
 // or account that needs the most to tell them apart, the payees that read widest).
 class WidestLedger
@@ -31,6 +31,13 @@ public:
     // Reads as Read does and holds what it read; true when that differs from what this held
     // (or it held nothing yet), so that a list filled from it is to be filled again.
     bool Reread(const QStringList& accountTypes, QWidget* shownOver = nullptr);
+    // Brings what the open database keeps up to the book: the ledgers and the other `keepers`
+    // (KeptBook), with one read of what changed; a read of every movement that runs long shows
+    // its progress over `shownOver`'s window.
+    static void BringUp(int keepers, QWidget* shownOver = nullptr);
+    // As Reread, from what the open database keeps as it stands, reading nothing: for a page that
+    // has just brought it up.
+    bool Retake(const QStringList& accountTypes);
 
     // Fills a month's list (date, type, reference, payee, amount and balance) with the widest
     // month, by the list's own fitting.
@@ -73,6 +80,8 @@ private:
     // The texts each column of a fill shows.
     using TextColumns = QList<std::pair<int, QStringList>>;
 
+    // What the open database keeps of the accounts of those types, nothing read.
+    static WidestLedger Kept(const QStringList& accountTypes);
     // The figures, years and texts of the accounts of those types, as kept.
     void Take(const KeptLedgers& kept, const QStringList& accountTypes);
     // A date of each month of the first and last years posted and of this year, for the dates'
@@ -94,9 +103,9 @@ private:
     QList<int> m_years;         // the first and the last posted
     int m_thisYear = 0;         // 0 until anything was read
     QList<KeptLedgers::Ledger> m_ledgers;   // of the accounts listed that hold movements
-    KeptLedgers::Texts m_types;
-    KeptLedgers::Texts m_originators;
-    KeptLedgers::Texts m_payees;
+    KeptLedgers::TextList m_types;   // as kept when taken: read in place, never copied
+    KeptLedgers::TextList m_originators;
+    KeptLedgers::TextList m_payees;
     quint64 m_epoch = 0;        // of the keeping they were taken from
     OwnMeasures m_measures;
 };

@@ -8,7 +8,7 @@
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
-#include "db/KeptBalances.h"
+#include "db/KeptBook.h"
 #include "db/imDB.h"
 #include "ui/main/ListLook.h"
 #include "ui/main/Main.h"
@@ -177,8 +177,9 @@ void ccAccountList::Refill()
     }
     // The balances come from what is kept of the book, brought up to it first: only what
     // changed since the last read is read.
-    KeptBalances& balances = imDB::db->Balances();
-    balances.Update();
+    KeptBook& kept = imDB::db->Kept();
+    kept.Update(KeptBook::ForBalances);
+    const KeptBalances& balances = kept.Balances();
     QList<Row> rows;
     Currency total;
     {

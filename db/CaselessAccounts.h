@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The accounts that movements were met for, each numbered once, in the order first met,
+// whatever the letter case of its id on each (DBModule::CaselessID). Looked up as written
+// first: movements of a few accounts taking turns, as an entry's lines do, need no caseless id
+// made for each.
+class CaselessAccounts
+{
+public:
+    // The number of the account that an id, as a movement writes it, stands for.
+    qsizetype Of(QByteArrayView written);
+    // The number of the account of an id as the look-ups compare it; -1 where none was met.
+    qsizetype Find(const QString& caseless) const { return m_ofCaseless.value(caseless, -1); }
+    const QString& Caseless(qsizetype number) const { return m_caseless.at(number); }
+    void Clear();
+
+private:
+    QStringList m_caseless;                        // by number
+    QHash<QString, qsizetype> m_ofCaseless;
+    QHash<QByteArray, qsizetype> m_ofWritten;
+    QByteArray m_last;                             // as the last movement wrote it
+    qsizetype m_lastNumber = -1;
+};
