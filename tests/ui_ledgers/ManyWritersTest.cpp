@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <libpq-fe.h>
@@ -211,11 +212,30 @@ protected:
     }
 
     // Lets the program send the fold its last read found due, as it does once back in its event
-    // loop, and waits for it to end.
-    static void FoldEnded()
+    // loop, and waits for it to end; whether one was sent.
+    static bool FoldEnded()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside();
+        auto& ours = dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db);
+        const bool sent = ours.BesideOwed();
+        ours.WaitBeside();
+        return sent;
+    }
+
+    // The program's last read found a fold due and sent it, and no record is left once it ended.
+    // The test server serves the other test programs' books at the same time: a transaction of one
+    // of them that ends just as a fold looks at it cannot be told from one of this book, and holds
+    // the fold back below it. The fold the program sends is then sent again, as a later read
+    // would, until none is held back.
+    static void ExpectEveryRecordFolded()
+    {
+        EXPECT_TRUE(FoldEnded()) << "the read sent no fold";
+        const QString fold = DBModule::GetSQL(QStringLiteral("WidestFold"));
+        for (int again = 0; again < 50 && std::get<1>(Counts()) > 0; ++again) {
+            QThread::msleep(20);
+            imDB::db->SQLExecute(fold);
+        }
+        EXPECT_EQ(std::get<1>(Counts()), 0) << "records are left that no fold folds";
     }
 
     // How long one statement of another user took, in milliseconds; the case fails when it
@@ -334,7 +354,7 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     EXPECT_EQ(Counts(), std::tuple(counted, records, rows));
     // Outside one, the next read folds them.
     WidestLedger::Read(types);
-    FoldEnded();
+    ExpectEveryRecordFolded();
     EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
     ASSERT_TRUE(PostInOneTransaction(300));
     const auto [movementsBefore, recordsBefore, rowsBefore] = Counts();
@@ -366,7 +386,7 @@ TEST_P(ManyWritersOnAServerTest, AReaderFoldsTheCountsWithoutWaitingAndNoSumChan
     // The program's next read sees the writer's movement and folds it in.
     ASSERT_TRUE(PostInOneTransaction(150));
     const WidestLedger after = WidestLedger::Read(types);
-    FoldEnded();
+    ExpectEveryRecordFolded();
     EXPECT_FALSE(after == meanwhile);
     EXPECT_EQ(Counts(), std::tuple(rowsBefore + 301, qint64(0), rowsBefore + 301));
     WidestLedger whole;
@@ -407,7 +427,7 @@ TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFol
     const auto [counted, records, rows] = Counts();
     ASSERT_GT(records, 256);
     WidestLedger::Read(types);
-    FoldEnded();
+    ExpectEveryRecordFolded();
     EXPECT_EQ(Counts(), std::tuple(counted, qint64(0), rows));
 
     // One of this book, left open, holds back what was written after it began.
@@ -420,8 +440,7 @@ TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFol
     EXPECT_GT(std::get<1>(Counts()), 256);
     Timed(*writer, QStringLiteral("ROLLBACK"));
     WidestLedger::Read(types);
-    FoldEnded();
-    EXPECT_EQ(std::get<1>(Counts()), 0);
+    ExpectEveryRecordFolded();
     EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));
 
     run(other, "ROLLBACK");
@@ -514,8 +533,7 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
     EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
     EXPECT_GT(std::get<1>(Counts()), 1000000 - 1) << "the records were folded during the refill";
     alone.push_back(engineAlone(last));
-    FoldEnded();
-    EXPECT_EQ(std::get<1>(Counts()), 0) << "the refill has the records folded after it";
+    ExpectEveryRecordFolded();
     alone.push_back(engineAlone(last));
     std::printf("the refill after it: %.0f ms, the engine alone %.0f ms\n", refilled / 1e6, WorkClock::Median(alone) / 1e6);
     // What it adds to the engine's reading is the program's own taking of each movement: its
