@@ -12,12 +12,12 @@ namespace {
 
 RowValues::Term Decimal(const char* text)
 {
-    return {RowValues::Term::Kind::Decimal, 0, QByteArrayView(text)};
+    return {RowValues::Term::Kind::Decimal, 0, QByteArrayView(text), {}};
 }
 
 RowValues::Term Binary(double value)
 {
-    return {RowValues::Term::Kind::Binary, value, {}};
+    return {RowValues::Term::Kind::Binary, value, {}, {}};
 }
 
 BookSum Sum(std::initializer_list<RowValues::Term> terms)
