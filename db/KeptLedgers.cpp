@@ -105,9 +105,15 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         }
         length[used++] = char(byte | 0x80);
     }
-    // The room doubled at a time: most months are added to in runs.
-    m_bytes.append(length, used);
-    m_bytes.append(reference);
+    // Written in place, the room doubled at a time: most months are added to in runs.
+    const qsizetype at = m_bytes.size();
+    const qsizetype end = at + used + reference.size();
+    if (end > m_bytes.capacity())
+        m_bytes.reserve(std::max(end, 2 * m_bytes.capacity()));
+    m_bytes.resize(end);
+    char* to = m_bytes.data() + at;
+    std::memcpy(to, length, size_t(used));
+    std::memcpy(to + used, reference.data(), size_t(reference.size()));
 }
 
 void KeptLedgers::Month::Reach(const QDate& day)
