@@ -385,8 +385,8 @@ void Settle()
 // transaction: the Banking ledger page's refill, a bank account's month shown, against a plain
 // libpq connection reading the highest key, one row of counts and what was added; then ten
 // refills of the page after one posting each, with 5,000 payees in the book, against the same
-// reads of what each added. No vacuum runs meanwhile. The fold of the counts that the refill
-// found due is sent once the program is back in its event loop: it is timed apart.
+// reads of what each added. No vacuum runs meanwhile. The import's one statement adds one record
+// of the counts: the refill finds nothing to fold.
 bool SharedBook(const Server& server)
 {
     // The room one read's rows took serves the next, as in the replay and in a program that keeps
@@ -453,6 +453,7 @@ bool SharedBook(const Server& server)
     agree = otherExec("ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
                       "ALTER TABLE AcMovFolded SET (autovacuum_enabled = false)") && agree;
     qint64 last = otherValue("SELECT MAX(mKey) FROM AcMov");
+    const qint64 records = otherValue("SELECT COUNT(*) FROM AcMovChanges");
     const double imported = Elapsed([&] {
         agree = otherExec("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
                           "SELECT 'IMPORT', 'A' || lpad((i % 200)::text, 3, '0'), "
@@ -478,20 +479,14 @@ bool SharedBook(const Server& server)
     std::vector<double> alone = {engineAlone(last)};
     const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
     const double refill = Elapsed([&] { page.Update(); });
-    // The fold the refill left to the event loop, until it ends.
-    const double fold = Elapsed([] {
-        Settle();
-        dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).WaitBeside();
-    });
+    agree = !dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed() && agree;
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
     const double aloneMs = BenchTiming::Median(alone);
-    agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == 0 && agree;
+    agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == records + 1 && agree;
     agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;   // what was added, not the book whole
     BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements"),
                        refill, aloneMs, 1.5, QStringLiteral("libpq, the same rows read once"));
-    BenchTiming::Info(QStringLiteral("PostgreSQL: the fold the refill left to the event loop"), BenchTiming::Ms(fold),
-                      QStringLiteral("1,000,000 records of the counts"));
     // Then a posting at a time: what the page keeps is brought up to the book (the signature
     // and the two movements added, read once for its balances and ledgers, and its widest
     // month taken), as the page's refill brings it up before it reads its names and its month.

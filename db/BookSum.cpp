@@ -139,7 +139,7 @@ void BookSum::Add(const RowValues::Term& term)
     case RowValues::Term::Kind::Decimal:
         break;
     }
-    const std::optional<__int128> value = Scaled(term.decimal, kPlaces);
+    const std::optional<__int128> value = term.amount ? __int128(term.amount->Raw()) * kPerRaw : Scaled(term.decimal, kPlaces);
     if (!value || __builtin_add_overflow(m_exact, *value, &m_exact))
         m_lost = true;
 }
@@ -161,7 +161,7 @@ Currency BookSum::Plus(Currency opening) const
         // doubles (no engine hands both) is added as a double alike.
         return Currency::FromDouble(opening.ToDouble() + m_binary + double(m_exact) / double(PowerOfTen(kPlaces)));
     }
-    const __int128 scale = PowerOfTen(kPlaces) / Currency::Scale;
+    const __int128 scale = kPerRaw;
     __int128 total = 0;
     if (__builtin_add_overflow(m_exact, __int128(opening.Raw()) * scale, &total))
         return Currency::OutOfRange();

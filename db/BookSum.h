@@ -26,6 +26,13 @@ public:
 
 private:
     static constexpr int kPlaces = 12;   // the decimals of the exact part
+    // The exact part's units in an amount's ten-thousandth.
+    static constexpr __int128 kPerRaw = [] {
+        __int128 units = 1;
+        for (int place = 0; place < kPlaces; ++place)
+            units *= 10;
+        return units / Currency::Scale;
+    }();
 
     double m_binary = 0;
     bool m_anyBinary = false;

@@ -24,6 +24,8 @@ private:
     QStringList m_caseless;                        // by number
     QHash<QString, qsizetype> m_ofCaseless;
     QHash<QByteArray, qsizetype> m_ofWritten;
-    QByteArray m_last;                             // as the last movement wrote it
+    // As the last movement wrote it: the bytes of its key in m_ofWritten, which stay where they
+    // are while it holds them.
+    QByteArrayView m_last;
     qsizetype m_lastNumber = -1;
 };

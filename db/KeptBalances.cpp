@@ -73,10 +73,17 @@ KeptBalances::Sums& KeptBalances::SumsOf(qsizetype account)
 
 void KeptBalances::Take(const WidestReader::Movement& movement, qsizetype account)
 {
-    // Its amount read once, added to both sums.
+    Sums& sums = SumsOf(account);
+    if (movement.summed.amount) {
+        // An amount as it is: added to each sum as it stands.
+        sums.total.Add(movement.summed);
+        if (movement.sinceYearStart)
+            sums.sinceYearStart.Add(movement.summed);
+        return;
+    }
+    // Its text read once, added to both sums.
     BookSum amount;
     amount.Add(movement.summed);
-    Sums& sums = SumsOf(account);
     sums.total += amount;
     if (movement.sinceYearStart)
         sums.sinceYearStart += amount;

@@ -37,9 +37,9 @@ int DaysInMonth(int year, int month)
 }
 
 // Whether two texts are the same bytes: asked of most movements' texts, against the one before.
-bool Same(QByteArrayView text, const QByteArray& other)
+bool Same(QByteArrayView text, QByteArrayView other)
 {
-    return text.size() == other.size() && std::memcmp(text.data(), other.constData(), size_t(text.size())) == 0;
+    return text.size() == other.size() && std::memcmp(text.data(), other.data(), size_t(text.size())) == 0;
 }
 
 } // namespace
@@ -105,18 +105,30 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         }
         length[used++] = char(byte | 0x80);
     }
-    // Written in place, the room grown by half again at a time: most months are added to in runs.
+    // Written in place, the room doubled at a time: most months are added to in runs.
     const qsizetype at = m_bytes.size();
     const qsizetype end = at + used + reference.size();
     if (end > m_bytes.capacity())
-        m_bytes.reserve(std::max(end, m_bytes.capacity() + m_bytes.capacity() / 2));
+        m_bytes.reserve(std::max(end, 2 * m_bytes.capacity()));
     m_bytes.resize(end);
     char* to = m_bytes.data() + at;
     std::memcpy(to, length, size_t(used));
     std::memcpy(to + used, reference.data(), size_t(reference.size()));
 }
 
-void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
+void KeptLedgers::Month::Reach(const QDate& day)
+{
+    if (first <= day && day <= last)
+        return;
+    int monthOfYear = 1;
+    int dayOfMonth = 1;
+    day.getDate(&year, &monthOfYear, &dayOfMonth);
+    number = year * 12 + monthOfYear - 1;
+    first = day.addDays(1 - dayOfMonth);
+    last = first.addDays(DaysInMonth(year, monthOfYear) - 1);
+}
+
+void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Month& month)
 {
     const Currency amount = movement.amount.Value();
     ++movements;
@@ -148,28 +160,17 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         total += amount;
     }
     if (day.isValid()) {
-        // The year and month worked out once for a run of movements of a month: each is a
-        // calendar reckoning of its own.
-        if (day < m_monthFirst || m_monthLast < day) {
-            int dayOfMonth = 1;
-            day.getDate(&m_year, &m_monthOfYear, &dayOfMonth);
-            m_monthFirst = day.addDays(1 - dayOfMonth);
-            m_monthLast = m_monthFirst.addDays(DaysInMonth(m_year, m_monthOfYear) - 1);
-        }
-        const int year = m_year;
-        const int monthOfYear = m_monthOfYear;
-        firstYear = firstYear ? std::min(firstYear, year) : year;
-        lastYear = std::max(lastYear, year);
+        firstYear = firstYear ? std::min(firstYear, month.year) : month.year;
+        lastYear = std::max(lastYear, month.year);
         if (!movement.reference.isEmpty()) {
-            const int month = year * 12 + monthOfYear - 1;
             // A run of movements of one month looks it up once; a month shared with a copy
             // is looked up, and so made this ledger's own, first.
-            if (month != m_lastMonth || !references.isDetached()) {
-                m_lastReferences = &references[month];
-                m_lastMonth = month;
+            if (month.number != m_lastMonth || !references.isDetached()) {
+                m_lastReferences = &references[month.number];
+                m_lastMonth = month.number;
             }
             m_lastReferences->Append(movement.reference);
-            digest += DigestOf(movement.reference, quint64(month) + 1);
+            digest += DigestOf(movement.reference, quint64(month.number) + 1);
         }
     }
     ids.Add(movement.account);
@@ -223,7 +224,9 @@ void KeptLedgers::Take(const WidestReader::Movement& movement, qsizetype account
     Ledger& ledger = m_ledgers[account];
     if (ledger.movements == 0)
         ledger.caseless = m_accounts.Caseless(account);
-    ledger.Take(movement);
+    if (movement.date.isValid())
+        m_month.Reach(movement.date);
+    ledger.Take(movement, m_month);
     m_types.Add(movement.type);
     m_originators.Add(movement.originator);
     m_payees.Add(movement.payee);

@@ -82,7 +82,9 @@ public:
         std::shared_ptr<QStringList> m_list = std::make_shared<QStringList>();
         qsizetype m_size = 0;      // of the list, these texts' own (a copy's is the list's as copied)
         QSet<QByteArray> m_seen;   // as written
-        QByteArray m_last;         // met last: a run of rows of one text is looked up once
+        // Met last, a run of rows of one text looked up once: the bytes of a text of m_seen,
+        // which stay where they are while any copy of the set holds them.
+        QByteArrayView m_last;
         quint64 m_digest = 0;
     };
 
@@ -120,6 +122,18 @@ public:
         QByteArray m_bytes;
     };
 
+    // The month of a day, worked out once for a run of movements dated in one month, whichever
+    // accounts they are of: each is a calendar reckoning of its own.
+    struct Month
+    {
+        int year = 0;
+        int number = 0;   // year * 12 + month - 1
+        QDate first;
+        QDate last;
+        // Brings it to the month of `day`, a valid date.
+        void Reach(const QDate& day);
+    };
+
     // One account's movements, whatever the letter case of its id on each, followed from a
     // balance of 0 in the order of its ledger.
     struct Ledger
@@ -143,20 +157,17 @@ public:
         Currency dayDebits;
         Currency dayCredits;
 
-        // Widens what is kept by one more movement. One dated on or after its last day is
-        // followed as its ledger shows it; one dated before moves every later balance, which the
-        // bounds take by the amount on its side: soundly, if wider than a whole read would be.
-        void Take(const WidestReader::Movement& movement);
+        // Widens what is kept by one more movement, of the month `month` where it is dated. One
+        // dated on or after its last day is followed as its ledger shows it; one dated before
+        // moves every later balance, which the bounds take by the amount on its side: soundly, if
+        // wider than a whole read would be.
+        void Take(const WidestReader::Movement& movement, const Month& month);
 
     private:
         // The month met last and its references, while this ledger's months are its own (a
         // copy shares them until either is added to).
         int m_lastMonth = -1;
         References* m_lastReferences = nullptr;
-        QDate m_monthFirst;   // of the month worked out last
-        QDate m_monthLast;
-        int m_year = 0;
-        int m_monthOfYear = 0;
     };
 
     // `accounts` numbers the accounts of the book's movements, for every keeper of the book.
@@ -198,6 +209,7 @@ private:
     QList<WidestReader::Account> m_chart;
     QList<Ledger> m_ledgers;              // by the account's number; none taken past its end
     CaselessAccounts& m_accounts;
+    Month m_month;                        // of the movement taken last
     Texts m_types;
     Texts m_originators;
     Texts m_payees;

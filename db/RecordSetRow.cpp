@@ -46,7 +46,7 @@ RowValues::Term RecordSetRow::SumTerm(int column) const
 {
     const QVariant& value = Value(column);
     if (value.metaType() == QMetaType::fromType<double>())
-        return {Term::Kind::Binary, value.toDouble(), {}};
+        return {Term::Kind::Binary, value.toDouble(), {}, {}};
     return RowValues::SumTerm(column);
 }
 

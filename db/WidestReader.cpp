@@ -109,15 +109,15 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         }
         movement.account = row.Utf8(at[0]);
         movement.date = row.Date(at[1]);
-        movement.amount = row.AmountWithSign(at[2]);
+        // The amount read once, where the engine's sum takes it as the amount it is.
+        movement.summed = row.SumTerm(at[2]);
+        movement.amount = movement.summed.amount ? SignedAmount(*movement.summed.amount) : row.AmountWithSign(at[2]);
         movement.type = row.Utf8(at[3]);
         movement.reference = row.Utf8(at[4]);
         movement.originator = row.Utf8(at[5]);
         movement.payee = row.Utf8(at[6]);
-        if (sinceYearStart >= 0) {
-            movement.summed = row.SumTerm(at[2]);
+        if (sinceYearStart >= 0)
             movement.sinceYearStart = row.Integer(sinceYearStart) != 0;
-        }
         take(movement);
         ++rows;
         return true;

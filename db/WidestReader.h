@@ -59,8 +59,8 @@ public:
         QByteArrayView reference;
         QByteArrayView originator;
         QByteArrayView payee;
-        // Of the movements added: the amount as the engine's sums take it, and whether the
-        // engine finds its date on or after the year start, as the balances' sums compare it.
+        // The amount as the engine's sums take it; of the movements added, whether the engine
+        // finds its date on or after the year start, as the balances' sums compare it.
         RowValues::Term summed;
         bool sinceYearStart = false;
     };

@@ -19,5 +19,5 @@ RowValues::Term RowValues::SumTerm(int column) const
 {
     if (IsNull(column))
         return {};
-    return {Term::Kind::Decimal, 0, Utf8(column)};
+    return {Term::Kind::Decimal, 0, Utf8(column), {}};
 }

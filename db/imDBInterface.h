@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KeptBook;
 
@@ -34,13 +35,15 @@ public:
 
     // A value as the engine's own sums (Total) add it: a double where the engine adds doubles
     // (SQLite's REAL), else the decimal text it holds (PostgreSQL's numeric); nothing for a
-    // null, which a sum leaves out.
+    // null, which a sum leaves out. A decimal that is an amount exactly, no digit let go, may come
+    // with that amount, as Amount reads it: most are, and their text need not be read again.
     struct Term
     {
         enum class Kind { None, Binary, Decimal };
         Kind kind = Kind::None;
         double binary = 0;
         QByteArrayView decimal;   // valid as Utf8's
+        std::optional<Currency> amount;
     };
     virtual Term SumTerm(int column) const;
 };

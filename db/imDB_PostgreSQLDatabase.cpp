@@ -165,17 +165,35 @@ public:
         // Names and types are looked up once, not on every row.
         for (int c = 0; c < PQnfields(result); ++c) {
             m_names.append(QString::fromUtf8(PQfname(result, c)));
-            m_types.push_back(PQftype(result, c));
+            const Oid type = PQftype(result, c);
+            const bool whole = type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
+            const bool number = type == kFloat4Oid || type == kFloat8Oid;
+            m_columns.push_back(Column{type, !number && type != kBoolOid, whole, !whole && !number && type != kBoolOid});
         }
-        m_utf8.resize(size_t(m_names.size()));
+        m_utf8.resize(m_columns.size());
+        m_texts.resize(m_columns.size());
+    }
+
+    // Moves to the row `r`, the texts the server sent of it found once: a reader asks for most
+    // of them, and for some more than once. Only an empty one is asked whether it is a null.
+    void Seek(int r)
+    {
+        m_row = r;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (!m_columns[c].inPlace)
+                continue;
+            const int length = PQgetlength(m_result, r, int(c));
+            m_texts[c] = length == 0 && PQgetisnull(m_result, r, int(c)) ? QByteArrayView()
+                                                                         : QByteArrayView(PQgetvalue(m_result, r, int(c)), length);
+        }
     }
 
     int ColumnIndex(QLatin1StringView name) const override { return RecordSet::IndexOf(m_names, name); }
-    bool IsNull(int column) const override { return !InRange(column) || PQgetisnull(m_result, row, column); }
+    bool IsNull(int column) const override { return !InRange(column) || PQgetisnull(m_result, m_row, column); }
     qint64 Integer(int column) const override
     {
         if (IsWhole(column)) {
-            const QByteArrayView s = Utf8(column);
+            const QByteArrayView s = m_texts[size_t(column)];
             qint64 n = 0;
             if (std::from_chars(s.data(), s.data() + s.size(), n).ec == std::errc())
                 return n;
@@ -186,7 +204,7 @@ public:
     {
         // Amounts are numeric: their plain decimal text is read in place.
         if (IsText(column)) {
-            const QByteArrayView text = Utf8(column);
+            const QByteArrayView text = m_texts[size_t(column)];
             if (text.isNull())
                 return Currency();
             if (const std::optional<Currency> amount = PlainDecimal(text))
@@ -204,67 +222,51 @@ public:
     QString Text(int column) const override
     {
         if (!IsNull(column) && IsText(column))
-            return QString::fromUtf8(Utf8(column));
+            return QString::fromUtf8(m_texts[size_t(column)]);
         return RecordField::StringOf(Value(column));
     }
     QByteArrayView Utf8(int column) const override
     {
         if (!InRange(column))
             return {};
-        switch (m_types[size_t(column)]) {
-        case kBoolOid:
-        case kFloat4Oid:
-        case kFloat8Oid:
-            if (PQgetisnull(m_result, row, column))
-                return {};
-            // Their text is the number's, as a record set gives it.
-            m_utf8[size_t(column)] = Text(column).toUtf8();
-            return m_utf8[size_t(column)];
-        default: {
-            // Read in place; only an empty value is asked whether it is a null (many rows are read).
-            const int length = PQgetlength(m_result, row, column);
-            if (length == 0 && PQgetisnull(m_result, row, column))
-                return {};
-            return QByteArrayView(PQgetvalue(m_result, row, column), length);
-        }
-        }
+        if (m_columns[size_t(column)].inPlace)
+            return m_texts[size_t(column)];
+        if (PQgetisnull(m_result, m_row, column))
+            return {};
+        // Their text is the number's, as a record set gives it.
+        m_utf8[size_t(column)] = Text(column).toUtf8();
+        return m_utf8[size_t(column)];
     }
     int RowsKnown() const override { return PQntuples(m_result); }
     Term SumTerm(int column) const override
     {
         if (!InRange(column))
             return {};
-        const Oid type = m_types[size_t(column)];
+        const Oid type = m_columns[size_t(column)].type;
         if (type == kFloat4Oid || type == kFloat8Oid) {
-            if (PQgetisnull(m_result, row, column))
+            if (PQgetisnull(m_result, m_row, column))
                 return {};
-            return {Term::Kind::Binary, QByteArrayView(PQgetvalue(m_result, row, column)).toDouble(), {}};
+            return {Term::Kind::Binary, QByteArrayView(PQgetvalue(m_result, m_row, column)).toDouble(), {}, {}};
         }
         const QByteArrayView text = Utf8(column);
         if (text.isNull())
             return {};
-        return {Term::Kind::Decimal, 0, text};
+        // Read as Amount reads it first.
+        return {Term::Kind::Decimal, 0, text, IsText(column) ? PlainDecimal(text) : std::nullopt};
     }
-
-    int row = 0;
 
 private:
-    bool InRange(int column) const { return column >= 0 && column < m_names.size(); }
-    bool IsWhole(int column) const
+    struct Column
     {
-        if (!InRange(column))
-            return false;
-        const Oid type = m_types[size_t(column)];
-        return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
-    }
-    // Held as text by a record set: everything but numbers and truth values.
-    bool IsText(int column) const
-    {
-        if (!InRange(column))
-            return false;
-        const Oid type = m_types[size_t(column)];
-        return !IsWhole(column) && type != kFloat4Oid && type != kFloat8Oid && type != kBoolOid;
-    }
+        Oid type;
+        bool inPlace;   // its text is the one the server sent
+        bool whole;     // a whole number
+        bool text;      // held as text by a record set: everything but numbers and truth values
+    };
+
+    bool InRange(int column) const { return column >= 0 && size_t(column) < m_columns.size(); }
+    bool IsWhole(int column) const { return InRange(column) && m_columns[size_t(column)].whole; }
+    bool IsText(int column) const { return InRange(column) && m_columns[size_t(column)].text; }
     // "-1234.56": an optional minus, at most twelve whole digits, at most four decimals.
     static std::optional<Currency> PlainDecimal(QByteArrayView s)
     {
@@ -294,11 +296,13 @@ private:
             return std::nullopt;
         return Currency::FromRaw(negative ? -raw : raw);
     }
-    QVariant Value(int column) const { return InRange(column) ? CellValue(m_result, row, column) : QVariant(); }
+    QVariant Value(int column) const { return InRange(column) ? CellValue(m_result, m_row, column) : QVariant(); }
 
     PGresult* m_result;
+    int m_row = 0;
     QStringList m_names;
-    std::vector<Oid> m_types;
+    std::vector<Column> m_columns;
+    std::vector<QByteArrayView> m_texts;   // of the row, where in place
     mutable std::vector<QByteArray> m_utf8;
     mutable RepeatedDates m_dates;
 };
@@ -700,7 +704,7 @@ bool imDB_PostgreSQLDatabase::SQLEach(const QString& sql, const QVariantList& va
     ResultRow row(result);
     const int count = PQntuples(result);
     for (int r = 0; r < count; ++r) {
-        row.row = r;
+        row.Seek(r);
         if (!take(row))
             break;
     }
@@ -799,7 +803,7 @@ bool imDB_PostgreSQLDatabase::FetchAhead(const QByteArray& fetch, const RowTaker
             spent = !ask();
         ResultRow row(piece);
         for (int r = 0; r < count && wanted && !failed; ++r) {
-            row.row = r;
+            row.Seek(r);
             wanted = take(row);
         }
         PQclear(piece);

@@ -92,7 +92,7 @@ public:
         sqlite3_value* value = Value(column);
         if (sqlite3_value_type(value) == SQLITE_NULL)
             return {};
-        return {Term::Kind::Binary, sqlite3_value_double(value), {}};
+        return {Term::Kind::Binary, sqlite3_value_double(value), {}, {}};
     }
 
 private:

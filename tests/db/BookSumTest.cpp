@@ -12,12 +12,12 @@ namespace {
 
 RowValues::Term Decimal(const char* text)
 {
-    return {RowValues::Term::Kind::Decimal, 0, QByteArrayView(text)};
+    return {RowValues::Term::Kind::Decimal, 0, QByteArrayView(text), {}};
 }
 
 RowValues::Term Binary(double value)
 {
-    return {RowValues::Term::Kind::Binary, value, {}};
+    return {RowValues::Term::Kind::Binary, value, {}, {}};
 }
 
 BookSum Sum(std::initializer_list<RowValues::Term> terms)
@@ -90,4 +90,20 @@ TEST(BookSum, AnUnreadableTermLeavesASumThatTellsNothing)
         sum += Sum({Decimal("1.00")});
         EXPECT_FALSE(sum.Whole()) << "once lost, it stays lost";
     }
+}
+
+TEST(BookSum, AnAmountHandedWithItsDecimalIsSummedAsTheDecimal)
+{
+    // As a server's reader hands most amounts: the text read once, as the amount it is.
+    const auto withAmount = [](const char* text) {
+        RowValues::Term term = Decimal(text);
+        term.amount = Currency::FromText(QString::fromLatin1(text));
+        return term;
+    };
+    const BookSum read = Sum({withAmount("-1250.00"), withAmount("999999999999.99"), Decimal("1e15"), withAmount("0.0001"),
+                              Decimal("-1e15"), withAmount("-999999999999.99")});
+    const BookSum texts = Sum({Decimal("-1250.00"), Decimal("999999999999.99"), Decimal("1e15"), Decimal("0.0001"),
+                               Decimal("-1e15"), Decimal("-999999999999.99")});
+    EXPECT_TRUE(read == texts);
+    EXPECT_EQ(read.Plus(*Currency::FromText(u"12.34")).ToText(4).toStdString(), "-1237.6599");
 }

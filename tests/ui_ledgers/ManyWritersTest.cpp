@@ -447,13 +447,12 @@ TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFol
     PQfinish(other);
 }
 
-// Another user's import commits 1,000,000 movements in one transaction. The program's next
-// refill of what it keeps reads what was added, and leaves the fold of the counts' records to
-// the event loop: none of the fold is in the refill's cost, and once it has run, each refill
-// after it costs what a refill cost before the import, all before any vacuum ran: what a fold
-// removed is never read again. A cost is the processor time of the program's thread and of the
-// server's process, judged against the engine alone reading the same rows next to it in time:
-// a neighbour's work slows both alike.
+// Another user's import commits 1,000,000 movements in one statement, which adds one record of
+// the counts. The program's next refill of what it keeps reads what was added, with nothing to
+// fold, and each refill after it costs what a refill cost before the import, all before any
+// vacuum ran. A cost is the processor time of the program's thread and of the server's process,
+// judged against the engine alone reading the same rows next to it in time: a neighbour's work
+// slows both alike.
 TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdded)
 {
     for (const char* table : {"AcMovChanges", "AcMovFolded"})
@@ -515,33 +514,29 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
 
     const std::shared_ptr<imDBInterface> importer = Connection();
     ASSERT_FALSE(HasFailure());
+    const qint64 records = std::get<1>(Counts());
     Timed(*importer,
           QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
                          "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
                          "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
                          "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)"));
     ASSERT_FALSE(HasFailure());
-    ASSERT_GT(std::get<1>(Counts()), 1000000 - 1) << "each movement written adds a record";
+    EXPECT_EQ(std::get<1>(Counts()), records + 1) << "the statement added a record of the counts for each movement";
 
     // Read once first, as each read after it finds them: the movements' rows marked as the
     // import's committed ones.
     engineAlone(last);
     std::vector<double> alone = {engineAlone(last)};
     const double refilled = refill();
-    // It sent no fold while it ran: none of its statements waited for one, and none of the
-    // fold's work is in its cost. The fold goes once the program is back in its event loop.
     EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
-    EXPECT_GT(std::get<1>(Counts()), 1000000 - 1) << "the records were folded during the refill";
     alone.push_back(engineAlone(last));
-    ExpectEveryRecordFolded();
     alone.push_back(engineAlone(last));
     std::printf("the refill after it: %.0f ms, the engine alone %.0f ms\n", refilled / 1e6, WorkClock::Median(alone) / 1e6);
     // What it adds to the engine's reading is the program's own taking of each movement: its
     // ledgers' bounds, references and texts.
     EXPECT_LE(refilled, 3 * WorkClock::Median(alone));
 
-    // Refills after it cost what they cost before it: no record it folded is read again, and
-    // no text or reference it keeps is copied.
+    // Refills after it cost what they cost before it: no text or reference it keeps is copied.
     const double after = postings(QStringLiteral("AFTER"));
     std::printf("refills of a posting against the engine alone, before the import: %.2f, after it: %.2f\n", before, after);
     EXPECT_LE(after, 2 * before);
