@@ -160,8 +160,13 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement)
         const int monthOfYear = m_monthOfYear;
         firstYear = firstYear ? std::min(firstYear, year) : year;
         lastYear = std::max(lastYear, year);
+        const int month = year * 12 + monthOfYear - 1;
+        if (month != m_lastAmountsMonth || !monthAmounts.isDetached()) {
+            m_lastAmounts = &monthAmounts[month];
+            m_lastAmountsMonth = month;
+        }
+        m_lastAmounts->Take(movement.amount);
         if (!movement.reference.isEmpty()) {
-            const int month = year * 12 + monthOfYear - 1;
             // A run of movements of one month looks it up once; a month shared with a copy
             // is looked up, and so made this ledger's own, first.
             if (month != m_lastMonth || !references.isDetached()) {
