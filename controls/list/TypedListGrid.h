@@ -195,7 +195,6 @@ public:
     // of one account among others alike. None once it is given none; counted from the list's next
     // fitting.
     void SetFiguresRoom(int column, const QList<Currency>& figures);
-    const QList<Currency>& FiguresRoom(int column) const;
     // The width of the amounts each column keeps room for, in the given font, each measured by
     // its shape as a long list's figures are (0 for a column of none).
     QVector<int> FiguresRoomWidths(const QFont& font) const;

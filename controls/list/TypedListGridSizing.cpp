@@ -58,13 +58,6 @@ void SpecialListbox::SetFiguresRoom(int column, const QList<Currency>& figures)
         m_figuresRoom.insert(column, figures);
 }
 
-const QList<Currency>& SpecialListbox::FiguresRoom(int column) const
-{
-    static const QList<Currency> none;
-    const auto found = m_figuresRoom.constFind(column);
-    return found == m_figuresRoom.constEnd() ? none : *found;
-}
-
 QVector<int> SpecialListbox::FiguresRoomWidths(const QFont& font) const
 {
     QVector<int> widths(ColumnCount(), 0);
