@@ -587,6 +587,13 @@ void ColumnFitter::Measure()
             if (widest.value(c) > blank)
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
+    // Amounts the list keeps room for (a page's widest of the accounts alike to the one shown)
+    // take their room as its own cells do, filled or not: a pick among those accounts moves no
+    // column.
+    const QVector<int> figuresRoom = list->FiguresRoomWidths(cellFont);
+    for (int c = 0; c < columns; ++c)
+        if (figuresRoom.value(c) > 0)
+            cells[c] = std::max(cells[c], figuresRoom.value(c) + SpecialListbox::kColumnPadding);
     const int letter = cellWidth(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
     // A title shortened shows its first characters before the ellipsis, within the margins the
     // heading keeps by the column's alignment (none when centred): at the least its first

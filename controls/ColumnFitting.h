@@ -10,7 +10,8 @@ class SpecialListbox;
 // each pixel more or less moves one column by one pixel.
 // Its readable least:
 //  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
-//     the caller wants whole) show their widest cell whole; a pop-up is judged on its widest
+//     the caller wants whole) show their widest cell whole, and any amounts the list keeps
+//     room for (SpecialListbox::SetFiguresRoom); a pop-up is judged on its widest
 //     choice (and its arrows) and a yes/no box on its wider word, not on what they show, so
 //     that a pick or a tick moves no column (a shown text that is none of the choices, a
 //     stored value no longer offered, shows whole too).

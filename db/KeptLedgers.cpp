@@ -162,6 +162,11 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
     if (day.isValid()) {
         firstYear = firstYear ? std::min(firstYear, month.year) : month.year;
         lastYear = std::max(lastYear, month.year);
+        if (month.number != m_lastAmountsMonth || !monthAmounts.isDetached()) {
+            m_lastAmounts = &monthAmounts[month.number];
+            m_lastAmountsMonth = month.number;
+        }
+        m_lastAmounts->Take(movement.amount);
         if (!movement.reference.isEmpty()) {
             // A run of movements of one month looks it up once; a month shared with a copy
             // is looked up, and so made this ledger's own, first.

@@ -144,6 +144,7 @@ public:
         int firstYear = 0;  // of its movements, 0 where none is dated
         int lastYear = 0;
         QMap<int, References> references;   // by month: year * 12 + month - 1
+        QMap<int, Extent> monthAmounts;     // the movements of each month, by month as above
         Texts ids;                          // its id as its movements write it
         qint64 movements = 0;
         // Alike for alike movements' months and references, whatever the order read.
@@ -168,6 +169,8 @@ public:
         // copy shares them until either is added to).
         int m_lastMonth = -1;
         References* m_lastReferences = nullptr;
+        int m_lastAmountsMonth = -1;   // likewise of the months' movements
+        Extent* m_lastAmounts = nullptr;
     };
 
     // `accounts` numbers the accounts of the book's movements, for every keeper of the book.

@@ -172,9 +172,7 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
             const bool negative = cell->raw < 0;
             const quint64 magnitude = negative ? quint64(0) - quint64(cell->raw) : quint64(cell->raw);
             const bool amount = cell->kind == Kind::Currency;
-            // An amount's whole digits with one to spare, for its rounding up.
-            const int digits = cell->raw == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
-            gathered.digits[amount][negative][size_t(digits)] = true;
+            gathered.digits[amount][negative][size_t(ShapeDigits(amount, magnitude))] = true;
         } else if (byShape && cell->kind == Kind::Date) {
             qint64& last = gathered.lastDayAt[size_t(quint64(cell->raw) % gathered.lastDayAt.size())];
             if (last != cell->raw) {
@@ -187,6 +185,28 @@ void CellTextWidths::GatherRun(const SpecialListbox& list, const TypedListGridMo
             gathered.widest = std::max(gathered.widest, TextWidth(list.CellView(row, column, scratch), byShape));
         }
     }
+}
+
+int CellTextWidths::ShapeDigits(bool amount, quint64 magnitude)
+{
+    return magnitude == 0 ? 0 : DigitsOf(amount ? magnitude / Currency::Scale + 1 : magnitude);
+}
+
+int CellTextWidths::AmountsWidth(const QList<Currency>& amounts)
+{
+    int widest = 0;
+    for (const Currency amount : amounts) {
+        if (!amount.InRange()) {
+            widest = std::max(widest, TextWidth(NumberFormat::Format(amount, m_currencyFormat,
+                                                                     NumberFormat::Form::UserLocale),
+                                                false));
+            continue;
+        }
+        const bool negative = amount.IsNegative();
+        const quint64 magnitude = negative ? quint64(0) - quint64(amount.Raw()) : quint64(amount.Raw());
+        widest = std::max(widest, ShapeWidth(true, negative, ShapeDigits(true, magnitude)));
+    }
+    return widest;
 }
 
 int CellTextWidths::WidestGathered(Column& gathered)

@@ -3,10 +3,12 @@
 #include "controls/list/SharedWidths.h"
 #include "controls/list/TextBound.h"
 #include "controls/list/TypedListGridModel.h"
+#include "core/Currency.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -45,6 +47,9 @@ public:
     // Each column's widest text, 0 for a column with none: the cells read from `model`, the
     // texts of formatted values through `list`.
     QVector<int> Widest(const SpecialListbox& list, const TypedListGridModel& model);
+    // The room some amounts take, each by its shape as a long list's are measured (so that no
+    // amount of as many digits is measured by more), one beyond the range by its words; 0 for none.
+    int AmountsWidth(const QList<Currency>& amounts);
 
 private:
     static constexpr qint64 kCellsMeasuredExactly = 2000;
@@ -78,6 +83,9 @@ private:
     // One column's cells in a run of `run` rows from `first`, `cell` the first of them.
     void GatherRun(const SpecialListbox& list, const TypedListGridModel& model, int first, int run, int column,
                    const TypedListGridModel::Cell* cell, Column& gathered, bool byShape);
+    // The whole digits a figure's shape counts: a whole number's (not `amount`), or an amount's
+    // with one to spare, for its rounding up.
+    static int ShapeDigits(bool amount, quint64 magnitude);
     // Step 2.
     int WidestGathered(Column& gathered);
     // A pop-up column's widest choice, in place of steps 1 and 2.

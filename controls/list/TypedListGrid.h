@@ -190,6 +190,15 @@ public:
     // books; declared in TypedListGridFiller.h.
     class Filler;
 
+    // Amounts a column keeps room for beside what its rows show, filled or empty (the column
+    // rule, ColumnFitting): so that lists whose figures differ show the column alike wide, a list
+    // of one account among others alike. None once it is given none; counted from the list's next
+    // fitting.
+    void SetFiguresRoom(int column, const QList<Currency>& figures);
+    // The width of the amounts each column keeps room for, in the given font, each measured by
+    // its shape as a long list's figures are (0 for a column of none).
+    QVector<int> FiguresRoomWidths(const QFont& font) const;
+
     // Gives the first columns their types (a letter a column, as the typed setters set them)
     // before any value is written, so that an empty list's columns are fitted and aligned
     // as they will be once it is filled: an empty amount column as wide as its title.
@@ -342,6 +351,7 @@ private:
     mutable QHash<quint64, QRgb> m_shown;
     mutable std::array<QRgb, 4> m_shownFor{};
     mutable bool m_shownGradient = false;
+    QHash<int, QList<Currency>> m_figuresRoom;   // by column
     QVector<int> m_codeColumns;
     QHash<int, CodeTelling> m_codeTelling;   // by column; the tail with the least ends by default
     QStringList m_sharedLine;   // a row's pop-up choices as last built, shared by rows alike

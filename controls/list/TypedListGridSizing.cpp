@@ -50,6 +50,23 @@ QVector<int> SpecialListbox::WidestCellTexts(const QFont& font) const
     return WidthsIn(font).Widest(*this, *m_model);
 }
 
+void SpecialListbox::SetFiguresRoom(int column, const QList<Currency>& figures)
+{
+    if (figures.isEmpty())
+        m_figuresRoom.remove(column);
+    else
+        m_figuresRoom.insert(column, figures);
+}
+
+QVector<int> SpecialListbox::FiguresRoomWidths(const QFont& font) const
+{
+    QVector<int> widths(ColumnCount(), 0);
+    for (auto it = m_figuresRoom.cbegin(); it != m_figuresRoom.cend(); ++it)
+        if (it.key() < widths.size())
+            widths[it.key()] = WidthsIn(font).AmountsWidth(*it);
+    return widths;
+}
+
 QVector<int> SpecialListbox::SampledRows() const
 {
     const int rows = ListCount();

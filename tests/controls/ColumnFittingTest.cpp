@@ -389,6 +389,57 @@ TEST(ColumnFitting, AmountColumnsAreAsWideAsTheirWidestFigureOrTitle)
     EXPECT_TRUE(lb.model()->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
+// A list given amounts to keep room for (a ledger's figures of the accounts alike to the one it
+// shows) keeps its figure columns as wide as they need, whatever its rows show, emptied too: an
+// eight-digit amount and one beyond the range, whose words show; given none, it fits its rows.
+TEST(ColumnFitting, AFigureColumnKeepsRoomForTheAmountsItIsGivenWhateverItsRowsShow)
+{
+    SpecialListbox lb;
+    lb.InitialValue = QStringLiteral("Name\tDebit\tBalance");
+    lb.CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    // Two rows of the amount, the second's balance beyond the range where `beyond`.
+    const auto fill = [&lb](const char* amount, bool beyond) {
+        lb.DeleteAllRows();
+        for (int i = 0; i < 2; ++i) {
+            lb.AddRow();
+            lb.CellValue(i, 0, QStringLiteral("Postage"));
+            lb.CellValue(i, 1, *Currency::FromText(QString::fromLatin1(amount)));
+            lb.CellValue(i, 2, i && beyond ? Currency::OutOfRange() : *Currency::FromText(QString::fromLatin1(amount)));
+        }
+        ColumnFitting::Refit(&lb);
+        QTest::qWait(20);
+    };
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(900, 200);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    ColumnFitting::Fit(&lb, heading, 0);
+    // What a big figure and the words beyond the range take, shown; and a small figure.
+    fill("12345678.90", true);
+    const int bigFigure = Drawn(lb, 0, 1);
+    const int words = Drawn(lb, 1, 2);
+    fill("1.25", false);
+    const int small = std::max(lb.columnWidth(1), lb.columnWidth(2));
+    ASSERT_LT(small, std::min(bigFigure, words));
+
+    lb.SetFiguresRoom(1, {*Currency::FromText(QStringLiteral("12345678.90"))});
+    lb.SetFiguresRoom(2, {*Currency::FromText(QStringLiteral("-3.5")), Currency::OutOfRange()});
+    fill("1.25", false);
+    const int debit = lb.columnWidth(1);
+    const int balance = lb.columnWidth(2);
+    EXPECT_GE(debit, bigFigure);
+    EXPECT_GE(balance, words);
+    lb.DeleteAllRows();
+    QTest::qWait(20);
+    EXPECT_EQ(lb.columnWidth(1), debit) << "emptied";
+    EXPECT_EQ(lb.columnWidth(2), balance) << "emptied";
+
+    lb.SetFiguresRoom(1, {});
+    lb.SetFiguresRoom(2, {});
+    fill("1.25", false);
+    EXPECT_EQ(std::max(lb.columnWidth(1), lb.columnWidth(2)), small) << "given none, its rows' figures";
+}
+
 // Every text first shows its first 12 characters, then the names whole before the other
 // texts, and the figures stay in view; short of that the texts give way down to a letter, and
 // only when even that is too wide does the list scroll, its view at its first column.

@@ -989,11 +989,12 @@ TEST_F(SheetsOnTheDesktopTest, EveryLedgerPageKeepsWithinItsWindowBeforeAndAfter
 }
 
 // Snapped to half a screen (a client area of 958 pixels): both Ledger pages with the busiest
-// expense, revenue, bank and debtors picked in turn, and the next busiest expense and revenue,
-// whose figures are alike in size: the expenses' movements all on one side, the revenues' all
-// on the other. And the month ledgers with the busiest account and one without a movement in
-// the month. Every figure and date column shows its title whole and is no narrower than it, and
-// a pick between two accounts of one type moves no figure column.
+// expense, revenue, bank and debtors picked in turn, each followed by other accounts of its type
+// whose figures are alike in size or have more or fewer digits (seven whole digits, three, nine):
+// the expenses' movements all on one side, the revenues' all on the other. And the month ledgers
+// with the busiest account and one without a movement in the month. Every figure and date column
+// shows its title whole and is no narrower than it, a Ledger page's figures show whole, and a
+// pick between two accounts of one type moves no figure column.
 TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAtHalfAScreen)
 {
     const auto half = std::find_if(desktops.begin(), desktops.end(),
@@ -1001,14 +1002,22 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
     if (half == desktops.end())
         GTEST_SKIP() << "no desktop of half a screen on this screen";
     ASSERT_NO_FATAL_FAILURE(BusyMonth());
+    AddAccount("REPAIRS", "Repairs to the Glasshouses", "E", Money("0"));
+    AddAccount("POSTAGE", "Postage and Carriage", "E", Money("0"));
+    AddAccount("CONTRACTS", "Landscaping Contracts", "R", Money("0"));
+    AddAccount("ROYALTIES", "Royalties on Seed Varieties", "R", Money("0"));
+    AddAccount("DEPOSITS", "Deposits Paid to Suppliers", "A", Money("0"));
     // Purchases, sales and interest through the other bank account: figures of four whole digits
-    // whose balances reach six.
+    // whose balances reach six; repairs and contracts of seven, postage, royalties and deposits of
+    // three.
     const struct
     {
         const char* account;
         const char* amount;
         int entries;
-    } posted[] = {{"PURCHASES", "-9876.54", 30}, {"SALES", "6543.21", 40}, {"BANKINTEREST", "8765.43", 20}};
+    } posted[] = {{"PURCHASES", "-9876.54", 30}, {"SALES", "6543.21", 40}, {"BANKINTEREST", "8765.43", 20},
+                  {"REPAIRS", "-1234567.89", 3}, {"POSTAGE", "-123.45", 4},  {"CONTRACTS", "2345678.91", 3},
+                  {"ROYALTIES", "234.56", 4},     {"DEPOSITS", "-345.67", 2}};
     for (const auto& [account, amount, entries] : posted)
         for (int i = 0; i < entries; ++i)
             ASSERT_TRUE(DBModule::PostBankDaybook("BANK", QString::fromLatin1(account), Money(amount),
@@ -1023,16 +1032,19 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         "Accounts.acctID = AcMov.AcctID GROUP BY Accounts.acType, AcMov.AcctID ORDER BY n DESC");
     for (; rs && !rs->AtEnd(); rs->MoveNext())
         busiest[rs->Field("t").StringValue()] << rs->Field("id").StringValue();
-    ASSERT_EQ(busiest.value("E").mid(0, 2), QStringList({"OFFICE", "PURCHASES"}));
-    ASSERT_EQ(busiest.value("R").mid(0, 2), QStringList({"SALES", "BANKINTEREST"}));
-    ASSERT_EQ(busiest.value("B").value(0), QStringLiteral("BANK1"));
-    ASSERT_EQ(busiest.value("A").value(0), QStringLiteral("DEBTORS"));
+    // Those picked of each type.
+    const QHash<QString, QStringList> picked = {{"E", {"OFFICE", "PURCHASES", "POSTAGE", "REPAIRS"}},
+                                                {"R", {"SALES", "BANKINTEREST", "ROYALTIES", "CONTRACTS"}},
+                                                {"B", {"BANK1", "BANK"}},
+                                                {"A", {"DEBTORS", "DEPOSITS"}}};
+    for (auto it = picked.cbegin(); it != picked.cend(); ++it)
+        ASSERT_EQ(busiest.value(it.key()).mid(0, it->size()), *it) << it.key().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
     ASSERT_EQ(window->width(), 958);
     // The figure and date columns of a list shown, each title whole and no column narrower
-    // than its title; their widths.
-    auto figures = [&](SpecialListbox* list, const QString& shot) {
+    // than its title, and with `whole` every figure whole; their widths.
+    auto figures = [&](SpecialListbox* list, const QString& shot, bool whole) {
         SCOPED_TRACE(shot.toStdString());
         QApplication::processEvents();
         SaveListShot(window, shot);
@@ -1049,15 +1061,19 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
                 << "\"" << titles[c].toStdString() << "\" at " << list->columnWidth(c) << " px";
             EXPECT_GE(list->columnWidth(c), titleFont.horizontalAdvance(titles[c]))
                 << "\"" << titles[c].toStdString() << "\"";
+            for (int r = 0; r < list->ListCount() && whole; ++r) {
+                EXPECT_EQ(list->FittedShown(r, c), list->WholeShown(r, c))
+                    << "\"" << titles[c].toStdString() << "\" row " << r << " at " << list->columnWidth(c) << " px";
+            }
         }
         EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
         return widths;
     };
-    // Each pick of a page, and whether its figures are alike in size to the pick before.
+    // Each pick of a page, and whether it is of the type of the pick before.
     struct Pick
     {
         QString account;
-        bool alikeBefore;
+        bool typeBefore;
     };
     struct Page
     {
@@ -1066,11 +1082,15 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         int tab;
         QList<Pick> picks;
     };
+    const auto ofType = [&](const char* type) {
+        QList<Pick> picks;
+        for (const QString& account : picked.value(QString::fromLatin1(type)))
+            picks.append({account, !picks.isEmpty()});
+        return picks;
+    };
     const Page pages[] = {
-        {"assets-and-liabilities", 3, 0, {{busiest.value("B").value(0), false}, {busiest.value("A").value(0), false}}},
-        {"expenses-and-revenue", 3, 1,
-         {{busiest.value("E").value(0), false}, {busiest.value("E").value(1), true},
-          {busiest.value("R").value(0), false}, {busiest.value("R").value(1), true}}},
+        {"assets-and-liabilities", 3, 0, ofType("B") + ofType("A")},
+        {"expenses-and-revenue", 3, 1, ofType("E") + ofType("R")},
         // The month ledgers: the busiest account, then one without a movement in the month.
         {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}},
         {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}},
@@ -1107,18 +1127,22 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
                 return false;
             };
         }
+        const bool ranges = list->InitialValue.contains(QStringLiteral("Debit"));
         QVector<int> before;
-        for (const auto& [account, alikeBefore] : page.picks) {
+        QString pickedBefore;
+        for (const auto& [account, typeBefore] : page.picks) {
             SCOPED_TRACE(account.toStdString());
             ASSERT_TRUE(pick(account));
             QApplication::processEvents();
             ASSERT_GE(list->ListCount(), 2);
             const QVector<int> widths =
-                figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()));
-            if (alikeBefore) {
-                EXPECT_EQ(widths, before) << "the figures moved with a pick between two accounts of one type";
+                figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()), ranges);
+            if (typeBefore) {
+                EXPECT_EQ(widths, before) << "the figures moved with a pick from " << pickedBefore.toStdString()
+                                          << ", an account of the same type";
             }
             before = widths;
+            pickedBefore = account;
         }
     }
 }

@@ -665,4 +665,65 @@ TEST_P(WidestLedgerTest, AFigureBeyondTheRangeIsJudgedByTheWordsItShows)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
+// A range keeps room in its debit, credit and balance columns for the figures any account of the
+// picked one's type shows in the range's months, and for the balances it shows in any: a pick
+// between an expense of seven-digit debits and one of a single digit moves no figure column, a
+// range of other months keeps the room of those, an account of another type keeps its own type's,
+// and a movement dated back into the range by another program is room kept at the next read.
+TEST_P(WidestLedgerTest, ARangeKeepsRoomForTheFiguresOfItsTypeInItsMonths)
+{
+    for (const char* account : {"REPAIRS", "POSTAGE", "SALES"})
+        AddTestAccount(account, account, account[0] == 'S' ? "R" : "E", "0");
+    const struct
+    {
+        const char* account;
+        int month;
+        const char* amount;
+    } moves[] = {{"REPAIRS", 2, "-1234567.89"}, {"REPAIRS", 3, "-45.60"}, {"POSTAGE", 3, "-3.45"},
+                 {"POSTAGE", 3, "-2.10"},       {"SALES", 3, "98765.43"}};
+    for (int day = 1; const auto& [account, month, amount] : moves) {
+        const QByteArray reference = QByteArray::number(day);
+        ASSERT_NO_FATAL_FAILURE(Move(account, QDate(2024, month, day++), amount, reference.constData()));
+    }
+    const QStringList types = {"E", "R"};
+    WidestLedger widest;
+    ASSERT_TRUE(widest.Reread(types));
+    // As the page has it: wide enough for every column whole, each figure column at its need.
+    ccMovements shown;
+    shown.KeepFiguresRoom = [&widest](SpecialListbox* list, const QString& id, const QDate& from, const QDate& to) {
+        widest.HoldRange(list, id, from, to);
+    };
+    shown.resize(2400, 600);
+    shown.show();
+    const QDate march(2024, 3, 1);
+    const QDate marchEnd(2024, 3, 31);
+    const QDate february(2024, 2, 1);
+    const auto figures = [&shown](const char* account, const QDate& from, const QDate& to) {
+        shown.toDate()->setDate(to);
+        shown.fromDate()->setDate(from);
+        shown.SetAccountID(QString::fromLatin1(account));
+        QApplication::processEvents();
+        EXPECT_GT(shown.lbM()->ListCount(), 0) << account;
+        QVector<int> widths;
+        for (int c = 6; c <= 8; ++c)
+            widths << shown.lbM()->columnWidth(c);
+        return widths;
+    };
+    const QVector<int> repairsInMarch = figures("REPAIRS", march, marchEnd);
+    EXPECT_EQ(figures("POSTAGE", march, marchEnd), repairsInMarch) << "a pick between two expenses in March";
+    const QVector<int> repairsFromFebruary = figures("REPAIRS", february, marchEnd);
+    EXPECT_EQ(figures("POSTAGE", february, marchEnd), repairsFromFebruary) << "from February";
+    EXPECT_GT(repairsFromFebruary[0], repairsInMarch[0]) << "the debits of February kept in March's range";
+    EXPECT_LT(figures("SALES", february, marchEnd)[0], repairsFromFebruary[0]) << "the expenses' debits kept for a revenue";
+
+    ASSERT_NO_FATAL_FAILURE(Elsewhere({{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                                        {QStringLiteral("POSTAGE"), QDate(2024, 3, 2),
+                                         QVariant::fromValue(Money("-99999999.99")), QStringLiteral("P-0")}}}));
+    ASSERT_TRUE(widest.Reread(types));
+    const QVector<int> afterIt = figures("REPAIRS", march, marchEnd);
+    EXPECT_GT(afterIt[0], repairsInMarch[0]) << "the debit added to March";
+    EXPECT_EQ(figures("POSTAGE", march, marchEnd), afterIt);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WidestLedgerTest, ::testing::Values(1, 2), EngineName);

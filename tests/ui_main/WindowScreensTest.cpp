@@ -330,11 +330,13 @@ void CheckMostRows(const SpecialListbox* list, const ListBoxHeading* heading, co
 }
 
 // No column is cut while another keeps room it does not need: room beyond its widest cell (a
-// pop-up's widest choice, a yes/no box's wider word) and its title whole (the titles show whole
-// before any column gets more than its readable least).
+// pop-up's widest choice, a yes/no box's wider word), the amounts it is given to keep room for
+// (a ledger's figures of the accounts of the type shown) and its title whole (the titles show
+// whole before any column gets more than its readable least).
 void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, const std::string& name)
 {
     const QStringList titles = list->InitialValue.split(u'\t');
+    const QVector<int> figuresRoom = list->FiguresRoomWidths(list->font());
     QStringList cut;
     QStringList spare;
     for (int c = 0; c < list->ColumnCount(); ++c) {
@@ -347,6 +349,8 @@ void CheckFreeRoom(const SpecialListbox* list, const ListBoxHeading* heading, co
         const int width = list->columnWidth(c);
         const QString title = titles.value(c);
         int keep = widest;
+        if (figuresRoom.value(c) > 0)
+            keep = std::max(keep, figuresRoom.value(c) + SpecialListbox::kColumnPadding);
         if (heading && !title.isEmpty())
             keep = std::max(keep, DrawnTitle(heading, list, c, title));
         if (widest > width)

@@ -28,6 +28,16 @@ const QStringList kBalanceRows = {QStringLiteral("Opening Balance"), QStringLite
 // The rows an account's figures take: each extent's lowest, its highest and one beyond the range.
 constexpr qsizetype kFigureRows = 3;
 
+// Widens `into` by each end of `from` and each side beyond the range.
+void Widen(KeptLedgers::Extent& into, const KeptLedgers::Extent& from)
+{
+    for (qsizetype end = 0; end < 2; ++end)
+        if (const std::optional<Currency> value = from.End(end))
+            into.Take(SignedAmount(*value));
+    into.beyondBelow = into.beyondBelow || from.beyondBelow;
+    into.beyondAbove = into.beyondAbove || from.beyondAbove;
+}
+
 // A text of the book as a list shows it: its controls and invisible characters escaped.
 QString AsShown(const QString& text)
 {
@@ -249,7 +259,8 @@ WidestLedger WidestLedger::Kept(const QStringList& accountTypes)
 
 bool WidestLedger::operator==(const WidestLedger& other) const
 {
-    if (m_figures != other.m_figures || m_years != other.m_years || m_thisYear != other.m_thisYear
+    if (m_figures != other.m_figures || m_typeBalances != other.m_typeBalances || m_typeOf != other.m_typeOf
+        || m_years != other.m_years || m_thisYear != other.m_thisYear
         || m_ledgers.size() != other.m_ledgers.size() || m_types.Digest() != other.m_types.Digest()
         || m_originators.Digest() != other.m_originators.Digest() || m_payees.Digest() != other.m_payees.Digest())
         return false;
@@ -257,7 +268,7 @@ bool WidestLedger::operator==(const WidestLedger& other) const
         const KeptLedgers::Ledger& ours = m_ledgers[i];
         const KeptLedgers::Ledger& theirs = other.m_ledgers[i];
         if (ours.caseless != theirs.caseless || ours.movements != theirs.movements || ours.digest != theirs.digest
-            || ours.ids.Digest() != theirs.ids.Digest())
+            || ours.ids.Digest() != theirs.ids.Digest() || ours.monthAmounts != theirs.monthAmounts)
             return false;
     }
     return true;
@@ -282,6 +293,7 @@ void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes
         if (!openings.contains(caseless))
             chart << caseless;
         openings.insert(caseless, account.opening);
+        m_typeOf.insert(caseless, account.type);
     }
     int firstYear = 0;
     int lastYear = 0;
@@ -292,19 +304,19 @@ void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes
         if (!ledger) {
             // An account without movements shows its opening balance alone.
             account.balances.Take(opening);
-            m_figures << account;
-            continue;
+        } else {
+            account.amounts = ledger->amounts;
+            for (qsizetype end = 0; end < kFigureRows; ++end)
+                if (const std::optional<Currency> reached = ledger->reached.End(end))
+                    account.balances.Take(opening + *reached);
+            m_ledgers << *ledger;
+            if (ledger->firstYear) {
+                firstYear = firstYear ? std::min(firstYear, ledger->firstYear) : ledger->firstYear;
+                lastYear = std::max(lastYear, ledger->lastYear);
+            }
         }
-        account.amounts = ledger->amounts;
-        for (qsizetype end = 0; end < kFigureRows; ++end)
-            if (const std::optional<Currency> reached = ledger->reached.End(end))
-                account.balances.Take(opening + *reached);
         m_figures << account;
-        m_ledgers << *ledger;
-        if (ledger->firstYear) {
-            firstYear = firstYear ? std::min(firstYear, ledger->firstYear) : ledger->firstYear;
-            lastYear = std::max(lastYear, ledger->lastYear);
-        }
+        Widen(m_typeBalances[m_typeOf.value(caseless)], account.balances);
     }
     for (const int year : {firstYear, lastYear})
         if (year && !m_years.contains(year))
@@ -533,4 +545,41 @@ void WidestLedger::FillRange(SpecialListbox* list, const QString& accountID)
                 fill.Amount(8, *balance);
         },
         measured.rangeShapes);
+}
+
+void WidestLedger::HoldRange(SpecialListbox* list, const QString& accountID, const QDate& from, const QDate& to) const
+{
+    // As a range shows them: a movement below zero as a debit without its sign, one above as a
+    // credit, one beyond the range as its words in the column of its side as it was stored. The
+    // balance brought forward shows in either as a row of the range's own, measured with them.
+    QList<Currency> debits;
+    QList<Currency> credits;
+    QList<Currency> balances;
+    const QString type = m_typeOf.value(DBModule::CaselessID(accountID));
+    if (!type.isNull()) {
+        Extent amounts;
+        const int first = from.year() * 12 + from.month() - 1;
+        const int last = to.year() * 12 + to.month() - 1;
+        for (const KeptLedgers::Ledger& ledger : m_ledgers) {
+            if (m_typeOf.value(ledger.caseless) != type)
+                continue;
+            for (auto month = ledger.monthAmounts.lowerBound(first);
+                 month != ledger.monthAmounts.cend() && month.key() <= last; ++month)
+                Widen(amounts, *month);
+        }
+        if (amounts.any && amounts.lowest.IsNegative())
+            debits << -amounts.lowest;
+        if (amounts.any && Currency() < amounts.highest)
+            credits << amounts.highest;
+        if (amounts.beyondBelow)
+            debits << Currency::OutOfRange();
+        if (amounts.beyondAbove)
+            credits << Currency::OutOfRange();
+        for (qsizetype end = 0; end < kFigureRows; ++end)
+            if (const std::optional<Currency> balance = m_typeBalances.value(type).End(end))
+                balances << *balance;
+    }
+    list->SetFiguresRoom(6, debits);
+    list->SetFiguresRoom(7, credits);
+    list->SetFiguresRoom(8, balances);
 }

@@ -45,8 +45,15 @@ public:
     // Fills a range's list (account id, originator, type, date, reference, payee, debit, credit
     // and balance) with the widest range; `accountID` stands for the id of every row.
     void FillRange(SpecialListbox* list, const QString& accountID);
+    // Has a range's list (as FillRange's) keep room in its debit, credit and balance columns for
+    // the widest figures any listed account of `accountID`'s type can show there between those
+    // dates (SpecialListbox::SetFiguresRoom): its movements of those months and its balances of
+    // any, so that a pick between accounts of one type moves no figure column. None for an
+    // account not listed (or none).
+    void HoldRange(SpecialListbox* list, const QString& accountID, const QDate& from, const QDate& to) const;
 
-    // Alike: the same figures and years, and the same texts, and references of the accounts listed.
+    // Alike: the same figures and years, and the same texts, references and months' movements of
+    // the accounts listed.
     bool operator==(const WidestLedger& other) const;
 
 private:
@@ -100,6 +107,8 @@ private:
                     QHash<QString, int>& shapeWidths) const;
 
     QList<Figures> m_figures;   // of each account listed
+    QHash<QString, Extent> m_typeBalances;   // of each type listed, all its accounts' balances together
+    QHash<QString, QString> m_typeOf;        // the type of each account listed, by the id as the look-ups compare it
     QList<int> m_years;         // the first and the last posted
     int m_thisYear = 0;         // 0 until anything was read
     QList<KeptLedgers::Ledger> m_ledgers;   // of the accounts listed that hold movements

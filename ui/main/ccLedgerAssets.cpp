@@ -36,6 +36,14 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     // A reload keeps the chooser where it stands: picking accounts one after another does not
     // make the page jump.
     connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(false); });
+    // The figures keep the room of those of every account of the picked one's type, as read with
+    // the widest movements: a pick between accounts of one type moves no figure column.
+    m_Movements->KeepFiguresRoom = [this](SpecialListbox* list, const QString& accountID, const QDate& from,
+                                          const QDate& to) {
+        if (!accountID.isEmpty())
+            ReadWidest();
+        m_widest.HoldRange(list, accountID, from, to);
+    };
     connect(m_kvaSplitter1, &kvaSplitter::Dragged, this, [this] { FitChooser(false); });
 
     auto* layout = new QHBoxLayout(this);
@@ -60,7 +68,7 @@ void ccLedgerAssets::Update()
     FitChooser();
 }
 
-int ccLedgerAssets::WidestReadableWidth()
+void ccLedgerAssets::ReadWidest()
 {
     if (!m_widestRead) {
         m_widestRead = true;
@@ -83,6 +91,11 @@ int ccLedgerAssets::WidestReadableWidth()
             m_widest.FillRange(m_widestRange->lbM(), id);
         }
     }
+}
+
+int ccLedgerAssets::WidestReadableWidth()
+{
+    ReadWidest();
     return ColumnFitting::ReadableWidth(m_widestRange->lbM());
 }
 

@@ -40,9 +40,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The width at which the widest movements any account listed can show read (ColumnFitting's
-    // readable least), read from the book once after each refill of the chooser: the list is
-    // filled again only when what was read, or the id standing for the accounts', changed.
+    // Reads from the book, once after each refill of the chooser, the widest movements any
+    // account listed can show: the list that holds them is filled again only when what was read,
+    // or the id standing for the accounts', changed.
+    void ReadWidest();
+    // The width at which they read (ColumnFitting's readable least).
     int WidestReadableWidth();
 
     ccAllAccountsDisplay* m_AllAccountsDisplay = nullptr;

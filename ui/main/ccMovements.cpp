@@ -253,13 +253,15 @@ void ccMovements::SetAccountID(const QString& value)
     const int serial = ++m_fillSerial;
     m_lbM->DeleteAllRows();
     mAccountID = value;
+    const QDate from = m_fromDate->date();
+    const QDate to = m_toDate->date();
+    if (KeepFiguresRoom)
+        KeepFiguresRoom(m_lbM, value, from, to);
     if (value.isEmpty()) {
         m_btnTransfer->setEnabled(false);
         return;
     }
 
-    const QDate from = m_fromDate->date();
-    const QDate to = m_toDate->date();
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
     const std::optional<SignedAmount> broughtForward = DBModule::ReadSignedBalanceAsAt(mAccountID, from);
     if (!broughtForward) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class ControlsBar;
 class ListBoxHeading;
 class QDateEdit;
@@ -47,6 +49,12 @@ public:
 
     // "A" (any letter case) adds the opening-balance row at the next reload.
     QString SheetType;
+
+    // Told of each account about to be shown between the dates (an empty id for none), before
+    // its rows are fitted: a page has the list keep room for the figures of every account alike
+    // (SpecialListbox::SetFiguresRoom), so that a pick among them moves no figure column.
+    std::function<void(SpecialListbox* list, const QString& accountID, const QDate& from, const QDate& to)>
+        KeepFiguresRoom;
 
     // The dates and the buttons, which the page may stand beside its names.
     ControlsBar* Controls() const;
