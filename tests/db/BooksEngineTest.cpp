@@ -341,10 +341,9 @@ void BooksEngineTest::CountsFromAnUpgradeOn(int level)
     if (GetParam() == 2) {
         // Folded on a server: the sums stay, and no record is left.
         ASSERT_GT(Count("SELECT COUNT(*) FROM AcMovChanges"), 0);
-        imDB::db->SQLExecute(DBModule::GetSQL(QStringLiteral("WidestFold")));
+        EXPECT_EQ(FoldUntilNoRecordIsLeft(), 0);
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
         EXPECT_EQ(counted(), std::pair(qint64(6), qint64(8) + changedBefore));
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMovChanges"), 0);
         // Emptied at once: every movement it held removed, folded or not.
         imDB::db->SQLExecute(QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) VALUES ('BANK1', '2024-04-10', 1)"));
         imDB::db->SQLExecute(QStringLiteral("TRUNCATE AcMov"));

@@ -3,6 +3,7 @@
 
 #include "core/Common.h"
 #include "core/mavaFolders.h"
+#include "db/DBModule.h"
 #include "db/imDB.h"
 #include "db/imDBInterface.h"
 #include "db/RecordSet.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -140,4 +142,21 @@ void ExpectRowReadsAsRecordSet(const RowValues& row, const RecordSet& rs)
         EXPECT_EQ(row.Date(c), field.DateValue());
         EXPECT_EQ(row.Amount(c), field.CurrencyValue());
     }
+}
+
+qint64 FoldUntilNoRecordIsLeft()
+{
+    const QString fold = DBModule::GetSQL(QStringLiteral("WidestFold"));
+    const auto left = [] {
+        RecordSetPtr rs = imDB::db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM AcMovChanges"));
+        return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : qint64(-1);
+    };
+    qint64 records = left();
+    for (int again = 0; again < 50 && records > 0; ++again) {
+        imDB::db->SQLExecute(fold);
+        records = left();
+        if (records > 0)
+            QThread::msleep(20);
+    }
+    return records;
 }

@@ -81,3 +81,8 @@ class RowValues;
 // Expects each reading of a row handed over in place to equal the record set's reading of
 // the same row, its current one, column by column.
 void ExpectRowReadsAsRecordSet(const RowValues& row, const RecordSet& rs);
+
+// Folds the open server book's records of its counts until none is left, as later reads would:
+// a fold leaves the records of transactions that may still be running anywhere on the server,
+// and other books' tests end theirs at any moment. The records left after some tries.
+qint64 FoldUntilNoRecordIsLeft();

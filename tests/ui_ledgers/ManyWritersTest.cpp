@@ -28,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <libpq-fe.h>
@@ -230,12 +229,7 @@ protected:
     static void ExpectEveryRecordFolded()
     {
         EXPECT_TRUE(FoldEnded()) << "the read sent no fold";
-        const QString fold = DBModule::GetSQL(QStringLiteral("WidestFold"));
-        for (int again = 0; again < 50 && std::get<1>(Counts()) > 0; ++again) {
-            QThread::msleep(20);
-            imDB::db->SQLExecute(fold);
-        }
-        EXPECT_EQ(std::get<1>(Counts()), 0) << "records are left that no fold folds";
+        EXPECT_EQ(FoldUntilNoRecordIsLeft(), 0) << "records are left that no fold folds";
     }
 
     // How long one statement of another user took, in milliseconds; the case fails when it
