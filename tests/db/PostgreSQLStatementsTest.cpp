@@ -1102,4 +1102,55 @@ TEST_F(PostgreSQLStatementsTest, RowsHandedOverInPlaceReadAsARecordSetReadsThem)
     EXPECT_TRUE(imDB::db->Error());
 }
 
+TEST_F(PostgreSQLStatementsTest, ALongReadStoppedEarlyLeavesTheConnectionAsItWas)
+{
+    // Each row the server makes moves a sequence on, whatever becomes of the statement: how far
+    // it went tells how much of the answer was made.
+    constexpr qint64 kRows = 2000000;
+    imDB::db->SQLExecute("CREATE SEQUENCE made");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    AddAccount("BANK1", Money("1.00"));
+    const QString read = QStringLiteral("SELECT i, nextval('made') AS n FROM generate_series(1, ?) AS g(i)");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
+        std::unique_ptr<DBTransaction> transaction;
+        if (inTransaction) {
+            transaction = std::make_unique<DBTransaction>();
+            ASSERT_TRUE(transaction->IsOpen());
+            imDB::db->SQLExecute("UPDATE Accounts SET acName = 'Changed' WHERE acctID = 'BANK1'");
+            ASSERT_FALSE(imDB::db->Error());
+        }
+        const qint64 before = Count("SELECT nextval('made')");
+        qint64 taken = 0;
+        EXPECT_TRUE(imDB::db->SQLEachLong(read, {kRows}, [&](const RowValues& row) {
+            EXPECT_EQ(row.Integer(0), ++taken);
+            return taken < 3;
+        })) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_FALSE(imDB::db->Error());
+        EXPECT_EQ(taken, 3);
+        // The rest was not made, and the connection reads on as before.
+        EXPECT_LT(Count("SELECT nextval('made')") - before, kRows / 2);
+        EXPECT_EQ(imDB::db->InTransaction(), inTransaction ? imDBInterface::TransactionState::Open
+                                                           : imDBInterface::TransactionState::None);
+        qint64 rows = 0, sum = 0;
+        EXPECT_TRUE(imDB::db->SQLEachLong("SELECT i FROM generate_series(1, ?) AS g(i)", {qint64(1000)},
+                                          [&](const RowValues& row) {
+                                              ++rows;
+                                              sum += row.Integer(0);
+                                              return true;
+                                          }));
+        EXPECT_EQ(rows, 1000);
+        EXPECT_EQ(sum, 500500);
+        if (inTransaction) {
+            ASSERT_TRUE(transaction->Commit());
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acName = 'Changed'"), 1);
+        }
+    }
+    // A statement that fails as it reads tells so, and leaves the connection to read on.
+    EXPECT_FALSE(imDB::db->SQLEachLong("SELECT 1 / (5000 - i) FROM generate_series(1, ?) AS g(i)", {qint64(10000)},
+                                       [](const RowValues&) { return true; }));
+    EXPECT_TRUE(imDB::db->ErrorMessage().contains("division by zero")) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+}
+
 } // namespace
