@@ -252,15 +252,25 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        // The frame is known once the window shows: by the time it is first painted or activated.
-        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::WindowActivate)
-            return false;
-        if (FrameMargins(window).isNull())
+        // The window system's first showing of the window is watched too: it comes before any
+        // move made after it, where the widget's first paint may come after one.
+        if (!handle && window->windowHandle()) {
+            handle = window->windowHandle();
+            handle->installEventFilter(this);
+        }
+        // The frame is known once the window shows: by the time it is exposed, first painted or
+        // activated.
+        const bool showing = watched == handle.data() ? type == QEvent::Expose
+                                                      : type == QEvent::Move || type == QEvent::Resize
+                                                            || type == QEvent::Paint || type == QEvent::WindowActivate;
+        if (!showing || FrameMargins(window).isNull())
             return false;
         window->removeEventFilter(this);
+        if (handle)
+            handle->removeEventFilter(this);
         shown = window->geometry();
         // Not from within the event: reading the window system runs the event loop.
         QMetaObject::invokeMethod(this, &PlaceWhenFramed::Place, Qt::QueuedConnection);
@@ -282,7 +292,8 @@ private:
 
     QWidget* window;
     Placing place;
-    QRect shown;   // where the window stood as it first showed, framed
+    QPointer<QWindow> handle;   // the window's own, once it has one
+    QRect shown;                // where the window stood as it first showed, framed
 };
 
 // Places the window now with the frame known so far, and again once it is framed where its
