@@ -282,6 +282,15 @@ public:
         }
         // Every title its first four characters, then whole: the figures' first, the longest last.
         RaiseInOrder(widths, left, m_titleOrder, m_started);
+        // The figures' titles whole, then the amounts kept room for, the least lacking first,
+        // before the other titles: a pick moves no figure while the titles show their first
+        // characters.
+        QVector<int> figureTitles;
+        for (const int c : m_titleOrder)
+            if (m_rank[c] == kWhole)
+                figureTitles << c;
+        RaiseInOrder(widths, left, figureTitles, m_titled);
+        Raise(widths, left, [this](int c) { return m_held[c] > m_titled[c]; }, m_held);
         RaiseInOrder(widths, left, m_titleOrder, m_titled);
         const auto apart = [this](int rank) {
             return [this, rank](int c) { return m_rank[c] == rank && !m_repeated[c] && !m_empty[c]; };
@@ -444,6 +453,7 @@ private:
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
+    QVector<int> m_held;       // the title whole and the amounts the list keeps room for
     QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
     QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
@@ -588,12 +598,16 @@ void ColumnFitter::Measure()
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
     // Amounts the list keeps room for (a page's widest of the accounts alike to the one shown)
-    // take their room as its own cells do, filled or not: a pick among those accounts moves no
-    // column.
+    // take their room as its own cells do, filled or not, once the readable least and every
+    // title have theirs.
+    // It is granted after every title shows whole, before anything else: a pick among those
+    // accounts moves no column where the room holds it, and never cuts a code or a title for
+    // a blank band.
     const QVector<int> figuresRoom = list->FiguresRoomWidths(cellFont);
+    QVector<int> room(columns, 0);
     for (int c = 0; c < columns; ++c)
         if (figuresRoom.value(c) > 0)
-            cells[c] = std::max(cells[c], figuresRoom.value(c) + SpecialListbox::kColumnPadding);
+            room[c] = figuresRoom.value(c) + SpecialListbox::kColumnPadding;
     const int letter = cellWidth(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
     // A title shortened shows its first characters before the ellipsis, within the margins the
     // heading keeps by the column's alignment (none when centred): at the least its first
@@ -642,6 +656,7 @@ void ColumnFitter::Measure()
     QVector<int> readable(columns, 0);
     QVector<int> started(columns, 0);
     QVector<int> titled(columns, 0);
+    QVector<int> held(columns, 0);
     QVector<int> most(columns, 0);
     QVector<int> floor(columns, 0);
     QVector<int> oneEnd(columns, 0);
@@ -649,10 +664,10 @@ void ColumnFitter::Measure()
     QVector<bool> repeated(columns, false);
     QVector<bool> popUp(columns, false);
     for (int c = 0; c < columns; ++c) {
-        need[c] = std::max(title[c], cells[c]);
+        need[c] = std::max({title[c], cells[c], room[c]});
         // An empty list shows its titles whole; else a title keeps its first letter until
         // every cell has its room.
-        kept[c] = filled ? std::max(cells[c], titleLeast[c]) : need[c];
+        kept[c] = filled ? std::max(cells[c], titleLeast[c]) : std::max(title[c], cells[c]);
         const int least = std::min(kept[c], std::max(letter, titleLeast[c]));
         repeated[c] = filled && rank[c] != kWhole && read[c].oneValue && !empty[c];
         if (empty[c]) {
@@ -670,6 +685,7 @@ void ColumnFitter::Measure()
         }
         started[c] = std::max(readable[c], titleStart[c]);
         titled[c] = std::max(readable[c], title[c]);
+        held[c] = std::max(titled[c], room[c]);
         most[c] = repeated[c] ? kept[c] : std::max(readable[c], std::min(kept[c], read[c].most));
         // A text gives way to a letter, a code to the one end that tells its rows apart and then
         // to a letter.
@@ -711,6 +727,7 @@ void ColumnFitter::Measure()
     m_readable = readable;
     m_started = started;
     m_titled = titled;
+    m_held = held;
     // The figures' titles first, then the others; the longest of each last, to give way first.
     // The columns empty on every row apart, after all else.
     QVector<int> order(columns);

@@ -10,8 +10,7 @@ class SpecialListbox;
 // each pixel more or less moves one column by one pixel.
 // Its readable least:
 //  1. Figures and dates (and pop-ups, yes/no boxes, centred or right-aligned columns and texts
-//     the caller wants whole) show their widest cell whole, and any amounts the list keeps
-//     room for (SpecialListbox::SetFiguresRoom); a pop-up is judged on its widest
+//     the caller wants whole) show their widest cell whole; a pop-up is judged on its widest
 //     choice (and its arrows) and a yes/no box on its wider word, not on what they show, so
 //     that a pick or a tick moves no column (a shown text that is none of the choices, a
 //     stored value no longer offered, shows whole too).
@@ -29,7 +28,11 @@ class SpecialListbox;
 // Every other title keeps its first letter (whole in its tool tip). Room beyond the readable
 // least goes first to the titles of the columns that show something: each to its first four
 // characters, then whole, the figures' titles before the others and the longest last, so that
-// where the room cannot hold every title the longest gives way first. Then, a step at a time
+// where the room cannot hold every title the longest gives way first. Between the figures'
+// titles whole and the others, the amounts the list keeps room for take theirs
+// (SpecialListbox::SetFiguresRoom: a ledger's figures of every account of the picked one's
+// type): a pick moves no column where the room holds them, and none of the readable least is
+// cut for a band its rows leave blank. Then, a step at a time
 // and each column of a step all the way before the next (the least lacking first), to the codes
 // whole, the columns whose value is the same on every row whole and the names' most rows whole,
 // the names whole, the other texts' most rows whole and the other texts whole; then the titles

@@ -192,8 +192,8 @@ public:
 
     // Amounts a column keeps room for beside what its rows show, filled or empty (the column
     // rule, ColumnFitting): so that lists whose figures differ show the column alike wide, a list
-    // of one account among others alike. None once it is given none; counted from the list's next
-    // fitting.
+    // of one account among others alike, where the room holds it beside the list's readable
+    // least. None once it is given none; counted from the list's next fitting.
     void SetFiguresRoom(int column, const QList<Currency>& figures);
     // The width of the amounts each column keeps room for, in the given font, each measured by
     // its shape as a long list's figures are (0 for a column of none).

@@ -440,6 +440,79 @@ TEST(ColumnFitting, AFigureColumnKeepsRoomForTheAmountsItIsGivenWhateverItsRowsS
     EXPECT_EQ(std::max(lb.columnWidth(1), lb.columnWidth(2)), small) << "given none, its rows' figures";
 }
 
+// The room kept for amounts the rows do not show is a wish: it is granted once the account
+// shows its 8 characters, the payees their first 12 and every title its first four (the
+// figures' whole), and before any other title shows whole or any text more; as the list grows
+// the figures take it a pixel at a time, and narrowed, they give it up before anything else.
+TEST(ColumnFitting, RoomKeptForAmountsYieldsToCodesAndTitlesBeforeTheyAreCut)
+{
+    QWidget window;
+    window.resize(1000, 300);
+    auto* lb = new SpecialListbox(&window);
+    auto* heading = new ListBoxHeading(lb);
+    lb->InitialValue = QStringLiteral("Account ID\tOriginator\tReference\tPayee\tDebit\tCredit");
+    lb->CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");   // a zero shows blank
+    for (int i = 0; i < 2; ++i) {
+        lb->AddRow();
+        lb->CellValue(i, 0, QStringLiteral("DEPOSITS"));
+        lb->CellValue(i, 1, QStringLiteral("BNK"));
+        lb->CellValue(i, 2, QStringLiteral("SO-00700%1").arg(i));
+        lb->CellValue(i, 3, QStringLiteral("Riverside Allotment Society %1").arg(i));
+        lb->CellValue(i, 4, Currency());
+        lb->CellValue(i, 5, *Currency::FromText(QStringLiteral("345.67")));
+    }
+    const Currency big = *Currency::FromText(QStringLiteral("-123456789.12"));
+    lb->SetFiguresRoom(4, {big});
+    lb->SetFiguresRoom(5, {big});
+    lb->setGeometry(0, 0, 900, 280);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ColumnFitting::Fit(lb, heading, 3, {}, {}, {0, 1, 2});
+    const QStringList titles = lb->InitialValue.split(u'\t');
+    const QVector<int> room = lb->FiguresRoomWidths(lb->font());
+    const int held = std::max(room[4], room[5]) + SpecialListbox::kColumnPadding;
+    const QString payee = lb->Cell(0, 3);
+    // The figure columns' widths once their titles and cells first show whole: anything beyond
+    // is the room kept for the amounts.
+    int debitWhole = 0;
+    int creditWhole = 0;
+    bool partly = false;
+    bool granted = false;
+    for (int width = ColumnFitting::FloorWidth(lb) - 20; width <= ColumnFitting::WholeWidth(lb) + 20; ++width) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        lb->resize(width, 280);
+        QStringList shown;
+        for (int c = 0; c < titles.size(); ++c)
+            shown << ShownTitle(heading, lb, c, titles[c]);
+        if (!debitWhole && shown[4] == titles[4])
+            debitWhole = lb->columnWidth(4);
+        if (!creditWhole && shown[5] == titles[5] && lb->FittedShown(0, 5) == lb->WholeShown(0, 5))
+            creditWhole = lb->columnWidth(5);
+        // (A title is measured with a pixel of rounding either side.)
+        const bool beyond =
+            (debitWhole && lb->columnWidth(4) > debitWhole + 2) || (creditWhole && lb->columnWidth(5) > creditWhole + 2);
+        const bool holding = lb->columnWidth(4) >= held && lb->columnWidth(5) >= held;
+        if (beyond) {
+            EXPECT_EQ(lb->FittedShown(0, 0), QStringLiteral("DEPOSITS"));
+            EXPECT_TRUE(lb->FittedShown(0, 3).startsWith(payee.left(12))) << lb->FittedShown(0, 3).toStdString();
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(shown[c].startsWith(titles[c].left(4)))
+                    << "\"" << titles[c].toStdString() << "\" shows as \"" << shown[c].toStdString() << "\"";
+        }
+        if (!holding) {
+            // Neither a title longer than its cells nor the payees have more (the grid's cut
+            // may show a 13th character).
+            EXPECT_LE(lb->FittedShown(0, 3).size(), 14) << lb->FittedShown(0, 3).toStdString();
+            EXPECT_NE(shown[1], titles[1]) << "shows whole while the figures lack room";
+        }
+        partly = partly || (beyond && !holding);
+        granted = granted || holding;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(partly && granted) << "the widths tried never show the figures taking their room";
+}
+
 // Every text first shows its first 12 characters, then the names whole before the other
 // texts, and the figures stay in view; short of that the texts give way down to a letter, and
 // only when even that is too wide does the list scroll, its view at its first column.
@@ -1223,6 +1296,11 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
          }},
         {"a QIF statement's lines", [](SpecialListbox& lb) {
              FillStatement(lb, lb.findChild<ListBoxHeading*>(), QStringLiteral("GB29NWBK60161331926819"));
+         }},
+        {"a ledger keeping room for larger figures", [](SpecialListbox& lb) {
+             FillLedger(lb, 30);
+             lb.SetFiguresRoom(6, {*Currency::FromText(QStringLiteral("-98765432109.87"))});
+             ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
          }},
     };
     for (const Case& c : cases) {

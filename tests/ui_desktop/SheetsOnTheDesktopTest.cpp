@@ -1043,7 +1043,15 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
     ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
     ASSERT_EQ(window->width(), 958);
     // The figure and date columns of a list shown, each title whole and no column narrower
-    // than its title, and with `whole` every figure whole; their widths.
+    // than its title, and with `whole` every figure whole; their widths, whether each keeps
+    // the room the page holds for the figures of the type, and whether one keeps more than its
+    // own figures and title need.
+    struct Figures
+    {
+        QVector<int> widths;
+        bool holding = true;
+        bool beyondOwn = false;
+    };
     auto figures = [&](SpecialListbox* list, const QString& shot, bool whole) {
         SCOPED_TRACE(shot.toStdString());
         QApplication::processEvents();
@@ -1052,11 +1060,20 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         EXPECT_NE(heading, nullptr);
         const QStringList titles = list->InitialValue.split(u'\t');
         const QFontMetrics titleFont(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
-        QVector<int> widths;
+        const QFontMetrics cellFont(list->font());
+        const QVector<int> room = list->FiguresRoomWidths(list->font());
+        Figures shown;
+        QVector<int>& widths = shown.widths;
         for (int c = 0; c < list->ColumnCount(); ++c) {
             if (list->ColumnType(c) != u"C" && list->ColumnType(c) != u"D")
                 continue;
             widths << list->columnWidth(c);
+            if (room.value(c) > 0)
+                shown.holding = shown.holding && list->columnWidth(c) >= room.value(c) + SpecialListbox::kColumnPadding;
+            int own = titleFont.horizontalAdvance(titles[c]) + 2 * SpecialListbox::kColumnPadding;
+            for (int r = 0; r < list->ListCount(); ++r)
+                own = std::max(own, cellFont.horizontalAdvance(list->WholeShown(r, c)) + 2 * SpecialListbox::kColumnPadding);
+            shown.beyondOwn = shown.beyondOwn || list->columnWidth(c) > own;
             EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c])
                 << "\"" << titles[c].toStdString() << "\" at " << list->columnWidth(c) << " px";
             EXPECT_GE(list->columnWidth(c), titleFont.horizontalAdvance(titles[c]))
@@ -1067,7 +1084,22 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
             }
         }
         EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
-        return widths;
+        // Room kept beyond what the page's own figures need never stands while an account or
+        // type shows fewer than its 8 characters or a title fewer than its first four.
+        for (int c = 0; c < list->ColumnCount() && shown.beyondOwn; ++c) {
+            const QString title = ShownTitle(heading, list, c, titles[c]);
+            EXPECT_TRUE(title == titles[c] || title.startsWith(titles[c].left(4)))
+                << "\"" << titles[c].toStdString() << "\" shows as \"" << title.toStdString() << "\" beside figures kept room for";
+            if (!list->IsCodeColumn(c))
+                continue;
+            for (int r = 0; r < list->ListCount(); ++r) {
+                const QString whole = list->WholeShown(r, c);
+                const QString fitted = list->FittedShown(r, c);
+                EXPECT_TRUE(fitted == whole || fitted.size() - 1 >= 8)
+                    << "\"" << whole.toStdString() << "\" shows as \"" << fitted.toStdString() << "\" beside figures kept room for";
+            }
+        }
+        return shown;
     };
     // Each pick of a page, and whether it is of the type of the pick before.
     struct Pick
@@ -1081,6 +1113,7 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         int area;
         int tab;
         QList<Pick> picks;
+        bool holding;   // every pick keeps the room of its type's figures at half a screen
     };
     const auto ofType = [&](const char* type) {
         QList<Pick> picks;
@@ -1088,12 +1121,15 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
             picks.append({account, !picks.isEmpty()});
         return picks;
     };
+    // The busy bank account's and debtors' nine-digit figures leave the other bank account and
+    // the deposits too little room beside their own codes and titles: there the figures give
+    // way first.
     const Page pages[] = {
-        {"assets-and-liabilities", 3, 0, ofType("B") + ofType("A")},
-        {"expenses-and-revenue", 3, 1, ofType("E") + ofType("R")},
+        {"assets-and-liabilities", 3, 0, ofType("B") + ofType("A"), false},
+        {"expenses-and-revenue", 3, 1, ofType("E") + ofType("R"), true},
         // The month ledgers: the busiest account, then one without a movement in the month.
-        {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}},
-        {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}},
+        {"sales-ledger", 0, 1, {{busiest.value("A").value(0), false}, {QStringLiteral("PANDL"), false}}, true},
+        {"expenses-ledger", 1, 1, {{busiest.value("E").value(0), false}, {QStringLiteral("LONGLOAN"), false}}, true},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
@@ -1128,20 +1164,25 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
             };
         }
         const bool ranges = list->InitialValue.contains(QStringLiteral("Debit"));
-        QVector<int> before;
+        Figures before;
         QString pickedBefore;
         for (const auto& [account, typeBefore] : page.picks) {
             SCOPED_TRACE(account.toStdString());
             ASSERT_TRUE(pick(account));
             QApplication::processEvents();
             ASSERT_GE(list->ListCount(), 2);
-            const QVector<int> widths =
+            const Figures shown =
                 figures(list, QStringLiteral("%1-958-%2").arg(QLatin1String(page.name), account.toLower()), ranges);
-            if (typeBefore) {
-                EXPECT_EQ(widths, before) << "the figures moved with a pick from " << pickedBefore.toStdString()
-                                          << ", an account of the same type";
+            // Where the room holds the figures of the type beside the page's own readable
+            // least, a pick among its accounts moves none.
+            if (page.holding) {
+                EXPECT_TRUE(shown.holding) << "the figures of its type lack room";
             }
-            before = widths;
+            if (typeBefore && shown.holding && before.holding) {
+                EXPECT_EQ(shown.widths, before.widths) << "the figures moved with a pick from " << pickedBefore.toStdString()
+                                                       << ", an account of the same type";
+            }
+            before = shown;
             pickedBefore = account;
         }
     }

@@ -48,8 +48,8 @@ public:
     // Has a range's list (as FillRange's) keep room in its debit, credit and balance columns for
     // the widest figures any listed account of `accountID`'s type can show there between those
     // dates (SpecialListbox::SetFiguresRoom): its movements of those months and its balances of
-    // any, so that a pick between accounts of one type moves no figure column. None for an
-    // account not listed (or none).
+    // any, so that a pick between accounts of one type moves no figure column where the room
+    // holds them. None for an account not listed (or none).
     void HoldRange(SpecialListbox* list, const QString& accountID, const QDate& from, const QDate& to) const;
 
     // Alike: the same figures and years, and the same texts, references and months' movements of

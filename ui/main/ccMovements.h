@@ -52,7 +52,8 @@ public:
 
     // Told of each account about to be shown between the dates (an empty id for none), before
     // its rows are fitted: a page has the list keep room for the figures of every account alike
-    // (SpecialListbox::SetFiguresRoom), so that a pick among them moves no figure column.
+    // (SpecialListbox::SetFiguresRoom), so that a pick among them moves no figure column where
+    // the room holds them.
     std::function<void(SpecialListbox* list, const QString& accountID, const QDate& from, const QDate& to)>
         KeepFiguresRoom;
 
