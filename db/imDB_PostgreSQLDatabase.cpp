@@ -774,19 +774,24 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
         return PQsendQueryParams(myDB, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) ? Asked::Sent
                                                                                                       : Asked::Failed;
     }, take);
-    // The read's own error is what the caller is told, whatever the closing meets.
+    if (own)
+        EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
+    else if (read)
+        read = EndRead(QStringLiteral("CLOSE ") + name);
+    return read;
+}
+
+bool imDB_PostgreSQLDatabase::EndRead(const QString& sql)
+{
+    // The read's own error is what the caller is told, whatever the end meets.
     const bool failed = Error();
     const qint64 code = ErrorCode();
     const QString message = ErrorMessage();
-    if (own)
-        SQLExecute(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
-    else if (read)
-        SQLExecute(QStringLiteral("CLOSE ") + name);
+    SQLExecute(sql);
+    const bool ended = !Error();
     if (failed)
         SetError(code, message);
-    else if (!own && Error())
-        read = false;
-    return read;
+    return ended;
 }
 
 bool imDB_PostgreSQLDatabase::SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take)
@@ -830,13 +835,7 @@ bool imDB_PostgreSQLDatabase::SQLEachByKey(const QString& sql, const QVariantLis
                    ? Asked::Sent
                    : Asked::Failed;
     }, take);
-    // The read's own error is what the caller is told, whatever the closing meets.
-    const bool failed = Error();
-    const qint64 code = ErrorCode();
-    const QString message = ErrorMessage();
-    SQLExecute(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
-    if (failed)
-        SetError(code, message);
+    EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
     return read;
 }
 

@@ -91,6 +91,9 @@ private:
     // Hands over the rows of each piece asked for until none is left or `take` wants no more;
     // false, with the error, when a piece failed.
     bool TakePieces(const AskPiece& ask, const RowTaker& take);
+    // Ends a read with `sql` (its transaction's end, its cursor's close), the read's own error
+    // kept as the one told; true when the end went through.
+    bool EndRead(const QString& sql);
     // The error of a statement that cannot be run as given (a NUL, values not matching its markers).
     bool Refused(const QString& sql, const TextFacts& facts, const QVariantList& values);
     // Forgets every prepared statement, on the server too as soon as it can be reached.
