@@ -122,7 +122,8 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         ++rows;
         return true;
     };
-    const bool stepped = many ? m_engine.SQLEachLong(bound.first, bound.second, each) : m_engine.SQLEach(bound.first, bound.second, each);
+    // Many are read a range of keys at a time: the statement's last two values bound its keys.
+    const bool stepped = many ? m_engine.SQLEachByKey(bound.first, bound.second, each) : m_engine.SQLEach(bound.first, bound.second, each);
     if (!stepped || !named)
         return std::nullopt;
     return rows;

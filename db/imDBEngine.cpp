@@ -27,6 +27,11 @@ bool imDBEngine::SQLEachLong(const QString& sql, const QVariantList& values, con
     return SQLEach(sql, values, take);
 }
 
+bool imDBEngine::SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    return SQLEachLong(sql, values, take);
+}
+
 void imDBEngine::SQLExecuteBeside(const QString& sql)
 {
     const bool failed = Error();

@@ -22,6 +22,8 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     // As SQLEach, for engines that hand rows over as they read them.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    // As SQLEachLong, whose pieces already see one view.
+    bool SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     // Here and now, the last statement's error kept as it was.
     void SQLExecuteBeside(const QString& sql) override;
     // Asks the server with "select last_insert_rowid()".

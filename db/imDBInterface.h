@@ -82,6 +82,11 @@ public:
     // its own meanwhile (a server may still be sending the rows: it is refused there), and rows
     // handed over before a failure are the caller's to let go.
     virtual bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
+    // The same for a statement whose last two values bound a whole-number key that no two of its
+    // rows share, from above the first up to the second ("key > ? AND key <= ?"): an engine may
+    // read it a range of keys at a time, every range in one view of the book, so that a piece
+    // holds no more rows than its range has keys. The rows come in no order.
+    virtual bool SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take) = 0;
     // A statement whose answer nobody waits for and that may take a while (a fold of the counts
     // of movements), outside any transaction: sent on this connection where the engine can take
     // its answer later, so that the caller goes on at once and the connection's next statement

@@ -131,6 +131,69 @@ bool PreparedFormGone(PGresult* result)
         || (qstrcmp(state, "26000") == 0 && qstrcmp(function, "FetchPreparedStatement") == 0);
 }
 
+// A statement's values as libpq sends them: as text, each taking the type its place asks for,
+// but for a blob, sent as bytes. On the stack for the values of any record: a posting runs
+// several statements each.
+class BoundValues
+{
+public:
+    explicit BoundValues(const QVariantList& values)
+        : m_buffers(values.size()), m_params(values.size(), nullptr), m_lengths(values.size(), 0),
+          m_formats(values.size(), 0), m_types(values.size(), 0)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            Set(i, values.at(i));
+    }
+
+    // Puts `value` in the place `i`; what was sent before keeps its own copy.
+    void Set(qsizetype i, const QVariant& value)
+    {
+        const SQLText::Value v = SQLText::Normalise(value);
+        m_buffers[i].clear();
+        switch (v.kind) {
+        case SQLText::Kind::Null:
+            m_params[i] = nullptr;
+            m_lengths[i] = 0;
+            return;
+        case SQLText::Kind::Integer:
+            m_buffers[i] = QByteArray::number(v.integer);
+            break;
+        case SQLText::Kind::Double:
+            m_buffers[i] = QByteArray::number(v.number, 'g', 17);
+            break;
+        case SQLText::Kind::Amount:
+        case SQLText::Kind::Text:
+            m_buffers[i] = v.text.toUtf8();
+            break;
+        case SQLText::Kind::Blob:
+            m_buffers[i] = v.blob;
+            m_formats[i] = 1;
+            m_types[i] = kByteaOid;
+            m_typed = true;
+            break;
+        }
+        m_params[i] = m_buffers[i].constData();
+        m_lengths[i] = static_cast<int>(m_buffers[i].size());
+    }
+
+    int Count() const { return static_cast<int>(m_params.size()); }
+    const char* const* Params() const { return m_params.data(); }
+    const int* Lengths() const { return m_lengths.data(); }
+    const int* Formats() const { return m_formats.data(); }
+    const Oid* Types() const { return m_types.data(); }
+    // Whether a value was given a type of its own (a blob's).
+    bool Typed() const { return m_typed; }
+
+private:
+    static constexpr qsizetype kOnStack = 16;
+    QVarLengthArray<QByteArray, kOnStack> m_buffers;
+    QVarLengthArray<const char*, kOnStack> m_params;
+    QVarLengthArray<int, kOnStack> m_lengths;
+    QVarLengthArray<int, kOnStack> m_formats;
+    QVarLengthArray<Oid, kOnStack> m_types;   // 0: untyped
+    bool m_typed = false;
+};
+
 // A value as a record set holds it: whole numbers and floating point as numbers, numeric
 // as its exact decimal text, everything else as text.
 QVariant CellValue(PGresult* result, int r, int c)
@@ -567,6 +630,20 @@ const imDB_PostgreSQLDatabase::TextFacts& imDB_PostgreSQLDatabase::FactsOf(const
     return *m_facts.insert(sql, std::move(facts));
 }
 
+bool imDB_PostgreSQLDatabase::Refused(const QString& sql, const TextFacts& facts, const QVariantList& values)
+{
+    if (const QString refusal = SQLText::NulRefusal(facts.holdsNul ? sql : QString(), values); !refusal.isEmpty()) {
+        SetError(-1, refusal);
+        return true;
+    }
+    if (facts.markers != values.size()) {
+        SetError(-1, QStringLiteral("The statement has %1 markers but %2 values were given.")
+                         .arg(facts.markers).arg(values.size()));
+        return true;
+    }
+    return false;
+}
+
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
     TakeBeside(true);
@@ -581,56 +658,18 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
     // A copy (its texts shared, not copied): a run may read other texts, and the memory of them
     // may be emptied meanwhile.
     const TextFacts facts = FactsOf(sql);
-    if (const QString refusal = SQLText::NulRefusal(facts.holdsNul ? sql : QString(), values); !refusal.isEmpty()) {
-        SetError(-1, refusal);
+    if (Refused(sql, facts, values))
         return nullptr;
-    }
-    const qsizetype markers = facts.markers;
-    if (markers != values.size()) {
-        SetError(-1, QStringLiteral("The statement has %1 markers but %2 values were given.")
-                         .arg(markers).arg(values.size()));
-        return nullptr;
-    }
-    const int n = static_cast<int>(values.size());
-    // On the stack for the values of any record: a posting runs several statements each.
-    constexpr qsizetype kOnStack = 16;
-    QVarLengthArray<QByteArray, kOnStack> buffers(n);
-    QVarLengthArray<const char*, kOnStack> params(n, nullptr);
-    QVarLengthArray<int, kOnStack> lengths(n, 0);
-    QVarLengthArray<int, kOnStack> formats(n, 0);
-    QVarLengthArray<Oid, kOnStack> types(n, 0);   // untyped: each value takes the type its place asks for
+    const BoundValues bound(values);
+    const int n = bound.Count();
     // A statement that changes tables runs once, unprepared, and what was prepared is prepared again.
     const bool changesSchema = facts.changesSchema;
-    bool keep = facts.keep;
-    for (int i = 0; i < n; ++i) {
-        const SQLText::Value v = SQLText::Normalise(values.at(i));
-        switch (v.kind) {
-        case SQLText::Kind::Null:
-            continue;
-        case SQLText::Kind::Integer:
-            buffers[i] = QByteArray::number(v.integer);
-            break;
-        case SQLText::Kind::Double:
-            buffers[i] = QByteArray::number(v.number, 'g', 17);
-            break;
-        case SQLText::Kind::Amount:
-        case SQLText::Kind::Text:
-            buffers[i] = v.text.toUtf8();
-            break;
-        case SQLText::Kind::Blob:
-            buffers[i] = v.blob;
-            formats[i] = 1;
-            types[i] = kByteaOid;
-            keep = false;   // prepared statements are kept for the untyped values only
-            break;
-        }
-        params[i] = buffers[i].constData();
-        lengths[i] = static_cast<int>(buffers[i].size());
-    }
+    // Prepared statements are kept for the untyped values only.
+    const bool keep = facts.keep && !bound.Typed();
     // The extended protocol runs exactly one statement.
     const bool returnsKey = forEffect && !facts.textReturningKey.isEmpty();
     const QByteArray text = returnsKey ? facts.textReturningKey : facts.text;
-    PGresult* result = RunText(sql, text, n, params.data(), lengths.data(), formats.data(), types.data(), keep);
+    PGresult* result = RunText(sql, text, n, bound.Params(), bound.Lengths(), bound.Formats(), bound.Types(), keep);
     if (changesSchema)
         ForgetPrepared();
     if (!result) {
@@ -727,43 +766,111 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
     static int cursors = 0;
     const QString name = QStringLiteral("kelvora_long%1").arg(++cursors);
     SQLExecute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + sql, values);
-    bool read = !Error() && FetchAhead(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kRowsAPiece).arg(name).toUtf8(), take);
-    // The read's own error is what the caller is told, whatever the closing meets.
-    const bool failed = Error();
-    const qint64 code = ErrorCode();
-    const QString message = ErrorMessage();
+    const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kRowsAPiece).arg(name).toUtf8();
+    // A short piece was the last: what was asked beyond it comes back empty.
+    bool read = !Error() && TakePieces([&](int lastRows) {
+        if (lastRows >= 0 && lastRows < kRowsAPiece)
+            return Asked::Done;
+        return PQsendQueryParams(myDB, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) ? Asked::Sent
+                                                                                                      : Asked::Failed;
+    }, take);
     if (own)
-        SQLExecute(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
+        EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
     else if (read)
-        SQLExecute(QStringLiteral("CLOSE ") + name);
-    if (failed)
-        SetError(code, message);
-    else if (!own && Error())
-        read = false;
+        read = EndRead(QStringLiteral("CLOSE ") + name);
     return read;
 }
 
-bool imDB_PostgreSQLDatabase::FetchAhead(const QByteArray& fetch, const RowTaker& take)
+bool imDB_PostgreSQLDatabase::EndRead(const QString& sql)
+{
+    // The read's own error is what the caller is told, whatever the end meets.
+    const bool failed = Error();
+    const qint64 code = ErrorCode();
+    const QString message = ErrorMessage();
+    SQLExecute(sql);
+    const bool ended = !Error();
+    if (failed)
+        SetError(code, message);
+    return ended;
+}
+
+bool imDB_PostgreSQLDatabase::SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take)
+{
+    TakeBeside(true);
+    const qsizetype n = values.size();
+    bool bounded = n >= 2 && myDB && PQtransactionStatus(myDB) == PQTRANS_IDLE;
+    bool whole = false;
+    const qint64 after = bounded ? values.at(n - 2).toLongLong(&whole) : 0;
+    bounded = bounded && whole && after >= 0;
+    const qint64 last = bounded ? values.at(n - 1).toLongLong(&whole) : 0;
+    // Inside the caller's transaction each statement may see a view of its own, and keys far
+    // apart would make many pieces of few rows: the cursor reads those.
+    if (!bounded || !whole || (last > after && (last - after) / kRowsAPiece > kMostPieces))
+        return SQLEachLong(sql, values, take);
+    // A transaction of its own: one view for every piece. A read in it waits for no writer, and
+    // no writer for it.
+    SQLExecute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+    if (Error())
+        return false;
+    const TextFacts facts = FactsOf(sql);
+    BoundValues bound(values);
+    bool read = !Refused(sql, facts, values);
+    if (read) {
+        // Parsed and planned once for every piece, as the statement the connection names by no name.
+        PGresult* prepared = PQprepare(myDB, "", facts.text.constData(), bound.Count(), bound.Types());
+        read = prepared && TakeResult(prepared);
+        if (!prepared)
+            SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
+        PQclear(prepared);
+    }
+    qint64 from = after;
+    read = read && TakePieces([&](int) {
+        if (from >= last)
+            return Asked::Done;
+        const qint64 to = from + std::min<qint64>(kRowsAPiece, last - from);
+        bound.Set(n - 2, from);
+        bound.Set(n - 1, to);
+        from = to;
+        return PQsendQueryPrepared(myDB, "", bound.Count(), bound.Params(), bound.Lengths(), bound.Formats(), 0)
+                   ? Asked::Sent
+                   : Asked::Failed;
+    }, take);
+    EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
+    return read;
+}
+
+bool imDB_PostgreSQLDatabase::TakePieces(const AskPiece& ask, const RowTaker& take)
 {
     // The next piece is asked for before the rows of one are handed over: the server reads it
-    // while they are taken. Each fetch is a pipeline's step of its own, ended by a sync.
+    // while they are taken. Each piece is a pipeline's step of its own, ended by a sync.
     if (!PQenterPipelineMode(myDB)) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
         return false;
     }
     int asked = 0;
     bool failed = false;
-    const auto ask = [&] {
-        if (PQsendQueryParams(myDB, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(myDB)) {
-            ++asked;
-            return true;
+    bool spent = false;   // nothing more is to be asked
+    const auto askNext = [&](int lastRows) {
+        switch (ask(lastRows)) {
+        case Asked::Done:
+            spent = true;
+            return;
+        case Asked::Sent:
+            if (PQpipelineSync(myDB)) {
+                ++asked;
+                return;
+            }
+            break;
+        case Asked::Failed:
+            break;
         }
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
-        failed = true;
-        return false;
+        failed = spent = true;
     };
     bool wanted = true;   // by `take`
-    bool spent = !(ask() && ask());
+    askNext(-1);
+    if (!spent)
+        askNext(-1);
     while (asked > 0) {
         // The piece's answer, the end of its results and its sync.
         PGresult* piece = nullptr;
@@ -796,11 +903,10 @@ bool imDB_PostgreSQLDatabase::FetchAhead(const QByteArray& fetch, const RowTaker
             failed = true;
             continue;
         }
-        // A short piece was the last: what was asked beyond it comes back empty.
         const int count = PQntuples(piece);
-        spent = spent || failed || count < kRowsAPiece;
+        spent = spent || failed;
         if (wanted && !spent)
-            spent = !ask();
+            askNext(count);
         ResultRow row(piece);
         for (int r = 0; r < count && wanted && !failed; ++r) {
             row.Seek(r);

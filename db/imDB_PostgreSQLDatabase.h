@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 
 class QSocketNotifier;
 struct pg_conn;
@@ -34,6 +36,12 @@ public:
     // one are taken: the client library holds a whole answer.
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     static constexpr int kRowsAPiece = 10000;
+    // A read of a range of keys, its pieces plain statements, each of kRowsAPiece keys, the next
+    // read by the server while the rows of one are taken: a statement reads no more than it
+    // sends, where a cursor's fetch first gathers its piece. In a transaction of its own; inside
+    // the caller's, or over more than kMostPieces pieces, through the cursor.
+    bool SQLEachByKey(const QString& sql, const QVariantList& values, const RowTaker& take) override;
+    static constexpr qint64 kMostPieces = 10000;
     // Sent, and its answer taken as it comes in (a turn of the event loop) or before the
     // connection's next statement. Only outside a transaction, one at a time.
     void SQLExecuteBeside(const QString& sql) override;
@@ -76,9 +84,18 @@ private:
     pg_result* PrepareAndRun(const QByteArray& text, int count, const char* const* params, const int* lengths,
                              const int* formats, const unsigned* types);
     bool TakeResult(pg_result* result);   // true when the result is not a failure
-    // Hands over the rows of `fetch` (a cursor's next kRowsAPiece), run again until the cursor
-    // is spent or `take` wants no more; false, with the error, when a fetch failed.
-    bool FetchAhead(const QByteArray& fetch, const RowTaker& take);
+    // A read in pieces: `AskPiece` sends the next piece's statement, told how many rows the last
+    // held (-1 before the first), or says none is left.
+    enum class Asked { Sent, Done, Failed };
+    using AskPiece = std::function<Asked(int lastRows)>;
+    // Hands over the rows of each piece asked for until none is left or `take` wants no more;
+    // false, with the error, when a piece failed.
+    bool TakePieces(const AskPiece& ask, const RowTaker& take);
+    // Ends a read with `sql` (its transaction's end, its cursor's close), the read's own error
+    // kept as the one told; true when the end went through.
+    bool EndRead(const QString& sql);
+    // The error of a statement that cannot be run as given (a NUL, values not matching its markers).
+    bool Refused(const QString& sql, const TextFacts& facts, const QVariantList& values);
     // Forgets every prepared statement, on the server too as soon as it can be reached.
     void ForgetPrepared();
     // Lets go of the server's copies of a cache that is to be forgotten, when the server takes it.

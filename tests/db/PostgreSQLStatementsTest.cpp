@@ -101,6 +101,16 @@ protected:
         return a.mKey();
     }
 
+    // A transaction of the program's, open, that renamed the account BANK1 "Changed".
+    std::unique_ptr<DBTransaction> TransactionChangingBank()
+    {
+        auto transaction = std::make_unique<DBTransaction>();
+        EXPECT_TRUE(transaction->IsOpen());
+        imDB::db->SQLExecute("UPDATE Accounts SET acName = 'Changed' WHERE acctID = 'BANK1'");
+        EXPECT_FALSE(imDB::db->Error());
+        return transaction;
+    }
+
     // The name the server holds a text under for our connection; empty when it holds none.
     QString PreparedName(const QString& start)
     {
@@ -1113,13 +1123,8 @@ TEST_F(PostgreSQLStatementsTest, ALongReadStoppedEarlyLeavesTheConnectionAsItWas
     const QString read = QStringLiteral("SELECT i, nextval('made') AS n FROM generate_series(1, ?) AS g(i)");
     for (const bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
-        std::unique_ptr<DBTransaction> transaction;
-        if (inTransaction) {
-            transaction = std::make_unique<DBTransaction>();
-            ASSERT_TRUE(transaction->IsOpen());
-            imDB::db->SQLExecute("UPDATE Accounts SET acName = 'Changed' WHERE acctID = 'BANK1'");
-            ASSERT_FALSE(imDB::db->Error());
-        }
+        const std::unique_ptr<DBTransaction> transaction = inTransaction ? TransactionChangingBank() : nullptr;
+        ASSERT_TRUE(!inTransaction || transaction->IsOpen());
         const qint64 before = Count("SELECT nextval('made')");
         qint64 taken = 0;
         EXPECT_TRUE(imDB::db->SQLEachLong(read, {kRows}, [&](const RowValues& row) {
@@ -1151,6 +1156,132 @@ TEST_F(PostgreSQLStatementsTest, ALongReadStoppedEarlyLeavesTheConnectionAsItWas
                                        [](const RowValues&) { return true; }));
     EXPECT_TRUE(imDB::db->ErrorMessage().contains("division by zero")) << imDB::db->ErrorMessage().toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts"), 1);
+}
+
+// A read by ranges of keys, over a table of the even keys 2 … 2 × kKeyed: several pieces.
+class KeyRangeReadTest : public PostgreSQLStatementsTest
+{
+protected:
+    static constexpr qint64 kKeyed = 100000;
+    static constexpr qint64 kLast = 2 * kKeyed;
+
+    void SetUp() override
+    {
+        PostgreSQLStatementsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        imDB::db->SQLExecute("CREATE TABLE Keyed (k bigint PRIMARY KEY, v text)");
+        imDB::db->SQLExecute("INSERT INTO Keyed SELECT 2 * i, 'v' || i FROM generate_series(1, ?) AS g(i)", {kKeyed});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+};
+
+TEST_F(KeyRangeReadTest, ItsPiecesSeeOneViewAndHoldNoMoreRowsThanTheirKeys)
+{
+    // Another program changes the last keys once the first rows are in: no piece sees it.
+    OtherConnection other(pg, scratch->Name());
+    ASSERT_TRUE(other.IsOpen());
+    qint64 rows = 0, sum = 0;
+    int largestPiece = 0;
+    bool seenOdd = false;
+    EXPECT_TRUE(imDB::db->SQLEachByKey("SELECT k, v FROM Keyed WHERE k > ? AND k <= ?", {qint64(0), kLast},
+                                       [&](const RowValues& row) {
+        if (rows++ == 0) {
+            EXPECT_EQ(other.Exec(QStringLiteral("INSERT INTO Keyed VALUES (%1, 'new')").arg(kLast - 1)), QString());
+            EXPECT_EQ(other.Exec(QStringLiteral("DELETE FROM Keyed WHERE k = %1").arg(kLast)), QString());
+        }
+        sum += row.Integer(0);
+        seenOdd = seenOdd || row.Integer(0) % 2;
+        EXPECT_EQ(row.Text(1), QStringLiteral("v%1").arg(row.Integer(0) / 2));
+        largestPiece = std::max(largestPiece, row.RowsKnown());
+        return true;
+    })) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_EQ(rows, kKeyed);
+    EXPECT_EQ(sum, kKeyed * (kKeyed + 1));
+    EXPECT_FALSE(seenOdd);
+    EXPECT_GT(largestPiece, 0);
+    EXPECT_LE(largestPiece, imDB_PostgreSQLDatabase::kRowsAPiece);
+    EXPECT_EQ(imDB::db->InTransaction(), imDBInterface::TransactionState::None);
+    // Read again, the change is there; keys far apart and a range holding none are read too.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Keyed WHERE k = ?", {kLast - 1}), 1);
+    // Beyond the farthest a read cuts into pieces, the one key there is read all the same.
+    const qint64 far = qint64(50) * imDB_PostgreSQLDatabase::kRowsAPiece;
+    const qint64 farthest = 2 * imDB_PostgreSQLDatabase::kMostPieces * imDB_PostgreSQLDatabase::kRowsAPiece;
+    imDB::db->SQLExecute("INSERT INTO Keyed VALUES (?, 'far'), (?, 'farthest')", {far, farthest});
+    struct Case
+    {
+        qint64 after, last, rows, sum;
+    };
+    for (const Case& c : {Case{kLast - 4, kLast, 2, 2 * kLast - 3}, Case{kLast - 2, far, 2, kLast - 1 + far},
+                          Case{kLast, far - 1, 0, 0}, Case{far, far, 0, 0}, Case{far - 1, farthest, 2, far + farthest}}) {
+        SCOPED_TRACE(QStringLiteral("keys above %1 up to %2").arg(c.after).arg(c.last).toStdString());
+        qint64 n = 0, s = 0;
+        EXPECT_TRUE(imDB::db->SQLEachByKey("SELECT k FROM Keyed WHERE k > ? AND k <= ?", {c.after, c.last},
+                                           [&](const RowValues& row) {
+            ++n;
+            s += row.Integer(0);
+            return true;
+        })) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(n, c.rows);
+        EXPECT_EQ(s, c.sum);
+    }
+}
+
+TEST_F(KeyRangeReadTest, StoppedEarlyItLeavesTheConnectionReadingOnInsideATransactionAndOut)
+{
+    // Each row the server makes moves a sequence on: how far it went tells how much was made.
+    imDB::db->SQLExecute("CREATE SEQUENCE made");
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    AddAccount("BANK1", Money("1.00"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
+        const std::unique_ptr<DBTransaction> transaction = inTransaction ? TransactionChangingBank() : nullptr;
+        ASSERT_TRUE(!inTransaction || transaction->IsOpen());
+        const qint64 before = Count("SELECT nextval('made')");
+        qint64 taken = 0;
+        EXPECT_TRUE(imDB::db->SQLEachByKey("SELECT k, nextval('made') FROM Keyed WHERE k > ? AND k <= ?",
+                                           {qint64(0), kLast}, [&](const RowValues&) { return ++taken < 3; }))
+            << imDB::db->ErrorMessage().toStdString();
+        EXPECT_FALSE(imDB::db->Error());
+        EXPECT_EQ(taken, 3);
+        EXPECT_LT(Count("SELECT nextval('made')") - before, kKeyed / 2);
+        EXPECT_EQ(imDB::db->InTransaction(), inTransaction ? imDBInterface::TransactionState::Open
+                                                           : imDBInterface::TransactionState::None);
+        // Inside the caller's transaction, the read sees what it wrote.
+        qint64 rows = 0;
+        EXPECT_TRUE(imDB::db->SQLEachByKey("SELECT a.acName FROM Accounts a WHERE a.mKey > ? AND a.mKey <= ?",
+                                           {qint64(0), qint64(1000)}, [&](const RowValues& row) {
+            ++rows;
+            EXPECT_EQ(row.Text(0), inTransaction ? QStringLiteral("Changed") : QStringLiteral("BANK1"));
+            return true;
+        }));
+        EXPECT_EQ(rows, 1);
+        if (inTransaction) {
+            ASSERT_TRUE(transaction->Commit());
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM Accounts WHERE acName = 'Changed'"), 1);
+            imDB::db->SQLExecute("UPDATE Accounts SET acName = 'BANK1'");
+        }
+    }
+}
+
+TEST_F(KeyRangeReadTest, OneThatFailsAsItReadsTellsSo)
+{
+    // In a later piece than the first two, asked for at once; then wrong from the start.
+    for (const QString& sql : {QStringLiteral("SELECT 1 / (50000 - k) FROM Keyed WHERE k > ? AND k <= ?"),
+                               QStringLiteral("SELECT k FROM NoSuchTable WHERE k > ? AND k <= ?")}) {
+        SCOPED_TRACE(sql.toStdString());
+        qint64 rows = 0;
+        EXPECT_FALSE(imDB::db->SQLEachByKey(sql, {qint64(0), kLast}, [&](const RowValues&) {
+            ++rows;
+            return true;
+        }));
+        EXPECT_TRUE(imDB::db->Error());
+        EXPECT_TRUE(imDB::db->ErrorMessage().contains("division by zero") || imDB::db->ErrorMessage().contains("nosuchtable"))
+            << imDB::db->ErrorMessage().toStdString();
+        EXPECT_LT(rows, kKeyed);
+        EXPECT_EQ(imDB::db->InTransaction(), imDBInterface::TransactionState::None);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Keyed"), kKeyed);
+    }
 }
 
 } // namespace
