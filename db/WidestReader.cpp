@@ -2,6 +2,7 @@
 
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
+#include "db/SQLText.h"
 #include "db/imDBInterface.h"
 
 #include <algorithm>
@@ -76,13 +77,19 @@ bool WidestReader::ReadEvery(qint64 lastMovement, const Take& take) const
 std::optional<qint64> WidestReader::ReadAdded(qint64 after, qint64 lastMovement, const QDate& yearStart, bool many,
                                               const Take& take) const
 {
+    // Where the engine compares dates by their bytes, the program compares them itself: the
+    // server is spared a column on every row of another user's big import.
+    if (m_engine.DatesCompareAsBytes())
+        return ReadMovements(QStringLiteral("WidestAddedDated"),
+                             {{QStringLiteral("[t]"), after}, {QStringLiteral("[t]"), lastMovement}}, many, take,
+                             SQLText::DateText(yearStart).toUtf8());
     return ReadMovements(QStringLiteral("WidestAdded"),
                          {{QStringLiteral("[d]"), yearStart}, {QStringLiteral("[t]"), after}, {QStringLiteral("[t]"), lastMovement}},
                          many, take);
 }
 
 std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QList<QPair<QString, QVariant>>& placeholders,
-                                                  bool many, const Take& take) const
+                                                  bool many, const Take& take, const QByteArray& yearStart) const
 {
     const QString sql = DBModule::GetSQL(query);
     if (sql.isEmpty())
@@ -118,6 +125,8 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         movement.payee = row.Utf8(at[6]);
         if (sinceYearStart >= 0)
             movement.sinceYearStart = row.Integer(sinceYearStart) != 0;
+        else if (!yearStart.isEmpty())   // a date of none compares as none from then on
+            movement.sinceYearStart = !row.IsNull(at[1]) && row.Utf8(at[1]).compare(yearStart) >= 0;
         take(movement);
         ++rows;
         return true;

@@ -89,8 +89,10 @@ public:
     void Fold() const;
 
 private:
+    // `yearStart` (its bound text) is compared in the program with each date as read, where the
+    // statement does not say whether it is from then on.
     std::optional<qint64> ReadMovements(const QString& query, const QList<QPair<QString, QVariant>>& placeholders, bool many,
-                                        const Take& take) const;
+                                        const Take& take, const QByteArray& yearStart = {}) const;
 
     imDBInterface& m_engine;
     bool m_foldDue = false;   // the counts' records have grown many

@@ -102,6 +102,10 @@ public:
     // True when a COMMIT this engine reports failed wrote nothing, whether or not its transaction
     // is still open; false when the engine may have committed and then failed to report it.
     virtual bool FailedCommitWritesNothing() const = 0;
+    // True when the book's dates are texts that the engine compares by their bytes alone (a
+    // column of one text type in the bytes' own order): the program, comparing the bytes it
+    // reads, judges a date as the engine's statements judge it.
+    virtual bool DatesCompareAsBytes() const { return false; }
     // Ends the transaction open on the connection, if any, without writing it; true when none is
     // left open. When it cannot be ended now (a ROLLBACK refused room), the engine owes the
     // rollback: each later statement tries it first and is refused while it fails, so that no

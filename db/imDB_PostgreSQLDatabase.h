@@ -54,6 +54,8 @@ public:
     TransactionState InTransaction() const override;
     // The server may have committed when its answer is lost, or refused room on its way in.
     bool FailedCommitWritesNothing() const override { return false; }
+    // Every level's movement dates are text COLLATE "C".
+    bool DatesCompareAsBytes() const override { return true; }
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }
