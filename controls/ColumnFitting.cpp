@@ -285,11 +285,7 @@ public:
         // The figures' titles whole, then the amounts kept room for, the least lacking first,
         // before the other titles: a pick moves no figure while the titles show their first
         // characters.
-        QVector<int> figureTitles;
-        for (const int c : m_titleOrder)
-            if (m_rank[c] == kWhole)
-                figureTitles << c;
-        RaiseInOrder(widths, left, figureTitles, m_titled);
+        RaiseInOrder(widths, left, m_figureTitleOrder, m_titled);
         Raise(widths, left, [this](int c) { return m_held[c] > m_titled[c]; }, m_held);
         RaiseInOrder(widths, left, m_titleOrder, m_titled);
         const auto apart = [this](int rank) {
@@ -455,6 +451,7 @@ private:
     QVector<int> m_titled;     // that and the title whole
     QVector<int> m_held;       // the title whole and the amounts the list keeps room for
     QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
+    QVector<int> m_figureTitleOrder;   // the figures' of them
     QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_floor;      // what a text keeps when it gives way: a letter
@@ -598,11 +595,9 @@ void ColumnFitter::Measure()
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
     // Amounts the list keeps room for (a page's widest of the accounts alike to the one shown)
-    // take their room as its own cells do, filled or not, once the readable least and every
-    // title have theirs.
-    // It is granted after every title shows whole, before anything else: a pick among those
-    // accounts moves no column where the room holds it, and never cuts a code or a title for
-    // a blank band.
+    // take their room, filled or not, once the readable least and the figures' titles have
+    // theirs: a pick among those accounts moves no column where the room holds it, and no code
+    // or title is cut for a band the rows leave blank.
     const QVector<int> figuresRoom = list->FiguresRoomWidths(cellFont);
     QVector<int> room(columns, 0);
     for (int c = 0; c < columns; ++c)
@@ -737,8 +732,12 @@ void ColumnFitter::Measure()
     });
     m_titleOrder.clear();
     m_emptyOrder.clear();
-    for (const int c : std::as_const(order))
+    m_figureTitleOrder.clear();
+    for (const int c : std::as_const(order)) {
         (empty[c] ? m_emptyOrder : m_titleOrder) << c;
+        if (!empty[c] && rank[c] == kWhole)
+            m_figureTitleOrder << c;
+    }
     m_most = most;
     m_floor = floor;
     m_oneEnd = oneEnd;

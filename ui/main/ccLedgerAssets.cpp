@@ -37,7 +37,8 @@ ccLedgerAssets::ccLedgerAssets(QWidget* parent)
     // make the page jump.
     connect(m_Movements, &ccMovements::Filled, this, [this] { FitChooser(false); });
     // The figures keep the room of those of every account of the picked one's type, as read with
-    // the widest movements: a pick between accounts of one type moves no figure column.
+    // the widest movements: a pick between accounts of one type moves no figure column where
+    // the room holds them.
     m_Movements->KeepFiguresRoom = [this](SpecialListbox* list, const QString& accountID, const QDate& from,
                                           const QDate& to) {
         if (!accountID.isEmpty())
