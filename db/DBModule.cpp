@@ -343,7 +343,7 @@ std::optional<Currency> ReadCurrentBalance(const QString& accountID)
 {
     return ReadTypedBalance(
         accountID, QStringLiteral("ALB"),
-        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+        QStringLiteral("Select COALESCE(Accounts.opBal, 0) + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID AND ") + kFoldedMovementID
             + QStringLiteral(") CurBal FROM Accounts WHERE Accounts.acctID = '[a]' AND ") + kFoldedID.arg(QStringLiteral("'[a]'")),
         {{QStringLiteral("[a]"), accountID}, {QStringLiteral("[a]"), accountID}});
@@ -358,7 +358,7 @@ std::optional<Currency> ReadCurrentProfLoss(const QString& accountID)
 {
     return ReadTypedBalance(
         accountID, QStringLiteral("ER"),
-        QStringLiteral("Select Accounts.opBal + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
+        QStringLiteral("Select COALESCE(Accounts.opBal, 0) + (Select Total(AcMov.TrnAmt) FROM AcMov WHERE AcMov.AcctID = "
                        "Accounts.acctID AND ") + kFoldedMovementID
             + QStringLiteral(" And AcMov.DtPosted >= '[d]') CurBal FROM Accounts WHERE Accounts.acctID = '[a]' AND ")
             + kFoldedID.arg(QStringLiteral("'[a]'")),

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -357,7 +358,9 @@ TEST_F(CubeSQLClient, PingCloseAndALostServer)
     EXPECT_TRUE(client.IsConnected());
     server->Stop();
     // The server went away: the live check sees it, and a request fails cleanly.
-    for (int i = 0; i < 100 && client.IsConnected(); ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (client.IsConnected() && clock.elapsed() < 30000)
         QThread::msleep(10);
     EXPECT_FALSE(client.IsConnected());
     client.SQLExecute("PING;");

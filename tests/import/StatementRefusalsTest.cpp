@@ -390,9 +390,12 @@ TEST(StatementRefusals, APipeSwappedInBeforeTheOpenIsNamedAndNeverWaitedOn)
     int read = 0;
     int named = 0;
     QStringList otherwise;
+    // Each side is given its turn: the reads go on until both outcomes were seen a few times
+    // (however slowly the swapper is scheduled beside other work), or the time is up.
+    const auto seenEnough = [&] { return read >= 20 && named >= 20; };
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 3000 && clock.elapsed() < 10000; ++i) {
+    while (!seenEnough() && clock.elapsed() < 60000) {
         ImportRun::Lines lines;
         QStringList told;
         if (ImportRun::ReadStatements({chosen}, true, "BANK", lines, told)) {
@@ -404,6 +407,7 @@ TEST(StatementRefusals, APipeSwappedInBeforeTheOpenIsNamedAndNeverWaitedOn)
         } else {
             otherwise << told;
         }
+        std::this_thread::yield();
     }
     stop = true;
     swapper.join();

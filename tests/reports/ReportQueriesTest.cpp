@@ -2,10 +2,13 @@
 // and the workbooks show, checked against the ledgers.
 #include "ReportsBook.h"
 
+#include "core/Common.h"
 #include "db/DBModule.h"
 #include "db/imDB.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -85,6 +88,32 @@ TEST_P(ReportQueries, AnAccountWhoseMovementsCancelOutIsListedAtZero)
     AddMovement("RENT", QDate(2018, 3, 31), "10.00");   // the year before
     const std::vector<ReportRow> pl = Query("UpdateProfLoss", QDate(2018, 4, 1), QDate(2019, 3, 31));
     EXPECT_EQ(pl, (std::vector<ReportRow>{{"Sales", "SALES", "Revenue", Currency()}}));
+}
+
+// Another program may leave an opening balance empty: it counts as none, so that the account's
+// balance is its movements alone wherever the book is summed, and never empty or nought.
+TEST_P(ReportQueries, AnOpeningBalanceLeftEmptyCountsAsNone)
+{
+    Build();
+    imDB::db->SQLExecute(QStringLiteral("UPDATE Accounts SET opBal = NULL WHERE acctID = 'BANK' OR acctID = 'SALES'"));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    const QDate end(2017, 3, 31);
+    const Currency movements = MovementSum("BANK", QDate(2000, 1, 1), end);
+    ASSERT_FALSE(movements.IsZero());
+    EXPECT_EQ(LedgerClosing("BANK", end), movements);
+    for (const char* query : {"UpdateBalSheet", "PrintBalSheet"}) {
+        SCOPED_TRACE(query);
+        const std::vector<ReportRow> bs = Query(query, QDate(), end);
+        ASSERT_EQ(bs.size(), 5u);
+        EXPECT_EQ(bs[1], (ReportRow{"Business Current Account", "BANK", "Bank", movements}));
+    }
+    const Currency all = MovementSum("BANK", QDate(2000, 1, 1), QDate(2100, 1, 1));
+    EXPECT_EQ(DBModule::ReadCurrentBalance("BANK"), std::optional<Currency>(all));
+    const QDate yearStart = std::exchange(Common::YearStart, QDate(2016, 4, 1));
+    const Currency sales = MovementSum("SALES", Common::YearStart, QDate(2100, 1, 1));
+    EXPECT_FALSE(sales.IsZero());
+    EXPECT_EQ(DBModule::ReadCurrentProfLoss("SALES"), std::optional<Currency>(sales));
+    Common::YearStart = yearStart;
 }
 
 TEST_P(ReportQueries, EveryTotalIsExactOverManySmallAmounts)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -152,7 +153,10 @@ qint64 FoldUntilNoRecordIsLeft()
         return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : qint64(-1);
     };
     qint64 records = left();
-    for (int again = 0; again < 50 && records > 0; ++again) {
+    // Another book's transaction may hold the fold back for a while: the time is what bounds it.
+    QElapsedTimer clock;
+    clock.start();
+    while (records > 0 && clock.elapsed() < 30000) {
         imDB::db->SQLExecute(fold);
         records = left();
         if (records > 0)

@@ -9,6 +9,7 @@
 #include "db/imDB.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -100,6 +101,8 @@ void TypeInCell(SpecialListbox& list, int row, int column, const QString& text)
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    for (int i = 0; i < 200 && list.viewport()->findChild<QLineEdit*>(); ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (list.viewport()->findChild<QLineEdit*>() && clock.elapsed() < 30000)
         QTest::qWait(5);
 }
