@@ -253,7 +253,7 @@ bool imDBEngine::ConnectionReady(const QString& sql)
     return true;
 }
 
-void imDBEngine::ConnectionGone(const QString& sql, bool inTransaction, const QString& details)
+void imDBEngine::ConnectionGone(const QString& sql, bool inTransaction, const QString& details, bool ownWords)
 {
     // Told already, by the statement that found it (a read's end meets the loss its read met).
     if (m_loss.IsLost())
@@ -264,6 +264,8 @@ void imDBEngine::ConnectionGone(const QString& sql, bool inTransaction, const QS
     const bool writing = ends == Ends::Commit || (!inTransaction && Changes(sql));
     if (inTransaction && ends == Ends::No)
         m_endedUnder = Under::Lost;
+    if (ownWords)
+        return;
     SetError(kConnectionLost,
              ConnectionLoss::Words(writing ? ConnectionLoss::Met::Writing : ConnectionLoss::Met::Nothing, details));
 }

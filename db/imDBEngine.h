@@ -66,8 +66,9 @@ protected:
     bool ConnectionReady(const QString& sql);
     // After `sql` failed and the engine found its connection gone: `inTransaction` when a
     // transaction of the program's was open on it, `details` the engine's own words. The
-    // statement's error becomes the words that tell it.
-    void ConnectionGone(const QString& sql, bool inTransaction, const QString& details);
+    // statement's error becomes the words that tell it; with `ownWords`, the engine's error
+    // stays the one told (a connection the client ended itself on an answer it could not read).
+    void ConnectionGone(const QString& sql, bool inTransaction, const QString& details, bool ownWords = false);
     // True when the COMMIT that failed last was refused, unsent, because its transaction went
     // with a lost connection: nothing of it was written.
     bool CommitRefusedUnsent() const { return m_commitUnsent; }

@@ -227,8 +227,13 @@ void imDB_CubeSQL::Sent(const QString& sql)
     if (EndsTransaction(sql) != Ends::No)
         m_inTransaction = false;
     // A failure the client met on its side ends the connection: made again at the next statement.
+    // A connection that went away is told as lost; one the client ended on an answer it could not
+    // read (or wait for) keeps the client's words.
     if (myDB->Error() && !myDB->IsConnected()) {
-        ConnectionGone(sql, wasInTransaction, myDB->ErrorMessage());
+        const qint64 code = myDB->ErrorCode();
+        const bool lost = code == CubeSQLServer::ErrorNotConnected || code == CubeSQLServer::ErrorWrite
+                          || code == CubeSQLServer::ErrorConnectionLost;
+        ConnectionGone(sql, wasInTransaction, myDB->ErrorMessage(), !lost);
         m_inTransaction = m_inTransaction && IsEndedUnder();
         return;
     }
