@@ -6,6 +6,7 @@
 #include "support/BackendKiller.h"
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/EngineBook.h"
 #include "support/FakeCubeSQLServer.h"
 #include "support/PrivatePgServer.h"
 
@@ -59,20 +60,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folders.IsValid());
-        KELVORA_PG_SETTINGS_OR_SKIP(pg);
-        scratch = std::make_unique<PgScratchDatabase>(pg);
-        ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-        ASSERT_TRUE(imDB::OpenDatabase(2, scratch->Name(), pg.host, pg.port, pg.user, pg.password))
-            << dialogs.messages.join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(book.Open(2, QStringLiteral("Books"), &dialogs));
+        if (IsSkipped())
+            return;
+        pg = *TestPgSettings();
+        RecordSetPtr rs = imDB::db->SQLSelect("SELECT current_database() AS name");
+        ASSERT_TRUE(rs && !rs->AtEnd());
+        database = rs->Field("name").StringValue();
         ASSERT_TRUE(Park("BEFORE"));
-    }
-
-    void TearDown() override
-    {
-        if (imDB::db)
-            imDB::db->Close();
-        imDB::db.reset();
-        scratch.reset();
     }
 
     static qint64 Backend()
@@ -86,7 +81,7 @@ protected:
     {
         const qint64 backend = Backend();
         ASSERT_GT(backend, 0);
-        ASSERT_TRUE(TerminateBackend(pg, scratch->Name(), backend));
+        ASSERT_TRUE(TerminateBackend(pg, database, backend));
     }
 
     // The program's own statement ends its connection as it runs.
@@ -102,7 +97,8 @@ protected:
     TestFolders folders;
     DialogRecorder dialogs;
     PgSettings pg;
-    std::unique_ptr<PgScratchDatabase> scratch;
+    QString database;
+    EngineBook book;
 };
 
 } // namespace
@@ -148,7 +144,7 @@ TEST_F(LostConnection, AStatementThatMeetsTheLossIsToldAndTheNextRunsOnANewConne
     EXPECT_EQ(imDB::db->ConnectionNumber(), before + 1);
 
     // The same, the statement waiting for another program's lock when an administrator ends it.
-    BackendKiller killer(pg, scratch->Name(), QStringLiteral("ImpTrans"), Backend());
+    BackendKiller killer(pg, database, QStringLiteral("ImpTrans"), Backend());
     ASSERT_TRUE(killer.Holding()) << killer.Error().toStdString();
     EXPECT_FALSE(imDB::db->SQLSelect("SELECT FITID FROM ImpTrans"));
     EXPECT_TRUE(killer.Killed());
@@ -232,7 +228,7 @@ TEST_F(LostConnection, ATransactionLostWithItsConnectionWritesNothingAndNothingO
 // leaves nothing open: the next read runs on a new connection.
 TEST_F(LostConnection, ALongReadThatMeetsTheLossEndsAndTheNextReadRunsAgain)
 {
-    BackendKiller killer(pg, scratch->Name(), QStringLiteral("ImpTrans"), Backend());
+    BackendKiller killer(pg, database, QStringLiteral("ImpTrans"), Backend());
     ASSERT_TRUE(killer.Holding()) << killer.Error().toStdString();
     int rows = 0;
     EXPECT_FALSE(imDB::db->SQLEachLong("SELECT FITID FROM ImpTrans", {}, [&rows](const RowValues&) {
@@ -283,10 +279,7 @@ TEST(LostServer, AServerStoppedAndStartedAgainIsReachedAgainAtTheNextStep)
     DialogRecorder dialogs;
     PrivatePgServer server;
     ASSERT_TRUE(server.IsValid()) << server.Error().toStdString();
-    ASSERT_TRUE(server.CreateDatabase("books")) << server.Error().toStdString();
-    const PgSettings pg = server.Settings();
-    ASSERT_TRUE(imDB::OpenDatabase(2, "books", pg.host, pg.port, pg.user, pg.password))
-        << dialogs.messages.join("\n").toStdString();
+    ASSERT_TRUE(server.OpenBooks()) << server.Error().toStdString();
     ASSERT_TRUE(Park("BEFORE"));
     const quint64 before = imDB::db->ConnectionNumber();
 

@@ -5,7 +5,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
-#include <libpq-fe.h>
+#include "db/imDB.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ PrivatePgServer::PrivatePgServer() : m_dir(QDir::temp().filePath(QStringLiteral(
 
 PrivatePgServer::~PrivatePgServer()
 {
+    m_books.reset();
     if (m_valid)
         Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dir.filePath("data"), QStringLiteral("-m"),
                                        QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
@@ -81,25 +83,18 @@ bool PrivatePgServer::Start()
                                           QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")});
 }
 
-bool PrivatePgServer::CreateDatabase(const QString& name)
+bool PrivatePgServer::OpenBooks()
 {
-    const QByteArray port = QByteArray::number(m_port);
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {"127.0.0.1", port.constData(), "postgres", "kelvora", nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    bool made = PQstatus(conn) == CONNECTION_OK;
-    if (made) {
-        const QByteArray sql = "CREATE DATABASE " + name.toUtf8();
-        PGresult* result = PQexec(conn, sql.constData());
-        made = PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!made)
-            m_error = QString::fromUtf8(PQresultErrorMessage(result));
-        PQclear(result);
-    } else {
-        m_error = QString::fromUtf8(PQerrorMessage(conn));
+    const PgSettings login = Settings();
+    m_books = std::make_unique<PgScratchDatabase>(login);
+    if (!m_books->IsValid()) {
+        m_error = m_books->Error();
+        return false;
     }
-    PQfinish(conn);
-    return made;
+    if (imDB::OpenDatabase(2, m_books->Name(), login.host, login.port, login.user, login.password))
+        return true;
+    m_error = imDB::FailureReason();
+    return false;
 }
 
 bool PrivatePgServer::Run(const QString& program, const QStringList& arguments)

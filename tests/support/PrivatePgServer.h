@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A PostgreSQL server of a test's own, its data in a new folder and listening on a free loopback
 // port, which the test stops and starts again on the same port: a server restarted under the
 // program. Made with the server programs the test services use (PG_BIN); as root they run as the
@@ -26,13 +28,15 @@ public:
     // Stops it as an administrator does ("fast": every connection is ended), or starts it again.
     bool Stop();
     bool Start();
-    // Makes a database on it.
-    bool CreateDatabase(const QString& name);
+    // Opens books of their own on it as the program opens them (dropped with the server); false,
+    // with Error, when they did not open.
+    bool OpenBooks();
 
 private:
     bool Run(const QString& program, const QStringList& arguments);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<PgScratchDatabase> m_books;
     QString m_bin;
     quint16 m_port = 0;
     bool m_valid = false;

@@ -83,16 +83,6 @@ protected:
         ASSERT_TRUE(rule.SaveData());
     }
 
-    void OpenWindow()
-    {
-        window = Main::Instance();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::mouseClick(window->btnStart, Qt::LeftButton);
-        QApplication::processEvents();
-        work = window->AppMain;
-    }
-
     // A page change on the side bar, as the user makes it; the event loop turns after it.
     void Choose(int area)
     {
@@ -167,7 +157,7 @@ TEST_F(LostServerTest, AConnectionEndedByTheServerIsToldAndTheNextPageChangeShow
     if (IsSkipped())
         return;
     ASSERT_NO_FATAL_FAILURE(FillBook());
-    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    work = StartWorkPage(window);
     ccAcounts* accounts = work->SalesTab->Accounts;
     ccCategories* categories = work->ExpensesTab->Categories;
     const int salesRows = accounts->lbAccounts->rowCount();
@@ -212,12 +202,9 @@ TEST_F(LostServerTest, AServerStoppedIsToldOnceEveryPageSaysItCouldNotReadAndThe
     KELVORA_PG_SETTINGS_OR_SKIP(shared);
     PrivatePgServer server;
     ASSERT_TRUE(server.IsValid()) << server.Error().toStdString();
-    ASSERT_TRUE(server.CreateDatabase("books")) << server.Error().toStdString();
-    const PgSettings pg = server.Settings();
-    ASSERT_TRUE(imDB::OpenDatabase(2, "books", pg.host, pg.port, pg.user, pg.password))
-        << recorder->messages.join("\n").toStdString();
+    ASSERT_TRUE(server.OpenBooks()) << server.Error().toStdString();
     ASSERT_NO_FATAL_FAILURE(FillBook());
-    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    work = StartWorkPage(window);
 
     const std::vector<Page> pages = Pages();
     std::vector<std::vector<int>> shown;
