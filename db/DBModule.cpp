@@ -412,8 +412,12 @@ std::optional<SignedAmount> ReadSignedBalanceAsAt(const QString& accountID, cons
 void ShowReadError()
 {
     // Without an engine nothing was asked of one: start-up has already said why there are no books.
-    if (imDB::db && imDB::db->Error())
-        KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+    if (!imDB::db || !imDB::db->Error())
+        return;
+    // A lost server connection is told once, not by every page read while it stays lost.
+    if (imDB::db->ConnectionLost() && !imDB::db->FirstToTellLoss())
+        return;
+    KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
 }
 
 } // namespace DBModule

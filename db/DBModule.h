@@ -78,7 +78,8 @@ std::optional<SignedAmount> ReadSignedBalanceAsAt(const QString& accountID, cons
 
 // Says that a read for a page failed: "Database Error." with the database's standing error.
 // Nothing when the database holds no error (a missing query file has already said so) or
-// when no engine exists. A page calls it once per refresh, never once per row.
+// when no engine exists. A page calls it once per refresh, never once per row. A lost server
+// connection is told at the first read that meets it, and not again until another is made.
 void ShowReadError();
 
 } // namespace DBModule

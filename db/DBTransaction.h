@@ -17,7 +17,9 @@
 //
 // A COMMIT that fails never leaves its transaction open: the engine is asked whether it
 // still is, and what is open is rolled back (or, when the engine cannot now, owed a rollback
-// that no later statement passes). What the book then holds is Outcome.
+// that no later statement passes). What the book then holds is Outcome. A transaction whose
+// server connection was lost went with it: the engine refuses its later statements, answers
+// its savepoints' rollbacks and refuses its COMMIT as having written nothing (NotWritten).
 class DBTransaction
 {
 public:

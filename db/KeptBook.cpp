@@ -30,6 +30,21 @@ void KeptBook::Update(int asked, const Progress& progress)
     WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
     const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
+    // A connection made again (the read above may have made it) may find a book that others
+    // changed meanwhile in any way: what was kept is read anew. One made again during this
+    // Update leaves nothing kept for the next.
+    const quint64 connection = m_engine.ConnectionNumber();
+    const auto sameConnection = qScopeGuard([this, connection] {
+        if (m_engine.ConnectionNumber() != connection) {
+            m_balances.Forget();
+            m_ledgers.Forget();
+        }
+    });
+    if (connection != m_connection) {
+        m_balances.Forget();
+        m_ledgers.Forget();
+        m_connection = connection;
+    }
     // The chart is read whole each time: its types and opening balances change no movement.
     m_balances.TakeChart(chart);
     m_ledgers.m_chart = chart;

@@ -19,7 +19,8 @@ class imDBInterface;
 // of what it kept instead. A fold of the counts' records that the signature read found due is
 // sent once the program is back in its event loop, so that it holds none of the statements of
 // the work that asked (WidestReader::Fold).
-// Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it.
+// Owned by the connection it reads (imDBInterface::Kept), so another book never answers for it;
+// a connection made again keeps nothing of what was read before it (imDBInterface::ConnectionNumber).
 class KeptBook
 {
 public:
@@ -48,6 +49,7 @@ private:
     CaselessAccounts m_accounts;   // of every keeper: a movement's account is looked up once
     KeptBalances m_balances;
     KeptLedgers m_ledgers;
+    quint64 m_connection = 0;   // the number of the engine's connection that what is kept was read on
     bool m_updating = false;
     std::unique_ptr<QObject> m_fold;   // stands for a fold not yet sent; gone with the book
 };

@@ -298,7 +298,8 @@ bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64
 
 bool IsOpen()
 {
-    return db && db.get() == g_atLevel && db->IsConnected();
+    // A server connection found gone is still the books': it is made again at the next statement.
+    return db && db.get() == g_atLevel && (db->IsConnected() || db->Reconnects());
 }
 
 void Report(const QString& message, const QString& explanation)

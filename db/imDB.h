@@ -30,7 +30,8 @@ bool SwitchDatabase(int engine, const QString& name, const QString& host, qint64
 // A cubeSQL database name goes into server commands as it stands: letters, digits,
 // "_", "-" and "." only, starting with no "." or "-", and no "..".
 bool IsPlainName(const QString& name);
-// True when an engine is set, connected, and its books were brought to the current level.
+// True when an engine is set, connected (or making a lost server connection again), and its
+// books were brought to the current level.
 bool IsOpen();
 
 // A problem met while a database is opened. Shown at once, unless a HeldReports is

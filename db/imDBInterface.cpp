@@ -9,6 +9,14 @@ KeptBook& imDBInterface::Kept()
     return *m_kept;
 }
 
+bool imDBInterface::FirstToTellLoss()
+{
+    if (m_lossTold == m_connection)
+        return false;
+    m_lossTold = m_connection;
+    return true;
+}
+
 SignedAmount RowValues::AmountWithSign(int column) const
 {
     const Currency amount = Amount(column);

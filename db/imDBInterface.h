@@ -113,11 +113,32 @@ public:
     // told. Never throws.
     virtual bool RollBackOpen() = 0;
 
+    // The error code of a statement that failed, or was not sent, because the connection to the
+    // database server is gone; its message says so in words a bookkeeper reads, the engine's own
+    // after them.
+    static constexpr qint64 kConnectionLost = -2;
+    bool ConnectionLost() const { return Error() && ErrorCode() == kConnectionLost; }
+    // True for an engine on a server once it has connected: a connection found gone is made again,
+    // with the settings it was made with, before the next statement (until Close).
+    virtual bool Reconnects() const { return false; }
+    // Each connection an engine makes gets the next number, the first 1. A reader that keeps what
+    // it read compares it: a connection made again may find a book that others changed meanwhile.
+    quint64 ConnectionNumber() const { return m_connection; }
+    // True the first time it is asked while the connection numbered now is lost, and then not
+    // again until another is made: a page tells the loss once, not at every read after it.
+    bool FirstToTellLoss();
+
     // What the pages keep of this database's movements between their reads (the account lists'
     // balances, the ledgers'), made at the first ask: it lives and dies with the connection, so
     // another book never answers for it.
     KeptBook& Kept();
 
+protected:
+    // A connection was made: it gets the next number.
+    void NumberConnection() { ++m_connection; }
+
 private:
     std::shared_ptr<KeptBook> m_kept;
+    quint64 m_connection = 0;
+    quint64 m_lossTold = 0;   // the number of the connection whose loss was told
 };

@@ -34,6 +34,8 @@ void imDB_CubeSQL::Close()
 bool imDB_CubeSQL::Connect()
 {
     ClearError();
+    m_database.clear();
+    m_sent = true;
     myDB = Factory() ? Factory()() : std::make_unique<CubeSQLServer>();
     myDB->Host = imDB::Host;
     myDB->Port = imDB::Port;
@@ -46,24 +48,55 @@ bool imDB_CubeSQL::Connect()
         imDB::Report(myDB->ErrorMessage());
         return false;
     }
+    ConnectionMade(true);
     return true;
+}
+
+bool imDB_CubeSQL::ConnectionStands()
+{
+    return myDB->IsConnected();
+}
+
+QString imDB_CubeSQL::GoneDetails() const
+{
+    return myDB->Error() ? myDB->ErrorMessage() : QStringLiteral("The connection to the cubeSQL server was lost.");
+}
+
+bool imDB_CubeSQL::ConnectAgain(QString& details)
+{
+    m_inTransaction = false;
+    // The client keeps the server, the user and the password it was first given; the session's
+    // settings and its database are given again.
+    const QStringList settings{QStringLiteral("SET AUTOCOMMIT TO ON"), m_database};
+    bool made = myDB->Connect();
+    for (const QString& setting : settings) {
+        if (made && !setting.isEmpty()) {
+            myDB->SQLExecute(setting);
+            made = !myDB->Error();
+        }
+    }
+    if (made)
+        return true;
+    details = myDB->ErrorMessage();
+    myDB->Close();
+    return false;
 }
 
 bool imDB_CubeSQL::Error() const
 {
-    return imDBEngine::Error() || (myDB && myDB->Error());
+    return imDBEngine::Error() || (m_sent && myDB && myDB->Error());
 }
 
 qint64 imDB_CubeSQL::ErrorCode() const
 {
-    if (imDBEngine::Error())
+    if (imDBEngine::Error() || !m_sent)
         return imDBEngine::ErrorCode();
     return myDB ? myDB->ErrorCode() : 0;
 }
 
 QString imDB_CubeSQL::ErrorMessage() const
 {
-    if (imDBEngine::Error())
+    if (imDBEngine::Error() || !m_sent)
         return imDBEngine::ErrorMessage();
     return myDB ? myDB->ErrorMessage() : QString();
 }
@@ -81,6 +114,7 @@ bool imDB_CubeSQL::Ready()
     if (!Settled())
         return false;
     ClearError();
+    m_sent = false;
     if (!myDB) {
         OwnError(QStringLiteral("No database is open."));
         return false;
@@ -178,8 +212,10 @@ RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& val
 
 bool imDB_CubeSQL::ToBeSent(const QString& sql)
 {
-    if (!AnsweredEndedUnder(sql))
+    if (!AnsweredEndedUnder(sql) && ConnectionReady(sql)) {
+        m_sent = true;
         return true;
+    }
     if (EndsTransaction(sql) != Ends::No)
         m_inTransaction = false;
     return false;
@@ -187,12 +223,28 @@ bool imDB_CubeSQL::ToBeSent(const QString& sql)
 
 void imDB_CubeSQL::Sent(const QString& sql)
 {
-    if (EndsTransaction(sql) != Ends::No) {
+    const bool wasInTransaction = m_inTransaction;
+    if (EndsTransaction(sql) != Ends::No)
         m_inTransaction = false;
+    // A failure the client met on its side ends the connection: made again at the next statement.
+    // A connection that went away is told as lost; one the client ended on an answer it could not
+    // read (or wait for) keeps the client's words.
+    if (myDB->Error() && !myDB->IsConnected()) {
+        const qint64 code = myDB->ErrorCode();
+        const bool lost = code == CubeSQLServer::ErrorNotConnected || code == CubeSQLServer::ErrorWrite
+                          || code == CubeSQLServer::ErrorConnectionLost;
+        ConnectionGone(sql, wasInTransaction, myDB->ErrorMessage(), !lost);
+        m_inTransaction = m_inTransaction && IsEndedUnder();
         return;
     }
+    if (EndsTransaction(sql) != Ends::No)
+        return;
     if (!myDB->Error()) {
-        m_inTransaction = m_inTransaction || QStringView(sql).trimmed().startsWith(QLatin1StringView("BEGIN"), Qt::CaseInsensitive);
+        const QStringView statement = QStringView(sql).trimmed();
+        m_inTransaction = m_inTransaction || statement.startsWith(QLatin1StringView("BEGIN"), Qt::CaseInsensitive);
+        // The database the session uses, given again to a connection made again.
+        if (statement.startsWith(QLatin1StringView("USE DATABASE "), Qt::CaseInsensitive))
+            m_database = sql;
         return;
     }
     if (!m_inTransaction)
@@ -212,7 +264,11 @@ bool imDB_CubeSQL::SQLEachLong(const QString& sql, const QVariantList& values, c
     if (!Ready())
         return false;
     const std::optional<QVariantList> bound = Bound(sql, values);
-    return bound && myDB->SQLEach(sql, *bound, take);
+    if (!bound || !ToBeSent(sql))
+        return false;
+    const bool read = myDB->SQLEach(sql, *bound, take);
+    Sent(sql);
+    return read && !Error();
 }
 
 bool imDB_CubeSQL::IsConnected() const

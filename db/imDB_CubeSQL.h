@@ -39,10 +39,18 @@ public:
     QString GetTypeName() const override;
     // The protocol has no question for it: a live connection may or may not be in one.
     TransactionState InTransaction() const override;
-    // The server may have committed when its answer is lost.
-    bool FailedCommitWritesNothing() const override { return false; }
+    // The server may have committed when its answer is lost; a COMMIT refused unsent, its
+    // transaction gone with a lost connection, wrote nothing.
+    bool FailedCommitWritesNothing() const override { return CommitRefusedUnsent(); }
 
     CubeSQLServer* Server() const { return myDB.get(); }
+
+protected:
+    bool ConnectionStands() override;
+    bool OpenOnConnection() const override { return m_inTransaction; }
+    QString GoneDetails() const override;
+    // Connects the client again, as it was first connected, and selects the database again.
+    bool ConnectAgain(QString& details) override;
 
 private:
     bool Ready();
@@ -52,7 +60,7 @@ private:
     // A failure found before the text reached the server (no connection, an unwritable value).
     void OwnError(const QString& message);
     // Before a statement: false when it is not to be sent (answered while a transaction the
-    // server ended is not yet ended by the program).
+    // server ended is not yet ended by the program, or refused while the connection is gone).
     bool ToBeSent(const QString& sql);
     // After it: follows the program's transaction, and after a failure inside it asks the server
     // whether its SQLite gave the transaction up: a BEGIN it takes shows that it did.
@@ -60,4 +68,6 @@ private:
 
     std::unique_ptr<CubeSQLServer> myDB;
     bool m_inTransaction = false;   // the program began a transaction and has not ended it
+    bool m_sent = false;            // the last statement reached the client: its error is the client's
+    QString m_database;             // the "USE DATABASE" the session took last
 };

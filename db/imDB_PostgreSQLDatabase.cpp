@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -387,6 +388,8 @@ void imDB_PostgreSQLDatabase::Close()
     // A new connection starts with nothing prepared.
     m_cache.Reset();
     m_lastIdKnown = false;
+    m_open = false;
+    ConnectionClosed();
 }
 
 bool imDB_PostgreSQLDatabase::CanTidy() const
@@ -499,7 +502,86 @@ bool imDB_PostgreSQLDatabase::Connect()
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     myDB = conn;
+    ConnectionMade(true);
     return true;
+}
+
+bool imDB_PostgreSQLDatabase::ConnectionStands()
+{
+    if (PQstatus(myDB) != CONNECTION_OK)
+        return false;
+    NoteTransaction();
+    // Between statements the server owes nothing: what it sent meanwhile is its last word as it
+    // ended the connection (or a notice), and the end itself shows on the socket. A few looks at
+    // what is waiting, each without waiting.
+    pollfd socket{PQsocket(myDB), POLLIN, 0};
+    for (int look = 0; look < 3 && ::poll(&socket, 1, 0) > 0; ++look) {
+        if (!PQconsumeInput(myDB))
+            break;
+    }
+    return PQstatus(myDB) == CONNECTION_OK;
+}
+
+void imDB_PostgreSQLDatabase::NoteTransaction()
+{
+    if (!myDB || PQstatus(myDB) != CONNECTION_OK)
+        return;
+    switch (PQtransactionStatus(myDB)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+        m_open = true;
+        break;
+    case PQTRANS_IDLE:
+        m_open = false;
+        break;
+    case PQTRANS_ACTIVE:
+    case PQTRANS_UNKNOWN:
+        break;
+    }
+}
+
+QString imDB_PostgreSQLDatabase::GoneDetails() const
+{
+    return myDB ? QString::fromUtf8(PQerrorMessage(myDB)).trimmed() : QString();
+}
+
+bool imDB_PostgreSQLDatabase::ConnectAgain(QString& details)
+{
+    TakeBeside(true);
+    // Nothing the server held for the lost connection is held for the new one.
+    m_cache.Reset();
+    m_open = false;
+    m_lastIdKnown = false;
+    // With every setting of the first connection, the password among them; none is written anywhere.
+    PQreset(myDB);
+    if (PQstatus(myDB) != CONNECTION_OK) {
+        details = QString::fromUtf8(PQerrorMessage(myDB)).trimmed();
+        return false;
+    }
+    PQsetNoticeProcessor(myDB, IgnoreNotice, nullptr);
+    return true;
+}
+
+bool imDB_PostgreSQLDatabase::Begins(const QString& sql)
+{
+    TakeBeside(true);
+    if (!Settled())
+        return false;
+    ClearError();
+    m_lastIdKnown = false;
+    if (!myDB) {
+        SetError(-1, QStringLiteral("No database is open."));
+        return false;
+    }
+    return !AnsweredEndedUnder(sql) && ConnectionReady(sql);
+}
+
+void imDB_PostgreSQLDatabase::Failed(const QString& sql)
+{
+    if (PQstatus(myDB) != CONNECTION_BAD)
+        return;
+    m_cache.Reset();
+    ConnectionGone(sql, m_open, ErrorMessage());
 }
 
 qint64 imDB_PostgreSQLDatabase::LastRowID()
@@ -536,31 +618,26 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
 
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
 {
-    TakeBeside(true);
-    if (!Settled())
+    if (!Begins(sql))
         return;
-    ClearError();
-    if (!myDB) {
-        SetError(-1, QStringLiteral("No database is open."));
-        return;
-    }
     if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
         SetError(-1, refusal);
         return;
     }
-    m_lastIdKnown = false;
     const bool backslashEscapes = BackslashEscapes(myDB);
     // The simple protocol runs every statement of a script.
     PGresult* result = PQexec(myDB, sql.toUtf8().constData());
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
-        if (PQstatus(myDB) == CONNECTION_BAD)
-            m_cache.Reset();
+        Failed(sql);
         return;
     }
     if (TakeResult(result) && CommitRolledBack(sql, result, backslashEscapes))
         SetError(-1, RolledBack());
     PQclear(result);
+    if (Error())
+        Failed(sql);
+    NoteTransaction();
     // Whether or not the script got through, what was prepared before it is prepared again;
     // a "DEALLOCATE ALL" behind a comment or after another statement is seen too.
     if (ScriptChangesSchema(sql, backslashEscapes))
@@ -646,15 +723,8 @@ bool imDB_PostgreSQLDatabase::Refused(const QString& sql, const TextFacts& facts
 
 pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& values, bool forEffect)
 {
-    TakeBeside(true);
-    if (!Settled())
+    if (!Begins(sql))
         return nullptr;
-    ClearError();
-    m_lastIdKnown = false;
-    if (!myDB) {
-        SetError(-1, QStringLiteral("No database is open."));
-        return nullptr;
-    }
     // A copy (its texts shared, not copied): a run may read other texts, and the memory of them
     // may be emptied meanwhile.
     const TextFacts facts = FactsOf(sql);
@@ -674,16 +744,15 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
         ForgetPrepared();
     if (!result) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
-        if (PQstatus(myDB) == CONNECTION_BAD)
-            m_cache.Reset();
+        Failed(sql);
         return nullptr;
     }
     if (!TakeResult(result)) {
         PQclear(result);
-        if (PQstatus(myDB) == CONNECTION_BAD)
-            m_cache.Reset();
+        Failed(sql);
         return nullptr;
     }
+    NoteTransaction();
     while (CanTidy()) {
         const QByteArray oldest = m_cache.LetGoOldest();
         if (oldest.isEmpty())
@@ -756,8 +825,9 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
     TakeBeside(true);
     if (!myDB)
         return SQLEach(sql, values, take);
-    // A cursor lives in a transaction: the read opens one of its own when none is open.
-    const bool own = PQtransactionStatus(myDB) == PQTRANS_IDLE;
+    // A cursor lives in a transaction: the read opens one of its own when none is open. On a
+    // connection found gone its BEGIN makes a new one, or tells why it could not.
+    const bool own = PQstatus(myDB) != CONNECTION_OK || PQtransactionStatus(myDB) == PQTRANS_IDLE;
     if (own) {
         SQLExecute(QStringLiteral("BEGIN"));
         if (Error())
@@ -774,6 +844,8 @@ bool imDB_PostgreSQLDatabase::SQLEachLong(const QString& sql, const QVariantList
         return PQsendQueryParams(myDB, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) ? Asked::Sent
                                                                                                       : Asked::Failed;
     }, take);
+    if (!read)
+        Failed(sql);
     if (own)
         EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
     else if (read)
@@ -835,6 +907,8 @@ bool imDB_PostgreSQLDatabase::SQLEachByKey(const QString& sql, const QVariantLis
                    ? Asked::Sent
                    : Asked::Failed;
     }, take);
+    if (!read)
+        Failed(sql);
     EndRead(QStringLiteral("ROLLBACK"));   // a read changed nothing to keep
     return read;
 }
@@ -925,7 +999,8 @@ void imDB_PostgreSQLDatabase::SQLExecuteBeside(const QString& sql)
     TakeBeside(true);
     // Outside a transaction only: inside one, what it took would stay taken until that ended,
     // and its failure would end that one too.
-    if (!myDB || PQtransactionStatus(myDB) != PQTRANS_IDLE)
+    // Nor on a connection found gone: the next statement makes it again.
+    if (!myDB || PQstatus(myDB) != CONNECTION_OK || PQtransactionStatus(myDB) != PQTRANS_IDLE)
         return;
     if (!PQsendQuery(myDB, sql.toUtf8().constData()))
         return;
@@ -955,6 +1030,9 @@ bool imDB_PostgreSQLDatabase::IsConnected() const
 
 imDBInterface::TransactionState imDB_PostgreSQLDatabase::InTransaction() const
 {
+    // A transaction that went with a lost connection stays the program's until it ends it.
+    if (IsEndedUnder())
+        return TransactionState::Open;
     // What was sent beside runs only outside a transaction, and the next statement waits for it.
     if (!myDB || m_beside)
         return TransactionState::None;

@@ -52,15 +52,30 @@ public:
     bool IsConnected() const override;
     QString GetTypeName() const override;
     TransactionState InTransaction() const override;
-    // The server may have committed when its answer is lost, or refused room on its way in.
-    bool FailedCommitWritesNothing() const override { return false; }
+    // The server may have committed when its answer is lost, or refused room on its way in; a
+    // COMMIT refused unsent, its transaction gone with a lost connection, wrote nothing.
+    bool FailedCommitWritesNothing() const override { return CommitRefusedUnsent(); }
     // Every level's movement dates are text COLLATE "C".
     bool DatesCompareAsBytes() const override { return true; }
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }
 
+protected:
+    bool ConnectionStands() override;
+    bool OpenOnConnection() const override { return m_open; }
+    QString GoneDetails() const override;
+    // The same connection again (PQreset), as it was first made.
+    bool ConnectAgain(QString& details) override;
+
 private:
+    // Before a statement: false, with the error set or the statement answered, when it is not to be sent.
+    bool Begins(const QString& sql);
+    // After a statement failed: when the connection is gone, tells it so.
+    void Failed(const QString& sql);
+    // Notes whether a transaction is open, while the connection can say.
+    void NoteTransaction();
+
     // What a statement's text tells the run, read from the text alone. A posting runs the same
     // few texts again and again: read anew each time, they cost the program more than the
     // server's work costs the server.
@@ -120,4 +135,5 @@ private:
     QSocketNotifier* m_beside = nullptr;   // while the answer of what was sent beside is owed
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
+    bool m_open = false;   // a transaction was open on the connection when it could last say
 };

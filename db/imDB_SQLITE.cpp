@@ -294,6 +294,7 @@ bool imDB_SQLITE::Connect()
         return false;
     }
     myDB = handle;
+    ConnectionMade(false);   // a file has no server to lose
     sqlite3_busy_timeout(myDB, 5000);
     sqlite3_extended_result_codes(myDB, 1);
     sqlite3_exec(myDB, kConnectionSettings, nullptr, nullptr, nullptr);

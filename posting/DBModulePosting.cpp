@@ -144,6 +144,9 @@ void UpdatePLYears()
     if (!imDB::db)
         return;
     const ListOfYears years;
+    // Years that could not be read are not the book's: the table is left as it was.
+    if (imDB::db->Error())
+        return;
     // The table is derived data: rebuilt whole, or left as it was.
     DBTransaction transaction;
     if (!transaction.IsOpen())

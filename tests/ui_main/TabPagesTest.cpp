@@ -37,13 +37,7 @@ protected:
         UiMainTest::SetUp();
         AddAccount("DEBTORS", "Debtors", "A", Money("10"));
         AddAccount("PHONE", "Telephone", "E", Money("0"));
-        window = Main::Instance();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::mouseClick(window->btnStart, Qt::LeftButton);
-        // The work page is laid out and painted by the event loop, as after a real click.
-        QApplication::processEvents();
-        work = window->AppMain;
+        work = StartWorkPage(window);
     }
 
     void Choose(int area)

@@ -9,12 +9,15 @@
 #include "core/kvExtendsDate.h"
 #include "db/imDB.h"
 #include "ui/main/Main.h"
+#include "ui/main/ccMain.h"
 #include "updater/Kvup.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QPushButton>
 #include <QRect>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -78,6 +81,18 @@ protected:
                                             "'BANK', '', 'Payee', ?)"),
                              {id, date, QVariant::fromValue(amount)});
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+    }
+
+    // The main window shown and its work page started, as the user starts it: the page laid out
+    // and painted by the event loop, as after a real click.
+    static ccMain* StartWorkPage(Main*& window)
+    {
+        window = Main::Instance();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
+        QApplication::processEvents();
+        return window->AppMain;
     }
 
     // Runs inSheet once the opener's modal sheet is showing.

@@ -8,6 +8,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/PMButton.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
@@ -196,6 +197,7 @@ void ccDaybook::Update()
 {
     m_unfilled = false;
     m_lbT->DeleteAllRows();
+    ReadNote::Clear(m_lbT);
 
     // A year beyond the calendar names no month: the list stays empty.
     const int year = static_cast<int>(std::clamp<qint64>(YearShown(), -9999, 9999));
@@ -231,7 +233,7 @@ void ccDaybook::Update()
     if (!read) {
         m_lbT->DeleteAllRows();
         m_lbT->setUpdatesEnabled(true);
-        DBModule::ShowReadError();   // the list stays empty rather than show entries half read
+        ReadNote::Failed(m_lbT);   // the list stays empty rather than show entries half read
         return;
     }
     m_lbT->setUpdatesEnabled(true);

@@ -3,6 +3,7 @@
 #include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/PMButton.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBImpFilters.h"
@@ -63,6 +64,7 @@ void ccFilters::resizeEvent(QResizeEvent* event)
 void ccFilters::Update()
 {
     lbF->DeleteAllRows();
+    ReadNote::Clear(lbF);
     if (!imDB::db)
         return;
     const QStringList accounts = DBModule::AllAccounts();
@@ -72,7 +74,7 @@ void ccFilters::Update()
         rs = imDB::db->SQLSelect(
             QStringLiteral("Select * FROM ImpFilters ORDER BY ImpFilters.OriginAcct, ImpFilters.FilterText"));
     if (!rs) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(lbF);
         return;
     }
     bool added = false;

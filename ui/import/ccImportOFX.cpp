@@ -9,6 +9,7 @@
 #include "core/ShownText.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/WorkProgress.h"
@@ -275,6 +276,7 @@ void ccImportOFX::Fill()
     m_knownLines.reset();
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
+    ReadNote::Clear({lbI, lbI1});
     bool read = false;
     // A page of lines that cannot be read while the lists are painted is told after the painting.
     const auto failed = [] { DBModule::ShowReadError(); };
@@ -295,7 +297,7 @@ void ccImportOFX::Fill()
         // Lines or chart unread: no line is listed under the wrong state and no count is shown.
         lblNum1->clear();
         lblNum2->clear();
-        DBModule::ShowReadError();
+        ReadNote::Failed({lbI, lbI1});
         return;
     }
     // The lists' views are told of their rows only where room is left for their own work.

@@ -3,6 +3,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/NamesBand.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "controls/kvaSplitter.h"
@@ -237,6 +238,7 @@ void AccountLedger::Refill(bool dropChoice)
     const int serial = ++m_fillSerial;
     m_widestRead = false;   // the book may have changed
     Names names;
+    ReadNote::Clear(m_list);
     if (imDB::db) {
         QStringList conditions;
         QVariantList values;
@@ -252,7 +254,7 @@ void AccountLedger::Refill(bool dropChoice)
             m_names.clear();
             m_list->clearSelection();
             m_list->setRowCount(0);
-            DBModule::ShowReadError();
+            ReadNote::Failed(m_list);
             return;
         }
         WorkProgress progress(this, QStringLiteral("Listing accounts"));

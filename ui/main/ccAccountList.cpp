@@ -5,6 +5,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
 #include "controls/PMButton.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
@@ -168,11 +169,12 @@ void ccAccountList::Update()
 
 void ccAccountList::Refill()
 {
+    ReadNote::Clear(grid);
     RecordSetPtr rs = DBModule::RSfromSQL(query);
     if (!rs) {
-        // Nothing read: the total shows blank, as for an empty list.
+        // Nothing read: no row and a blank total, with words that say the book was not read.
         Show({}, Currency());
-        DBModule::ShowReadError();
+        ReadNote::Failed(grid);
         return;
     }
     // The balances come from what is kept of the book, brought up to it first: only what
@@ -196,7 +198,7 @@ void ccAccountList::Refill()
             if (!current) {
                 // A balance that could not be read would show as zero: the list is not shown half read.
                 Show({}, Currency());
-                DBModule::ShowReadError();
+                ReadNote::Failed(grid);
                 return;
             }
             row.current = *current;

@@ -5,6 +5,7 @@
 #include "controls/ControlsBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/WorkProgress.h"
@@ -148,6 +149,7 @@ void ccActData::Update(const QString& acct)
 {
     const int serial = ++m_fillSerial;
     m_lbDat->DeleteAllRows();
+    ReadNote::Clear(m_lbDat);
     intAct = acct;
     if (acct.isEmpty())
         return;
@@ -164,7 +166,7 @@ void ccActData::Update(const QString& acct)
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
     const std::optional<Currency> opening = DBModule::ReadBalanceAsAt(acct, first);
     if (!opening) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbDat);
         return;
     }
     bool stopped = false;
@@ -199,7 +201,7 @@ void ccActData::Update(const QString& acct)
             });
         if (read == LedgerRows::Streamed::Failed) {
             m_lbDat->DeleteAllRows();
-            DBModule::ShowReadError();
+            ReadNote::Failed(m_lbDat);
             return;
         }
         if (read == LedgerRows::Streamed::Read) {
@@ -209,7 +211,7 @@ void ccActData::Update(const QString& acct)
             m_lbDat->DeleteAllRows();
             std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(acct, first, last);
             if (!movements) {
-                DBModule::ShowReadError();
+                ReadNote::Failed(m_lbDat);
                 return;
             }
             WorkProgress progress(this, QStringLiteral("Listing the month"), movements->size() + 2);

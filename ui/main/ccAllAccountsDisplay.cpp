@@ -2,6 +2,7 @@
 
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/DBModule.h"
@@ -53,6 +54,7 @@ void ccAllAccountsDisplay::Update()
 {
     const int serial = ++m_fillSerial;
     m_lbAc->DeleteAllRows();
+    ReadNote::Clear(m_lbAc);
 
     // The view's name is chosen here, never taken from outside.
     QString sql;
@@ -64,7 +66,7 @@ void ccAllAccountsDisplay::Update()
     bool added = false;
     const RecordSetPtr rs = (imDB::db && !sql.isEmpty()) ? imDB::db->SQLSelect(sql) : RecordSetPtr();
     if (!rs && !sql.isEmpty())
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbAc);
     if (rs) {
         WorkProgress progress(this, QStringLiteral("Listing accounts"));
         while (!rs->AtEnd()) {

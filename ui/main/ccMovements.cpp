@@ -5,6 +5,7 @@
 #include "controls/ControlsBar.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/WorkProgress.h"
@@ -220,7 +221,7 @@ bool ccMovements::FillGathered(const QDate& from, const QDate& to, SignedAmount 
     // Movements stored with a time of day: read whole and put in ledger order first.
     std::optional<QVector<LedgerMovement>> movements = LedgerRows::ReadAccountMovements(mAccountID, from, to);
     if (!movements) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbM);
         return false;
     }
     WorkProgress progress(this, QStringLiteral("Listing movements"), movements->size() + 1);
@@ -252,6 +253,7 @@ void ccMovements::SetAccountID(const QString& value)
 {
     const int serial = ++m_fillSerial;
     m_lbM->DeleteAllRows();
+    ReadNote::Clear(m_lbM);
     mAccountID = value;
     const QDate from = m_fromDate->date();
     const QDate to = m_toDate->date();
@@ -265,14 +267,14 @@ void ccMovements::SetAccountID(const QString& value)
     // A part that could not be read is never taken for zero: no balance is shown that was not posted.
     const std::optional<SignedAmount> broughtForward = DBModule::ReadSignedBalanceAsAt(mAccountID, from);
     if (!broughtForward) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbM);
         return;
     }
     const bool openingRow = SheetType.compare("A", Qt::CaseInsensitive) == 0;
     // A From date after the To date selects no movement; the balance brought forward still shows.
     const LedgerRows::Streamed straight = FillStraight(from, to, *broughtForward, openingRow);
     if (straight == LedgerRows::Streamed::Failed) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbM);
         return;
     }
     if (straight == LedgerRows::Streamed::OutOfOrder && !FillGathered(from, to, *broughtForward, openingRow, serial))

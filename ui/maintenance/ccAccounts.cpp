@@ -3,6 +3,7 @@
 #include "core/KVUtils.h"
 #include "controls/ColumnFitting.h"
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/PMButton.h"
 #include "controls/list/TypedListGrid.h"
 #include "controls/list/TypedListGridResetRow.h"
@@ -126,11 +127,12 @@ void ccAccounts::Update()
     const qint64 keptKey = selected >= 0 ? lbA->RowTag(selected).toLongLong() : -1;
     lbA->ResetRowTimer()->stop();   // a re-selection still pending would pick a row by its old place
     lbA->DeleteAllRows();
+    ReadNote::Clear(lbA);
     RecordSetPtr rs;
     if (imDB::db)
         rs = imDB::db->SQLSelect(QStringLiteral("Select * FROM Accounts ORDER BY Accounts.acName"));
     if (!rs)
-        DBModule::ShowReadError();
+        ReadNote::Failed(lbA);
     const QStringList names = TypeNames();
     if (rs) {
         while (!rs->AtEnd()) {

@@ -1,6 +1,8 @@
 #include "ui/reports/ReportYearPage.h"
 
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
+#include "db/imDB.h"
 #include "ui/reports/ReportListLook.h"
 #include "ui/reports/ReportPictures.h"
 
@@ -53,6 +55,17 @@ ReportYearPage::ReportYearPage(const QString& headings, QWidget* parent)
 void ReportYearPage::Update()
 {
     m_theYears = ListOfYears();
+    if (imDB::db && imDB::db->Error()) {
+        // The years could not be read: none is offered, and the page says why it shows nothing.
+        m_theYears = ListOfYears(QDate(), QDate());
+        const QSignalBlocker quiet(m_puYear);
+        m_puYear->clear();
+        m_list->DeleteAllRows();
+        m_btnPrint->setEnabled(false);
+        m_btnExcel->setEnabled(false);
+        ReadNote::Failed(m_list);
+        return;
+    }
     {
         // Filled quietly: the list is filled once, below, for the newest year.
         const QSignalBlocker quiet(m_puYear);
@@ -82,6 +95,7 @@ qint64 ReportYearPage::SelectedYear() const
 void ReportYearPage::FillSelected()
 {
     m_list->DeleteAllRows();
+    ReadNote::Clear(m_list);
     const qint64 year = SelectedYear();
     if (year < 0)
         return;

@@ -1,6 +1,7 @@
 #include "ui/reports/ccBalSht.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "export/ExcelOutput.h"
@@ -19,7 +20,7 @@ void ccBalSht::FillList(const QDate&, const QDate& to)
     const QString sql = DBModule::GetSQL(QStringLiteral("UpdateBalSheet"));
     const RecordSetPtr rs = sql.isEmpty() ? nullptr : DBModule::SQLSelect(sql, {{QStringLiteral("[d]"), to}});
     if (!rs && !sql.isEmpty()) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(list);
         return;
     }
     Currency total;

@@ -1,6 +1,7 @@
 #include "ui/reports/ccPandLList.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "ui/main/Main.h"
@@ -38,13 +39,14 @@ ccPandLList::ccPandLList(QWidget* parent)
 void ccPandLList::Update()
 {
     m_lbP->DeleteAllRows();
+    ReadNote::Clear(m_lbP);
     DBModule::UpdatePLYears();
     const QString sql = DBModule::GetSQL(QStringLiteral("PLYearList"));
     if (sql.trimmed().isEmpty())
         return;   // a missing query has said so
     const RecordSetPtr rs = DBModule::SQLSelect(sql, {});
     if (!rs) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(m_lbP);
         return;
     }
     Currency accumulated;

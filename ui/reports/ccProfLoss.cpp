@@ -1,6 +1,7 @@
 #include "ui/reports/ccProfLoss.h"
 
 #include "controls/ListBoxHeading.h"
+#include "controls/ReadNote.h"
 #include "controls/list/TypedListGrid.h"
 #include "db/DBModule.h"
 #include "export/ExcelOutput.h"
@@ -28,7 +29,7 @@ void ccProfLoss::FillList(const QDate& from, const QDate& to)
     const RecordSetPtr rs =
         sql.isEmpty() ? nullptr : DBModule::SQLSelect(sql, {{QStringLiteral("[d2]"), to}, {QStringLiteral("[d1]"), from}});
     if (!rs && !sql.isEmpty()) {
-        DBModule::ShowReadError();
+        ReadNote::Failed(list);
         return;
     }
     SignedAmount total;
