@@ -122,9 +122,7 @@ int FreshPage()
     QApplication::processEvents();
     const FreshClock clock;
     page.Update();
-    const double before = ProcessMs();
     QApplication::processEvents();
-    std::fprintf(stderr, "DBG events %.1f\n", ProcessMs() - before);
     clock.Samples();
     BenchBook::Sample("rows", page.lbI->ListCount() + page.lbI1->ListCount());
     imDB::db->Close();
