@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <sqlite3.h>
 
@@ -75,6 +76,31 @@ double ProcessMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// A fresh process's work, by the processor and by the wall, with the pages the system had to
+// give it meanwhile, printed as its samples.
+class FreshClock
+{
+public:
+    FreshClock() : m_faults(Faults()), m_processor(ProcessMs()) { m_wall.start(); }
+    void Samples() const
+    {
+        BenchBook::Sample("fill", ProcessMs() - m_processor);
+        BenchBook::Sample("wall", double(m_wall.nsecsElapsed()) / 1e6);
+        BenchBook::Sample("faults", double(Faults() - m_faults));
+    }
+
+private:
+    static long Faults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+    long m_faults;
+    double m_processor;
+    QElapsedTimer m_wall;
+};
+
 // What the engine alone reads for the page: the chart, then the parked lines in the page's order.
 qint64 EngineRead(const BenchBook::Engine& engine, Currency& total)
 {
@@ -94,10 +120,10 @@ int FreshPage()
     page.resize(1000, 700);
     page.show();
     QApplication::processEvents();
-    const double start = ProcessMs();
+    const FreshClock clock;
     page.Update();
     QApplication::processEvents();
-    BenchBook::Sample("fill", ProcessMs() - start);
+    clock.Samples();
     BenchBook::Sample("rows", page.lbI->ListCount() + page.lbI1->ListCount());
     imDB::db->Close();
     return 0;
@@ -108,9 +134,9 @@ int FreshEngine(const QString& file)
 {
     const BenchBook::Engine engine(file);
     Currency total;
-    const double start = ProcessMs();
+    const FreshClock clock;
     const qint64 rows = EngineRead(engine, total);
-    BenchBook::Sample("fill", ProcessMs() - start);
+    clock.Samples();
     BenchBook::Sample("rows", double(rows));
     return 0;
 }
@@ -190,21 +216,31 @@ int main(int argc, char** argv)
     // A user's first visit after a start: each fill in a process of its own, ours and the
     // engine's taking turns.
     std::vector<double> fresh[2];
+    std::vector<double> freshWall[2];
+    std::vector<double> freshFaults[2];
     bool freshSame = true;
     for (int round = 0; round < kFreshRounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             const bool isOurs = (which == 0) == (round % 2 == 0);
             const auto figures = BenchBook::RunSelf(isOurs ? QStringList{QStringLiteral("--page")}
                                                            : QStringList{QStringLiteral("--engine"), book->file});
-            if (figures.empty() || !figures.count("fill"))
+            if (figures.empty() || !figures.count("fill") || !figures.count("wall") || !figures.count("faults"))
                 return 1;
             fresh[isOurs ? 0 : 1].push_back(figures.at("fill"));
+            freshWall[isOurs ? 0 : 1].push_back(figures.at("wall"));
+            freshFaults[isOurs ? 0 : 1].push_back(figures.at("faults"));
             freshSame = freshSame && figures.count("rows") && figures.at("rows") == kLines;
         }
     }
     BenchTiming::Ratio(QStringLiteral("Import page, 800,000 parked lines, first fill in a fresh process (processor time)"),
                        BenchTiming::Median(fresh[0]), BenchTiming::Median(fresh[1]), kGoal,
                        QStringLiteral("engine alone, own process"));
+    BenchTiming::Ratio(QStringLiteral("Import page, 800,000 parked lines, first fill in a fresh process (wall)"),
+                       BenchTiming::Median(freshWall[0]), BenchTiming::Median(freshWall[1]), kGoal,
+                       QStringLiteral("engine alone, own process"));
+    BenchTiming::Info(QStringLiteral("Import page, 800,000 parked lines, first fill in a fresh process (pages given)"),
+                      QString::number(BenchTiming::Median(freshFaults[0]), 'f', 0),
+                      QString::number(BenchTiming::Median(freshFaults[1]), 'f', 0) + QStringLiteral(" engine alone"));
     if (!freshSame)
         BenchTiming::Result(QStringLiteral("Import page in a fresh process lists what the engine reads"),
                             QStringLiteral("differ"), QString(), QString(), QStringLiteral("same rows"), false);

@@ -120,7 +120,7 @@ public:
     // The cells of the column show the source's values again, as if never changed.
     void ForgetChanges(int column);
     // The room for a source's rows: so many rows a page, so many pages held at once.
-    static constexpr int kPageRows = 16;
+    static constexpr int kPageRows = 4;
     static constexpr int kHeldPages = 1024;
 
     // A cell's text: as a string of its own, or seen where it lies, valid until the next

@@ -173,6 +173,27 @@ TEST_P(ImportListLayout, FiguresCodesAndPayeesShowWholeBeforeAndAfterAPick)
     ExpectColumnsFit("unknown accounts, wide", page.lbI, kWholeImport + QVector<int>{1}, kPayee, kCodes);
 }
 
+TEST_P(ImportListLayout, AListOutOfSightAsItIsFilledIsFittedToItsRowsAsItComesIntoView)
+{
+    // Most lines on an account the chart does not hold: the page shows the "Unknown" list, and
+    // the Known one, whose line has the widest figure, takes its rows' widths once chosen.
+    ccImportOFX page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.ImportOFX({File("business.ofx", Statement("GB29NWBK60161331926819", kLines)),
+                    File("bank.ofx", Statement("BANK", kLines.left(kLines.indexOf("</STMTTRN>") + 10)))});
+    ASSERT_EQ(page.lbI->ListCount(), 4);
+    ASSERT_EQ(page.lbI1->ListCount(), 1);
+    ASSERT_EQ(page.TabPanel1->currentIndex(), 0);
+    ExpectColumnsFit("unknown accounts", page.lbI, kWholeImport);
+    page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
+    QTest::qWait(20);
+    ExpectColumnsFit("known accounts", page.lbI1, {0, 3, 7, 9});
+    for (const int column : {7, 8})
+        ExpectAmountInView("known accounts", page.lbI1, column);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
 TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)
 {
     AddRule("GB29NWBK60161331926819", "PAYPAL *MARKETPLACE EUROPE SARL ET CIE", "SUBSCRIPTIONS");

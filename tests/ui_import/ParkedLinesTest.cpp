@@ -7,10 +7,12 @@
 #include "controls/list/TypedListGrid.h"
 #include "controls/WorkProgress.h"
 #include "db/imDB.h"
+#include "db/imDB_SQLITE.h"
 #include "ui/import/ccImportOFX.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <vector>
 #include <malloc.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -211,6 +214,46 @@ TEST_P(ParkedLines, TheListsAreReadFromTheirIndexAloneWithEachLinesPosting)
         EXPECT_TRUE(plan.contains("Index Only Scan using imptranslisted")) << plan.toStdString();
     }
     EXPECT_TRUE(ccImportOFX::kListQuery.contains("PostTo"));
+}
+
+TEST_P(ParkedLines, TheFirstFillReadsFromTheBookOnlyWhatTheListInViewShowsAndMeasures)
+{
+    if (GetParam() != 1)
+        GTEST_SKIP() << "the rows read are counted by the file engine's own trace";
+    // One line in five on an account the chart does not hold: the Known list, holding most, is
+    // the one in view; the other is read when its tab is chosen.
+    ParkLines(200000);
+    imDB::db->SQLExecute("UPDATE ImpTrans SET AcctID = 'ELSEWHERE' WHERE mKey % 5 = 0");
+    ccImportOFX page;
+    page.resize(1000, 700);
+    page.show();
+    QApplication::processEvents();
+    // The rows the statement that reads the lists' pages hands over, by their keys.
+    qint64 rowsRead = 0;
+    sqlite3* handle = dynamic_cast<const imDB_SQLITE&>(*imDB::db).Handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_ROW,
+        [](unsigned, void* read, void* statement, void*) {
+            if (QByteArrayView(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).startsWith("Select ImpTrans.mKey, ImpTrans.DtPosted"))
+                ++*static_cast<qint64*>(read);
+            return 0;
+        },
+        &rowsRead);
+    page.Update();
+    QApplication::processEvents();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_EQ(page.TabPanel1->currentIndex(), 1);
+    ASSERT_EQ(page.lbI1->ListCount(), 160000);
+    EXPECT_EQ(page.lblNum1->text(), "40,000");
+    // The rows in view and those its columns are measured by: the rows spread over the list, and
+    // those of its largest and smallest amounts and of a line of each month. A few rows are read
+    // for each, not a page of rows the measuring does not look at, nor any of the list out of sight.
+    const int inView = page.lbI1->viewport()->height() / page.lbI1->verticalHeader()->defaultSectionSize() + 1;
+    const qint64 used = inView + SpecialListbox::kSampledRows + 2 + 12;
+    std::printf("The first fill of 200,000 lines read %lld of them for the %lld it shows and measures\n",
+                static_cast<long long>(rowsRead), static_cast<long long>(used));
+    EXPECT_GE(rowsRead, inView);
+    EXPECT_LE(rowsRead, 4 * used);
 }
 
 // The processor time, in milliseconds, from the moment it is made until a note of work in

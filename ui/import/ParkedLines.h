@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/list/TypedListGridModel.h"
 #include "controls/list/TypedListGridSource.h"
 #include "core/Currency.h"
 
@@ -8,6 +9,7 @@
 #include <QVector>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -23,12 +25,10 @@ public:
     // painting that met it, when a page of lines could not be read.
     ParkedLines(bool known, QStringList choices, std::function<void()> failed);
 
-    // The statement that reads a page of lines: a key a "?", kPageKeys of them.
+    // The statement that reads a page of lines: a key a "?", as many as the list reads at a time.
     static QString PageQuery();
-    static constexpr int kPageKeys = 16;
+    static constexpr int kPageKeys = TypedListGridModel::kPageRows;
 
-    // Room for so many lines, as a list about to be read expects them.
-    void Reserve(size_t lines) { m_keys.reserve(lines); }
     // A line of the list, in order, with what may make its row the widest (its month, 1 to 12,
     // 0 when not known), and whether it had a posting account when read.
     void Add(qint64 key, Currency amount, int month, bool posted);
@@ -49,7 +49,9 @@ private:
     QStringList m_choices;
     std::function<void()> m_failed;
     bool m_toldFailed = false;
-    std::vector<qint64> m_keys;
+    // Grown a block at a time, none moved: a list of unknown length read at once neither copies
+    // what it holds nor asks the system for fresh pages twice over as it grows.
+    std::deque<qint64> m_keys;
     std::vector<int> m_posted;
     // The rows of the largest and the smallest amounts, and a row of each month met: the
     // amounts and dates that may show widest.

@@ -264,6 +264,7 @@ void ccImportOFX::ClearLists()
 {
     m_unknownLines.reset();
     m_knownLines.reset();
+    m_fitPending = {};
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
     lblNum1->clear();
@@ -304,19 +305,25 @@ void ccImportOFX::Fill()
     MemoryRoom::KeepWindowRoom();
     m_unknownLines = unknown;
     m_knownLines = known;
-    m_listedLines = {size_t(unknown->Rows()), size_t(known->Rows())};
     lbI->ShowSource(unknown);
     lbI1->ShowSource(known);
-    if (unknown->Rows() > 0)
-        lbIH->Resize();
-    if (known->Rows() > 0)
-        lbIH1->Resize();
+    m_fitPending = {unknown->Rows() > 0, known->Rows() > 0};
     ShowCounts();
     // A first look at the page shows the list that holds the lines, as an import does.
     if (!m_filled || (isVisible() && !m_visited))
         ShowListOf(unknown->Rows(), known->Rows());
     m_filled = true;
     m_visited = m_visited || isVisible();
+    FitListInView();
+}
+
+void ccImportOFX::FitListInView()
+{
+    const int shown = TabPanel1->currentIndex();
+    if (shown < 0 || shown >= int(m_fitPending.size()) || !m_fitPending[size_t(shown)])
+        return;
+    m_fitPending[size_t(shown)] = false;
+    (shown == 0 ? lbIH : lbIH1)->Resize();
 }
 
 void ccImportOFX::ShowCounts()
@@ -335,6 +342,7 @@ void ccImportOFX::ShowListOf(qint64 unknown, qint64 known)
         const QSignalBlocker quiet(TabPanel1);
         TabPanel1->setCurrentIndex(shown);
     }
+    FitListInView();
 }
 
 bool ccImportOFX::ReadLines(const QSet<QString>& chart, ParkedLines& unknown, ParkedLines& known)
@@ -347,9 +355,6 @@ bool ccImportOFX::ReadLines(const QSet<QString>& chart, ParkedLines& unknown, Pa
     constexpr qsizetype kIdsKept = 4096;
     BytesKeyed<bool> charted;
     qsizetype ids = 0;
-    // As many lines as the last reading listed are expected again.
-    unknown.Reserve(m_listedLines[0]);
-    known.Reserve(m_listedLines[1]);
     // A long read tells what it does: the window waits on it.
     WorkProgress progress(this, QStringLiteral("Listing the parked lines…"));
     progress.KeepWindowRoom();
@@ -420,6 +425,8 @@ void ccImportOFX::TabPanel1_Change(int index)
     m_visited = true;
     if (index == 0)
         Update();
+    else if (index == 1)
+        FitListInView();
     else if (index == 2)
         Filters->Update();
 }
@@ -788,7 +795,6 @@ bool ccImportOFX::PostKnown()
         lists[l]->RemoveSourceRows(posted[l]);
     // The Filter ticks go, as with every listing of the lines; the picks are the book's.
     lbI1->ForgetChanges(9);
-    m_listedLines = {size_t(lbI->ListCount()), size_t(lbI1->ListCount())};
     ShowCounts();
     return true;
 }

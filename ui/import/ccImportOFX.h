@@ -104,6 +104,10 @@ private:
     void ShowCounts();
     // The tab of the list that holds the lines, the Known one when it holds most.
     void ShowListOf(qint64 unknown, qint64 known);
+    // The columns of the list in view fitted to its rows, once after each reading: a list out
+    // of sight is measured when it comes into view, so that reading the rows a measuring
+    // samples is not done for a list nobody looks at.
+    void FitListInView();
     bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
     QSet<QString> ChartAccounts() const;
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
@@ -117,9 +121,10 @@ private:
     std::shared_ptr<ParkedLines> m_knownLines;
     // The chart's account ids, upper-cased, as read when the work under way began.
     QSet<QString> m_chart;
-    // As read when the lists were: the chart that split them, and how many lines each held.
+    // As read when the lists were: the chart that split them.
     QSet<QString> m_listedChart;
-    std::array<size_t, 2> m_listedLines{};
+    // The lists ("Unknown", Known) whose columns are still to be fitted to their rows.
+    std::array<bool, 2> m_fitPending{};
     // The lists were filled once; filled while the page was in sight, or a tab was chosen.
     bool m_filled = false;
     bool m_visited = false;

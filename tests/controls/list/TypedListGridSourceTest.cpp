@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,15 +88,17 @@ TEST(ListOfASource, ReadsTheRowsItShowsAndHoldsABoundedNumberOfPages)
     paged.list.show();
     QApplication::processEvents();
     // The rows in view, a page at a time: the list is not read.
+    const int inView = paged.list.viewport()->height() / paged.list.verticalHeader()->defaultSectionSize() + 1;
+    const int pagesInView = (inView + kPage - 1) / kPage + 1;
     EXPECT_GE(paged.source->reads, 1);
-    EXPECT_LE(paged.source->rowsRead, 4 * kPage);
+    EXPECT_LE(paged.source->rowsRead, pagesInView * kPage);
     EXPECT_EQ(paged.list.CellValueAsString(3, 2), "PAYEE 3");
 
     paged.list.scrollToBottom();
     QApplication::processEvents();
     EXPECT_EQ(paged.list.CellValueAsString(999999, 2), "PAYEE 999999");
     EXPECT_EQ(paged.list.RowTag(999999).toLongLong(), 9999990);
-    EXPECT_LE(paged.source->rowsRead, 8 * kPage);
+    EXPECT_LE(paged.source->rowsRead, 2 * pagesInView * kPage);
 
     // A row held is not read again.
     const int reads = paged.source->reads;
