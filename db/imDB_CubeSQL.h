@@ -41,6 +41,8 @@ public:
     TransactionState InTransaction() const override;
     // The server may have committed when its answer is lost.
     bool FailedCommitWritesNothing() const override { return false; }
+    // The protocol tells nothing of what other connections wrote: always "may have".
+    bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
 
     CubeSQLServer* Server() const { return myDB.get(); }
 

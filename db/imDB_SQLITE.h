@@ -40,6 +40,8 @@ public:
     bool IsConnected() const override;
     QString GetTypeName() const override;
     TransactionState InTransaction() const override;
+    // By the library's count of the commits other connections made to the file.
+    bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
     // The library reports a COMMIT done once it is done, and rolls back one it fails.
     bool FailedCommitWritesNothing() const override { return true; }
     // The library's own connection, for tools that watch what is run on it (the benchmarks).
