@@ -97,9 +97,10 @@ QIcon Picture(bool import)
     return icon;
 }
 
-QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
+// A caption, or a count: a count shows a number, or nothing until the lines are counted.
+QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment, const QString& text = QString())
 {
-    auto* label = new QLabel(QStringLiteral("Number in View"), parent);
+    auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -169,7 +170,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
 
     auto* unknown = new QWidget;
-    Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft);
+    Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft, QStringLiteral("Number in View"));
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
     lbI->SetColumnTypes(kUnknownTypes);   // empty, its dates and amounts keep their titles whole
@@ -179,7 +180,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     ColumnFitting::Fit(lbI, lbIH, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
     auto* known = new QWidget;
-    Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
+    Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft, QStringLiteral("Number in View"));
     lblNum2 = CountLabel(known, QStringLiteral("lblNum2"), Qt::AlignLeft);
     btnProcessKnown = new QPushButton(Picture(false), QStringLiteral("Process Known"), known);
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
@@ -277,6 +278,9 @@ void ccImportOFX::Fill()
     m_othersMark.clear();
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
+    // The lists are empty until read: their counts too.
+    lblNum1->clear();
+    lblNum2->clear();
     bool read = false;
     // A page of lines that cannot be read while the lists are painted is told after the painting.
     const auto failed = [] { DBModule::ShowReadError(); };
