@@ -20,16 +20,18 @@ CREATE TABLE ImpTransWriters (
   Xact xid8 NOT NULL
 );
 
+-- The test is made in the function: a condition on the trigger would be made ready anew
+-- for every statement, and cost each statement more than the call does.
 CREATE FUNCTION ImpTransWritten() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  INSERT INTO ImpTransWriters (Backend, Xact) VALUES (pg_backend_pid(), pg_current_xact_id())
-  ON CONFLICT (Backend) DO UPDATE SET Xact = EXCLUDED.Xact;
-  PERFORM set_config('kelvora.imptrans_written', pg_current_xact_id()::text, true);
+  IF current_setting('kelvora.imptrans_written', true) IS DISTINCT FROM pg_current_xact_id()::text THEN
+    INSERT INTO ImpTransWriters (Backend, Xact) VALUES (pg_backend_pid(), pg_current_xact_id())
+    ON CONFLICT (Backend) DO UPDATE SET Xact = EXCLUDED.Xact;
+    PERFORM set_config('kelvora.imptrans_written', pg_current_xact_id()::text, true);
+  END IF;
   RETURN NULL;
 END
 $$;
 
 CREATE TRIGGER ImpTransWritten AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ImpTrans
-FOR EACH STATEMENT
-WHEN (current_setting('kelvora.imptrans_written', true) IS DISTINCT FROM pg_current_xact_id()::text)
-EXECUTE FUNCTION ImpTransWritten();
+FOR EACH STATEMENT EXECUTE FUNCTION ImpTransWritten();

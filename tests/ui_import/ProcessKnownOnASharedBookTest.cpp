@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <set>
@@ -243,13 +244,16 @@ TEST_P(SharedBook, WhateverAnotherUserDoesThePressLeavesWhatAFreshPageShows)
     const QStringList accounts{QStringLiteral("SALES"), QStringLiteral("RENT"), QStringLiteral("CHARGES"),
                                QStringLiteral("BANK")};
     int imported = 0;
-    for (int press = 0; press < 8; ++press) {
+    int inPlace = 0;
+    for (int press = 0; press < 12; ++press) {
         std::ostringstream done;
         bool othersWrote = false;
+        // Half the presses come with nobody else writing: their lists change in place.
+        const bool othersWrite = below(2) == 0;
         for (int a = 0, actions = 3 + below(6); a < actions; ++a) {
             const int rows = page.lbI1->ListCount();
             const int inBook = int(Count(QStringLiteral("SELECT COUNT(*) FROM ImpTrans WHERE AcctID = 'BANK'")));
-            switch (below(8)) {
+            switch (below(othersWrite ? 8 : 4)) {
             case 0:
             case 1: {
                 // The same account as the line's own is refused, and nothing is stored.
@@ -314,10 +318,14 @@ TEST_P(SharedBook, WhateverAnotherUserDoesThePressLeavesWhatAFreshPageShows)
         if (othersWrote) {
             EXPECT_GT(readings.count, before) << "another user wrote, and the lists were not read again";
         }
+        if (readings.count == before)
+            ++inPlace;
         ASSERT_NO_FATAL_FAILURE(ExpectAsAFreshPage(page));
         if (HasFailure())
             return;
     }
+    std::printf("%d of 12 presses changed the lists in place\n", inPlace);
+    EXPECT_GT(inPlace, 0) << "no press changed the lists in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedBook, ::testing::Values(1, 2), EngineName);
