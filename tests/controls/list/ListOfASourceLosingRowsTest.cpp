@@ -5,6 +5,7 @@
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/list/TypedListGridModel.h"
 #include "controls/list/TypedListGridSource.h"
+#include "support/SourceList.h"
 
 #include <QApplication>
 #include <QTest>
@@ -68,12 +69,7 @@ struct Shown
 
     explicit Shown(std::vector<int> keys) : source(std::make_shared<Keyed>(std::move(keys)))
     {
-        list.InitialValue = QStringLiteral("Date\tCode\tPayee\tAmount\tPosting\tFilter");
-        list.SetColumnCount(6);
-        list.SetColumnTypes(QStringLiteral("DSSCLB"));
-        list.EditableColumns = QStringLiteral("2,4,5");
-        list.resize(700, 400);
-        list.ShowSource(source);
+        ShowInAKnownList(list, source, QStringLiteral("2,4,5"));
     }
 };
 
@@ -387,11 +383,7 @@ TEST(ListOfASource, APageStillBeingReadIsNeverLetGo)
 {
     const int rows = (kHeld + 60) * kPage;
     SpecialListbox list;
-    list.InitialValue = QStringLiteral("Date\tCode\tPayee\tAmount\tPosting\tFilter");
-    list.SetColumnCount(6);
-    list.SetColumnTypes(QStringLiteral("DSSCLB"));
-    auto source = std::make_shared<Reading>(rows, list);
-    list.ShowSource(source);
+    ShowInAKnownList(list, std::make_shared<Reading>(rows, list), QString());
     list.CellPopupValue(3, kPick, QStringLiteral("RENT"));   // read while the pages after it are read
     Shown fresh(Checked::Keys(rows));
     fresh.list.CellPopupValue(3, kPick, QStringLiteral("RENT"));
