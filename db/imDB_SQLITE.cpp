@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -238,7 +239,8 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 
 void imDB_SQLITE::Close()
 {
-    ++m_opened;
+    static std::atomic<quint64> closings{0};
+    m_opened = ++closings;
     ConnectionClosed();
     ClearCache();
     if (myDB) {
@@ -679,7 +681,8 @@ bool imDB_SQLITE::ParkedLinesWrittenElsewhere(QByteArray& mark)
            })
         || version < 0)
         return true;
-    // The connection is part of the mark: another opening counts from another start.
+    // The opening is part of the mark: another one, of this connection or another, counts from
+    // another start.
     mark = QByteArray::number(m_opened) + ' ' + QByteArray::number(version);
     return was.isEmpty() || was != mark;
 }

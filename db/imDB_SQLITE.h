@@ -90,7 +90,9 @@ private:
     // Each entry has its own place, which stays while others come and go.
     std::vector<std::unique_ptr<Cached>> m_cache;
     quint64 m_uses = 0;
-    quint64 m_opened = 0;   // counts closings, so that a read handing out rows sees one
+    // Numbers each closing, of any connection of the program: a read handing out rows sees one,
+    // and no two openings share a number.
+    quint64 m_opened = 0;
     // The bytes of the text values bound: a buffer for each marker of each statement running
     // at one time (a read that hands out its rows may run others meanwhile). The engine reads
     // them in place, without a copy of its own, and their room serves statement after statement.

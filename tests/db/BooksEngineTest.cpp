@@ -468,6 +468,9 @@ TEST_P(BooksEngineTest, TheParkedLinesTellWhetherAnotherConnectionWroteThem)
     ASSERT_TRUE(imDB::db->Connect()) << imDB::db->ErrorMessage().toStdString();
     EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
     EXPECT_FALSE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    // A mark of another connection, however like this one, is none of its own.
+    QByteArray theirs = mark;
+    EXPECT_TRUE(other->ParkedLinesWrittenElsewhere(theirs));
     // A look that fails tells "may have", and takes no mark.
     if (GetParam() == 2)
         imDB::db->SQLExecute("ALTER TABLE ImpTransWriters RENAME TO Elsewhere");
