@@ -2,6 +2,7 @@
 
 #include "db/RecordSet.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
@@ -127,6 +128,13 @@ public:
     // True the first time it is asked while the connection numbered now is lost, and then not
     // again until another is made: a page tells the loss once, not at every read after it.
     bool FirstToTellLoss();
+    // Whether a connection other than this one may have written the parked lines (ImpTrans)
+    // since `mark` was taken; `mark` is taken anew, as of now, either way. A page that keeps
+    // what it read of the parked lines takes a mark before it reads them and asks later
+    // whether its rows may still be the book's. An empty mark is none taken. "No" is told only
+    // where the engine knows: an error, a connection made anew since the mark, or an engine
+    // that cannot tell answers "may have", and the page reads again.
+    virtual bool ParkedLinesWrittenElsewhere(QByteArray& mark) = 0;
 
     // What the pages keep of this database's movements between their reads (the account lists'
     // balances, the ledgers'), made at the first ask: it lives and dies with the connection, so

@@ -276,6 +276,12 @@ bool imDB_CubeSQL::IsConnected() const
     return myDB && myDB->IsConnected();
 }
 
+bool imDB_CubeSQL::ParkedLinesWrittenElsewhere(QByteArray& mark)
+{
+    mark.clear();
+    return true;
+}
+
 imDBInterface::TransactionState imDB_CubeSQL::InTransaction() const
 {
     if (IsEndedUnder())

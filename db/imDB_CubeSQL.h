@@ -42,6 +42,8 @@ public:
     // The server may have committed when its answer is lost; a COMMIT refused unsent, its
     // transaction gone with a lost connection, wrote nothing.
     bool FailedCommitWritesNothing() const override { return CommitRefusedUnsent(); }
+    // The protocol tells nothing of what other connections wrote: always "may have".
+    bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
 
     CubeSQLServer* Server() const { return myDB.get(); }
 

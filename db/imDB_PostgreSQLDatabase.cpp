@@ -1049,6 +1049,43 @@ imDBInterface::TransactionState imDB_PostgreSQLDatabase::InTransaction() const
     return TransactionState::None;
 }
 
+bool imDB_PostgreSQLDatabase::ParkedLinesWrittenElsewhere(QByteArray& mark)
+{
+    // Each session that writes a parked line keeps, in a row of its own, the last transaction
+    // of it that did, in that transaction (level 11). The mark is the snapshot of the statement
+    // that took it, beside the session that took it. A transaction of another session whose
+    // lines the page may not show is one the mark's snapshot does not see; so is any later
+    // transaction of that session, whose id its row may hold instead: this statement, whose
+    // snapshot sees every commit made before it began, finds it. What commits after this
+    // statement began is not in its snapshot, the new mark, and is found by the next look.
+    // The session's own row is passed over only while the session is the one that took the
+    // mark (its process id and start); a connection made anew, even by a process of the
+    // same id, answers "may have".
+    const qsizetype split = mark.indexOf('\n');
+    const QByteArray session = split < 0 ? QByteArray() : mark.left(split);
+    const QVariant seen = split < 0 ? QVariant() : QVariant(QString::fromLatin1(mark.mid(split + 1)));
+    mark.clear();
+    QByteArray now;
+    QByteArray snapshot;
+    bool written = true;
+    const bool read = SQLEach(
+        QStringLiteral("SELECT pg_backend_pid()::text || ' ' || Session.backend_start::text AS Session, "
+                       "pg_current_snapshot()::text AS Seen, "
+                       "CASE WHEN EXISTS (SELECT 1 FROM ImpTransWriters AS Writer WHERE Writer.Backend <> pg_backend_pid() "
+                       "AND NOT pg_visible_in_snapshot(Writer.Xact, CAST(? AS pg_snapshot))) THEN 1 ELSE 0 END AS Written "
+                       "FROM pg_stat_get_activity(pg_backend_pid()) AS Session"),
+        {seen}, [&](const RowValues& row) {
+            now = row.Utf8(0).toByteArray();
+            snapshot = row.Utf8(1).toByteArray();
+            written = row.Integer(2) != 0;
+            return false;
+        });
+    if (!read || now.isEmpty() || snapshot.isEmpty())
+        return true;
+    mark = now + '\n' + snapshot;
+    return session.isEmpty() || session != now || written;
+}
+
 QString imDB_PostgreSQLDatabase::GetTypeName() const
 {
     return QStringLiteral("P");

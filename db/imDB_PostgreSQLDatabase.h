@@ -57,6 +57,8 @@ public:
     bool FailedCommitWritesNothing() const override { return CommitRefusedUnsent(); }
     // Every level's movement dates are text COLLATE "C".
     bool DatesCompareAsBytes() const override { return true; }
+    // By the writers the parked lines' trigger notes, against the server's snapshot.
+    bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -238,7 +239,8 @@ QStringList imDB_SQLITE::ColumnNames(sqlite3_stmt* stmt, Cached* entry)
 
 void imDB_SQLITE::Close()
 {
-    ++m_opened;
+    static std::atomic<quint64> closings{0};
+    m_opened = ++closings;
     ConnectionClosed();
     ClearCache();
     if (myDB) {
@@ -662,6 +664,28 @@ bool imDB_SQLITE::IsConnected() const
 imDBInterface::TransactionState imDB_SQLITE::InTransaction() const
 {
     return IsEndedUnder() || (myDB && !sqlite3_get_autocommit(myDB)) ? TransactionState::Open : TransactionState::None;
+}
+
+bool imDB_SQLITE::ParkedLinesWrittenElsewhere(QByteArray& mark)
+{
+    // The library counts the commits that other connections made to the file since this one
+    // opened it, whatever they wrote; this connection's own never move it. A commit of anything
+    // counts: the answer is then "may have". The count is read as a read of the file begins,
+    // so it tells every commit made before this statement.
+    const QByteArray was = mark;
+    mark.clear();
+    qint64 version = -1;
+    if (!myDB
+        || !SQLEach(QStringLiteral("PRAGMA data_version"), {}, [&version](const RowValues& row) {
+               version = row.Integer(0);
+               return false;
+           })
+        || version < 0)
+        return true;
+    // The opening is part of the mark: another one, of this connection or another, counts from
+    // another start.
+    mark = QByteArray::number(m_opened) + ' ' + QByteArray::number(version);
+    return was.isEmpty() || was != mark;
 }
 
 QString imDB_SQLITE::GetTypeName() const

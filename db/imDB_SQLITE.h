@@ -40,6 +40,8 @@ public:
     bool IsConnected() const override;
     QString GetTypeName() const override;
     TransactionState InTransaction() const override;
+    // By the library's count of the commits other connections made to the file.
+    bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
     // The library reports a COMMIT done once it is done, and rolls back one it fails.
     bool FailedCommitWritesNothing() const override { return true; }
     // The library's own connection, for tools that watch what is run on it (the benchmarks).
@@ -88,7 +90,9 @@ private:
     // Each entry has its own place, which stays while others come and go.
     std::vector<std::unique_ptr<Cached>> m_cache;
     quint64 m_uses = 0;
-    quint64 m_opened = 0;   // counts closings, so that a read handing out rows sees one
+    // Numbers each closing, of any connection of the program: a read handing out rows sees one,
+    // and no two openings share a number.
+    quint64 m_opened = 0;
     // The bytes of the text values bound: a buffer for each marker of each statement running
     // at one time (a read that hands out its rows may run others meanwhile). The engine reads
     // them in place, without a copy of its own, and their room serves statement after statement.

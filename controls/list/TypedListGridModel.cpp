@@ -205,14 +205,15 @@ TypedListGridModel::Cell* TypedListGridModel::AppendRow(int* row)
 {
     if (m_source) {
         // Only the rows of the page being read are added; the source's rows are its own.
-        if (m_readingSlot < 0 || m_readingNext >= kPageRows) {
+        if (m_reading.empty() || m_reading.back().next >= kPageRows) {
             Q_ASSERT_X(false, "TypedListGridModel::AppendRow", "a list showing a source takes no rows of its own");
             return nullptr;
         }
-        const int at = m_readingNext++;
-        const size_t held = size_t(m_readingSlot) * kPageRows + size_t(at);
+        Reading& reading = m_reading.back();
+        const int at = reading.next++;
+        const size_t held = size_t(reading.slot) * kPageRows + size_t(at);
         if (row)
-            *row = m_readingPage * kPageRows + at;
+            *row = reading.page * kPageRows + at;
         m_rows[held] = Row();
         if (m_columns == 0)
             return nullptr;
@@ -267,6 +268,7 @@ void TypedListGridModel::RemoveRow(int row)
 
 void TypedListGridModel::Clear()
 {
+    Q_ASSERT_X(m_reading.empty(), "TypedListGridModel::Clear", "a list is emptied between readings");
     ++m_generation;
     beginResetModel();
     // The cells hold nothing to let go: a row's cells are emptied as it is added again.
@@ -314,7 +316,7 @@ void TypedListGridModel::CellChanged(int row, int column)
     // A source's row keeps what the list set in it, for whenever its page is read again. Only
     // the cell's place is noted here: what it holds is taken as it finally stands when its page
     // is let go, whatever a setter writes after telling of the change.
-    if (m_source && m_readingSlot < 0 && row >= 0 && row < m_sourceRows && column >= 0 && column < m_columns) {
+    if (m_source && m_reading.empty() && row >= 0 && row < m_sourceRows && column >= 0 && column < m_columns) {
         QVector<Change>& changes = m_changes[row];
         if (std::none_of(changes.cbegin(), changes.cend(), [column](const Change& c) { return c.column == column; })) {
             Change change;
@@ -355,9 +357,10 @@ char16_t* TypedListGridModel::Room(qsizetype size, Span& span)
     if (m_source) {
         // A page's texts go to its slot's block; a text set later, or one that does not fit,
         // lies apart until its page is let go.
-        if (m_readingSlot >= 0 && size < kApart) {
-            const size_t block = size_t(m_readingSlot) + 1;
-            quint32& used = m_slotTexts[size_t(m_readingSlot)];
+        if (!m_reading.empty() && size < kApart) {
+            const int slot = m_reading.back().slot;
+            const size_t block = size_t(slot) + 1;
+            quint32& used = m_slotTexts[size_t(slot)];
             if (used + quint32(size) <= kTextBlock) {
                 std::vector<char16_t>& room = m_texts[block];
                 const size_t end = size_t(used) + size_t(size);
@@ -542,10 +545,11 @@ int TypedListGridModel::ReadPage(int page)
         m_rows.resize(rows);
         m_texts.resize(m_pageOfSlot.size() + 1);
     } else {
-        // The page used longest ago goes; never one being read.
+        // The page used longest ago goes; never one being read, here or by a reading this one is
+        // part of: its rows would be written where another page is then held.
         quint64 oldest = std::numeric_limits<quint64>::max();
         for (size_t s = 0; s < m_pageOfSlot.size(); ++s) {
-            if (int(s) != m_readingSlot && m_slotUsed[s] < oldest) {
+            if (m_slotUsed[s] < oldest && !BeingRead(int(s))) {
                 oldest = m_slotUsed[s];
                 slot = int(s);
             }
@@ -558,31 +562,36 @@ int TypedListGridModel::ReadPage(int page)
 
     const int first = page * kPageRows;
     const int count = std::min(kPageRows, m_sourceRows - first);
-    // A page may be asked for while another is read (a source that reads the list): each
-    // reading keeps its own place.
-    const int outerSlot = m_readingSlot;
-    const int outerPage = m_readingPage;
-    const int outerNext = m_readingNext;
-    m_readingSlot = slot;
-    m_readingPage = page;
-    m_readingNext = 0;
-    m_list->ReadSourceRows(*m_source, first, count);
-    // Rows the source did not give show empty.
-    while (m_readingNext < count)
-        AppendRow();
-    for (int i = 0; i < count; ++i)
-        WriteChanges(first + i, size_t(slot) * kPageRows + size_t(i));
-    m_readingSlot = outerSlot;
-    m_readingPage = outerPage;
-    m_readingNext = outerNext;
+    m_reading.push_back(Reading{slot, page, 0});
+    try {
+        m_list->ReadSourceRows(*m_source, first, count);
+        // Rows the source did not give show empty.
+        while (m_reading.back().next < count)
+            AppendRow();
+        for (int i = 0; i < count; ++i)
+            WriteChanges(first + i, size_t(slot) * kPageRows + size_t(i));
+    } catch (...) {
+        // A page read in part is not held: it is read whole when next asked for, its changes
+        // written then. Room refused on the way reaches the caller, which can tell it.
+        m_reading.pop_back();
+        LetGoSlot(slot, false);
+        throw;
+    }
+    m_reading.pop_back();
     return slot;
 }
 
-void TypedListGridModel::LetGoSlot(int slot)
+bool TypedListGridModel::BeingRead(int slot) const
+{
+    return std::any_of(m_reading.cbegin(), m_reading.cend(), [slot](const Reading& r) { return r.slot == slot; });
+}
+
+void TypedListGridModel::LetGoSlot(int slot, bool keepChanges)
 {
     const size_t first = size_t(slot) * kPageRows;
     const int page = m_pageOfSlot[size_t(slot)];
-    if (page >= 0 && !m_changes.isEmpty())
+    Q_ASSERT(page < 0 || m_slotOfPage[size_t(page)] == slot);
+    if (keepChanges && page >= 0 && !m_changes.isEmpty())
         for (size_t r = first; r < first + kPageRows; ++r)
             TakeChanges(page * kPageRows + int(r - first), r);
     for (size_t r = first; r < first + kPageRows; ++r) {
@@ -595,7 +604,7 @@ void TypedListGridModel::LetGoSlot(int slot)
         }
     }
     m_slotTexts[size_t(slot)] = 0;
-    if (page >= 0)
+    if (page >= 0 && m_slotOfPage[size_t(page)] == slot)
         m_slotOfPage[size_t(page)] = -1;
     m_pageOfSlot[size_t(slot)] = -1;
 }
@@ -611,6 +620,7 @@ void TypedListGridModel::RemoveSourceRows(const std::vector<int>& rows)
 {
     if (!m_source || rows.empty())
         return;
+    Q_ASSERT_X(m_reading.empty(), "TypedListGridModel::RemoveSourceRows", "rows leave between readings");
     ShowPendingRows();
     ++m_generation;
     // The pages before the first row gone stay as they are.
@@ -638,9 +648,10 @@ void TypedListGridModel::RemoveSourceRows(const std::vector<int>& rows)
         }
         end = begin;
     }
-    // Pages read while the view heard of the runs were read as the rows stood then.
+    // Pages read while the view heard of the runs were read as the rows stood then. The pages
+    // before the first row gone stay held, each in its slot, with the changes not yet kept apart.
     LetGoFrom(unmoved);
-    m_slotOfPage.assign(size_t((qint64(m_sourceRows) + kPageRows - 1) / kPageRows), -1);
+    m_slotOfPage.resize(size_t((qint64(m_sourceRows) + kPageRows - 1) / kPageRows), -1);
 }
 
 void TypedListGridModel::ForgetChanges(int column)
@@ -652,7 +663,7 @@ void TypedListGridModel::ForgetChanges(int column)
         if (it->removeIf([column](const Change& c) { return c.column == column; }) > 0) {
             // A page held shows the changed cell: it is read again from the source.
             const int page = it.key() / kPageRows;
-            if (const int slot = m_slotOfPage[size_t(page)]; slot >= 0 && slot != m_readingSlot)
+            if (const int slot = m_slotOfPage[size_t(page)]; slot >= 0 && !BeingRead(slot))
                 LetGoSlot(slot);
         }
         it = it->isEmpty() ? m_changes.erase(it) : std::next(it);

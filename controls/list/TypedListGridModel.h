@@ -25,11 +25,17 @@ class TypedListGridSource;
 // A list may instead show the rows of a source (TypedListGridSource): its rows are then read a
 // page at a time as they are asked for, and only the pages used last are held (kHeldPages of
 // kPageRows rows), so that what the list costs is what is in view, however many rows it shows.
-// A page is let go only to make room for another, the one used longest ago first: what one
-// piece of work reads of fewer than kHeldPages pages (a painting, a measuring) stands while it
-// works. A cell changed by the list's setters or its editing is noted, by row and column; as
-// its page is let go the cell is kept apart as it then stands, and written again over the
-// source's value whenever its page is read again, until the list is emptied.
+// A page is let go only to make room for another, the one used longest ago first (never one
+// still being read): what one piece of work reads of fewer than kHeldPages pages (a painting, a
+// measuring) stands while it works. A cell changed by the list's setters or its editing is
+// noted, by row and column; as its page is let go the cell is kept apart as it then stands, and
+// written again over the source's value whenever its page is read again, until the list is
+// emptied.
+//
+// What holds between the calls: a page is held in at most one slot, and the slot names it back
+// (m_slotOfPage and m_pageOfSlot agree); a change noted on a row whose page is not held has been
+// kept apart. Rows removed move the changes after them, so every page from the first row removed
+// on is let go first; the pages before stay held where they are.
 class TypedListGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -199,7 +205,9 @@ private:
     size_t HeldOfSource(int row) const;
     // Reads the page into a slot (the one used longest ago when all are taken); its slot.
     int ReadPage(int page);
-    void LetGoSlot(int slot);
+    // The slot's page let go of; its changed cells kept apart unless the page was never read whole.
+    void LetGoSlot(int slot, bool keepChanges = true);
+    bool BeingRead(int slot) const;
     // Every page from this one on let go of, its changed cells kept.
     void LetGoFrom(int page);
     // A row's changed cells as they stand where the row is held, kept for its page's next
@@ -214,8 +222,14 @@ private:
     std::vector<quint32> m_slotTexts;   // by slot, the characters its block holds
     QVector<qsizetype> m_apartFree;     // places of m_apart let go
     quint64 m_uses = 0;
-    int m_readingSlot = -1;   // the slot a page is being read into, its next row
-    int m_readingPage = -1;
-    int m_readingNext = 0;
+    // The pages being read, the last the one the rows added go to: a source may read the list
+    // while its page is read, and each reading keeps its own place.
+    struct Reading
+    {
+        int slot = -1;
+        int page = -1;
+        int next = 0;   // its next row
+    };
+    std::vector<Reading> m_reading;
     QHash<int, QVector<Change>> m_changes;   // by row
 };

@@ -13,6 +13,8 @@
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
 #include "db/imDB_CubeSQL.h"
+#include "db/imDB_PostgreSQLDatabase.h"
+#include "db/imDB_SQLITE.h"
 #include "support/FakeCubeSQLServer.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +367,118 @@ TEST_P(BooksEngineTest, ALevelSevenBookKeepsCountingItsMovementsThroughItsUpgrad
 TEST_P(BooksEngineTest, ALevelEightBookKeepsCountingItsMovementsThroughItsUpgrade)
 {
     CountsFromAnUpgradeOn(8);
+}
+
+TEST_P(BooksEngineTest, TheParkedLinesTellWhetherAnotherConnectionWroteThem)
+{
+    // A book made at the level before: its upgrade gives it what tells.
+    MakeBookAtLevel(10);
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(imDB::SchemaLevel(), imDB::kSchemaLevel);
+    QByteArray mark;
+    EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark)) << "no mark taken";
+    if (GetParam() == 3) {
+        // The server's protocol cannot tell: always read again.
+        EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+        return;
+    }
+    EXPECT_FALSE(mark.isEmpty());
+    std::unique_ptr<imDBInterface> other;
+    if (GetParam() == 2)
+        other = std::make_unique<imDB_PostgreSQLDatabase>();
+    else
+        other = std::make_unique<imDB_SQLITE>();
+    ASSERT_TRUE(other->Connect()) << other->ErrorMessage().toStdString();
+    const QString line = QStringLiteral("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
+                                        "VALUES ('BANK', '2024-03-01', ?, 'SHOP', -1, '')");
+    const struct
+    {
+        const char* step;
+        imDBInterface* by;   // none: nothing written
+        QStringList statements;
+        QVariantList values;
+        bool told;
+    } steps[] = {
+        {"nothing written", nullptr, {}, {}, false},
+        {"its own line added", imDB::db.get(), {line}, {"OWN1"}, false},
+        {"its own posting account stored, in a transaction", imDB::db.get(),
+         {"BEGIN TRANSACTION", "UPDATE ImpTrans SET PostTo = 'RENT' WHERE FITID = 'OWN1'", "COMMIT"}, {}, false},
+        {"its own line removed", imDB::db.get(), {"DELETE FROM ImpTrans WHERE FITID = 'OWN1'"}, {}, false},
+        {"another's line added", other.get(), {line}, {"OTHER1"}, true},
+        {"nothing since it was told", nullptr, {}, {}, false},
+        {"another's posting account stored", other.get(), {"UPDATE ImpTrans SET PostTo = 'RENT' WHERE FITID = 'OTHER1'"},
+         {}, true},
+        {"another's line added and rolled back", other.get(),
+         {"BEGIN TRANSACTION", "DELETE FROM ImpTrans", "ROLLBACK"}, {}, false},
+        {"another's line removed", other.get(), {"DELETE FROM ImpTrans WHERE FITID = 'OTHER1'"}, {}, true},
+        // In a file any commit of another connection is told; on a server only the parked lines'.
+        {"another's account added", other.get(),
+         {"INSERT INTO Accounts (acctID, acName, acType, opBal) VALUES ('OTHER', 'OTHER', 'B', 0)"}, {}, GetParam() == 1},
+    };
+    for (const auto& [step, by, statements, values, told] : steps) {
+        SCOPED_TRACE(step);
+        for (const QString& sql : statements) {
+            by->SQLExecute(sql, sql.contains(u'?') ? values : QVariantList());
+            ASSERT_FALSE(by->Error()) << sql.toStdString() << ": " << by->ErrorMessage().toStdString();
+        }
+        EXPECT_EQ(imDB::db->ParkedLinesWrittenElsewhere(mark), told);
+    }
+
+    // A transaction still open is not in the book: told once it is committed, however late.
+    other->SQLExecute("BEGIN TRANSACTION");
+    other->SQLExecute(line, {"OTHER2"});
+    EXPECT_FALSE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    other->SQLExecute("COMMIT");
+    ASSERT_FALSE(other->Error()) << other->ErrorMessage().toStdString();
+    EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+
+    if (GetParam() == 2) {
+        // Writers never wait for each other: one holds its writing open while the other writes
+        // and commits; a long transaction notes its writer once, not once a statement.
+        other->SQLExecute("BEGIN TRANSACTION");
+        other->SQLExecute(line, {"OTHER3"});
+        imDB::db->SQLExecute("SET lock_timeout = '2s'");
+        imDB::db->SQLExecute("BEGIN TRANSACTION");
+        // The writer's row is written by the first statement alone: what the server counts of
+        // its writes stays as it was after it, for a transaction's other 9,999.
+        const QString written =
+            QStringLiteral("SELECT n_tup_upd + n_tup_ins FROM pg_stat_xact_user_tables WHERE relname = 'imptranswriters'");
+        imDB::db->SQLExecute(line, {QStringLiteral("MANY")});
+        const qint64 first = Count(written);
+        EXPECT_GT(first, 0);
+        for (int i = 1; i < 10000; ++i)
+            imDB::db->SQLExecute(line, {QStringLiteral("MANY%1").arg(i)});
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        EXPECT_EQ(Count(written), first);
+        imDB::db->SQLExecute("COMMIT");
+        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+        imDB::db->SQLExecute("RESET lock_timeout");
+        EXPECT_FALSE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+        other->SQLExecute("COMMIT");
+        ASSERT_FALSE(other->Error()) << other->ErrorMessage().toStdString();
+        EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+        // Emptied at once by another.
+        other->SQLExecute("TRUNCATE ImpTrans");
+        ASSERT_FALSE(other->Error()) << other->ErrorMessage().toStdString();
+        EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    }
+    // A connection made anew may have missed anything.
+    EXPECT_FALSE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    imDB::db->Close();
+    ASSERT_TRUE(imDB::db->Connect()) << imDB::db->ErrorMessage().toStdString();
+    EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    EXPECT_FALSE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    // A mark of another connection, however like this one, is none of its own.
+    QByteArray theirs = mark;
+    EXPECT_TRUE(other->ParkedLinesWrittenElsewhere(theirs));
+    // A look that fails tells "may have", and takes no mark.
+    if (GetParam() == 2)
+        imDB::db->SQLExecute("ALTER TABLE ImpTransWriters RENAME TO Elsewhere");
+    else
+        imDB::db->Close();
+    EXPECT_TRUE(imDB::db->ParkedLinesWrittenElsewhere(mark));
+    EXPECT_TRUE(mark.isEmpty());
+    other->Close();
 }
 
 TEST_P(BooksEngineTest, ANewBookIsCreatedWholeOrNotAtAll)

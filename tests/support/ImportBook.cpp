@@ -69,6 +69,27 @@ QString ImportBook::Movements(const QString& fitid)
     return out.join(", ");
 }
 
+void ImportBook::ParkLines(qint64 lines, qint64 first)
+{
+    const QString values =
+        QStringLiteral("'BANK', 'B', %1, 'F' || %2, 'PAYEE ' || %3, 'REF' || %2, %4, 'DEBIT', ''")
+            .arg(GetParam() == 1 ? QStringLiteral("date('2024-01-01', '+' || (n % 366) || ' days')")
+                                 : QStringLiteral("to_char(date '2024-01-01' + (n % 366), 'YYYY-MM-DD')"),
+                 GetParam() == 1 ? QStringLiteral("n") : QStringLiteral("n::text"),
+                 GetParam() == 1 ? QStringLiteral("printf('%07d', n)") : QStringLiteral("lpad(n::text, 7, '0')"),
+                 QStringLiteral("((n % 200000) - 100000) / 100.0"));
+    const QString insert = QStringLiteral("INSERT INTO ImpTrans (AcctID, BankOrCredit, DtPosted, FITID, Payee, "
+                                          "RefNum, TrnAmt, TrnType, PostTo) ");
+    if (GetParam() == 1)
+        imDB::db->SQLExecute(insert + QStringLiteral("WITH RECURSIVE Numbers(n) AS (SELECT %3 UNION ALL SELECT n + 1 "
+                                                     "FROM Numbers WHERE n < %1) SELECT %2 FROM Numbers")
+                                          .arg(first + lines - 1).arg(values).arg(first));
+    else
+        imDB::db->SQLExecute(insert + QStringLiteral("SELECT %2 FROM generate_series(%3, %1) AS n")
+                                          .arg(first + lines - 1).arg(values).arg(first));
+    ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
+}
+
 void ImportBook::Show(ccImportOFX& page)
 {
     page.resize(1000, 700);

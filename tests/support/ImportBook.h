@@ -34,6 +34,10 @@ protected:
     QString Movements(const QString& fitid);
     // The import page shown as a user sees it, its lists read, the QIF run's account BANK.
     static void Show(ccImportOFX& page);
+    // Parks `lines` lines on BANK, numbered from `first`, each with a payee of its own ("PAYEE"
+    // and its number in seven digits), dated over a year, in one statement of the engine's: a
+    // page over them is what is measured, not the writing.
+    void ParkLines(qint64 lines, qint64 first = 1);
 
     std::unique_ptr<DialogRecorder> dialogs;
     EngineBook book;

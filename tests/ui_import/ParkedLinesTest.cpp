@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -49,29 +50,6 @@ size_t HeapInUse()
 
 class ParkedLines : public ImportBook
 {
-protected:
-    // Parks `lines` lines on BANK, each with a payee of its own, dated over a year, in one
-    // statement of the engine's: the page is what is measured, not the writing.
-    void ParkLines(qint64 lines, qint64 first = 1)
-    {
-        const QString values =
-            QStringLiteral("'BANK', 'B', %1, 'F' || %2, 'PAYEE ' || %3, 'REF' || %2, %4, 'DEBIT', ''")
-                .arg(GetParam() == 1 ? QStringLiteral("date('2024-01-01', '+' || (n % 366) || ' days')")
-                                     : QStringLiteral("to_char(date '2024-01-01' + (n % 366), 'YYYY-MM-DD')"),
-                     GetParam() == 1 ? QStringLiteral("n") : QStringLiteral("n::text"),
-                     GetParam() == 1 ? QStringLiteral("printf('%07d', n)") : QStringLiteral("lpad(n::text, 7, '0')"),
-                     QStringLiteral("((n % 200000) - 100000) / 100.0"));
-        const QString insert = QStringLiteral("INSERT INTO ImpTrans (AcctID, BankOrCredit, DtPosted, FITID, Payee, "
-                                              "RefNum, TrnAmt, TrnType, PostTo) ");
-        if (GetParam() == 1)
-            imDB::db->SQLExecute(insert + QStringLiteral("WITH RECURSIVE Numbers(n) AS (SELECT %3 UNION ALL SELECT n + 1 "
-                                                         "FROM Numbers WHERE n < %1) SELECT %2 FROM Numbers")
-                                              .arg(first + lines - 1).arg(values).arg(first));
-        else
-            imDB::db->SQLExecute(insert + QStringLiteral("SELECT %2 FROM generate_series(%3, %1) AS n")
-                                              .arg(first + lines - 1).arg(values).arg(first));
-        ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
-    }
 };
 
 TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
@@ -257,11 +235,15 @@ TEST_P(ParkedLines, TheFirstFillReadsFromTheBookOnlyWhatTheListInViewShowsAndMea
 }
 
 // The processor time, in milliseconds, from the moment it is made until a note of work in
-// progress is first shown; -1 while none is.
+// progress is first shown; -1 while none is. `shown` is told as the note shows.
 class NoteWatch : public QObject
 {
 public:
-    NoteWatch() { qApp->installEventFilter(this); clock.Start(); }
+    explicit NoteWatch(std::function<void()> shown = {}) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+        clock.Start();
+    }
     ~NoteWatch() override { qApp->removeEventFilter(this); }
     double shownAfter = -1;
     WorkClock clock;
@@ -269,16 +251,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && shownAfter < 0 && qobject_cast<QProgressDialog*>(watched))
+        if (event->type() == QEvent::Show && shownAfter < 0 && qobject_cast<QProgressDialog*>(watched)) {
             shownAfter = double(clock.Elapsed()) / 1e6;
+            if (m_shown)
+                m_shown();
+        }
         return false;
     }
+
+private:
+    std::function<void()> m_shown;
 };
 
 // The page's work holds the window no more than a second of processor time without a note.
-void ExpectNoteInTime(const char* work, const std::function<void()>& run)
+void ExpectNoteInTime(const char* work, const std::function<void()>& run, const std::function<void()>& shown = {})
 {
-    NoteWatch watch;
+    NoteWatch watch(shown);
     run();
     const double took = double(watch.clock.Elapsed()) / 1e6;
     std::printf("%s: %.0f ms of processor time, a note shown after %.0f ms\n", work, took, watch.shownAfter);
@@ -290,6 +278,9 @@ void ExpectNoteInTime(const char* work, const std::function<void()>& run)
 
 TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhile)
 {
+    // What the counts show while each note shows: a number or nothing, never the caption.
+    QStringList counts;
+    const ccImportOFX* watched = nullptr;
     // Every look at the clock finds 300 ms gone: each piece of work that looks at it as it goes
     // shows its note.
     qint64 now = 0;
@@ -299,20 +290,34 @@ TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhi
     struct Notes : QObject
     {
         QStringList& seen;
-        explicit Notes(QStringList& s) : seen(s) { qApp->installEventFilter(this); }
+        QStringList& shownCounts;
+        const ccImportOFX*& page;
+        Notes(QStringList& s, QStringList& c, const ccImportOFX*& p) : seen(s), shownCounts(c), page(p)
+        {
+            qApp->installEventFilter(this);
+        }
         ~Notes() override { qApp->removeEventFilter(this); }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Show)
-                if (auto* note = qobject_cast<QProgressDialog*>(watched))
+                if (auto* note = qobject_cast<QProgressDialog*>(watched)) {
                     seen << note->labelText();
+                    if (page)
+                        shownCounts << page->lblNum1->text() + u'|' + page->lblNum2->text();
+                }
             return false;
         }
-    } watch(notes);
+    } watch(notes, counts, watched);
     ParkLines(3000);
     ccImportOFX page;
+    EXPECT_EQ(page.Label1->text(), "Number in View");
+    EXPECT_EQ(page.Label2->text(), "Number in View");
+    EXPECT_EQ(page.lblNum1->text(), "");
+    EXPECT_EQ(page.lblNum2->text(), "");
+    watched = &page;
     Show(page);
     EXPECT_EQ(notes, QStringList{"Listing the parked lines…"});
+    EXPECT_EQ(counts, QStringList{"|"});
     for (int row = 100; row < 110; ++row) {
         page.lbI1->CellPopupValue(row, 8, QStringLiteral("SALES"));
         page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
@@ -324,6 +329,9 @@ TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhi
     notes.clear();
     page.btnProcess_Action();
     EXPECT_EQ(notes, (QStringList{"Applying the payee rules…", "Listing the parked lines…"}));
+    EXPECT_EQ(counts.size(), 4);
+    for (const QString& shown : counts)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9,]*\\|[0-9,]*$")).match(shown).hasMatch()) << shown.toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 3000 - 10 - 100);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 }
@@ -365,10 +373,18 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
     big.resize(1000, 700);
     big.show();
     QApplication::processEvents();
-    ExpectNoteInTime("the first fill of 800,000 lines", [&] {
-        big.Update();
-        QApplication::processEvents();
-    });
+    // A count shows a number or nothing: nothing before the lines are counted, and while they are.
+    const auto counts = [&big] { return QStringList{big.lblNum1->text(), big.lblNum2->text()}; };
+    EXPECT_EQ(counts(), QStringList({"", ""}));
+    QStringList whileListing{"", ""};
+    ExpectNoteInTime(
+        "the first fill of 800,000 lines",
+        [&] {
+            big.Update();
+            QApplication::processEvents();
+        },
+        [&] { whileListing = counts(); });
+    EXPECT_EQ(whileListing, QStringList({"", ""}));
     EXPECT_EQ(big.TabPanel1->currentIndex(), 1);
     EXPECT_EQ(big.lblNum1->text(), "0");
     const int listed = big.lbI1->ListCount();

@@ -100,6 +100,17 @@ bool ParkedLines::Remove(const std::vector<int>& rows)
     return kept;
 }
 
+std::vector<int> ParkedLines::RowsOf(const QSet<qint64>& keys) const
+{
+    std::vector<int> rows;
+    if (keys.isEmpty())
+        return rows;
+    for (size_t row = 0; row < m_keys.size(); ++row)
+        if (keys.contains(m_keys[row]))
+            rows.push_back(int(row));
+    return rows;
+}
+
 QVector<int> ParkedLines::WidestRows() const
 {
     QVector<int> rows;

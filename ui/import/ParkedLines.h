@@ -5,6 +5,7 @@
 #include "core/Currency.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -36,6 +37,8 @@ public:
     // The rows whose line had a posting account when the list was read, in order: the only
     // rows besides those picked since that can be posted.
     const std::vector<int>& PostedRows() const { return m_posted; }
+    // The rows of the lines of those keys, in order.
+    std::vector<int> RowsOf(const QSet<qint64>& keys) const;
     // The lines of those rows (in order) leave the list; the rows after them move up. False
     // when one of them stood for what may show widest: the list is then to be read again.
     bool Remove(const std::vector<int>& rows);

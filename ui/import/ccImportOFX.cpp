@@ -98,9 +98,10 @@ QIcon Picture(bool import)
     return icon;
 }
 
-QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
+// A caption, or a count: a count shows a number, or nothing until the lines are counted.
+QLabel* CountLabel(QWidget* parent, const QString& name, Qt::Alignment alignment, const QString& text = QString())
 {
-    auto* label = new QLabel(QStringLiteral("Number in View"), parent);
+    auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -170,7 +171,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
 
     auto* unknown = new QWidget;
-    Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft);
+    Label1 = CountLabel(unknown, QStringLiteral("Label1"), Qt::AlignLeft, QStringLiteral("Number in View"));
     lblNum1 = CountLabel(unknown, QStringLiteral("lblNum1"), Qt::AlignHCenter);
     lbI = NewList(unknown, QStringLiteral("lbI"), 9);
     lbI->SetColumnTypes(kUnknownTypes);   // empty, its dates and amounts keep their titles whole
@@ -180,7 +181,7 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     ColumnFitting::Fit(lbI, lbIH, 6, {8}, {6}, {1, 2, 3, 4, 5});
 
     auto* known = new QWidget;
-    Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft);
+    Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft, QStringLiteral("Number in View"));
     lblNum2 = CountLabel(known, QStringLiteral("lblNum2"), Qt::AlignLeft);
     btnProcessKnown = new QPushButton(Picture(false), QStringLiteral("Process Known"), known);
     btnProcessKnown->setObjectName(QStringLiteral("btnProcessKnown"));
@@ -265,6 +266,7 @@ void ccImportOFX::ClearLists()
     m_unknownLines.reset();
     m_knownLines.reset();
     m_fitPending = {};
+    m_othersMark.clear();
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
     lblNum1->clear();
@@ -275,9 +277,13 @@ void ccImportOFX::Fill()
 {
     m_unknownLines.reset();
     m_knownLines.reset();
+    m_othersMark.clear();
     lbI->DeleteAllRows();
     lbI1->DeleteAllRows();
     ReadNote::Clear({lbI, lbI1});
+    // The lists are empty until read: their counts too.
+    lblNum1->clear();
+    lblNum2->clear();
     bool read = false;
     // A page of lines that cannot be read while the lists are painted is told after the painting.
     const auto failed = [] { DBModule::ShowReadError(); };
@@ -288,7 +294,10 @@ void ccImportOFX::Fill()
         const QStringList accounts = DBModule::AllAccounts();
         known = std::make_shared<ParkedLines>(true, accounts, failed);
         if (!imDB::db->Error()) {
+            m_listedAccounts = accounts;
             m_listedChart = DBModule::CaselessIDs(accounts);
+            // Before the lines are read: what anyone else writes from here on is told later.
+            imDB::db->ParkedLinesWrittenElsewhere(m_othersMark);
             read = ReadLines(m_listedChart, *unknown, *known);
         }
     } else {
@@ -708,11 +717,21 @@ void ccImportOFX::ProcessKnown()
 
 bool ccImportOFX::PostKnown()
 {
-    m_chart = ChartAccounts();
+    const QStringList accounts = DBModule::AllAccounts();
+    const bool chartRead = !imDB::db->Error();
+    m_chart = DBModule::CaselessIDs(accounts);
     const QSet<QString>& chart = m_chart;
-    // The listed lines that may be posted: those that had a posting account when listed and
-    // those picked since. Each qualifies, as its row shows it, by a Posting and an account of
-    // the chart now; in the lists' order, the "Unknown" list first.
+    // The rows show the book as the lists read it, with this page's own picks, unless another
+    // user wrote the parked lines since: a row read since then shows the book as it is now, and
+    // may show a posting account nobody picked here.
+    const bool othersWrote = imDB::db->ParkedLinesWrittenElsewhere(m_othersMark);
+    // The lists stay as they are, less the lines posted, only where they still show the book:
+    // the same chart, nobody else's writing, and every line posted as listed.
+    bool asListed = chartRead && accounts == m_listedAccounts && !othersWrote;
+    // The listed lines that may be posted: those that had a posting account when listed, those
+    // picked since, and those given one by another user since. Each qualifies, as its row shows
+    // it, by a Posting and an account of the chart now; in the lists' order, the "Unknown" list
+    // first.
     struct Listed
     {
         int list = 0;
@@ -723,17 +742,19 @@ bool ccImportOFX::PostKnown()
     const std::array<SpecialListbox*, 2> lists{lbI, lbI1};
     const std::array<ParkedLines*, 2> lines{m_unknownLines.get(), m_knownLines.get()};
     std::array<std::vector<int>, 2> candidates;
+    if (othersWrote)
+        candidates = RowsPostedToNow();
     for (size_t l = 0; l < lists.size(); ++l) {
         if (!lines[l])
             continue;
         std::vector<int>& rows = candidates[l];
-        rows = lines[l]->PostedRows();
+        rows.insert(rows.end(), lines[l]->PostedRows().cbegin(), lines[l]->PostedRows().cend());
         if (l == 1) {
             const QVector<int> picked = lbI1->ChangedRows(8);
             rows.insert(rows.end(), picked.cbegin(), picked.cend());
-            std::sort(rows.begin(), rows.end());
-            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     }
     WorkProgress progress(this, QStringLiteral("Posting the known lines…"),
                           qint64(candidates[0].size() + candidates[1].size()) * 2);
@@ -767,15 +788,20 @@ bool ccImportOFX::PostKnown()
             for (const Listed& listed : worklist) {
                 progress.Tick();
                 DBImpTrans line;
-                if (!line.mKey(listed.key))
-                    continue;   // gone meanwhile: nothing to post
+                if (!line.mKey(listed.key)) {
+                    asListed = false;   // gone meanwhile: nothing to post, and its row goes
+                    continue;
+                }
                 if (!chart.contains(DBModule::CaselessID(line.PostTo))) {
                     KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.")
                                         .arg(ShownText::Name(line.PostTo)));
+                    asListed = false;
                     continue;
                 }
                 if (Post(line, line.PostTo, QStringLiteral("BNK"), true))
                     posted[size_t(listed.list)].push_back(listed.row);
+                else
+                    asListed = false;
             }
             committed = press.Commit();
             if (!committed)
@@ -783,10 +809,11 @@ bool ccImportOFX::PostKnown()
         }
     }
     m_busy = false;
-    // The lines posted leave the lists, which are read again only where what they show has
-    // moved otherwise: the chart changed since (lines change lists), or a row posted stood for
-    // the widest figure or month of its list.
-    if (!committed || chart != m_listedChart)
+    // The lines posted leave the lists, which are read again where what they show has moved
+    // otherwise: the chart changed since (lines change lists), another user wrote the parked
+    // lines before or during the press, a line was not posted as listed, or a row posted stood
+    // for the widest figure or month of its list.
+    if (!committed || !asListed || imDB::db->ParkedLinesWrittenElsewhere(m_othersMark))
         return false;
     for (size_t l = 0; l < lists.size(); ++l)
         if (!posted[l].empty() && !lines[l]->Remove(posted[l]))
@@ -797,4 +824,21 @@ bool ccImportOFX::PostKnown()
     lbI1->ForgetChanges(9);
     ShowCounts();
     return true;
+}
+
+std::array<std::vector<int>, 2> ccImportOFX::RowsPostedToNow() const
+{
+    // Few lines wait with a posting account: their keys come from the index on it.
+    QSet<qint64> keys;
+    imDB::db->SQLEachLong(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo > ''"), {},
+                          [&keys](const RowValues& row) {
+                              keys.insert(row.Integer(0));
+                              return true;
+                          });
+    std::array<std::vector<int>, 2> rows;
+    if (m_unknownLines)
+        rows[0] = m_unknownLines->RowsOf(keys);
+    if (m_knownLines)
+        rows[1] = m_knownLines->RowsOf(keys);
+    return rows;
 }

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QSet>
 #include <array>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <QStringList>
@@ -100,6 +101,8 @@ private:
     void ClearLists();
     // Posts the listed lines that qualify; false when the lists are to be read again.
     bool PostKnown();
+    // The rows of each list whose line has a posting account in the book now.
+    std::array<std::vector<int>, 2> RowsPostedToNow() const;
     // Both counts, as the lists hold them.
     void ShowCounts();
     // The tab of the list that holds the lines, the Known one when it holds most.
@@ -121,10 +124,13 @@ private:
     std::shared_ptr<ParkedLines> m_knownLines;
     // The chart's account ids, upper-cased, as read when the work under way began.
     QSet<QString> m_chart;
-    // As read when the lists were: the chart that split them.
+    // As read when the lists were: the chart that split them (and offered its accounts to pick).
     QSet<QString> m_listedChart;
+    QStringList m_listedAccounts;
     // The lists ("Unknown", Known) whose columns are still to be fitted to their rows.
     std::array<bool, 2> m_fitPending{};
+    // Taken before the lists were read: tells whether anyone else wrote the parked lines since.
+    QByteArray m_othersMark;
     // The lists were filled once; filled while the page was in sight, or a tab was chosen.
     bool m_filled = false;
     bool m_visited = false;

@@ -6,6 +6,7 @@
 #include "controls/list/TypedListGridFiller.h"
 #include "controls/list/TypedListGridModel.h"
 #include "controls/list/TypedListGridSource.h"
+#include "support/SourceList.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -67,12 +68,7 @@ struct Paged
 
     explicit Paged(int rows, int widestAt = -1) : source(std::make_shared<Numbered>(rows, widestAt))
     {
-        list.InitialValue = QStringLiteral("Date\tCode\tPayee\tAmount\tPosting\tFilter");
-        list.SetColumnCount(6);
-        list.SetColumnTypes(QStringLiteral("DSSCLB"));
-        list.EditableColumns = QStringLiteral("4,5");
-        list.resize(700, 400);
-        list.ShowSource(source);
+        ShowInAKnownList(list, source, QStringLiteral("4,5"));
     }
 };
 
