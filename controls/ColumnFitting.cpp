@@ -249,15 +249,15 @@ public:
         return sum;
     }
     // The codes at the one end that tells their rows apart (an account at its 8 characters),
-    // the texts at a letter (a name at its title), the pop-ups whole and the leading titles
-    // whole, the other titles at their least.
+    // the texts at a letter (a name at its title), the pop-ups whole and the other titles at
+    // their least.
     int FloorNeed() const
     {
         int sum = 0;
         for (int c = 0; c < m_need.size(); ++c)
             sum += m_rank[c] == kCode && !m_account[c]       ? m_oneEnd[c]
-                   : m_rank[c] == kText || m_rank[c] == kName ? m_leadingLeast[c]
-                                                              : m_base[c];
+                   : m_rank[c] == kText || m_rank[c] == kName ? m_textLeast[c]
+                                                              : m_readable[c];
         return sum;
     }
 
@@ -287,13 +287,15 @@ public:
             const auto others = [this](int c) { return m_rank[c] == kCode && !m_account[c]; };
             GiveWay(widths, left, [&](int c) { return others(c) && !m_fewValues[c]; }, m_oneEnd);
             GiveWayInTurn(widths, left, [&](int c) { return others(c) && m_fewValues[c]; }, m_oneEnd);
-            GiveWay(widths, left, texts, m_leadingLeast);
-            GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_leadingLeast);
+            // Then the titles of the figures and dates, the longest first; the texts, each name
+            // to its title; the pop-ups; the codes; the accounts; last the names' titles.
+            GiveWayInOrder(widths, left, m_wholeTitleGiving, m_readable);
+            GiveWay(widths, left, texts, m_textLeast);
+            GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, others, m_lowest);
             GiveWayInTurn(widths, left, [this](int c) { return m_account[c]; }, m_oneEnd);
             GiveWay(widths, left, codes, m_lowest);
-            // Last the leading titles, the longest first.
-            GiveWayInOrder(widths, left, m_leadingGiving, m_lowest);
+            GiveWayInOrder(widths, left, m_nameTitleGiving, m_lowest);
             return widths;
         }
         // Every other title its first four characters, the longest last.
@@ -470,12 +472,13 @@ private:
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_base;       // that and the leading titles whole
-    QVector<int> m_leadingLeast;   // the least of a leading title's column with its title whole
+    QVector<int> m_textLeast;   // what a text keeps as the texts give way: a name its title
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
     QVector<int> m_held;       // the title whole and the amounts the list keeps room for
     QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
-    QVector<int> m_leadingGiving;   // the columns whose titles lead, the names' and then the longest first
+    QVector<int> m_wholeTitleGiving;   // the figures' and other columns shown whole whose titles lead, the longest first
+    QVector<int> m_nameTitleGiving;    // the names', whose titles lead too, the longest first
     QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
@@ -758,18 +761,20 @@ void ColumnFitter::Measure()
     });
     m_titleOrder.clear();
     m_emptyOrder.clear();
-    m_leadingGiving.clear();
+    m_wholeTitleGiving.clear();
+    m_nameTitleGiving.clear();
     m_base = readable;
-    m_leadingLeast = lowest;
+    m_textLeast = lowest;
     for (const int c : std::as_const(order)) {
         (empty[c] ? m_emptyOrder : m_titleOrder) << c;
-        // The titles of the figures, dates and the other columns shown whole, and the names':
-        // whole until every other column is at its least.
+        // The titles of the figures, dates and the other columns shown whole, and the names',
+        // lead: whole with the readable least.
         if (empty[c] || (rank[c] != kWhole && rank[c] != kName))
             continue;
-        m_leadingGiving.prepend(c);
+        (rank[c] == kWhole ? m_wholeTitleGiving : m_nameTitleGiving).prepend(c);
         m_base[c] = titled[c];
-        m_leadingLeast[c] = std::max(lowest[c], std::min(title[c], titled[c]));
+        if (rank[c] == kName)
+            m_textLeast[c] = std::max(lowest[c], std::min(title[c], titled[c]));
     }
     m_most = most;
     m_oneEnd = oneEnd;

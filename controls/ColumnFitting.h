@@ -21,7 +21,7 @@ class SpecialListbox;
 //     text when shorter; a column the same on every row (blank rows apart), a letter.
 // With it the leading titles show whole: those of the columns of 1 (a ledger's Date, Debit,
 // Credit and Balance) and of the names (its Payee). They say what the columns are, whichever
-// of them the rows fill, and give way last of all, below.
+// of them the rows fill, and give way only short of room, below.
 // A column of texts or codes empty on every row (of a filled list: a statement that gives no
 // references) gives up its room before any text, cell or title of a column that shows
 // something, is cut: it keeps its cells' margins, its title in its tool tip, and shows its title
@@ -46,13 +46,16 @@ class SpecialListbox;
 // half the rows that show one), till then whole or by 8 characters at the least, to theirs (a
 // code the same on every row, which tells none apart, to a letter), the column with the most to
 // give first and each all the way before the next, so that short codes stay whole while a longer
-// one gives way; then the texts to a letter (a name to its title), then the pop-ups (but those
-// the caller wants whole) to a letter beside their arrows (or their title), then those codes to
-// a letter. An account's id (a code the caller names among the names: the account a statement's
-// line is of) shows whole or by its 8 characters through all of that, never by its end alone
-// while another code, a text or a pop-up has more than its least; only then does it go to the end
-// that tells its rows apart and to a letter. Last the leading titles give way, the names' and
-// then the figures', the longest first, to their first letter.
+// one gives way. Only then do the titles of 1 give way, the longest first, to their first
+// letter: a figure's title is cut only where no code shows more than its telling end and no
+// text more than its first characters. Then the texts to a letter (a name to its title), then
+// the pop-ups (but those the caller wants whole) to a letter beside their arrows, then those
+// codes to a letter. An account's id (a code the caller names among the names: the account a
+// statement's line is of) shows whole or by its 8 characters through all of that, never by its
+// end alone while another code, a text or a pop-up has more than its least; only then does it
+// go to the end that tells its rows apart and to a letter. Last the names' titles give way,
+// the longest first, to their first letter: a Payee keeps its title while any code has more
+// than a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.
@@ -74,9 +77,9 @@ public:
     // readable least; every title whole and every column at its readable least (1-3, below
     // it the other titles give way first; a column of texts or codes empty on every row at its
     // cells' margins); its codes at the one end that tells their rows apart (an account's id at
-    // its 8 characters), its texts at a letter (a name at its title), its pop-ups and leading
-    // titles whole (below it the pop-ups, the codes and then the leading titles give way, then
-    // the list scrolls).
+    // its 8 characters), its texts at a letter (a name at its title), its pop-ups whole and the
+    // titles at their least (below it the pop-ups, the codes, the accounts and the names' titles
+    // give way, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

@@ -223,17 +223,12 @@ TEST(ColumnFitting, AFiguresTitleIsCutBeforeAFigureLeavesTheView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
     ColumnFitting::Fit(&lb, heading, 0, {0});
     const int whole = ColumnFitting::WholeWidth(&lb);
+    const int floor = ColumnFitting::FloorWidth(&lb);
+    ASSERT_LT(floor + 20, whole);
     const QPoint overLast(lb.viewport()->x() + lb.columnViewportPosition(4) + 4, heading->height() / 2);
     EXPECT_TRUE(heading->TitleTip(overLast).isEmpty()) << "a whole title needs no tool tip";
-    // The narrowest the list shows without scrolling: its figures whole, its titles at their
-    // least (the figures' titles whole before any other column gives way, there is none).
-    int least = whole;
-    for (lb.resize(least, 200); least > 0 && lb.horizontalScrollBar()->maximum() == 0;)
-        lb.resize(--least, 200);
-    ++least;
-    ASSERT_LT(least + 20, whole);
 
-    lb.resize(least + 10, 200);
+    lb.resize(floor + 10, 200);
     QTest::qWait(20);
     EXPECT_EQ(lb.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(lb.columnViewportPosition(0), 0);
@@ -1429,16 +1424,20 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
 }
 
 // The order a list gives way in, at every width from where it scrolls to past its whole
-// width: in a Known list of three accounts of different lengths, an account shows whole or by
-// its 8 characters ("CURR…ACC1", never "…CC1") until the line ids and types are at a letter and
-// the payees and the posting pop-up at their titles; in a ledger of eleven-digit figures whose
-// Debit or Credit the rows leave blank, Date, Payee, Debit, Credit and Balance show their
-// titles whole until every code is at its least, its title at its first letter.
-TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayLastAtEveryWidth)
+// width. In a Known list of three accounts of different lengths an account shows whole or by its
+// 8 characters ("CURR…ACC1", never "…CC1") until the line ids and types are at a letter, the
+// payees at their title and the posting pop-up at a letter beside its arrows. In a ledger of
+// eleven-digit figures whose Debit or Credit the rows leave blank, a figure's or date's title is
+// cut only where every code shows no more than the end that tells its rows apart (a code the
+// same on every row, a letter) and the payees no more than their first 12 characters, and the
+// Payee's title only where every code is at its least, its title at its first letter.
+TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
 {
     using Check = std::function<void(const SpecialListbox&, const ListBoxHeading*)>;
-    const auto leastBeside = [](const SpecialListbox& lb, const ListBoxHeading* heading, const QVector<int>& columns,
-                                const QVector<int>& titled, const std::string& why) {
+    int given = 0;   // widths at which an account or a leading title gave way
+    const auto leastBeside = [&given](const SpecialListbox& lb, const ListBoxHeading* heading, const QVector<int>& columns,
+                                      const QVector<int>& titled, const std::string& why) {
+        ++given;
         for (const int c : columns) {
             const int least = LeastRoom(lb, heading, c, titled.contains(c));
             EXPECT_LE(lb.columnWidth(c), least + 1)
@@ -1454,18 +1453,31 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayLastAtEveryWidth)
             if (shown == whole
                 || (cut >= 4 && shown.size() - 1 >= 8 && whole.startsWith(shown.left(cut)) && whole.endsWith(shown.mid(cut + 1))))
                 continue;
-            // The line ids and types at a letter, the payees and the pick at their titles.
-            leastBeside(lb, heading, {2, 4, 6, 8}, {6, 8}, "the account shows \"" + shown.toStdString() + "\"");
+            leastBeside(lb, heading, {2, 4, 6, 8}, {6}, "the account shows \"" + shown.toStdString() + "\"");
             return;
         }
     };
-    const Check leadingTitlesLast = [&](const SpecialListbox& lb, const ListBoxHeading* heading) {
+    const Check leadingTitlesInTurn = [&](const SpecialListbox& lb, const ListBoxHeading* heading) {
         const QStringList titles = lb.InitialValue.split(u'\t');
-        for (const int c : {3, 5, 6, 7, 8}) {
-            const QString shown = ShownTitle(heading, &lb, c, titles[c]);
-            if (shown == titles[c])
+        const auto cut = [&](int c) { return ShownTitle(heading, &lb, c, titles[c]) != titles[c]; };
+        if (cut(5)) {
+            leastBeside(lb, heading, {0, 1, 2, 4}, {}, "\"Payee\" shows \"" + ShownTitle(heading, &lb, 5, titles[5]).toStdString() + "\"");
+            return;
+        }
+        for (const int c : {3, 6, 7, 8}) {
+            if (!cut(c))
                 continue;
-            leastBeside(lb, heading, {0, 1, 2, 4}, {}, "\"" + titles[c].toStdString() + "\" shows \"" + shown.toStdString() + "\"");
+            const std::string why = "\"" + titles[c].toStdString() + "\" shows \"" + ShownTitle(heading, &lb, c, titles[c]).toStdString() + "\"";
+            // The account, originator and type, each the same on every row, at a letter; the
+            // references by their end alone; the payees by their first 12 characters at the most.
+            leastBeside(lb, heading, {0, 1, 2}, {}, why);
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                EXPECT_TRUE(lb.FittedShown(r, 4).startsWith(QChar(0x2026)) || lb.columnWidth(4) <= LeastRoom(lb, heading, 4) + 1)
+                    << "the reference \"" << lb.FittedShown(r, 4).toStdString() << "\" while " << why;
+                const qsizetype at = lb.FittedShown(r, 5).indexOf(QChar(0x2026));
+                EXPECT_LE(at < 0 ? lb.FittedShown(r, 5).size() : at, 13)
+                    << "the payee \"" << lb.FittedShown(r, 5).toStdString() << "\" while " << why;
+            }
             return;
         }
     };
@@ -1477,8 +1489,8 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayLastAtEveryWidth)
     };
     const Case cases[] = {
         {"a Known list of three accounts", FillKnownOfThreeAccounts, accountsLast},
-        {"an expense's ledger, Credit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }, leadingTitlesLast},
-        {"a revenue's ledger, Debit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, true); }, leadingTitlesLast},
+        {"an expense's ledger, Credit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }, leadingTitlesInTurn},
+        {"a revenue's ledger, Debit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, true); }, leadingTitlesInTurn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1491,6 +1503,7 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayLastAtEveryWidth)
         QApplication::processEvents();
         const bool failedBefore = ::testing::Test::HasFailure();
         int met = 0;   // widths at which the list shows without scrolling
+        given = 0;
         for (int width = ColumnFitting::FloorWidth(&lb) - 200; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
             SCOPED_TRACE(testing::Message() << width << " px");
             lb.resize(width, 400);
@@ -1508,6 +1521,7 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayLastAtEveryWidth)
                 break;
         }
         EXPECT_GT(met, 300);
+        EXPECT_GT(given, 20);
     }
 }
 
