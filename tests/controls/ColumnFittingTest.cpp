@@ -1447,11 +1447,8 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
     };
     const Check accountsLast = [&](const SpecialListbox& lb, const ListBoxHeading* heading) {
         for (int r = 0; r < lb.ListCount(); ++r) {
-            const QString whole = lb.WholeShown(r, 1);
             const QString shown = lb.FittedShown(r, 1);
-            const qsizetype cut = shown.indexOf(QChar(0x2026));
-            if (shown == whole
-                || (cut >= 4 && shown.size() - 1 >= 8 && whole.startsWith(shown.left(cut)) && whole.endsWith(shown.mid(cut + 1))))
+            if (ShownByItsCharacters(shown, lb.WholeShown(r, 1)))
                 continue;
             leastBeside(lb, heading, {2, 4, 6, 8}, {6}, "the account shows \"" + shown.toStdString() + "\"");
             return;

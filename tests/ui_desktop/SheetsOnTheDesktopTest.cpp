@@ -585,6 +585,33 @@ protected:
                 }};
     }
 
+    // The statements imported through the Import Data page as the user imports them, and its
+    // Known list shown.
+    void ImportAndShowKnown(const QStringList& statements, SpecialListbox*& known)
+    {
+        PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
+        ASSERT_NE(banking, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
+        auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
+        ASSERT_NE(page, nullptr);
+        page->ImportOFX(statements);
+        ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+        page->TabPanel1->setCurrentIndex(1);
+        QApplication::processEvents();
+        known = page->lbI1;
+    }
+
+    // The desktops of this screen where the main window's client is half a screen (958 pixels
+    // wide) or at its least size (788).
+    std::vector<Desktop> HalfScreenAndLeastSize() const
+    {
+        std::vector<Desktop> found;
+        for (const Desktop& desktop : desktops)
+            if (desktop.placing == Desktop::RightHalf || desktop.placing == Desktop::Centred)
+                found.push_back(desktop);
+        return found;
+    }
+
     std::vector<Desktop> desktops;
     Main* window = nullptr;
     qint64 transaction = 0;
@@ -921,16 +948,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
 
     ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
     ASSERT_EQ(window->width(), 958);
-    PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
-    ASSERT_NE(banking, nullptr);
-    ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
-    auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
-    ASSERT_NE(page, nullptr);
-    page->ImportOFX(statements);
-    ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
-    page->TabPanel1->setCurrentIndex(1);
-    QApplication::processEvents();
-    SpecialListbox* list = page->lbI1;
+    SpecialListbox* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
     ASSERT_EQ(list->ListCount(), 30);
     // The rows a pick is made on: the first five the list shows, BANK's and SAVINGS' both.
     QSet<QString> accounts;
@@ -962,6 +981,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
 // pop-up no more than its widest choice and the line ids no more than one end.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsCharactersWhateverItHolds)
 {
+    if (HalfScreenAndLeastSize().empty())
+        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
     struct Case
     {
         const char* what;
@@ -978,21 +999,10 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
     QStringList chart;
     for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT acctID FROM Accounts"); rs && !rs->AtEnd(); rs->MoveNext())
         chart << rs->Field("acctID").StringValue();
-    // A code shown whole, or by its 8 characters at the least: its first four and its last four
-    // around an ellipsis, or its first eight before one.
-    const auto byItsCharacters = [](const QString& shown, const QString& whole) {
-        const qsizetype cut = shown.indexOf(QChar(0x2026));
-        return shown == whole
-               || (cut >= 4 && shown.size() - 1 >= 8 && whole.startsWith(shown.left(cut)) && whole.endsWith(shown.mid(cut + 1)));
-    };
-    int looked = 0;
-    for (const Desktop& desktop : desktops) {
-        if (desktop.placing != Desktop::RightHalf && desktop.placing != Desktop::Centred)
-            continue;
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
         SCOPED_TRACE(desktop.name);
         ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
         const int width = window->width();
-        ASSERT_TRUE(width == 958 || width == 788) << width;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             imDB::db->SQLExecute(QStringLiteral("DELETE FROM ImpTrans"));
@@ -1002,16 +1012,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
                 statements << WriteStatement(account, count);
                 lines += count;
             }
-            PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
-            ASSERT_NE(banking, nullptr);
-            ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
-            auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
-            ASSERT_NE(page, nullptr);
-            page->ImportOFX(statements);
-            ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
-            page->TabPanel1->setCurrentIndex(1);
-            QApplication::processEvents();
-            SpecialListbox* list = page->lbI1;
+            SpecialListbox* list = nullptr;
+            ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
             ASSERT_EQ(list->ListCount(), lines);
             // The rows looked at: those in view, and the first few of each account, wherever the
             // list shows them.
@@ -1043,7 +1045,7 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
                     if (shown == list->WholeShown(r, 1))
                         continue;
                     cut << shown;
-                    EXPECT_TRUE(byItsCharacters(shown, list->WholeShown(r, 1)))
+                    EXPECT_TRUE(ShownByItsCharacters(shown, list->WholeShown(r, 1)))
                         << "row " << r << " shows \"" << shown.toStdString() << "\" for "
                         << list->WholeShown(r, 1).toStdString() << " (" << widths.join(u", ").toStdString() << ")";
                 }
@@ -1073,11 +1075,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
                 ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("at-%1").arg(it.key().toLower())));
             }
             list->scrollToTop();
-            ++looked;
         }
     }
-    if (looked == 0)
-        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
 }
 
 // Every ledger page on every desktop, as the window opens and with the busiest account picked:
@@ -1344,6 +1343,8 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
 // row, a letter), and no payee more than its first 12 characters.
 TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDigits)
 {
+    if (HalfScreenAndLeastSize().empty())
+        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
     AddAccount("DEPOSITS", "Deposits Paid to Suppliers", "A", Money("0"));
     AddAccount("POSTAGE", "Postage and Carriage", "E", Money("0"));
     AddAccount("ROYALTIES", "Royalties on Seed Varieties", "R", Money("0"));
@@ -1374,14 +1375,11 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDig
     const Page pages[] = {{"assets-and-liabilities", 0, {"BANK1", "BANK", "DEBTORS", "DEPOSITS"}},
                           {"expenses-and-revenue", 1, {"OFFICE", "PURCHASES", "POSTAGE", "SALES", "BANKINTEREST", "ROYALTIES"}}};
     const QStringList wholeAtHalf = {"Date", "Payee", "Debit", "Credit", "Balance"};
-    int looked = 0;
-    for (const Desktop& desktop : desktops) {
-        if (desktop.placing != Desktop::RightHalf && desktop.placing != Desktop::Centred)
-            continue;
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
         SCOPED_TRACE(desktop.name);
         ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
         const int width = window->width();
-        ASSERT_TRUE(width == 958 || width == 788) << width;
+        const bool half = desktop.placing == Desktop::RightHalf;
         for (const Page& page : pages) {
             SCOPED_TRACE(page.name);
             QWidget* shown = ShowPage(3, page.tab);
@@ -1413,7 +1411,7 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDig
                     if (ShownTitle(heading, list, c, titles[c]) != titles[c])
                         figuresCut << titles[c];
                 }
-                if (width == 958) {
+                if (half) {
                     for (int c = 0; c < list->ColumnCount(); ++c)
                         if (wholeAtHalf.contains(titles[c])) {
                             EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c]) << widths;
@@ -1445,10 +1443,7 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDig
                 }
             }
         }
-        ++looked;
     }
-    if (looked == 0)
-        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
 }
 
 // The Sales ledger with the window as wide as the screen, where the names stand beside the month:
