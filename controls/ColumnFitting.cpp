@@ -472,7 +472,7 @@ private:
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
     QVector<int> m_base;       // that and the leading titles whole
-    QVector<int> m_textLeast;   // what a text keeps as the texts give way: a name its title
+    QVector<int> m_textLeast;  // what a text keeps as the texts give way: a name its title
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
     QVector<int> m_held;       // the title whole and the amounts the list keeps room for
