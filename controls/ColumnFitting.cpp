@@ -240,7 +240,7 @@ public:
 
     int TotalNeed() const { return Sum(m_need); }
     // The readable least beside every title whole (a column empty on every row at its least):
-    // short of it the titles give way first.
+    // short of it the other titles give way first.
     int ReadableNeed() const
     {
         int sum = 0;
@@ -248,7 +248,18 @@ public:
             sum += m_empty[c] ? m_readable[c] : m_titled[c];
         return sum;
     }
-    int FloorNeed() const { return Sum(m_oneEnd); }
+    // The codes at the one end that tells their rows apart (an account at its 8 characters),
+    // the texts at a letter (a name at its title), the pop-ups whole and the other titles at
+    // their least.
+    int FloorNeed() const
+    {
+        int sum = 0;
+        for (int c = 0; c < m_need.size(); ++c)
+            sum += m_rank[c] == kCode && !m_account[c]       ? m_oneEnd[c]
+                   : m_rank[c] == kText || m_rank[c] == kName ? m_textLeast[c]
+                                                              : m_readable[c];
+        return sum;
+    }
 
     // The names whole beside every title whole, every other column at its readable least.
     int NamesNeed() const
@@ -266,26 +277,31 @@ public:
     // it has done all it can: a wider list never gives a column fewer pixels.
     QVector<int> Share(int available) const
     {
-        QVector<int> widths = m_readable;
+        QVector<int> widths = m_base;
         int left = available - Sum(widths);
         if (left < 0) {
             const auto codes = [this](int c) { return m_rank[c] == kCode; };
             const auto texts = [this](int c) { return m_rank[c] == kText || m_rank[c] == kName; };
             // The codes that tell each row apart first, then those a few values repeat on, whose
-            // short values a few pixels less would cut.
-            GiveWay(widths, left, [this](int c) { return m_rank[c] == kCode && !m_fewValues[c]; }, m_oneEnd);
-            GiveWayInTurn(widths, left, [this](int c) { return m_rank[c] == kCode && m_fewValues[c]; }, m_oneEnd);
-            GiveWay(widths, left, texts, m_floor);
+            // short values a few pixels less would cut; an account's id after every other code.
+            const auto others = [this](int c) { return m_rank[c] == kCode && !m_account[c]; };
+            GiveWay(widths, left, [&](int c) { return others(c) && !m_fewValues[c]; }, m_oneEnd);
+            GiveWayInTurn(widths, left, [&](int c) { return others(c) && m_fewValues[c]; }, m_oneEnd);
+            // Then the titles of the figures and dates, the longest first; the texts, each name
+            // to its title; the pop-ups; the codes; the accounts; last the names' titles.
+            GiveWayInOrder(widths, left, m_wholeTitleGiving, m_readable);
+            GiveWay(widths, left, texts, m_textLeast);
             GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
+            GiveWay(widths, left, others, m_lowest);
+            GiveWayInTurn(widths, left, [this](int c) { return m_account[c]; }, m_oneEnd);
             GiveWay(widths, left, codes, m_lowest);
+            GiveWayInOrder(widths, left, m_nameTitleGiving, m_lowest);
             return widths;
         }
-        // Every title its first four characters, then whole: the figures' first, the longest last.
+        // Every other title its first four characters, the longest last.
         RaiseInOrder(widths, left, m_titleOrder, m_started);
-        // The figures' titles whole, then the amounts kept room for, the least lacking first,
-        // before the other titles: a pick moves no figure while the titles show their first
-        // characters.
-        RaiseInOrder(widths, left, m_figureTitleOrder, m_titled);
+        // The amounts kept room for, the least lacking first, before the other titles whole: a
+        // pick moves no figure while the titles show their first characters.
         Raise(widths, left, [this](int c) { return m_held[c] > m_titled[c]; }, m_held);
         RaiseInOrder(widths, left, m_titleOrder, m_titled);
         const auto apart = [this](int rank) {
@@ -389,10 +405,17 @@ protected:
                 giving << c;
         std::stable_sort(giving.begin(), giving.end(),
                          [&](int a, int b) { return widths[a] - floor[a] > widths[b] - floor[b]; });
-        for (const int c : std::as_const(giving)) {
+        GiveWayInOrder(widths, left, giving, floor);
+    }
+
+    // While `left` is below 0, lowers the columns of `order` towards `floor`, each all the way
+    // before the next.
+    static void GiveWayInOrder(QVector<int>& widths, int& left, const QVector<int>& order, const QVector<int>& floor)
+    {
+        for (const int c : order) {
             const int less = std::min(widths[c] - floor[c], -left);
             if (less <= 0)
-                return;
+                continue;
             widths[c] -= less;
             left += less;
         }
@@ -443,18 +466,21 @@ private:
     QVector<int> m_rank;
     QVector<bool> m_repeated;  // a text or code column whose rows all hold one value
     QVector<bool> m_fewValues; // a code column whose rows repeat a few values (or one)
+    QVector<bool> m_account;   // a code column the caller names (an account's id), not empty
     QVector<bool> m_empty;     // a text or code column that shows nothing on any row of a filled list
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
     QVector<int> m_readable;   // steps 1-3 of the rule
+    QVector<int> m_base;       // that and the leading titles whole
+    QVector<int> m_textLeast;  // what a text keeps as the texts give way: a name its title
     QVector<int> m_started;    // that and the title's first characters
     QVector<int> m_titled;     // that and the title whole
     QVector<int> m_held;       // the title whole and the amounts the list keeps room for
     QVector<int> m_titleOrder; // the columns that show something by their titles' room, the figures' first
-    QVector<int> m_figureTitleOrder;   // the figures' of them
+    QVector<int> m_wholeTitleGiving;   // the figures' and other columns shown whole whose titles lead, the longest first
+    QVector<int> m_nameTitleGiving;    // the names', whose titles lead too, the longest first
     QVector<int> m_emptyOrder; // the columns empty on every row, likewise
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
-    QVector<int> m_floor;      // what a text keeps when it gives way: a letter
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
     QVector<int> m_lowest;     // what a code keeps when even that is too wide, and a pop-up
     QVector<bool> m_popUp;     // a pop-up column of a filled list
@@ -595,9 +621,9 @@ void ColumnFitter::Measure()
                 cells[c] = widest.value(c) + SpecialListbox::kColumnPadding;
     }
     // Amounts the list keeps room for (a page's widest of the accounts alike to the one shown)
-    // take their room, filled or not, once the readable least and the figures' titles have
-    // theirs: a pick among those accounts moves no column where the room holds it, and no code
-    // or title is cut for a band the rows leave blank.
+    // take their room, filled or not, once the readable least, the leading titles and the other
+    // titles' first characters have theirs: a pick among those accounts moves no column where
+    // the room holds it, and no code or title is cut for a band the rows leave blank.
     const QVector<int> figuresRoom = list->FiguresRoomWidths(cellFont);
     QVector<int> room(columns, 0);
     for (int c = 0; c < columns; ++c)
@@ -714,8 +740,11 @@ void ColumnFitter::Measure()
     m_rank = rank;
     m_repeated = repeated;
     m_fewValues.fill(false, columns);
-    for (int c = 0; c < columns; ++c)
+    m_account.fill(false, columns);
+    for (int c = 0; c < columns; ++c) {
         m_fewValues[c] = filled && rank[c] == kCode && !empty[c] && read[c].fewValues;
+        m_account[c] = filled && rank[c] == kCode && !empty[c] && m_names.contains(c);
+    }
     m_empty = empty;
     m_need = need;
     m_cells = kept;
@@ -732,14 +761,22 @@ void ColumnFitter::Measure()
     });
     m_titleOrder.clear();
     m_emptyOrder.clear();
-    m_figureTitleOrder.clear();
+    m_wholeTitleGiving.clear();
+    m_nameTitleGiving.clear();
+    m_base = readable;
+    m_textLeast = lowest;
     for (const int c : std::as_const(order)) {
         (empty[c] ? m_emptyOrder : m_titleOrder) << c;
-        if (!empty[c] && rank[c] == kWhole)
-            m_figureTitleOrder << c;
+        // The titles of the figures, dates and the other columns shown whole, and the names',
+        // lead: whole with the readable least.
+        if (empty[c] || (rank[c] != kWhole && rank[c] != kName))
+            continue;
+        (rank[c] == kWhole ? m_wholeTitleGiving : m_nameTitleGiving).prepend(c);
+        m_base[c] = titled[c];
+        if (rank[c] == kName)
+            m_textLeast[c] = std::max(lowest[c], std::min(title[c], titled[c]));
     }
     m_most = most;
-    m_floor = floor;
     m_oneEnd = oneEnd;
     m_lowest = lowest;
     m_popUp = popUp;

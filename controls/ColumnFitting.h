@@ -19,33 +19,43 @@ class SpecialListbox;
 //     "GB29…6819").
 //  3. Texts (payees, descriptions, memos, names) show their first 12 characters, or the whole
 //     text when shorter; a column the same on every row (blank rows apart), a letter.
+// With it the leading titles show whole: those of the columns of 1 (a ledger's Date, Debit,
+// Credit and Balance) and of the names (its Payee). They say what the columns are, whichever
+// of them the rows fill, and give way only short of room, below.
 // A column of texts or codes empty on every row (of a filled list: a statement that gives no
 // references) gives up its room before any text, cell or title of a column that shows
 // something, is cut: it keeps its cells' margins, its title in its tool tip, and shows its title
-// only once every other column shows whole, titles and cells. A figure or date column keeps its
-// title, empty or not: the title says what the figures are (a ledger's Debit and Credit),
-// whichever of them the rows fill.
+// only once every other column shows whole, titles and cells. A figure or date column is never
+// empty so: its title leads, whichever of a ledger's Debit and Credit the rows fill.
 // Every other title keeps its first letter (whole in its tool tip). Room beyond the readable
-// least goes first to the titles of the columns that show something: each to its first four
-// characters, then whole, the figures' titles before the others and the longest last, so that
-// where the room cannot hold every title the longest gives way first. Between the figures'
-// titles whole and the others, the amounts the list keeps room for take theirs
-// (SpecialListbox::SetFiguresRoom: a ledger's figures of every account of the picked one's
-// type): a pick moves no column where the room holds them, and none of the readable least is
-// cut for a band its rows leave blank. Then, a step at a time
-// and each column of a step all the way before the next (the least lacking first), to the codes
-// whole, the columns whose value is the same on every row whole and the names' most rows whole,
-// the names whole, the other texts' most rows whole and the other texts whole; then the titles
-// of the columns empty on every row (a letter, four, whole); the flexible column takes the rest.
+// least goes first to those titles of the columns that show something: each to its first four
+// characters, then whole, the longest last, so that where the room cannot hold every title
+// the longest gives way first. Between the first four characters and whole, the amounts the
+// list keeps room for take theirs (SpecialListbox::SetFiguresRoom: a ledger's figures of every
+// account of the picked one's type), the least lacking first: a pick moves no column where the
+// room holds them, and none of the readable least is cut for a band its rows leave blank. Then,
+// a step at a time and each column of a step all the way before the next (the least lacking
+// first), to the codes whole, the columns whose value is the same on every row whole and the
+// names' most rows whole, the names whole, the other texts' most rows whole and the other texts
+// whole; then the titles of the columns empty on every row (a letter, four, whole); the
+// flexible column takes the rest.
 // Short of room for 1-3, the columns between the first (which names the row, unless it is the
 // same on every row) and the figures give way, each step sharing what lacks by what its columns
 // can give: the codes that tell each row apart (line ids, references) to the one end that tells
-// their rows apart ("…200"), then the codes that repeat a few values (accounts, types: no more
-// values than half the rows that show one), till then whole or by 8 characters at the least,
-// to theirs (a code the same on every row, which tells none apart, to a letter), the column
-// with the most to give first and each all the way before the next, so that short codes stay
-// whole while a longer one gives way; then the texts to a letter, then the pop-ups (but those
-// the caller wants whole) to a letter beside their arrows, then the codes to a letter.
+// their rows apart ("…200"), then the codes that repeat a few values (types: no more values than
+// half the rows that show one), till then whole or by 8 characters at the least, to theirs (a
+// code the same on every row, which tells none apart, to a letter), the column with the most to
+// give first and each all the way before the next, so that short codes stay whole while a longer
+// one gives way. Only then do the titles of 1 give way, the longest first, to their first
+// letter: a figure's title is cut only where no code shows more than its telling end and no
+// text more than its first characters. Then the texts to a letter (a name to its title), then
+// the pop-ups (but those the caller wants whole) to a letter beside their arrows, then those
+// codes to a letter. An account's id (a code the caller names among the names: the account a
+// statement's line is of) shows whole or by its 8 characters through all of that, never by its
+// end alone while another code, a text or a pop-up has more than its least; only then does it
+// go to the end that tells its rows apart and to a letter. Last the names' titles give way,
+// the longest first, to their first letter: a Payee keeps its title while any code has more
+// than a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.
@@ -55,7 +65,8 @@ public:
     // Fits the list now and keeps it fitted when it is resized or refilled (the heading's
     // `Resize` and the grid's `ResizeCols` refit a fitted list with the same choices).
     // `flexColumn` -1 picks the widest text column. `wholeTexts` are shown whole like figures;
-    // `nameColumns` are names, given room before the other texts; `codeColumns` are codes.
+    // `nameColumns` are names, given room before the other texts, their titles leading; a code
+    // among them is an account's id; `codeColumns` are codes.
     static void Fit(SpecialListbox* list, ListBoxHeading* heading, int flexColumn,
                     const QVector<int>& wholeTexts = {}, const QVector<int>& nameColumns = {},
                     const QVector<int>& codeColumns = {});
@@ -64,9 +75,11 @@ public:
     // The widths of a fitted list, frame and vertical scroll bar included, 0 before its first
     // fitting: every column whole; its names and every title whole and the rest at their
     // readable least; every title whole and every column at its readable least (1-3, below
-    // it the titles give way first; a column of texts or codes empty on every row at its
-    // cells' margins); its codes at the one end that tells their rows apart and its texts at a
-    // letter (below it the pop-ups and then the codes go to a letter, then the list scrolls).
+    // it the other titles give way first; a column of texts or codes empty on every row at its
+    // cells' margins); its codes at the one end that tells their rows apart (an account's id at
+    // its 8 characters), its texts at a letter (a name at its title), its pop-ups whole and the
+    // titles at their least (below it the pop-ups, the codes, the accounts and the names' titles
+    // give way, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);
     static int NamesWidth(const SpecialListbox* list);
     static int ReadableWidth(const SpecialListbox* list);

@@ -192,7 +192,9 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         const QFontMetrics& fm = metrics.metrics;
         const int w = cell.width();
         const int h = cell.height();
-        const int textWidth = fm.horizontalAdvance(text);
+        // Placed by what it shows: a pick cut short stands between the arrows, not over them.
+        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(w - SpecialListbox::kPopupArrows, 0));
+        const int textWidth = fm.horizontalAdvance(shown);
         const int y = metrics.ascent + (h - metrics.height) / 2;
         int offset = 0;
         if (lb->PopupListAlign == 1)
@@ -200,8 +202,7 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         else if (lb->PopupListAlign == 2)
             offset = (w - 32 - textWidth) / 2;
         p->setPen(lb->ShownColour(lb->ListColor, selected, true));
-        p->drawText(cell.left() + offset + 16, cell.top() + y,
-                    fm.elidedText(text, Qt::ElideRight, std::max(w - SpecialListbox::kPopupArrows, 0)));
+        p->drawText(cell.left() + offset + 16, cell.top() + y, shown);
         return;
     }
 

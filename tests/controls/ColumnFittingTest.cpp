@@ -1173,8 +1173,9 @@ TEST(ColumnFitting, AListOfManyRowsTellsApartTheCodesInView)
 // the head of codes alike at their end; codes told apart only by both ends keep both. Every
 // width the list is given, in a window narrower and wider than half a screen: each row's code shows apart
 // from the others wherever its column holds that end, the column holds it wherever the list
-// has room for it beside a letter of the payee, and the payees keep their first characters
-// while the codes can give way to it, whatever the window.
+// has room for it beside the payee's title (whole before any other title shows more than its
+// first letter), and the payees keep their first characters while the codes can give way to
+// it, whatever the window.
 TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
 {
     struct Case
@@ -1223,6 +1224,9 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
             const int end = room(c.telling);
             const int both = room([](const QString& code) { return SpecialListbox::CodeEnds(code, 4); });
             const int letter = metrics.horizontalAdvance(QStringLiteral("W\u2026")) + 12;
+            // The payee at its least keeps its title whole.
+            const int payeeTitle =
+                QFontMetrics(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize)).horizontalAdvance(QStringLiteral("Payee")) + 14;
             const int payeeLeast = metrics.horizontalAdvance(QStringLiteral("Timberline G\u2026")) + 14;
             const int beside = lb->width() - lb->viewport()->width() + lb->columnWidth(0);
             int atEnd = 0;   // widths at which the column holds its telling end and no more
@@ -1232,7 +1236,7 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
                 QApplication::processEvents();
                 const int column = lb->columnWidth(1);
                 atEnd += column >= end && column < both;
-                if (width >= beside + end + letter + 2) {
+                if (width >= beside + end + std::max(letter, payeeTitle) + 2) {
                     EXPECT_GE(column, end) << "the reference gives way below its telling end";
                 }
                 const QStringList alike = column >= end ? AlikeCodeFaults(lb, 1) : QStringList();
@@ -1253,6 +1257,74 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
             }
         }
     }
+}
+
+// The import page's Known list of three accounts of different lengths, fitted as the page fits
+// it: types, FITIDs, no references, payees, amounts, a posting pop-up and a filter box.
+void FillKnownOfThreeAccounts(SpecialListbox& lb)
+{
+    lb.InitialValue = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting\tFilter");
+    lb.EditableColumns = QStringLiteral("8,9");
+    const char* accounts[] = {"BANK", "SAVINGS", "CURRENTACC1"};
+    const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS"};
+    const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "ROYAL MAIL GROUP LTD", "WICKES BUILDING SUPPLIES LTD"};
+    const QStringList chart = {QStringLiteral("BANK"), QStringLiteral("DIVISION03"), QStringLiteral("LONGLOAN"),
+                               QStringLiteral("OFFICE")};
+    for (int i = 0; i < 45; ++i) {
+        lb.AddRow();
+        lb.CellValue(i, 0, QDate(2026, 11, 1 + i % 28));
+        lb.CellValue(i, 1, QString::fromLatin1(accounts[i % 3]));
+        lb.CellValue(i, 2, QStringLiteral("20261101%1").arg(400000000000000LL + 977 * i));
+        lb.CellValue(i, 3, QStringLiteral("B"));
+        lb.CellValue(i, 4, QString::fromLatin1(types[i % 4]));
+        lb.CellValue(i, 5, QString());
+        lb.CellValue(i, 6, QString::fromLatin1(payees[i % 4]));
+        lb.CellValue(i, 7, *Currency::FromText(QStringLiteral("-%1.25").arg(23 * i + 7)));
+        lb.CellValue(i, 8, chart);
+        lb.CellPopupValue(i, 8, chart.value(i % 5));
+        lb.CellValue(i, 9, false);
+    }
+    ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 6, {}, {1, 6}, {1, 2, 3, 4, 5});
+}
+
+// A Ledger page's movements of one account on a book whose figures run to eleven digits, as the
+// page fits them: the account, originator and type the same on every row, references, payees,
+// and the figures on one side alone (an expense's, or with `revenue` a revenue's), the other
+// side blank.
+void FillElevenDigitLedger(SpecialListbox& lb, bool revenue)
+{
+    lb.InitialValue = QStringLiteral("Account ID\tOriginator\tType\tDate\tReference\tPayee\tDebit\tCredit\tBalance");
+    lb.CurrencyFormat = QStringLiteral("#,###,###,##0.00\\ ;(#,###,###,##0.00);\\ ");
+    const Currency amount = *Currency::FromText(QStringLiteral("12345678901.23"));
+    Currency balance;
+    for (int i = 0; i < 30; ++i) {
+        balance = balance + (revenue ? -amount : amount);
+        lb.AddRow();
+        lb.CellValue(i, 0, QString::fromLatin1(revenue ? "SALES" : "OFFICE"));
+        lb.CellValue(i, 1, QStringLiteral("BNK"));
+        lb.CellValue(i, 2, QStringLiteral("BANK"));
+        lb.CellValue(i, 3, QDate(2026, 12, 1 + i % 28));
+        lb.CellValue(i, 4, QStringLiteral("INV-2026-%1").arg(7000 + i, 6, 10, QLatin1Char('0')));
+        lb.CellValue(i, 5, i % 2 ? QStringLiteral("Riverside Allotment Society") : QStringLiteral("Timberline Garden Supplies Wholesale"));
+        lb.CellValue(i, 6, revenue ? Currency() : amount);
+        lb.CellValue(i, 7, revenue ? amount : Currency());
+        lb.CellValue(i, 8, balance);
+    }
+    ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 5, {}, {5}, {0, 1, 2, 4});
+}
+
+// The room a column keeps at its least: a letter of its cells (beside a pop-up's arrows) or its
+// title's first letter, whichever is wider; with `titled`, its title whole.
+int LeastRoom(const SpecialListbox& lb, const ListBoxHeading* heading, int column, bool titled = false)
+{
+    const QString title = lb.InitialValue.split(u'\t').value(column);
+    const QFontMetrics titles(SpecialListbox::LayoutFont(heading->TextFont, heading->TextSize));
+    const ListBoxHeading::TitlePlace place = ListBoxHeading::PlaceOf(title, lb.ColumnAlignment(column));
+    const int titleRoom = titles.horizontalAdvance(titled ? place.text : title.left(1) + QChar(0x2026)) + 2 * place.margin + 2;
+    int letter = QFontMetrics(lb.font()).horizontalAdvance(QStringLiteral("W\u2026")) + SpecialListbox::kColumnPadding;
+    if (lb.ColumnType(column) == u"L")
+        letter += SpecialListbox::kPopupArrows;
+    return std::max(letter, titleRoom);
 }
 
 // A list gives way by its own room, in one order, whatever its window: the same list at the
@@ -1302,6 +1374,8 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
              lb.SetFiguresRoom(6, {*Currency::FromText(QStringLiteral("-98765432109.87"))});
              ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
          }},
+        {"the import page's Known list of three accounts", FillKnownOfThreeAccounts},
+        {"an expense's ledger of eleven-digit figures", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1346,6 +1420,105 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
                 before = columns;
             }
         }
+    }
+}
+
+// The order a list gives way in, at every width from where it scrolls to past its whole
+// width. In a Known list of three accounts of different lengths an account shows whole or by its
+// 8 characters ("CURR…ACC1", never "…CC1") until the line ids and types are at a letter, the
+// payees at their title and the posting pop-up at a letter beside its arrows. In a ledger of
+// eleven-digit figures whose Debit or Credit the rows leave blank, a figure's or date's title is
+// cut only where every code shows no more than the end that tells its rows apart (a code the
+// same on every row, a letter) and the payees no more than their first 12 characters, and the
+// Payee's title only where every code is at its least, its title at its first letter.
+TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
+{
+    using Check = std::function<void(const SpecialListbox&, const ListBoxHeading*)>;
+    int given = 0;   // widths at which an account or a leading title gave way
+    const auto leastBeside = [&given](const SpecialListbox& lb, const ListBoxHeading* heading, const QVector<int>& columns,
+                                      const QVector<int>& titled, const std::string& why) {
+        ++given;
+        for (const int c : columns) {
+            const int least = LeastRoom(lb, heading, c, titled.contains(c));
+            EXPECT_LE(lb.columnWidth(c), least + 1)
+                << "\"" << lb.InitialValue.split(u'\t').value(c).toStdString() << "\" keeps " << lb.columnWidth(c)
+                << " px, its least " << least << " px, while " << why;
+        }
+    };
+    const Check accountsLast = [&](const SpecialListbox& lb, const ListBoxHeading* heading) {
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString shown = lb.FittedShown(r, 1);
+            if (ShownByItsCharacters(shown, lb.WholeShown(r, 1)))
+                continue;
+            leastBeside(lb, heading, {2, 4, 6, 8}, {6}, "the account shows \"" + shown.toStdString() + "\"");
+            return;
+        }
+    };
+    const Check leadingTitlesInTurn = [&](const SpecialListbox& lb, const ListBoxHeading* heading) {
+        const QStringList titles = lb.InitialValue.split(u'\t');
+        const auto cut = [&](int c) { return ShownTitle(heading, &lb, c, titles[c]) != titles[c]; };
+        if (cut(5)) {
+            leastBeside(lb, heading, {0, 1, 2, 4}, {}, "\"Payee\" shows \"" + ShownTitle(heading, &lb, 5, titles[5]).toStdString() + "\"");
+            return;
+        }
+        for (const int c : {3, 6, 7, 8}) {
+            if (!cut(c))
+                continue;
+            const std::string why = "\"" + titles[c].toStdString() + "\" shows \"" + ShownTitle(heading, &lb, c, titles[c]).toStdString() + "\"";
+            // The account, originator and type, each the same on every row, at a letter; the
+            // references by their end alone; the payees by their first 12 characters at the most.
+            leastBeside(lb, heading, {0, 1, 2}, {}, why);
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                EXPECT_TRUE(lb.FittedShown(r, 4).startsWith(QChar(0x2026)) || lb.columnWidth(4) <= LeastRoom(lb, heading, 4) + 1)
+                    << "the reference \"" << lb.FittedShown(r, 4).toStdString() << "\" while " << why;
+                const qsizetype at = lb.FittedShown(r, 5).indexOf(QChar(0x2026));
+                EXPECT_LE(at < 0 ? lb.FittedShown(r, 5).size() : at, 13)
+                    << "the payee \"" << lb.FittedShown(r, 5).toStdString() << "\" while " << why;
+            }
+            return;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(SpecialListbox&)> fill;
+        Check check;
+    };
+    const Case cases[] = {
+        {"a Known list of three accounts", FillKnownOfThreeAccounts, accountsLast},
+        {"an expense's ledger, Credit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }, leadingTitlesInTurn},
+        {"a revenue's ledger, Debit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, true); }, leadingTitlesInTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialListbox lb;
+        auto* heading = new ListBoxHeading(&lb);
+        lb.resize(1600, 400);
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+        c.fill(lb);
+        QApplication::processEvents();
+        const bool failedBefore = ::testing::Test::HasFailure();
+        int met = 0;   // widths at which the list shows without scrolling
+        given = 0;
+        for (int width = ColumnFitting::FloorWidth(&lb) - 200; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
+            SCOPED_TRACE(testing::Message() << width << " px");
+            lb.resize(width, 400);
+            if (lb.horizontalScrollBar()->maximum() > 0)
+                continue;
+            ++met;
+            for (int r = 0; r < lb.ListCount(); ++r)
+                for (int column = 0; column < lb.ColumnCount(); ++column) {
+                    if (lb.ColumnType(column) == u"C" || lb.ColumnType(column) == u"D") {
+                        ASSERT_EQ(lb.FittedShown(r, column), lb.WholeShown(r, column)) << "row " << r << " column " << column;
+                    }
+                }
+            c.check(lb, heading);
+            if (!failedBefore && ::testing::Test::HasFailure())
+                break;
+        }
+        EXPECT_GT(met, 300);
+        EXPECT_GT(given, 20);
     }
 }
 

@@ -163,6 +163,13 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
     return faults + AlikeCodeFaults(list, column, isCode);
 }
 
+bool ShownByItsCharacters(const QString& shown, const QString& whole)
+{
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    return shown == whole
+           || (cut >= 4 && shown.size() - 1 >= 8 && whole.startsWith(shown.left(cut)) && whole.endsWith(shown.mid(cut + 1)));
+}
+
 QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode)
 {
     QStringList faults;

@@ -27,6 +27,10 @@ int LeastCellRoom(const SpecialListbox* list);
 // hold one value (blank rows apart) tells nothing apart and may show less.
 QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
 
+// Whether a code shows whole, or by its 8 characters at the least: its first and last four
+// around an ellipsis, or its first eight before one; never by its end alone ("…CC1").
+bool ShownByItsCharacters(const QString& shown, const QString& whole);
+
 // The rows of `column` (the cells `isCode` picks; all by default) that show the same text as a
 // row above holding a different code, whatever the column's width.
 QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});

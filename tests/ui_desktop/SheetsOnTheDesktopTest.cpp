@@ -80,6 +80,22 @@ constexpr int kWait = 20000;
 constexpr const char* kSplitBasis = "Trade Sales Shared by the Ten Divisions";
 constexpr int kShares = 10;
 
+// The payees of the statements the import page is shown with.
+const QStringList kStatementPayees = {"TESCO STORES 2231",  "AMAZON.CO.UK*MK1234", "HMRC VAT",
+                                      "BRITISH GAS",        "ROYAL MAIL GROUP LTD", "SCREWFIX DIRECT",
+                                      "B&Q WAREHOUSE 1180", "WICKES BUILDING SUPPLIES LTD"};
+
+// The room a column of `texts` takes at its readable least, shown by their first 12 characters
+// (a pixel either side for the rounding of the shortening).
+int FirstCharactersRoom(const SpecialListbox* list, const QStringList& texts)
+{
+    const QFontMetrics metrics(list->font());
+    int room = 0;
+    for (const QString& text : texts)
+        room = std::max(room, metrics.horizontalAdvance(text.size() > 12 ? text.left(12) + QChar(0x2026) : text));
+    return room + SpecialListbox::kColumnPadding + 2;
+}
+
 struct Desktop
 {
     enum Placing { AsItOpens, Centred, RightHalf, Maximised };
@@ -512,6 +528,90 @@ protected:
         }
     }
 
+    // An OFX statement of `account`'s `lines` lines as a bank writes them: types, long FITIDs,
+    // payees and no references; its path.
+    QString WriteStatement(const QString& account, int lines) const
+    {
+        const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS", "CREDIT", "DEBIT"};
+        const qint64 length = account.size();
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += QStringLiteral("<STMTTRN><TRNTYPE>%1<DTPOSTED>202611%2<TRNAMT>%3%4.%5<FITID>%6<NAME>%7</STMTTRN>")
+                        .arg(QLatin1String(types[i % 6]))
+                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                        .arg(i % 3 ? QStringLiteral("-") : QString())
+                        .arg(23 * i + 7)
+                        .arg(i % 10 * 11, 2, 10, QLatin1Char('0'))
+                        .arg(QStringLiteral("202611%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                             + QString::number(length * 100000000000000 + 48213 * length + 977 * qint64(i)))
+                        .arg(kStatementPayees[i % kStatementPayees.size()])
+                        .toLatin1();
+        const QString path = QDir(home.path()).filePath(account + QStringLiteral(".ofx"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM>"
+                   "<BANKID><ACCTID>" + account.toLatin1() + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>" + text
+                   + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
+        return path;
+    }
+
+    // The movements list of a ledger page shown, and a pick of an account in its chooser, as the
+    // user picks it; no list where the page is none.
+    static std::pair<SpecialListbox*, std::function<bool(const QString&)>> LedgerOf(QWidget* shown)
+    {
+        if (auto* ledger = shown->findChild<AccountLedger*>()) {
+            auto* accounts = ledger->findChild<QTableWidget*>();
+            return {ledger->ActData()->lbDat(), [accounts](const QString& account) {
+                        for (int r = 0; r < accounts->rowCount(); ++r)
+                            if (accounts->item(r, 0)->data(Qt::UserRole).toString() == account) {
+                                accounts->setCurrentCell(r, 0);
+                                accounts->selectRow(r);
+                                return true;
+                            }
+                        return false;
+                    }};
+        }
+        auto* assets = shown->findChild<ccLedgerAssets*>();
+        if (!assets)
+            return {nullptr, {}};
+        SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
+        return {assets->Movements()->lbM(), [chooser](const QString& account) {
+                    for (int r = 0; r < chooser->ListCount(); ++r)
+                        if (chooser->RowTag(r).toString() == account) {
+                            chooser->SetListIndex(r);
+                            return true;
+                        }
+                    return false;
+                }};
+    }
+
+    // The statements imported through the Import Data page as the user imports them, and its
+    // Known list shown.
+    void ImportAndShowKnown(const QStringList& statements, SpecialListbox*& known)
+    {
+        PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
+        ASSERT_NE(banking, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
+        auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
+        ASSERT_NE(page, nullptr);
+        page->ImportOFX(statements);
+        ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+        page->TabPanel1->setCurrentIndex(1);
+        QApplication::processEvents();
+        known = page->lbI1;
+    }
+
+    // The desktops of this screen where the main window's client is half a screen (958 pixels
+    // wide) or at its least size (788).
+    std::vector<Desktop> HalfScreenAndLeastSize() const
+    {
+        std::vector<Desktop> found;
+        for (const Desktop& desktop : desktops)
+            if (desktop.placing == Desktop::RightHalf || desktop.placing == Desktop::Centred)
+                found.push_back(desktop);
+        return found;
+    }
+
     std::vector<Desktop> desktops;
     Main* window = nullptr;
     qint64 transaction = 0;
@@ -734,14 +834,11 @@ TEST_F(SheetsOnTheDesktopTest, ABusyAccountsLedgersReadTheirPayeesFromTheirFirst
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListKeepsItsAccountsAndStandsStillThroughPicks)
 {
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
-    const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "HMRC VAT", "BRITISH GAS",
-                            "ROYAL MAIL GROUP LTD", "SCREWFIX DIRECT", "B&Q WAREHOUSE 1180",
-                            "WICKES BUILDING SUPPLIES LTD"};
     QByteArray qif = "!Type:Bank\n";
     for (int i = 0; i < 20; ++i)
         qif += QStringLiteral("D%1/11/2026\nP%2\nT-%3.%4\n^\n")
                    .arg(1 + i, 2, 10, QLatin1Char('0'))
-                   .arg(QLatin1String(payees[i % 8]))
+                   .arg(kStatementPayees[i % kStatementPayees.size()])
                    .arg(17 * i + 3)
                    .arg(i % 10 * 11, 2, 10, QLatin1Char('0'))
                    .toLatin1();
@@ -845,46 +942,14 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
         GTEST_SKIP() << "no desktop of half a screen on this screen";
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
     AddAccount("SAVINGS", "Business Savings Account", "B", Money("0"));
-    const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS", "CREDIT", "DEBIT"};
-    const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "HMRC VAT", "BRITISH GAS",
-                            "ROYAL MAIL GROUP LTD", "SCREWFIX DIRECT", "B&Q WAREHOUSE 1180",
-                            "WICKES BUILDING SUPPLIES LTD"};
     QStringList statements;
-    for (const char* account : {"BANK", "SAVINGS"}) {
-        QByteArray lines;
-        for (int i = 0; i < 15; ++i)
-            lines += QStringLiteral("<STMTTRN><TRNTYPE>%1<DTPOSTED>202611%2<TRNAMT>%3%4.%5<FITID>%6<NAME>%7</STMTTRN>")
-                         .arg(QLatin1String(types[i % 6]))
-                         .arg(1 + i, 2, 10, QLatin1Char('0'))
-                         .arg(i % 3 ? QStringLiteral("-") : QString())
-                         .arg(23 * i + 7)
-                         .arg(i % 10 * 11, 2, 10, QLatin1Char('0'))
-                         .arg(QStringLiteral("202611%1").arg(1 + i, 2, 10, QLatin1Char('0'))
-                              + QString::number(qint64(qstrlen(account)) * 100000000000000 + 48213 * qstrlen(account) + 977 * i))
-                         .arg(QLatin1String(payees[i % 8]))
-                         .toLatin1();
-        const QString path = QDir(home.path()).filePath(QStringLiteral("%1.ofx").arg(QLatin1String(account)));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>GBP<BANKACCTFROM>"
-                   "<BANKID><ACCTID>" + QByteArray(account) + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
-                   + lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
-        file.close();
-        statements << path;
-    }
+    for (const char* account : {"BANK", "SAVINGS"})
+        statements << WriteStatement(QString::fromLatin1(account), 15);
 
     ASSERT_NO_FATAL_FAILURE(OpenWindow(*half));
     ASSERT_EQ(window->width(), 958);
-    PagePanelHeader* banking = WidgetPlacing::ShowArea(window->AppMain, 2);
-    ASSERT_NE(banking, nullptr);
-    ASSERT_TRUE(WidgetPlacing::ClickTab(banking, 3));
-    auto* page = banking->LinkedPagePanel()->findChild<ccImportOFX*>();
-    ASSERT_NE(page, nullptr);
-    page->ImportOFX(statements);
-    ASSERT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
-    page->TabPanel1->setCurrentIndex(1);
-    QApplication::processEvents();
-    SpecialListbox* list = page->lbI1;
+    SpecialListbox* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
     ASSERT_EQ(list->ListCount(), 30);
     // The rows a pick is made on: the first five the list shows, BANK's and SAVINGS' both.
     QSet<QString> accounts;
@@ -905,6 +970,113 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
     };
     ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
     EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
+}
+
+// The import page's Known list at half a screen (a client area of 958 pixels) and at its least
+// size (788), whatever accounts its lines are of: BANK, SAVINGS and CURRENTACC1, an id of eleven
+// characters; and BANK's 20,000-line statement beside SAVINGS' fifteen lines, which the list
+// shows far down. Before and after each of five picks every account, on every row, shows whole
+// or by its 8 characters, never by its end alone ("…CC1"); and wherever one is cut, the type
+// shows no more than its 8 characters, the payees no more than their first 12, the posting
+// pop-up no more than its widest choice and the line ids no more than one end.
+TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsCharactersWhateverItHolds)
+{
+    if (HalfScreenAndLeastSize().empty())
+        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    struct Case
+    {
+        const char* what;
+        QList<QPair<QString, int>> statements;   // each account's lines
+    };
+    const Case cases[] = {
+        {"three-accounts", {{"BANK", 15}, {"SAVINGS", 15}, {"CURRENTACC1", 15}}},
+        {"two-beside-20000-lines", {{"BANK", 20000}, {"SAVINGS", 15}}},
+    };
+    AddAccount("BANK", "Business Bank Account", "B", Money("0"));
+    AddAccount("SAVINGS", "Business Savings Account", "B", Money("0"));
+    AddAccount("CURRENTACC1", "Second Current Account", "B", Money("0"));
+    // The room of the posting pop-up at its readable least: the chart's widest id beside its arrows.
+    QStringList chart;
+    for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT acctID FROM Accounts"); rs && !rs->AtEnd(); rs->MoveNext())
+        chart << rs->Field("acctID").StringValue();
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        const int width = window->width();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            imDB::db->SQLExecute(QStringLiteral("DELETE FROM ImpTrans"));
+            QStringList statements;
+            int lines = 0;
+            for (const auto& [account, count] : c.statements) {
+                statements << WriteStatement(account, count);
+                lines += count;
+            }
+            SpecialListbox* list = nullptr;
+            ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
+            ASSERT_EQ(list->ListCount(), lines);
+            // The rows looked at: those in view, and the first few of each account, wherever the
+            // list shows them.
+            QMap<QString, QVector<int>> rowsOf;
+            for (int r = 0; r < list->ListCount(); ++r) {
+                QVector<int>& rows = rowsOf[list->Cell(r, 1)];
+                if (rows.size() < 3)
+                    rows << r;
+            }
+            ASSERT_EQ(rowsOf.size(), c.statements.size());
+            QVector<int> rows;
+            for (int r = 0; r <= std::max(list->rowAt(list->viewport()->height() - 1), 0); ++r)
+                rows << r;
+            for (const QVector<int>& ofAccount : std::as_const(rowsOf))
+                rows << ofAccount;
+            const QString shot = QStringLiteral("import-%1-%2-%3").arg(QLatin1String(c.what)).arg(width);
+
+            auto look = [&](const QString& when) {
+                SCOPED_TRACE(when.toStdString());
+                QApplication::processEvents();
+                SaveListShot(window, shot.arg(when));
+                QStringList widths;
+                const QStringList titles = list->InitialValue.split(u'\t');
+                for (int column = 0; column < list->ColumnCount(); ++column)
+                    widths << QStringLiteral("%1 %2 px").arg(titles.value(column)).arg(list->columnWidth(column));
+                QStringList cut;
+                for (const int r : std::as_const(rows)) {
+                    const QString shown = list->FittedShown(r, 1);
+                    if (shown == list->WholeShown(r, 1))
+                        continue;
+                    cut << shown;
+                    EXPECT_TRUE(ShownByItsCharacters(shown, list->WholeShown(r, 1)))
+                        << "row " << r << " shows \"" << shown.toStdString() << "\" for "
+                        << list->WholeShown(r, 1).toStdString() << " (" << widths.join(u", ").toStdString() << ")";
+                }
+                if (cut.isEmpty())
+                    return;
+                // An account cut: nothing else keeps more than its readable least.
+                const QString why = QStringLiteral(" while the account shows \"%1\" (%2)").arg(cut.first(), widths.join(u", "));
+                int posting = 0;
+                for (const QString& id : std::as_const(chart))
+                    posting = std::max(posting, QFontMetrics(list->font()).horizontalAdvance(id));
+                posting += SpecialListbox::kPopupArrows + SpecialListbox::kColumnPadding + 2;
+                EXPECT_LE(list->columnWidth(8), posting) << "the posting pop-up" << why.toStdString();
+                EXPECT_LE(list->columnWidth(6), FirstCharactersRoom(list, kStatementPayees)) << "the payee" << why.toStdString();
+                for (const int r : std::as_const(rows)) {
+                    const QString type = list->FittedShown(r, 4);
+                    EXPECT_LE(type.size(), 9) << "the type \"" << type.toStdString() << "\"" << why.toStdString();
+                    const QString fitid = list->FittedShown(r, 2);
+                    EXPECT_TRUE(fitid.startsWith(QChar(0x2026)) || fitid.endsWith(QChar(0x2026)))
+                        << "the line id \"" << fitid.toStdString() << "\"" << why.toStdString();
+                }
+            };
+            ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
+            // Each account's first rows as the user scrolls to them.
+            for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
+                list->scrollTo(list->model()->index(it->first(), 0), QAbstractItemView::PositionAtCenter);
+                QApplication::processEvents();
+                ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("at-%1").arg(it.key().toLower())));
+            }
+            list->scrollToTop();
+        }
+    }
 }
 
 // Every ledger page on every desktop, as the window opens and with the busiest account picked:
@@ -1135,34 +1307,8 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
         SCOPED_TRACE(page.name);
         QWidget* shown = ShowPage(page.area, page.tab);
         ASSERT_NE(shown, nullptr);
-        SpecialListbox* list = nullptr;
-        std::function<bool(const QString&)> pick;
-        if (auto* ledger = shown->findChild<AccountLedger*>()) {
-            auto* accounts = ledger->findChild<QTableWidget*>();
-            list = ledger->ActData()->lbDat();
-            pick = [accounts](const QString& account) {
-                for (int r = 0; r < accounts->rowCount(); ++r)
-                    if (accounts->item(r, 0)->data(Qt::UserRole).toString() == account) {
-                        accounts->setCurrentCell(r, 0);
-                        accounts->selectRow(r);
-                        return true;
-                    }
-                return false;
-            };
-        } else {
-            auto* assets = shown->findChild<ccLedgerAssets*>();
-            ASSERT_NE(assets, nullptr);
-            SpecialListbox* chooser = assets->AllAccountsDisplay()->lbAc();
-            list = assets->Movements()->lbM();
-            pick = [chooser](const QString& account) {
-                for (int r = 0; r < chooser->ListCount(); ++r)
-                    if (chooser->RowTag(r).toString() == account) {
-                        chooser->SetListIndex(r);
-                        return true;
-                    }
-                return false;
-            };
-        }
+        const auto [list, pick] = LedgerOf(shown);
+        ASSERT_NE(list, nullptr);
         const bool ranges = list->InitialValue.contains(QStringLiteral("Debit"));
         Figures before;
         QString pickedBefore;
@@ -1184,6 +1330,118 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
             }
             before = shown;
             pickedBefore = account;
+        }
+    }
+}
+
+// Both Ledger pages at half a screen (a client area of 958 pixels) and at the least size (788), on
+// a book whose figures run to eleven digits (its balances to twelve), the busiest and next busiest bank, debtors', expense
+// and revenue accounts picked in turn, and an expense and a revenue of three digits: an expense
+// leaves Credit blank and a revenue Debit. At half a screen Date, Payee, Debit, Credit and
+// Balance show their titles whole; at the least size a figure's or date's title is cut only
+// where no code shows more than the end that tells its rows apart (a code the same on every
+// row, a letter), and no payee more than its first 12 characters.
+TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDigits)
+{
+    if (HalfScreenAndLeastSize().empty())
+        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    AddAccount("DEPOSITS", "Deposits Paid to Suppliers", "A", Money("0"));
+    AddAccount("POSTAGE", "Postage and Carriage", "E", Money("0"));
+    AddAccount("ROYALTIES", "Royalties on Seed Varieties", "R", Money("0"));
+    const struct
+    {
+        const char* bank;
+        const char* account;
+        const char* amount;
+        int entries;
+    } posted[] = {{"BANK1", "DEBTORS", "-98765432109.87", 60}, {"BANK1", "DEBTORS", "98765432109.87", 60},
+                  {"BANK1", "OFFICE", "-12345678901.23", 30},  {"BANK", "PURCHASES", "-3456789012.34", 20},
+                  {"BANK", "SALES", "23456789012.34", 25},     {"BANK", "BANKINTEREST", "5678901234.56", 15},
+                  {"BANK", "DEPOSITS", "-67890123456.78", 5},  {"BANK", "POSTAGE", "-123.45", 4},
+                  {"BANK", "ROYALTIES", "234.56", 4}};
+    const QStringList payees = {"Timberline Garden Supplies Wholesale", "Riverside Allotment Society"};
+    for (const auto& [bank, account, amount, entries] : posted)
+        for (int i = 0; i < entries; ++i)
+            ASSERT_TRUE(DBModule::PostBankDaybook(QString::fromLatin1(bank), QString::fromLatin1(account), Money(amount),
+                                                  QDate(2026, 12, 1 + i % 28), payees[i % 2],
+                                                  QStringLiteral("INV-2026-%1").arg(i + 7000, 6, 10, QLatin1Char('0'))))
+                << recorder->messages.join("\n").toStdString();
+    struct Page
+    {
+        const char* name;
+        int tab;
+        QStringList picks;
+    };
+    const Page pages[] = {{"assets-and-liabilities", 0, {"BANK1", "BANK", "DEBTORS", "DEPOSITS"}},
+                          {"expenses-and-revenue", 1, {"OFFICE", "PURCHASES", "POSTAGE", "SALES", "BANKINTEREST", "ROYALTIES"}}};
+    const QStringList wholeAtHalf = {"Date", "Payee", "Debit", "Credit", "Balance"};
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        const int width = window->width();
+        const bool half = desktop.placing == Desktop::RightHalf;
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.name);
+            QWidget* shown = ShowPage(3, page.tab);
+            ASSERT_NE(shown, nullptr);
+            const auto [list, pick] = LedgerOf(shown);
+            ASSERT_NE(list, nullptr);
+            const auto* heading = list->findChild<ListBoxHeading*>();
+            ASSERT_NE(heading, nullptr);
+            const QStringList titles = list->InitialValue.split(u'\t');
+            for (const QString& account : page.picks) {
+                SCOPED_TRACE(account.toStdString());
+                ASSERT_TRUE(pick(account));
+                QApplication::processEvents();
+                ASSERT_GE(list->ListCount(), 4);
+                SaveListShot(window, QStringLiteral("eleven-digits-%1-%2-%3").arg(QLatin1String(page.name)).arg(width).arg(account.toLower()));
+                QStringList cut;
+                for (int c = 0; c < list->ColumnCount(); ++c) {
+                    const QString title = ShownTitle(heading, list, c, titles[c]);
+                    if (title != titles[c])
+                        cut << QStringLiteral("\"%1\" shows \"%2\" in %3 px").arg(titles[c], title).arg(list->columnWidth(c));
+                }
+                const std::string widths = cut.join(u"; ").toStdString();
+                QStringList figuresCut;
+                for (int c = 0; c < list->ColumnCount(); ++c) {
+                    if (list->ColumnType(c) != u"C" && list->ColumnType(c) != u"D")
+                        continue;
+                    for (int r = 0; r < list->ListCount(); ++r)
+                        ASSERT_EQ(list->FittedShown(r, c), list->WholeShown(r, c)) << "\"" << titles[c].toStdString() << "\" row " << r;
+                    if (ShownTitle(heading, list, c, titles[c]) != titles[c])
+                        figuresCut << titles[c];
+                }
+                if (half) {
+                    for (int c = 0; c < list->ColumnCount(); ++c)
+                        if (wholeAtHalf.contains(titles[c])) {
+                            EXPECT_EQ(ShownTitle(heading, list, c, titles[c]), titles[c]) << widths;
+                        }
+                    continue;
+                }
+                if (figuresCut.isEmpty())
+                    continue;
+                // A figure's title cut at the least size: no code keeps more than its telling end,
+                // no payee more than its first 12 characters.
+                const std::string why = " while \"" + figuresCut.first().toStdString() + "\" is cut: " + widths;
+                QStringList payeesShown;
+                for (int c = 0; c < list->ColumnCount(); ++c) {
+                    if (titles[c] == QStringLiteral("Payee")) {
+                        EXPECT_LE(list->columnWidth(c), FirstCharactersRoom(list, payees)) << "the payee" << why;
+                        continue;
+                    }
+                    if (!list->IsCodeColumn(c))
+                        continue;
+                    for (int r = 0; r < list->ListCount(); ++r) {
+                        const QString text = list->FittedShown(r, c);
+                        const bool oneEnd = text.startsWith(QChar(0x2026)) || text.endsWith(QChar(0x2026)) || text.size() <= 4;
+                        if (!oneEnd) {
+                            ADD_FAILURE() << "\"" << titles[c].toStdString() << "\" row " << r << " shows \"" << text.toStdString()
+                                          << "\" in " << list->columnWidth(c) << " px" << why;
+                            break;
+                        }
+                    }
+                }
+            }
         }
     }
 }

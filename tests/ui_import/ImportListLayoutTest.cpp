@@ -5,9 +5,11 @@
 #include "support/ImportBook.h"
 
 #include "support/ListFitCheck.h"
+#include "support/LongStatement.h"
 
 #include "core/Common.h"
 #include "core/ShownText.h"
+#include "controls/ColumnFitting.h"
 #include "controls/OKCancel.h"
 #include "controls/list/TypedListGrid.h"
 #include "ui/import/ccFilters.h"
@@ -192,6 +194,50 @@ TEST_P(ImportListLayout, AListOutOfSightAsItIsFilledIsFittedToItsRowsAsItComesIn
     for (const int column : {7, 8})
         ExpectAmountInView("known accounts", page.lbI1, column);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+}
+
+// Beside a statement of 20,000 lines, SAVINGS' lines at the top and one line of
+// CURRENTACCOUNT1 far down, where a list measured from the rows in view and a spread of the
+// others would not look: wherever the Known list is as wide as its readable least, every
+// account shows whole or by its 8 characters, never by its end alone.
+TEST_P(ImportListLayout, AnAccountOfOneLineAmongManyShowsByItsCharacters)
+{
+    AddAccount("SAVINGS", "B");
+    AddAccount("CURRENTACCOUNT1", "B");
+    ccImportOFX page;
+    page.ImportOFX({File("bank.ofx", LongStatement::OFXOfLines(20000)),
+                    File("savings.ofx", Statement("SAVINGS", Line("CREDIT", "20240201", "12.5", "S1", "AAA INTEREST", "")
+                                                               + Line("CREDIT", "20240202", "13.5", "S2", "AAA INTEREST", ""))),
+                    File("current.ofx", Statement("CURRENTACCOUNT1", Line("DEBIT", "20240203", "-7.25", "C1", "SHOP 351", "")))});
+    ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
+    page.resize(1000, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.TabPanel1->setCurrentWidget(page.lbI1->parentWidget());
+    QTest::qWait(20);
+    SpecialListbox* list = page.lbI1;
+    ASSERT_EQ(list->ListCount(), 20003);
+    int current = -1;
+    for (int r = 0; r < list->ListCount() && current < 0; ++r)
+        if (list->Cell(r, 1) == QStringLiteral("CURRENTACCOUNT1"))
+            current = r;
+    ASSERT_GT(current, list->rowAt(list->viewport()->height() - 1));
+    for (int i = 0; i < SpecialListbox::kSampledRows; ++i)
+        ASSERT_NE(current, int(qint64(i) * list->ListCount() / SpecialListbox::kSampledRows)) << "a row spread over the list";
+    ASSERT_EQ(list->Cell(0, 1), QStringLiteral("SAVINGS"));
+    ColumnFitting::Refit(list);
+    for (const int more : {0, 400}) {
+        SCOPED_TRACE(more);
+        page.resize(page.width() + ColumnFitting::ReadableWidth(list) + more - list->width(), 500);
+        QTest::qWait(20);
+        ASSERT_GE(list->width(), ColumnFitting::ReadableWidth(list));
+        for (const int r : {0, current}) {
+            const QString whole = list->WholeShown(r, 1);
+            const QString shown = list->FittedShown(r, 1);
+            EXPECT_TRUE(shown == whole || (shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4))))
+                << "\"" << shown.toStdString() << "\" for " << whole.toStdString() << " in " << list->columnWidth(1) << " px";
+        }
+    }
 }
 
 TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)

@@ -63,6 +63,12 @@ void ParkedLines::Add(qint64 key, Currency amount, int month, bool posted)
         m_monthRows[size_t(month - 1)] = row;
 }
 
+void ParkedLines::AddAccountRow()
+{
+    if (!m_keys.empty() && m_accountRows.size() < size_t(SpecialListbox::kSampledRows))
+        m_accountRows.push_back(int(m_keys.size()) - 1);
+}
+
 bool ParkedLines::Remove(const std::vector<int>& rows)
 {
     if (rows.empty())
@@ -97,6 +103,15 @@ bool ParkedLines::Remove(const std::vector<int>& rows)
         if (row >= 0 && (row = moved(row)) < 0)
             kept = false;
     }
+    // An account's row gone, the row now in its place stands for it: mostly a line of the
+    // same account, which the list orders together within a payee.
+    std::vector<int> accounts;
+    for (const int row : m_accountRows) {
+        const int now = row - int(std::lower_bound(rows.cbegin(), rows.cend(), row) - rows.cbegin());
+        if (now < Rows() && (accounts.empty() || accounts.back() != now))
+            accounts.push_back(now);
+    }
+    m_accountRows.swap(accounts);
     return kept;
 }
 
@@ -120,6 +135,8 @@ QVector<int> ParkedLines::WidestRows() const
     for (const int row : m_monthRows)
         if (row >= 0)
             rows << row;
+    for (const int row : m_accountRows)
+        rows << row;
     return rows;
 }
 

@@ -33,6 +33,9 @@ public:
     // A line of the list, in order, with what may make its row the widest (its month, 1 to 12,
     // 0 when not known), and whether it had a posting account when read.
     void Add(qint64 key, Currency amount, int month, bool posted);
+    // The line just added is the first met of its account: its id may show widest, and the
+    // ids a list measures tell it how to show every one. A few hundred accounts are kept.
+    void AddAccountRow();
     qint64 Key(int row) const { return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : -1; }
     // The rows whose line had a posting account when the list was read, in order: the only
     // rows besides those picked since that can be posted.
@@ -63,4 +66,5 @@ private:
     Currency m_largestAmount;
     Currency m_smallestAmount;
     std::array<int, 12> m_monthRows;
+    std::vector<int> m_accountRows;
 };

@@ -177,8 +177,9 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbI->SetColumnTypes(kUnknownTypes);   // empty, its dates and amounts keep their titles whole
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
     // The payee takes the room to spare; the codes keep their first characters, the lines'
-    // FITIDs giving way to the end that tells them apart before the account and the type do.
-    ColumnFitting::Fit(lbI, lbIH, 6, {8}, {6}, {1, 2, 3, 4, 5});
+    // FITIDs and then the types giving way to the end that tells them apart before the
+    // account a line is of, a code named among the names, does.
+    ColumnFitting::Fit(lbI, lbIH, 6, {8}, {1, 6}, {1, 2, 3, 4, 5});
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft, QStringLiteral("Number in View"));
@@ -189,9 +190,9 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbI1->SetColumnTypes(kKnownTypes);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
     // The posting pop-up is as wide as the chart's widest account; short of room it gives way
-    // (its pick whole in its tool tip) before the lines' FITIDs stop telling them apart, and
-    // stays in view with the amount.
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {}, {6}, {1, 2, 3, 4, 5});
+    // (its pick whole in its tool tip) before the account a line is of or the lines' FITIDs
+    // stop telling them apart, and stays in view with the amount.
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {}, {1, 6}, {1, 2, 3, 4, 5});
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);
@@ -381,7 +382,8 @@ bool ccImportOFX::ReadLines(const QSet<QString>& chart, ParkedLines& unknown, Pa
             progress.Tick(lines);
         const QByteArrayView account = at[Account] < 0 ? QByteArrayView() : row.Utf8(at[Account]);
         bool inChart = false;
-        if (const bool* found = charted.Find(account)) {
+        const bool* found = charted.Find(account);
+        if (found) {
             inChart = *found;
         } else {
             inChart = chart.contains(DBModule::CaselessID(QString::fromUtf8(account)));
@@ -391,10 +393,13 @@ bool ccImportOFX::ReadLines(const QSet<QString>& chart, ParkedLines& unknown, Pa
             }
             charted.Add(account, inChart);
         }
-        (inChart ? known : unknown)
-            .Add(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]), at[Amount] < 0 ? Currency() : row.Amount(at[Amount]),
-                 at[Date] < 0 ? 0 : MonthOf(row.Utf8(at[Date]), dates),
-                 at[PostTo] >= 0 && !row.Utf8(at[PostTo]).isEmpty());
+        ParkedLines& lines = inChart ? known : unknown;
+        lines.Add(at[Key] < 0 ? qint64(0) : row.Integer(at[Key]), at[Amount] < 0 ? Currency() : row.Amount(at[Amount]),
+                  at[Date] < 0 ? 0 : MonthOf(row.Utf8(at[Date]), dates), at[PostTo] >= 0 && !row.Utf8(at[PostTo]).isEmpty());
+        // The first line of each account is measured with the lines a list samples, whatever
+        // its place: no account's id is cut for lines of others.
+        if (!found)
+            lines.AddAccountRow();
         return true;
     });
 }

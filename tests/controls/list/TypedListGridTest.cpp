@@ -816,6 +816,41 @@ TEST(SpecialListbox, PaintsRowsByParitySelectionTypeAndSign)
     EXPECT_TRUE(hasColour(cellRect(1, 2).adjusted(18, 0, -18, 0), near(Qt::white)));
 }
 
+// A pop-up cell narrower than its pick shows the pick shortened between its two arrows,
+// whichever way it is aligned: no stroke of the text lies over an arrow.
+TEST(SpecialListbox, ANarrowPopUpDrawsItsPickBetweenItsArrows)
+{
+    for (const int align : {0, 1, 2}) {
+        SCOPED_TRACE(align);
+        Grid g;
+        g.lb.ReadableText = false;   // the colours exactly as set
+        g.lb.InitialValue = QStringLiteral("Posting");
+        g.lb.PopupListAlign = align;
+        g.lb.AddRow();
+        g.lb.CellValue(0, 0, QStringList{QStringLiteral("Business Current Account No 01")});
+        g.lb.CellPopupValue(0, 0, QStringLiteral("Business Current Account No 01"));
+        g.lb.resize(300, 120);
+        g.Show();
+        g.lb.SetColumnWidths(QStringLiteral("80"));
+        const QImage shot = g.lb.viewport()->grab().toImage();
+        const QRect cell(g.lb.columnViewportPosition(0), 0, g.lb.columnWidth(0), g.lb.rowHeight(0));
+        ASSERT_EQ(cell.width(), 80);
+        int text = 0;
+        int overArrows = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                // The text is black (the list colour), the arrows grey on the row's white.
+                if (qGray(shot.pixel(x, y)) > 96)
+                    continue;
+                ++text;
+                overArrows += x < cell.left() + 16 || x >= cell.right() - 16;
+            }
+        EXPECT_GT(text, 0);
+        EXPECT_EQ(overArrows, 0);
+        EXPECT_EQ(g.lb.FittedShown(0, 0).back(), QChar(0x2026));
+    }
+}
+
 // Readable by default: the selected row's texts and figures read on the highlight at the
 // selection's contrast, 7:1, so that they are above 4.5:1 as painted (a white text turns to its
 // opposite, a red figure stays red but darker), and the other rows' at 4.5:1 on their own
