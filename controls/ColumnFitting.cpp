@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kCodeEnds = 4;   // the characters of each end of a code that always show
+constexpr int kAccountChars = 8;   // the first characters of an account's id that always show
 constexpr int kReadableChars = 12;   // the first characters of a text a reader tells its rows by
 constexpr int kTitleChars = 4;   // the first characters of a title that show before any title shows whole
 
@@ -126,8 +127,8 @@ Telling FewestTelling(const QVector<QStringView>& codes, int least, Key key, Roo
 }
 
 // How a column of codes tells its rows apart: its fewest characters of each end, no fewer than
-// the list's least, and the one end that tells them apart in fewer characters than the other
-// (the tail when both do alike); with the room each form takes.
+// the list's least (the start `lead` characters more), and the one end that tells them apart in
+// fewer characters than the other (the tail when both do alike); with the room each form takes.
 struct CodeForms
 {
     SpecialListbox::CodeTelling telling;
@@ -137,23 +138,23 @@ struct CodeForms
 
 // `whole` measures a code shown whole, `cut` one cut to its start and end (either may be empty).
 template <typename Whole, typename Cut>
-CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
+CodeForms TellingEnds(const QVector<QStringView>& codes, int lead, Whole whole, Cut cut)
 {
     // A whole code shows as itself, a cut one as its ends, an end alone beside an ellipsis.
     static const QStringView ellipsis = u"\u2026";
     const Telling both = FewestTelling(
         codes, kCodeEnds,
-        [](QStringView code, int chars, bool& isWhole) {
+        [lead](QStringView code, int chars, bool& isWhole) {
             qsizetype head = 0;
             qsizetype tail = 0;
-            isWhole = !SpecialListbox::CodeEndsCut(code, chars, head, tail);
+            isWhole = !SpecialListbox::CodeEndsCut(code, chars, head, tail, lead);
             return isWhole ? ShownKey(code, QStringView()) : ShownKey(code.first(head), code.last(tail));
         },
         [&](QStringView code, int chars) {
             qsizetype head = 0;
             qsizetype tail = 0;
-            return SpecialListbox::CodeEndsCut(code, chars, head, tail) ? cut(code.first(head), code.last(tail))
-                                                                       : whole(code);
+            return SpecialListbox::CodeEndsCut(code, chars, head, tail, lead) ? cut(code.first(head), code.last(tail))
+                                                                             : whole(code);
         });
     auto oneEnd = [&](bool atTail, int below) {
         return FewestTelling(
@@ -181,6 +182,7 @@ CodeForms TellingEnds(const QVector<QStringView>& codes, Whole whole, Cut cut)
     const Telling& one = atTail ? tail : head;
     CodeForms forms;
     forms.telling.endChars = both.chars;
+    forms.telling.lead = lead;
     // An end that takes no less room than both ends tells nothing more.
     forms.telling.end = one.need >= both.need ? SpecialListbox::CodeEnd::Both
                         : atTail            ? SpecialListbox::CodeEnd::Tail
@@ -248,7 +250,7 @@ public:
             sum += m_empty[c] ? m_readable[c] : m_titled[c];
         return sum;
     }
-    // The codes at the one end that tells their rows apart (an account at its 8 characters),
+    // The codes at the one end that tells their rows apart (an account at its first 8 and last 4),
     // the texts at a letter (a name at its title), the pop-ups whole and the other titles at
     // their least.
     int FloorNeed() const
@@ -443,7 +445,8 @@ private:
         int ends = 0;
         int end = 0;
     };
-    // Read again only when the list's contents, its font or the kinds of its columns change.
+    // Read again only when the list's contents, its font, the kinds of its columns or its names
+    // change.
     const QVector<RowsRead>& ReadRows(const QVector<int>& rank, const QFont& font);
     // The width of a text in that font, remembered: the titles and the few texts measured
     // with them are the same at every fitting.
@@ -489,17 +492,20 @@ private:
     quint64 m_readGeneration = ~quint64(0);
     QString m_readFont;
     QVector<int> m_readRank;
+    QVector<int> m_readNames;
     std::map<QString, TextBound> m_fixedWidths;   // by font key
 };
 
 const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>& rank, const QFont& font)
 {
     SpecialListbox* list = m_list;
-    if (m_readGeneration == list->ContentsGeneration() && m_readFont == font.key() && m_readRank == rank)
+    if (m_readGeneration == list->ContentsGeneration() && m_readFont == font.key() && m_readRank == rank
+        && m_readNames == m_names)
         return m_read;
     m_readGeneration = list->ContentsGeneration();
     m_readFont = font.key();
     m_readRank = rank;
+    m_readNames = m_names;
     m_read = QVector<RowsRead>(rank.size());
     // A long list is read from a sample, each text measured by the sum of its characters'
     // advances (the cells are drawn without kerning), so that a list of many distinct
@@ -578,13 +584,16 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
             }
         }
         m_read[c].fewValues = m_read[c].oneValue || codes.size() * 2 <= shown;
-        const CodeForms forms = TellingEnds(codes, need, endsNeed);
+        // An account's id (a code named among the names) reads by its first characters.
+        const int lead = m_names.contains(c) ? kAccountChars - kCodeEnds : 0;
+        const CodeForms forms = TellingEnds(codes, lead, need, endsNeed);
         m_read[c].ends = forms.ends;
         m_read[c].end = forms.end;
         // The grid shows a code cut short by the same ends; one the same on every row tells
         // nothing apart by one end, and keeps both.
-        list->SetCodeTelling(c, m_read[c].oneValue ? SpecialListbox::CodeTelling{kCodeEnds, SpecialListbox::CodeEnd::Both}
-                                                   : forms.telling);
+        list->SetCodeTelling(c, m_read[c].oneValue
+                                    ? SpecialListbox::CodeTelling{kCodeEnds, SpecialListbox::CodeEnd::Both, lead}
+                                    : forms.telling);
     }
     return m_read;
 }

@@ -16,7 +16,11 @@ class SpecialListbox;
 //     stored value no longer offered, shows whole too).
 //  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012"),
 //     4 characters of each at the least: a code the same on every row shows its 8 ("BANK",
-//     "GB29…6819").
+//     "INV-…0012"). An account's id (a code the caller names among the names: the account a
+//     statement's line is of) reads by its first 8 characters beside its last 4, at the least
+//     ("CURRENTA…UNT1", "GB29NWBK…6819"): an id of up to 13 characters, which that would not
+//     shorten, shows whole ("CURRENTACC1"). Where two ids show alike so, each end shows one
+//     character more until none do.
 //  3. Texts (payees, descriptions, memos, names) show their first 12 characters, or the whole
 //     text when shorter; a column the same on every row (blank rows apart), a letter.
 // With it the leading titles show whole: those of the columns of 1 (a ledger's Date, Debit,
@@ -50,10 +54,9 @@ class SpecialListbox;
 // letter: a figure's title is cut only where no code shows more than its telling end and no
 // text more than its first characters. Then the texts to a letter (a name to its title), then
 // the pop-ups (but those the caller wants whole) to a letter beside their arrows, then those
-// codes to a letter. An account's id (a code the caller names among the names: the account a
-// statement's line is of) shows whole or by its 8 characters through all of that, never by its
-// end alone while another code, a text or a pop-up has more than its least; only then does it
-// go to the end that tells its rows apart and to a letter. Last the names' titles give way,
+// codes to a letter. An account's id shows whole or by its first 8 and last 4 characters through
+// all of that, never by its end alone while another code, a text or a pop-up has more than its
+// least; only then does it go to the end that tells its rows apart and to a letter. Last the names' titles give way,
 // the longest first, to their first letter: a Payee keeps its title while any code has more
 // than a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
@@ -77,7 +80,7 @@ public:
     // readable least; every title whole and every column at its readable least (1-3, below
     // it the other titles give way first; a column of texts or codes empty on every row at its
     // cells' margins); its codes at the one end that tells their rows apart (an account's id at
-    // its 8 characters), its texts at a letter (a name at its title), its pop-ups whole and the
+    // its first 8 and last 4 characters), its texts at a letter (a name at its title), its pop-ups whole and the
     // titles at their least (below it the pop-ups, the codes, the accounts and the names' titles
     // give way, then the list scrolls).
     static int WholeWidth(const SpecialListbox* list);

@@ -138,21 +138,24 @@ public:
     // too narrow for both ("…200"); `Both` when neither end alone tells them apart.
     enum class CodeEnd { Tail, Head, Both };
     // How a code column cut short tells its rows apart: both ends while `endChars` characters
-    // of each fit, else its `end`. Set by the column fitting as it reads the rows; until then
-    // both ends while a character of each fits.
+    // of each fit (the start `lead` characters more), else its `end`. Set by the column fitting
+    // as it reads the rows; until then both ends while a character of each fits.
     struct CodeTelling
     {
         int endChars = 1;
         CodeEnd end = CodeEnd::Tail;
+        // The characters the start shows beyond the end's: an account's id reads by its first
+        // 8 characters beside its last 4.
+        int lead = 0;
         bool operator==(const CodeTelling&) const = default;
     };
     void SetCodeTelling(int column, const CodeTelling& telling);
     CodeTelling CodeTellingOf(int column) const { return m_codeTelling.value(column); }
-    // A code's first and last `chars` characters around an ellipsis; the whole code when that
-    // would be no shorter.
-    static QString CodeEnds(const QString& text, int chars);
+    // A code's first `chars` + `lead` and last `chars` characters around an ellipsis; the whole
+    // code when that would be no shorter.
+    static QString CodeEnds(const QString& text, int chars, int lead = 0);
     // The lengths of the start and the end CodeEnds keeps; false when it keeps the whole code.
-    static bool CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail);
+    static bool CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail, int lead = 0);
     // A code's last (or, with `tail` false, first) `chars` characters beside an ellipsis; the
     // whole code when that would be no shorter.
     static QString CodeEnd(const QString& text, int chars, bool tail);

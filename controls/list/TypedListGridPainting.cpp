@@ -93,21 +93,21 @@ qsizetype EndCut(QStringView text, qsizetype kept)
 
 } // namespace
 
-bool SpecialListbox::CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail)
+bool SpecialListbox::CodeEndsCut(QStringView text, int chars, qsizetype& head, qsizetype& tail, int lead)
 {
-    if (chars <= 0 || text.size() <= 2 * qsizetype(chars) + 1)
+    if (chars <= 0 || text.size() <= 2 * qsizetype(chars) + lead + 1)
         return false;
     // Each end keeps its characters whole, and a kept joiner with both its neighbours.
-    head = StartCut(text, chars);
+    head = StartCut(text, chars + lead);
     tail = EndCut(text, chars);
     return head + tail + 1 < text.size();
 }
 
-QString SpecialListbox::CodeEnds(const QString& text, int chars)
+QString SpecialListbox::CodeEnds(const QString& text, int chars, int lead)
 {
     qsizetype head = 0;
     qsizetype tail = 0;
-    if (!CodeEndsCut(text, chars, head, tail))
+    if (!CodeEndsCut(text, chars, head, tail, lead))
         return text;
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
@@ -163,12 +163,12 @@ QString SpecialListbox::FittedText(const QFontMetrics& metrics, const QString& t
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     if (code) {
-        const int both = MostFitting(metrics, width, int((text.size() - 2) / 2),
-                                     [&](int chars) { return CodeEnds(text, chars); });
+        const int both = MostFitting(metrics, width, int((text.size() - 2 - code->lead) / 2),
+                                     [&](int chars) { return CodeEnds(text, chars, code->lead); });
         // Fewer characters of each end than tell the rows apart could show two codes alike:
         // the one end that tells them apart shows instead.
         if (both > 0 && (both >= code->endChars || code->end == CodeEnd::Both))
-            return CodeEnds(text, both);
+            return CodeEnds(text, both, code->lead);
         if (code->end != CodeEnd::Both) {
             const bool tail = code->end == CodeEnd::Tail;
             const int one = MostFitting(metrics, width, int(text.size() - 2),

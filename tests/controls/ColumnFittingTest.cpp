@@ -908,8 +908,8 @@ TEST(ColumnFitting, APopUpTheUserPicksFromStaysInViewWithTheAmounts)
 
 // A statement's lines as the import page lists them: the account the same on every line, line
 // ids, the reference empty on every line, payees, amounts, a posting pop-up offering the chart's
-// accounts and a filter box; fitted as the page fits it. With `other`, the odd lines are that
-// account's.
+// accounts and a filter box; fitted as the page fits it, the account's id a code named among the
+// names. With `other`, the odd lines are that account's.
 void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& account, const QString& other = {})
 {
     // The account's title short, so that its room at the readable least is its code's own.
@@ -930,7 +930,7 @@ void FillStatement(SpecialListbox& lb, ListBoxHeading* heading, const QString& a
         lb.CellPopupValue(i, 6, QString());
         lb.CellValue(i, 7, false);
     }
-    ColumnFitting::Fit(&lb, heading, 4, {}, {4}, {1, 2, 3});
+    ColumnFitting::Fit(&lb, heading, 4, {}, {1, 4}, {1, 2, 3});
 }
 
 // Each column's left edge and width.
@@ -945,8 +945,8 @@ QVector<QPair<int, int>> Placed(const SpecialListbox& lb)
 // What the rule keeps at every width of a statement list, from below its floor to past its
 // whole width: a column empty on every row keeps no room beyond its cells' margins while any
 // title or text of another column is cut, and shows its title once all of them show whole; an
-// account the same on every row shows 8 characters (or whole) wherever the list is as wide as
-// its readable least; two accounts (or more) keep theirs, whole where shorter, until the line ids
+// account the same on every row shows its first 8 characters and its last 4 (or whole) wherever
+// the list is as wide as its readable least; two accounts (or more) keep theirs, whole where shorter, until the line ids
 // show no more than the one end that tells them apart; and a pop-up is as wide as its widest
 // choice, whatever is picked, as a yes/no box is whether ticked or not: no pick or tick moves a
 // column.
@@ -960,11 +960,11 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
         Check expect;
         QString other = {};
     };
-    // Every width from a little below the floor to a little past the whole width, up to the
-    // first where the expectations fail.
-    auto eachWidth = [](SpecialListbox& lb, const std::function<void(int)>& at) {
+    // Every width from `below` the floor to a little past the whole width, up to the first where
+    // the expectations fail.
+    auto eachWidth = [](SpecialListbox& lb, const std::function<void(int)>& at, int below = 20) {
         const bool failedBefore = ::testing::Test::HasFailure();
-        for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
+        for (int width = ColumnFitting::FloorWidth(&lb) - below; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
             lb.resize(width, 360);
             at(width);
             if (!failedBefore && ::testing::Test::HasFailure())
@@ -1005,7 +1005,7 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
             for (int r = 0; r < lb.ListCount(); ++r) {
                 const QString whole = lb.WholeShown(r, 1);
                 const QString shown = lb.FittedShown(r, 1);
-                EXPECT_TRUE(shown == whole || (shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4))))
+                EXPECT_TRUE(ShownByItsCharacters(shown, whole))
                     << width << " px: \"" << shown.toStdString() << "\" for " << whole.toStdString();
             }
         });
@@ -1027,7 +1027,7 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
                     << width << " px: the account shows \"" << cut.first().toStdString() << "\" while the line id shows \""
                     << lb.FittedShown(r, 2).toStdString() << "\"";
             }
-        });
+        }, 300);   // below the floor, where the accounts give way once the pop-up and line ids have
         EXPECT_GT(cutMet, 0);
     };
     // The list at its whole width, and at the width where its titles begin to give way, with
@@ -1069,7 +1069,8 @@ TEST(ColumnFitting, EmptyColumnsGiveWayFirstRepeatedCodesKeepEightCharactersAndP
     };
     const Case cases[] = {
         {"an empty column gives way first", QStringLiteral("GB29NWBK60161331926819"), emptyGivesWay},
-        {"a long account the same on every row keeps 8 characters", QStringLiteral("GB29NWBK60161331926819"), keepsEight},
+        {"a long account the same on every row keeps its first 8 and last 4 characters",
+         QStringLiteral("GB29NWBK60161331926819"), keepsEight},
         {"a short one shows whole", QStringLiteral("BANK"), keepsEight},
         {"two accounts keep theirs till the line ids show their telling end", QStringLiteral("BANK"),
          keepsAccountsTillTheIdsShowTheirEnd, QStringLiteral("SAVINGS")},
@@ -1259,13 +1260,13 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
     }
 }
 
-// The import page's Known list of three accounts of different lengths, fitted as the page fits
-// it: types, FITIDs, no references, payees, amounts, a posting pop-up and a filter box.
-void FillKnownOfThreeAccounts(SpecialListbox& lb)
+// The import page's Known list of lines of `accounts` in turn (by default three of different
+// lengths), fitted as the page fits it: types, FITIDs, no references, payees, amounts, a posting
+// pop-up and a filter box.
+void FillKnown(SpecialListbox& lb, const QStringList& accounts = {"BANK", "SAVINGS", "CURRENTACC1"})
 {
     lb.InitialValue = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting\tFilter");
     lb.EditableColumns = QStringLiteral("8,9");
-    const char* accounts[] = {"BANK", "SAVINGS", "CURRENTACC1"};
     const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS"};
     const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "ROYAL MAIL GROUP LTD", "WICKES BUILDING SUPPLIES LTD"};
     const QStringList chart = {QStringLiteral("BANK"), QStringLiteral("DIVISION03"), QStringLiteral("LONGLOAN"),
@@ -1273,7 +1274,7 @@ void FillKnownOfThreeAccounts(SpecialListbox& lb)
     for (int i = 0; i < 45; ++i) {
         lb.AddRow();
         lb.CellValue(i, 0, QDate(2026, 11, 1 + i % 28));
-        lb.CellValue(i, 1, QString::fromLatin1(accounts[i % 3]));
+        lb.CellValue(i, 1, accounts[i % accounts.size()]);
         lb.CellValue(i, 2, QStringLiteral("20261101%1").arg(400000000000000LL + 977 * i));
         lb.CellValue(i, 3, QStringLiteral("B"));
         lb.CellValue(i, 4, QString::fromLatin1(types[i % 4]));
@@ -1286,6 +1287,13 @@ void FillKnownOfThreeAccounts(SpecialListbox& lb)
     }
     ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 6, {}, {1, 6}, {1, 2, 3, 4, 5});
 }
+
+// Accounts' ids of 4 to 22 characters; and ids alike in their first 8 and last 4 characters, two
+// of them apart at their ninth, two at their seventh from the end.
+const QStringList kIdsOfManyLengths = {"BANK",          "SAVINGS1",        "CURRENTACC1",           "CURRENTACC12",
+                                       "CURRENTACC123", "CURRENTACCOUNT1", "GB29NWBK60161331926819"};
+const QStringList kIdsAlikeAtTheirEnds = {"GB29NWBK60161331926819", "GB29NWBK70161331926819", "GB29NWBK60161339926819",
+                                          "BANK"};
 
 // A Ledger page's movements of one account on a book whose figures run to eleven digits, as the
 // page fits them: the account, originator and type the same on every row, references, payees,
@@ -1374,7 +1382,10 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
              lb.SetFiguresRoom(6, {*Currency::FromText(QStringLiteral("-98765432109.87"))});
              ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 4, {}, {4}, {1, 2, 3});
          }},
-        {"the import page's Known list of three accounts", FillKnownOfThreeAccounts},
+        {"the import page's Known list of three accounts", [](SpecialListbox& lb) { FillKnown(lb); }},
+        {"a Known list of ids of 4 to 22 characters", [](SpecialListbox& lb) { FillKnown(lb, kIdsOfManyLengths); }},
+        {"a Known list of ids alike in their first 8 and last 4 characters",
+         [](SpecialListbox& lb) { FillKnown(lb, kIdsAlikeAtTheirEnds); }},
         {"an expense's ledger of eleven-digit figures", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }},
     };
     for (const Case& c : cases) {
@@ -1485,7 +1496,10 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
         Check check;
     };
     const Case cases[] = {
-        {"a Known list of three accounts", FillKnownOfThreeAccounts, accountsLast},
+        {"a Known list of three accounts", [](SpecialListbox& lb) { FillKnown(lb); }, accountsLast},
+        {"a Known list of ids of 4 to 22 characters", [](SpecialListbox& lb) { FillKnown(lb, kIdsOfManyLengths); }, accountsLast},
+        {"a Known list of ids alike in their first 8 and last 4 characters",
+         [](SpecialListbox& lb) { FillKnown(lb, kIdsAlikeAtTheirEnds); }, accountsLast},
         {"an expense's ledger, Credit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }, leadingTitlesInTurn},
         {"a revenue's ledger, Debit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, true); }, leadingTitlesInTurn},
     };
@@ -1519,6 +1533,84 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
         }
         EXPECT_GT(met, 300);
         EXPECT_GT(given, 20);
+    }
+}
+
+// An account's id in a Known list at every width from where the list scrolls to past its whole
+// width: wherever the list is as wide as its readable least, each id shows whole or by its first 8
+// characters, an ellipsis and its last 4 (an id of up to 13 characters, which that would not
+// shorten, whole), each end a character more for as long as two ids would show alike so; no two
+// ids show alike; the column at that least is as wide as the widest id so shown (or its title),
+// no wider, so that what is measured is what is painted; and a cut id shows whole in its tool tip.
+TEST(ColumnFitting, AnAccountsIdShowsWholeOrByItsFirst8AndLast4Characters)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList ids;
+        int more;   // the characters each end shows beyond its 8 or 4 to tell the ids apart
+    };
+    const Case cases[] = {
+        {"ids of 4, 8, 11 and 12 characters", {"BANK", "SAVINGS1", "CURRENTACC1", "CURRENTACC12"}, 0},
+        {"ids of 13, 15 and 22 characters", {"CURRENTACC123", "CURRENTACCOUNT1", "GB29NWBK60161331926819"}, 0},
+        {"one id of 22 characters", {"GB29NWBK60161331926819"}, 0},
+        {"ids alike in their first 8 and last 4, apart at their ninth",
+         {"GB29NWBK60161331926819", "GB29NWBK70161331926819", "BANK"}, 1},
+        {"ids alike in their first 8 and last 4, apart at their seventh from the end",
+         {"GB29NWBK60161331926819", "GB29NWBK60161339926819"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialListbox lb;
+        auto* heading = new ListBoxHeading(&lb);
+        lb.resize(1600, 400);
+        lb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+        FillKnown(lb, c.ids);
+        QApplication::processEvents();
+        const QFontMetrics metrics(lb.font());
+        const int head = 8 + c.more;
+        const int tail = 4 + c.more;
+        int least = 0;   // the room of the widest id at its least
+        for (const QString& id : c.ids) {
+            const QString shown = id.size() <= head + tail + 1 ? id : id.left(head) + QChar(0x2026) + id.right(tail);
+            least = std::max(least, metrics.horizontalAdvance(shown) + SpecialListbox::kColumnPadding);
+        }
+        least = std::max(least, LeastRoom(lb, heading, 1, true));
+        const bool failedBefore = ::testing::Test::HasFailure();
+        int readableMet = 0;
+        for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
+            SCOPED_TRACE(testing::Message() << width << " px, the id's column " << lb.columnWidth(1) << " px");
+            lb.resize(width, 400);
+            for (int r = 0; r < lb.ListCount(); ++r) {
+                const QString whole = lb.WholeShown(r, 1);
+                const QString shown = lb.FittedShown(r, 1);
+                EXPECT_LE(metrics.horizontalAdvance(shown), lb.TextRoom(1)) << "\"" << shown.toStdString() << "\"";
+                EXPECT_EQ(lb.model()->index(r, 1).data(Qt::ToolTipRole).toString(),
+                          shown == whole ? QString() : ShownText::ToolTip(whole))
+                    << "\"" << shown.toStdString() << "\"";
+                if (width < ColumnFitting::ReadableWidth(&lb))
+                    continue;
+                if (whole.size() <= head + tail + 1) {
+                    EXPECT_EQ(shown, whole);
+                } else {
+                    EXPECT_TRUE(ShownByItsCharacters(shown, whole, head, tail))
+                        << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
+                }
+            }
+            if (width >= ColumnFitting::ReadableWidth(&lb)) {
+                ++readableMet;
+                const QStringList alike = AlikeCodeFaults(&lb, 1);
+                EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
+            }
+            if (width == ColumnFitting::ReadableWidth(&lb)) {
+                // Each end of a cut id is measured by its characters' advances rounded up.
+                EXPECT_LE(lb.columnWidth(1), least + 2);
+            }
+            if (!failedBefore && ::testing::Test::HasFailure())
+                break;
+        }
+        EXPECT_GT(readableMet, 100);
     }
 }
 

@@ -163,11 +163,12 @@ QStringList CodeFaults(const SpecialListbox* list, int column, const std::functi
     return faults + AlikeCodeFaults(list, column, isCode);
 }
 
-bool ShownByItsCharacters(const QString& shown, const QString& whole)
+bool ShownByItsCharacters(const QString& shown, const QString& whole, int head, int tail)
 {
     const qsizetype cut = shown.indexOf(QChar(0x2026));
     return shown == whole
-           || (cut >= 4 && shown.size() - 1 >= 8 && whole.startsWith(shown.left(cut)) && whole.endsWith(shown.mid(cut + 1)));
+           || (cut >= head && shown.size() - cut - 1 >= tail && whole.startsWith(shown.left(cut))
+               && whole.endsWith(shown.mid(cut + 1)));
 }
 
 QStringList AlikeCodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode)

@@ -27,9 +27,10 @@ int LeastCellRoom(const SpecialListbox* list);
 // hold one value (blank rows apart) tells nothing apart and may show less.
 QStringList CodeFaults(const SpecialListbox* list, int column, const std::function<bool(const QString&)>& isCode = {});
 
-// Whether a code shows whole, or by its 8 characters at the least: its first and last four
-// around an ellipsis, or its first eight before one; never by its end alone ("…CC1").
-bool ShownByItsCharacters(const QString& shown, const QString& whole);
+// Whether an account's id shows whole, or by its first `head` characters and its last `tail` at
+// the least around an ellipsis ("CURRENTA…UNT1"); never by its end alone ("…CC1") nor by fewer
+// of its first characters ("CURR…ACC1").
+bool ShownByItsCharacters(const QString& shown, const QString& whole, int head = 8, int tail = 4);
 
 // The rows of `column` (the cells `isCode` picks; all by default) that show the same text as a
 // row above holding a different code, whatever the column's width.

@@ -601,6 +601,83 @@ protected:
         known = page->lbI1;
     }
 
+    // The ids of the chart's accounts.
+    static QStringList ChartIds()
+    {
+        QStringList chart;
+        for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT acctID FROM Accounts"); rs && !rs->AtEnd(); rs->MoveNext())
+            chart << rs->Field("acctID").StringValue();
+        return chart;
+    }
+
+    // The rows a look at the accounts of an import list reads: those in view, and the first
+    // three of each account wherever the list shows them; `firstOf` each account's first.
+    static QVector<int> AccountRows(const SpecialListbox* list, QMap<QString, int>& firstOf)
+    {
+        firstOf.clear();
+        QMap<QString, int> taken;
+        QVector<int> rows;
+        for (int r = 0; r <= std::max(list->rowAt(list->viewport()->height() - 1), 0); ++r)
+            rows << r;
+        for (int r = 0; r < list->ListCount(); ++r) {
+            const QString account = list->Cell(r, 1);
+            if (!firstOf.contains(account))
+                firstOf.insert(account, r);
+            if (taken[account]++ < 3)
+                rows << r;
+        }
+        return rows;
+    }
+
+    // The accounts' ids an import list shows on `rows`, the window pictured as `shot`: no two ids
+    // alike, and each whole or by its first 8 characters and its last 4 ("CURRENTA…UNT1"), never
+    // by fewer (with `fewer`, only where the list has no room for that: a list at its least
+    // size). Where one shows less than its readable least (an id of up to 13 characters cut, or a
+    // longer one by fewer characters), nothing else keeps more than its own: the type no more
+    // than its 8 characters, the payees no more than their first 12, the posting pop-up no more
+    // than the widest of `chart` beside its arrows and the line ids no more than one end.
+    void ExpectAccountsByTheirCharacters(SpecialListbox* list, const QVector<int>& rows, const QStringList& chart,
+                                         const QString& shot, bool fewer = false) const
+    {
+        QApplication::processEvents();
+        SaveListShot(window, shot);
+        QStringList widths;
+        const QStringList titles = list->InitialValue.split(u'\t');
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            widths << QStringLiteral("%1 %2 px").arg(titles.value(column)).arg(list->columnWidth(column));
+        QStringList cut;
+        QHash<QString, QString> idOf;   // by the text shown
+        for (const int r : rows) {
+            const QString whole = list->WholeShown(r, 1);
+            const QString shown = list->FittedShown(r, 1);
+            EXPECT_EQ(idOf.value(shown, whole), whole) << "\"" << shown.toStdString() << "\" for two ids";
+            idOf.insert(shown, whole);
+            if (shown == whole)
+                continue;
+            EXPECT_TRUE(fewer || ShownByItsCharacters(shown, whole))
+                << "row " << r << " shows \"" << shown.toStdString() << "\" for " << whole.toStdString() << " ("
+                << widths.join(u", ").toStdString() << ")";
+            if (whole.size() <= 13 || !ShownByItsCharacters(shown, whole))
+                cut << shown;
+        }
+        if (cut.isEmpty())
+            return;
+        const QString why = QStringLiteral(" while the account shows \"%1\" (%2)").arg(cut.first(), widths.join(u", "));
+        int posting = 0;
+        for (const QString& id : chart)
+            posting = std::max(posting, QFontMetrics(list->font()).horizontalAdvance(id));
+        posting += SpecialListbox::kPopupArrows + SpecialListbox::kColumnPadding + 2;
+        EXPECT_LE(list->columnWidth(8), posting) << "the posting pop-up" << why.toStdString();
+        EXPECT_LE(list->columnWidth(6), FirstCharactersRoom(list, kStatementPayees)) << "the payee" << why.toStdString();
+        for (const int r : rows) {
+            const QString type = list->FittedShown(r, 4);
+            EXPECT_LE(type.size(), 9) << "the type \"" << type.toStdString() << "\"" << why.toStdString();
+            const QString fitid = list->FittedShown(r, 2);
+            EXPECT_TRUE(fitid.startsWith(QChar(0x2026)) || fitid.endsWith(QChar(0x2026)))
+                << "the line id \"" << fitid.toStdString() << "\"" << why.toStdString();
+        }
+    }
+
     // The desktops of this screen where the main window's client is half a screen (958 pixels
     // wide) or at its least size (788).
     std::vector<Desktop> HalfScreenAndLeastSize() const
@@ -976,9 +1053,10 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
 // size (788), whatever accounts its lines are of: BANK, SAVINGS and CURRENTACC1, an id of eleven
 // characters; and BANK's 20,000-line statement beside SAVINGS' fifteen lines, which the list
 // shows far down. Before and after each of five picks every account, on every row, shows whole
-// or by its 8 characters, never by its end alone ("…CC1"); and wherever one is cut, the type
-// shows no more than its 8 characters, the payees no more than their first 12, the posting
-// pop-up no more than its widest choice and the line ids no more than one end.
+// or by its first 8 characters and its last 4, never by its end alone ("…CC1") nor by its first
+// four ("CURR…ACC1"); and wherever one is cut, the type shows no more than its 8 characters,
+// the payees no more than their first 12, the posting pop-up no more than its widest choice and
+// the line ids no more than one end.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsCharactersWhateverItHolds)
 {
     if (HalfScreenAndLeastSize().empty())
@@ -995,10 +1073,7 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
     AddAccount("SAVINGS", "Business Savings Account", "B", Money("0"));
     AddAccount("CURRENTACC1", "Second Current Account", "B", Money("0"));
-    // The room of the posting pop-up at its readable least: the chart's widest id beside its arrows.
-    QStringList chart;
-    for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT acctID FROM Accounts"); rs && !rs->AtEnd(); rs->MoveNext())
-        chart << rs->Field("acctID").StringValue();
+    const QStringList chart = ChartIds();
     for (const Desktop& desktop : HalfScreenAndLeastSize()) {
         SCOPED_TRACE(desktop.name);
         ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
@@ -1015,66 +1090,74 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
             SpecialListbox* list = nullptr;
             ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
             ASSERT_EQ(list->ListCount(), lines);
-            // The rows looked at: those in view, and the first few of each account, wherever the
-            // list shows them.
-            QMap<QString, QVector<int>> rowsOf;
-            for (int r = 0; r < list->ListCount(); ++r) {
-                QVector<int>& rows = rowsOf[list->Cell(r, 1)];
-                if (rows.size() < 3)
-                    rows << r;
-            }
-            ASSERT_EQ(rowsOf.size(), c.statements.size());
-            QVector<int> rows;
-            for (int r = 0; r <= std::max(list->rowAt(list->viewport()->height() - 1), 0); ++r)
-                rows << r;
-            for (const QVector<int>& ofAccount : std::as_const(rowsOf))
-                rows << ofAccount;
+            QMap<QString, int> firstOf;
+            const QVector<int> rows = AccountRows(list, firstOf);
+            ASSERT_EQ(firstOf.size(), c.statements.size());
             const QString shot = QStringLiteral("import-%1-%2-%3").arg(QLatin1String(c.what)).arg(width);
-
             auto look = [&](const QString& when) {
                 SCOPED_TRACE(when.toStdString());
-                QApplication::processEvents();
-                SaveListShot(window, shot.arg(when));
-                QStringList widths;
-                const QStringList titles = list->InitialValue.split(u'\t');
-                for (int column = 0; column < list->ColumnCount(); ++column)
-                    widths << QStringLiteral("%1 %2 px").arg(titles.value(column)).arg(list->columnWidth(column));
-                QStringList cut;
-                for (const int r : std::as_const(rows)) {
-                    const QString shown = list->FittedShown(r, 1);
-                    if (shown == list->WholeShown(r, 1))
-                        continue;
-                    cut << shown;
-                    EXPECT_TRUE(ShownByItsCharacters(shown, list->WholeShown(r, 1)))
-                        << "row " << r << " shows \"" << shown.toStdString() << "\" for "
-                        << list->WholeShown(r, 1).toStdString() << " (" << widths.join(u", ").toStdString() << ")";
-                }
-                if (cut.isEmpty())
-                    return;
-                // An account cut: nothing else keeps more than its readable least.
-                const QString why = QStringLiteral(" while the account shows \"%1\" (%2)").arg(cut.first(), widths.join(u", "));
-                int posting = 0;
-                for (const QString& id : std::as_const(chart))
-                    posting = std::max(posting, QFontMetrics(list->font()).horizontalAdvance(id));
-                posting += SpecialListbox::kPopupArrows + SpecialListbox::kColumnPadding + 2;
-                EXPECT_LE(list->columnWidth(8), posting) << "the posting pop-up" << why.toStdString();
-                EXPECT_LE(list->columnWidth(6), FirstCharactersRoom(list, kStatementPayees)) << "the payee" << why.toStdString();
-                for (const int r : std::as_const(rows)) {
-                    const QString type = list->FittedShown(r, 4);
-                    EXPECT_LE(type.size(), 9) << "the type \"" << type.toStdString() << "\"" << why.toStdString();
-                    const QString fitid = list->FittedShown(r, 2);
-                    EXPECT_TRUE(fitid.startsWith(QChar(0x2026)) || fitid.endsWith(QChar(0x2026)))
-                        << "the line id \"" << fitid.toStdString() << "\"" << why.toStdString();
-                }
+                ExpectAccountsByTheirCharacters(list, rows, chart, shot.arg(when));
             };
             ASSERT_NO_FATAL_FAILURE(PickFive(list, look));
             // Each account's first rows as the user scrolls to them.
-            for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
-                list->scrollTo(list->model()->index(it->first(), 0), QAbstractItemView::PositionAtCenter);
-                QApplication::processEvents();
+            for (auto it = firstOf.cbegin(); it != firstOf.cend(); ++it) {
+                list->scrollTo(list->model()->index(*it, 0), QAbstractItemView::PositionAtCenter);
                 ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("at-%1").arg(it.key().toLower())));
             }
             list->scrollToTop();
+        }
+    }
+}
+
+// The import page's lists at half a screen and at its least size with long account ids: the
+// Known list of BANK's lines and CURRENTACCOUNT1's (15 characters), and the Unknown list of an
+// id of 12 characters and two IBAN-like ids of 22 and 24 alike in their first 8 and last 4
+// characters. On the Known list before and after each of five picks, and on the Unknown list
+// as it is shown and as the user scrolls to each account's rows, no two ids show alike, and at
+// half a screen every id shows whole or by its first 8 characters and its last 4
+// ("CURRENTA…UNT1"); at the least size one shows less only while no other column keeps more
+// than its readable least.
+TEST_F(SheetsOnTheDesktopTest, TheImportPagesListsShowLongAccountIdsByTheirFirst8AndLast4Characters)
+{
+    if (HalfScreenAndLeastSize().empty())
+        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    AddAccount("BANK", "Business Bank Account", "B", Money("0"));
+    AddAccount("CURRENTACCOUNT1", "Second Current Account", "B", Money("0"));
+    const QStringList chart = ChartIds();
+    QStringList statements;
+    for (const char* account : {"BANK", "CURRENTACCOUNT1", "UNKNOWNACC12", "GB29NWBK60161331926819", "GB29NWBK7016133192686819"})
+        statements << WriteStatement(QString::fromLatin1(account), 15);
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        imDB::db->SQLExecute(QStringLiteral("DELETE FROM ImpTrans"));
+        SpecialListbox* known = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, known));
+        ASSERT_EQ(known->ListCount(), 30);
+        const QString shot = QStringLiteral("import-long-ids-%1-%2-%3").arg(window->width());
+        const bool fewer = desktop.placing != Desktop::RightHalf;
+        QMap<QString, int> firstOf;
+        QVector<int> rows = AccountRows(known, firstOf);
+        ASSERT_EQ(firstOf.size(), 2);
+        ASSERT_NO_FATAL_FAILURE(PickFive(known, [&](const QString& when) {
+            SCOPED_TRACE(when.toStdString());
+            ExpectAccountsByTheirCharacters(known, rows, chart, shot.arg(QStringLiteral("known"), when), fewer);
+        }));
+
+        auto* page = window->findChild<ccImportOFX*>();
+        ASSERT_NE(page, nullptr);
+        page->TabPanel1->setCurrentIndex(0);
+        SpecialListbox* unknown = page->lbI;
+        ASSERT_EQ(unknown->ListCount(), 45);
+        rows = AccountRows(unknown, firstOf);
+        ASSERT_EQ(firstOf.size(), 3);
+        ExpectAccountsByTheirCharacters(unknown, rows, chart, shot.arg(QStringLiteral("unknown"), QStringLiteral("as-shown")),
+                                        fewer);
+        for (auto it = firstOf.cbegin(); it != firstOf.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            unknown->scrollTo(unknown->model()->index(*it, 0), QAbstractItemView::PositionAtCenter);
+            ExpectAccountsByTheirCharacters(unknown, rows, chart, shot.arg(QStringLiteral("unknown"), it.key().toLower()),
+                                            fewer);
         }
     }
 }

@@ -199,7 +199,8 @@ TEST_P(ImportListLayout, AListOutOfSightAsItIsFilledIsFittedToItsRowsAsItComesIn
 // Beside a statement of 20,000 lines, SAVINGS' lines at the top and one line of
 // CURRENTACCOUNT1 far down, where a list measured from the rows in view and a spread of the
 // others would not look: wherever the Known list is as wide as its readable least, every
-// account shows whole or by its 8 characters, never by its end alone.
+// account shows whole or by its first 8 characters and its last 4 ("CURRENTA…UNT1"), never by
+// its end alone nor by fewer of its first characters.
 TEST_P(ImportListLayout, AnAccountOfOneLineAmongManyShowsByItsCharacters)
 {
     AddAccount("SAVINGS", "B");
@@ -234,7 +235,7 @@ TEST_P(ImportListLayout, AnAccountOfOneLineAmongManyShowsByItsCharacters)
         for (const int r : {0, current}) {
             const QString whole = list->WholeShown(r, 1);
             const QString shown = list->FittedShown(r, 1);
-            EXPECT_TRUE(shown == whole || (shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4))))
+            EXPECT_TRUE(ShownByItsCharacters(shown, whole))
                 << "\"" << shown.toStdString() << "\" for " << whole.toStdString() << " in " << list->columnWidth(1) << " px";
         }
     }

@@ -1099,8 +1099,9 @@ TEST(SpecialListbox, ACutCodeNeverPartsAKeptJoinerFromItsLetters)
     for (const QString& code : {persian + "-2026-" + persian, conjunct + conjunct + "12" + conjunct + conjunct,
                                 family + "0012" + family}) {
         for (int chars = 1; chars < code.size(); ++chars) {
-            for (const QString& cut : {SpecialListbox::CodeEnds(code, chars), SpecialListbox::CodeEnd(code, chars, true),
-                                       SpecialListbox::CodeEnd(code, chars, false)}) {
+            // An account's id shows 4 characters more of its start.
+            for (const QString& cut : {SpecialListbox::CodeEnds(code, chars), SpecialListbox::CodeEnds(code, chars, 4),
+                                       SpecialListbox::CodeEnd(code, chars, true), SpecialListbox::CodeEnd(code, chars, false)}) {
                 if (cut == code)
                     continue;
                 SCOPED_TRACE(cut.toStdString());
