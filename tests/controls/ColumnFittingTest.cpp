@@ -1435,13 +1435,19 @@ TEST(ColumnFitting, AListGivesWayInOneOrderAndNoColumnNarrowsWhileItGrows)
 }
 
 // The order a list gives way in, at every width from where it scrolls to past its whole
-// width. In a Known list of three accounts of different lengths an account shows whole or by its
-// 8 characters ("CURR…ACC1", never "…CC1") until the line ids and types are at a letter, the
-// payees at their title and the posting pop-up at a letter beside its arrows. In a ledger of
-// eleven-digit figures whose Debit or Credit the rows leave blank, a figure's or date's title is
-// cut only where every code shows no more than the end that tells its rows apart (a code the
-// same on every row, a letter) and the payees no more than their first 12 characters, and the
-// Payee's title only where every code is at its least, its title at its first letter.
+// width. In a Known list an account's id shows whole or by its first 8 characters and its last 4
+// ("CURRENTA…UNT1", never "…CC1" nor "CURR…ACC1") until the line ids and types are at a letter,
+// the payees at their title and the posting pop-up at a letter beside its arrows; wherever the
+// list is as wide as its readable least it shows so (an id of up to 13 characters, which that
+// would not shorten, whole), each end a character more for as long as two ids would show alike
+// so, no two alike; at that least the column is as wide as the widest id so shown (or its title),
+// no wider, so that what is measured is what is painted; and a cut id shows whole in its tool
+// tip. Ids of 4, 8, 11, 12, 13, 15 and 22 characters, one the same on every row, and ids alike
+// in their first 8 and last 4 characters. In a ledger of eleven-digit figures whose Debit or
+// Credit the rows leave blank, a figure's or date's title is cut only where every code shows no
+// more than the end that tells its rows apart (a code the same on every row, a letter) and the
+// payees no more than their first 12 characters, and the Payee's title only where every code is
+// at its least, its title at its first letter.
 TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
 {
     using Check = std::function<void(const SpecialListbox&, const ListBoxHeading*)>;
@@ -1489,17 +1495,62 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
             return;
         }
     };
+    int readableMet = 0;   // widths from the readable least on at which the accounts' ids were read
+    // The ids of a Known list, each end showing `more` characters beyond its 8 or 4 to tell them
+    // apart.
+    const auto idsByTheirCharacters = [&readableMet](const SpecialListbox& lb, const ListBoxHeading* heading, int more) {
+        const QFontMetrics metrics(lb.font());
+        const int head = 8 + more;
+        const int tail = 4 + more;
+        const bool readable = lb.width() >= ColumnFitting::ReadableWidth(&lb);
+        readableMet += readable;
+        int least = LeastRoom(lb, heading, 1, true);   // the column at its readable least
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString whole = lb.WholeShown(r, 1);
+            const QString shown = lb.FittedShown(r, 1);
+            EXPECT_LE(metrics.horizontalAdvance(shown), lb.TextRoom(1)) << "\"" << shown.toStdString() << "\"";
+            EXPECT_EQ(lb.model()->index(r, 1).data(Qt::ToolTipRole).toString(),
+                      shown == whole ? QString() : ShownText::ToolTip(whole))
+                << "\"" << shown.toStdString() << "\"";
+            const bool cut = whole.size() > head + tail + 1;
+            least = std::max(least, metrics.horizontalAdvance(cut ? whole.left(head) + QChar(0x2026) + whole.right(tail) : whole)
+                                        + SpecialListbox::kColumnPadding);
+            if (!readable)
+                continue;
+            if (!cut) {
+                EXPECT_EQ(shown, whole);
+            } else {
+                EXPECT_TRUE(ShownByItsCharacters(shown, whole, head, tail))
+                    << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
+            }
+        }
+        if (readable) {
+            const QStringList alike = AlikeCodeFaults(&lb, 1);
+            EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
+        }
+        // Each end of a cut id is measured by its characters' advances rounded up.
+        if (lb.width() == ColumnFitting::ReadableWidth(&lb)) {
+            EXPECT_LE(lb.columnWidth(1), least + 2);
+        }
+    };
     struct Case
     {
         const char* what;
         std::function<void(SpecialListbox&)> fill;
         Check check;
+        int more = -1;   // for a Known list, what its ids show beyond their first 8 and last 4
     };
+    const auto known = [](const QStringList& ids) { return [ids](SpecialListbox& lb) { FillKnown(lb, ids); }; };
     const Case cases[] = {
-        {"a Known list of three accounts", [](SpecialListbox& lb) { FillKnown(lb); }, accountsLast},
-        {"a Known list of ids of 4 to 22 characters", [](SpecialListbox& lb) { FillKnown(lb, kIdsOfManyLengths); }, accountsLast},
-        {"a Known list of ids alike in their first 8 and last 4 characters",
-         [](SpecialListbox& lb) { FillKnown(lb, kIdsAlikeAtTheirEnds); }, accountsLast},
+        {"a Known list of three accounts", [](SpecialListbox& lb) { FillKnown(lb); }, accountsLast, 0},
+        {"ids of 4, 8, 11 and 12 characters", known({"BANK", "SAVINGS1", "CURRENTACC1", "CURRENTACC12"}), accountsLast, 0},
+        {"ids of 13, 15 and 22 characters", known({"CURRENTACC123", "CURRENTACCOUNT1", "GB29NWBK60161331926819"}),
+         accountsLast, 0},
+        {"one id of 22 characters", known({"GB29NWBK60161331926819"}), accountsLast, 0},
+        {"ids alike in their first 8 and last 4, apart at their ninth",
+         known({"GB29NWBK60161331926819", "GB29NWBK70161331926819", "BANK"}), accountsLast, 1},
+        {"ids alike in their first 8 and last 4, apart at their seventh from the end",
+         known({"GB29NWBK60161331926819", "GB29NWBK60161339926819"}), accountsLast, 3},
         {"an expense's ledger, Credit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, false); }, leadingTitlesInTurn},
         {"a revenue's ledger, Debit blank", [](SpecialListbox& lb) { FillElevenDigitLedger(lb, true); }, leadingTitlesInTurn},
     };
@@ -1515,6 +1566,7 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
         const bool failedBefore = ::testing::Test::HasFailure();
         int met = 0;   // widths at which the list shows without scrolling
         given = 0;
+        readableMet = 0;
         for (int width = ColumnFitting::FloorWidth(&lb) - 200; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
             SCOPED_TRACE(testing::Message() << width << " px");
             lb.resize(width, 400);
@@ -1528,89 +1580,16 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
                     }
                 }
             c.check(lb, heading);
+            if (c.more >= 0)
+                idsByTheirCharacters(lb, heading, c.more);
             if (!failedBefore && ::testing::Test::HasFailure())
                 break;
         }
         EXPECT_GT(met, 300);
         EXPECT_GT(given, 20);
-    }
-}
-
-// An account's id in a Known list at every width from where the list scrolls to past its whole
-// width: wherever the list is as wide as its readable least, each id shows whole or by its first 8
-// characters, an ellipsis and its last 4 (an id of up to 13 characters, which that would not
-// shorten, whole), each end a character more for as long as two ids would show alike so; no two
-// ids show alike; the column at that least is as wide as the widest id so shown (or its title),
-// no wider, so that what is measured is what is painted; and a cut id shows whole in its tool tip.
-TEST(ColumnFitting, AnAccountsIdShowsWholeOrByItsFirst8AndLast4Characters)
-{
-    struct Case
-    {
-        const char* what;
-        QStringList ids;
-        int more;   // the characters each end shows beyond its 8 or 4 to tell the ids apart
-    };
-    const Case cases[] = {
-        {"ids of 4, 8, 11 and 12 characters", {"BANK", "SAVINGS1", "CURRENTACC1", "CURRENTACC12"}, 0},
-        {"ids of 13, 15 and 22 characters", {"CURRENTACC123", "CURRENTACCOUNT1", "GB29NWBK60161331926819"}, 0},
-        {"one id of 22 characters", {"GB29NWBK60161331926819"}, 0},
-        {"ids alike in their first 8 and last 4, apart at their ninth",
-         {"GB29NWBK60161331926819", "GB29NWBK70161331926819", "BANK"}, 1},
-        {"ids alike in their first 8 and last 4, apart at their seventh from the end",
-         {"GB29NWBK60161331926819", "GB29NWBK60161339926819"}, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SpecialListbox lb;
-        auto* heading = new ListBoxHeading(&lb);
-        lb.resize(1600, 400);
-        lb.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
-        FillKnown(lb, c.ids);
-        QApplication::processEvents();
-        const QFontMetrics metrics(lb.font());
-        const int head = 8 + c.more;
-        const int tail = 4 + c.more;
-        int least = 0;   // the room of the widest id at its least
-        for (const QString& id : c.ids) {
-            const QString shown = id.size() <= head + tail + 1 ? id : id.left(head) + QChar(0x2026) + id.right(tail);
-            least = std::max(least, metrics.horizontalAdvance(shown) + SpecialListbox::kColumnPadding);
+        if (c.more >= 0) {
+            EXPECT_GT(readableMet, 100);
         }
-        least = std::max(least, LeastRoom(lb, heading, 1, true));
-        const bool failedBefore = ::testing::Test::HasFailure();
-        int readableMet = 0;
-        for (int width = ColumnFitting::FloorWidth(&lb) - 20; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
-            SCOPED_TRACE(testing::Message() << width << " px, the id's column " << lb.columnWidth(1) << " px");
-            lb.resize(width, 400);
-            for (int r = 0; r < lb.ListCount(); ++r) {
-                const QString whole = lb.WholeShown(r, 1);
-                const QString shown = lb.FittedShown(r, 1);
-                EXPECT_LE(metrics.horizontalAdvance(shown), lb.TextRoom(1)) << "\"" << shown.toStdString() << "\"";
-                EXPECT_EQ(lb.model()->index(r, 1).data(Qt::ToolTipRole).toString(),
-                          shown == whole ? QString() : ShownText::ToolTip(whole))
-                    << "\"" << shown.toStdString() << "\"";
-                if (width < ColumnFitting::ReadableWidth(&lb))
-                    continue;
-                if (whole.size() <= head + tail + 1) {
-                    EXPECT_EQ(shown, whole);
-                } else {
-                    EXPECT_TRUE(ShownByItsCharacters(shown, whole, head, tail))
-                        << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
-                }
-            }
-            if (width >= ColumnFitting::ReadableWidth(&lb)) {
-                ++readableMet;
-                const QStringList alike = AlikeCodeFaults(&lb, 1);
-                EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
-            }
-            if (width == ColumnFitting::ReadableWidth(&lb)) {
-                // Each end of a cut id is measured by its characters' advances rounded up.
-                EXPECT_LE(lb.columnWidth(1), least + 2);
-            }
-            if (!failedBefore && ::testing::Test::HasFailure())
-                break;
-        }
-        EXPECT_GT(readableMet, 100);
     }
 }
 

@@ -227,14 +227,29 @@ int DrawnTitle(const ListBoxHeading* heading, const SpecialListbox* list, int co
     return metrics.horizontalAdvance(text) + 2 * margin;
 }
 
-// The fewest characters of each end, 4 at least, that tell the codes apart.
-int TellingEnds(const QSet<QString>& codes)
+// Whether a list's column holds the account a statement's line is of (the import page's lists'
+// Account ID): it reads by its first 8 characters beside its last 4.
+bool AccountColumn(const SpecialListbox* list, int column)
+{
+    return column == 1 && (list->objectName() == u"lbI" || list->objectName() == u"lbI1");
+}
+
+// A code cut to `chars` characters of each end, its start `lead` characters more; whole where
+// that would be no shorter.
+QString CodeShown(const QString& code, int chars, int lead)
+{
+    return code.size() > 2 * chars + lead + 1 ? code.left(chars + lead) + QChar(0x2026) + code.right(chars) : code;
+}
+
+// The fewest characters of each end, 4 at least, that tell the codes apart, the start `lead`
+// characters more.
+int TellingEnds(const QSet<QString>& codes, int lead)
 {
     for (int chars = 4;; ++chars) {
         QSet<QString> shown;
         bool cut = false;
         for (const QString& code : codes) {
-            const QString ends = code.size() > 2 * chars + 1 ? code.left(chars) + QChar(0x2026) + code.right(chars) : code;
+            const QString ends = CodeShown(code, chars, lead);
             cut = cut || ends != code;
             shown.insert(ends);
         }
@@ -290,15 +305,15 @@ RowsShown ShownRows(const SpecialListbox* list, const ListBoxHeading* heading, c
         int most = need[rows / 2];
         const int title = heading && !titles.value(c).isEmpty() ? DrawnTitle(heading, list, c, titles.value(c)) : 0;
         int least = std::max(std::min(widest, Drawn(list, c, QStringLiteral("Wholesale"))), title);
+        const int lead = AccountColumn(list, c) ? 4 : 0;
         if (oneValue && allCodes && !codes.isEmpty()) {
-            // No more than a word, or its 8 characters, which a code keeps.
-            most = least = std::max(least, Drawn(list, c, SpecialListbox::CodeEnds(*codes.cbegin(), 4)));
+            // No more than a word, or its 8 characters (an account's first 8 and last 4), which a
+            // code keeps.
+            most = least = std::max(least, Drawn(list, c, CodeShown(*codes.cbegin(), 4, lead)));
         } else if (!codes.isEmpty()) {
-            const int chars = TellingEnds(codes);
+            const int chars = TellingEnds(codes, lead);
             for (const QString& code : std::as_const(codes))
-                least = std::max(least, Drawn(list, c, code.size() > 2 * chars + 1
-                                                           ? code.left(chars) + QChar(0x2026) + code.right(chars)
-                                                           : code));
+                least = std::max(least, Drawn(list, c, CodeShown(code, chars, lead)));
         }
         if (!oneValue && cutRows * 2 > rows) {
             shown.cut << QStringLiteral("%1 (%2 of %3 rows, %4 px)").arg(titles.value(c)).arg(cutRows).arg(rows).arg(width);
