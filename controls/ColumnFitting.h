@@ -16,7 +16,7 @@ class SpecialListbox;
 //     stored value no longer offered, shows whole too).
 //  2. Codes (ids, types, references) show the ends that tell their rows apart ("INV-…0012"),
 //     4 characters of each at the least: a code the same on every row shows its 8 ("BANK",
-//     "INV-…0012"). An account's id (a code the caller names among the names: the account a
+//     "DIRE…EBIT"). An account's id (a code the caller names among the names: the account a
 //     statement's line is of) reads by its first 8 characters beside its last 4, at the least
 //     ("CURRENTA…UNT1", "GB29NWBK…6819"): an id of up to 13 characters, which that would not
 //     shorten, shows whole ("CURRENTACC1"). Where two ids show alike so, each end shows one
@@ -54,11 +54,11 @@ class SpecialListbox;
 // letter: a figure's title is cut only where no code shows more than its telling end and no
 // text more than its first characters. Then the texts to a letter (a name to its title), then
 // the pop-ups (but those the caller wants whole) to a letter beside their arrows, then those
-// codes to a letter. An account's id shows whole or by its first 8 and last 4 characters through
-// all of that, never by its end alone while another code, a text or a pop-up has more than its
-// least; only then does it go to the end that tells its rows apart and to a letter. Last the names' titles give way,
-// the longest first, to their first letter: a Payee keeps its title while any code has more
-// than a letter.
+// codes to a letter. An account's id shows whole or by its first 8 and last 4 characters
+// through all of that, never by its end alone while another code, a text or a pop-up has more
+// than its least; only then does it go to the end that tells its rows apart and to a letter.
+// Last the names' titles give way, the longest first, to their first letter: a Payee keeps its
+// title while any code has more than a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:
 // only the user scrolls it sideways. A cut text shows whole in its tool tip. An empty list
 // shows its titles whole.
