@@ -36,12 +36,6 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// Whether two texts are the same bytes: asked of most movements' texts, against the one before.
-bool Same(QByteArrayView text, QByteArrayView other)
-{
-    return text.size() == other.size() && std::memcmp(text.data(), other.data(), size_t(text.size())) == 0;
-}
-
 } // namespace
 
 void KeptLedgers::Extent::Take(SignedAmount taken)
@@ -67,15 +61,12 @@ std::optional<Currency> KeptLedgers::Extent::End(qsizetype which) const
 
 void KeptLedgers::Texts::Add(QByteArrayView text)
 {
-    if (text.isEmpty() || Same(text, m_last))
+    if (text.isEmpty() || NumberedTexts::Same(text, m_last))
         return;
-    // Looked up in place; the one kept stands for the last met, without a copy of its own.
-    const auto found = m_seen.constFind(QByteArray::fromRawData(text.data(), text.size()));
-    if (found != m_seen.constEnd()) {
-        m_last = *found;
+    const auto [number, met] = m_seen.Number(text);
+    m_last = m_seen.At(number);
+    if (!met)
         return;
-    }
-    m_last = *m_seen.insert(text.toByteArray());
     // A copy of these texts that was added to has a list of its own from then on.
     if (m_list->size() != m_size)
         m_list = std::make_shared<QStringList>(m_list->mid(0, m_size));
@@ -106,14 +97,13 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         length[used++] = char(byte | 0x80);
     }
     // Written in place, the room doubled at a time: most months are added to in runs.
-    const qsizetype at = m_bytes.size();
-    const qsizetype end = at + used + reference.size();
-    if (end > m_bytes.capacity())
-        m_bytes.reserve(std::max(end, 2 * m_bytes.capacity()));
-    m_bytes.resize(end);
-    char* to = m_bytes.data() + at;
+    const qsizetype end = m_used + used + reference.size();
+    if (end > m_bytes.size())
+        m_bytes.resize(std::max(end, 2 * m_bytes.size()));
+    char* to = m_bytes.data() + m_used;
     std::memcpy(to, length, size_t(used));
     std::memcpy(to + used, reference.data(), size_t(reference.size()));
+    m_used = end;
 }
 
 void KeptLedgers::Month::Reach(const QDate& day)
@@ -162,19 +152,10 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
     if (day.isValid()) {
         firstYear = firstYear ? std::min(firstYear, month.year) : month.year;
         lastYear = std::max(lastYear, month.year);
-        if (month.number != m_lastAmountsMonth || !monthAmounts.isDetached()) {
-            m_lastAmounts = &monthAmounts[month.number];
-            m_lastAmountsMonth = month.number;
-        }
-        m_lastAmounts->Take(movement.amount);
+        MonthKept& kept = months[month.number];
+        kept.amounts.Take(movement.amount);
         if (!movement.reference.isEmpty()) {
-            // A run of movements of one month looks it up once; a month shared with a copy
-            // is looked up, and so made this ledger's own, first.
-            if (month.number != m_lastMonth || !references.isDetached()) {
-                m_lastReferences = &references[month.number];
-                m_lastMonth = month.number;
-            }
-            m_lastReferences->Append(movement.reference);
+            kept.references.Append(movement.reference);
             digest += DigestOf(movement.reference, quint64(month.number) + 1);
         }
     }
@@ -205,8 +186,7 @@ void KeptLedgers::ReadWhole(const WidestReader::Signature& now, const Progress& 
         return;
     }
     for (Ledger& ledger : m_ledgers)
-        for (References& month : ledger.references)
-            month.Settle();
+        ledger.months.EachValue([](MonthKept& month) { month.references.Settle(); });
     m_whole = true;
     m_signature = now;
 }

@@ -268,7 +268,10 @@ bool WidestLedger::operator==(const WidestLedger& other) const
         const KeptLedgers::Ledger& ours = m_ledgers[i];
         const KeptLedgers::Ledger& theirs = other.m_ledgers[i];
         if (ours.caseless != theirs.caseless || ours.movements != theirs.movements || ours.digest != theirs.digest
-            || ours.ids.Digest() != theirs.ids.Digest() || ours.monthAmounts != theirs.monthAmounts)
+            || ours.ids.Digest() != theirs.ids.Digest()
+            || !ours.months.Alike(theirs.months, [](const KeptLedgers::MonthKept& a, const KeptLedgers::MonthKept& b) {
+                   return a.amounts == b.amounts;
+               }))
             return false;
     }
     return true;
@@ -362,8 +365,10 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
             if (account.rangesTaken == ledger.movements)
                 continue;
             CodeSet::Months months;
-            for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
-                months.append({it.key(), &it.value()});
+            ledger.months.Each([&months](int month, const KeptLedgers::MonthKept& kept) {
+                if (kept.references.End() > 0)
+                    months.append({month, &kept.references});
+            });
             account.all.Take(months, measure);
             account.ids.Take(ledger.ids.Kept(), measure);
             account.rangesTaken = ledger.movements;
@@ -371,11 +376,14 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
         }
         if (account.monthsTaken == ledger.movements)
             continue;
-        for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it) {
-            CodeSet& month = account.months[it.key()];
-            if (month.takenOf.value(it.key(), -1) != it->End())
-                month.Take(CodeSet::Months{{it.key(), &it.value()}}, measure);
-        }
+        ledger.months.Each([&](int number, const KeptLedgers::MonthKept& kept) {
+            const KeptLedgers::References& references = kept.references;
+            if (references.End() == 0)
+                return;
+            CodeSet& month = account.months[number];
+            if (month.takenOf.value(number, -1) != references.End())
+                month.Take(CodeSet::Months{{number, &references}}, measure);
+        });
         account.tellingMonth = -1;
         account.wholeMonth = -1;
         for (auto it = account.months.cbegin(); it != account.months.cend(); ++it) {
@@ -563,9 +571,8 @@ void WidestLedger::HoldRange(SpecialListbox* list, const QString& accountID, con
         for (const KeptLedgers::Ledger& ledger : m_ledgers) {
             if (m_typeOf.value(ledger.caseless) != type)
                 continue;
-            for (auto month = ledger.monthAmounts.lowerBound(first);
-                 month != ledger.monthAmounts.cend() && month.key() <= last; ++month)
-                Widen(amounts, *month);
+            ledger.months.EachWithin(first, last,
+                                     [&amounts](int, const KeptLedgers::MonthKept& month) { Widen(amounts, month.amounts); });
         }
         if (amounts.any && amounts.lowest.IsNegative())
             debits << -amounts.lowest;
