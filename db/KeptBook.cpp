@@ -7,7 +7,12 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <atomic>
+
 namespace {
+
+// Numbers each version anew: one number is never two, whichever book it is of.
+std::atomic<quint64> g_versions{0};
 
 // Added movements beyond this many are read a piece at a time: the engine then hands over the
 // first while it reads the next, and never holds them all at once.
@@ -30,6 +35,11 @@ void KeptBook::Update(int asked, const Progress& progress)
     WidestReader reader(m_engine);
     QList<WidestReader::Account> chart;
     const std::optional<WidestReader::Signature> now = reader.ReadSignature(chart);
+    const QDate yearStart = Common::YearStart;
+    if (!now || now != m_seen || chart != m_ledgers.m_chart || yearStart != m_yearStart)
+        m_version = ++g_versions;
+    m_seen = now;
+    m_yearStart = yearStart;
     // The chart is read whole each time: its types and opening balances change no movement.
     m_balances.TakeChart(chart);
     m_ledgers.m_chart = chart;
@@ -40,7 +50,6 @@ void KeptBook::Update(int asked, const Progress& progress)
     }
     if (reader.FoldDue())
         FoldLater();
-    const QDate yearStart = Common::YearStart;
 
     enum class Read { Nothing, Added, Whole };
     Read balances = !m_balances.Adds(*now, yearStart) ? Read::Whole

@@ -29,6 +29,8 @@
 #include "posting/baseTran.h"
 #include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
+#include "ui/main/ccBankLedger.h"
+#include "ui/main/ccBanks.h"
 #include "ui/main/ccMovements.h"
 
 #include <QApplication>
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +200,39 @@ protected:
         work();
         sqlite3_trace_v2(sqlite->Handle(), 0, nullptr, nullptr);
         return statements;
+    }
+
+    // The texts of the statements the engine runs while `work` runs: on SQLite each its connection
+    // prepares, on PostgreSQL each it runs, once the book is reopened through a relay that keeps
+    // them (CountThroughRelay).
+    static QList<QByteArray> Ran(const std::function<void()>& work, const PgRoundTrips* relay)
+    {
+        if (relay) {
+            const qsizetype before = relay->Runs().size();
+            work();
+            return relay->Runs().mid(before);
+        }
+        QList<QByteArray> ran;
+        auto* sqlite = dynamic_cast<imDB_SQLITE*>(imDB::db.get());
+        if (!sqlite)
+            return ran;
+        sqlite3_trace_v2(
+            sqlite->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* texts, void* statement, void*) {
+                static_cast<QList<QByteArray>*>(texts)->append(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+                return 0;
+            },
+            &ran);
+        work();
+        sqlite3_trace_v2(sqlite->Handle(), 0, nullptr, nullptr);
+        return ran;
+    }
+
+    // How many of `ran` are the named query's: each begins with a line of its own.
+    static qsizetype Runs(const QList<QByteArray>& ran, const char* query)
+    {
+        const QByteArray line = DBModule::GetSQL(QString::fromLatin1(query)).section(u'\n', 0, 0).toUtf8();
+        return std::count_if(ran.cbegin(), ran.cend(), [&line](const QByteArray& text) { return text.contains(line); });
     }
 
     // Runs `statements` on the book as another program would: on a connection of its own, straight
@@ -723,6 +759,100 @@ TEST_P(WidestLedgerTest, ARangeKeepsRoomForTheFiguresOfItsTypeInItsMonths)
     const QVector<int> afterIt = figures("REPAIRS", march, marchEnd);
     EXPECT_GT(afterIt[0], repairsInMarch[0]) << "the debit added to March";
     EXPECT_EQ(figures("POSTAGE", march, marchEnd), afterIt);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// The Banking ledger page shows no account's balance: shown afresh and refilled it reads every
+// movement once for the ledgers and sums no account, the account list beside it sums every
+// account once, and each refill after them reads what changed, and nothing once the book stands.
+// The month it shows is read again when another program changed it, as a month shown afresh.
+TEST_P(WidestLedgerTest, ALedgerPageSumsNoAccountAndReadsTheBookOnceForEveryKeeper)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("BANK", "Current account", "B", "-2500.00");
+    AddTestAccount("SAVE", "Savings", "B", "0");
+    ASSERT_NO_FATAL_FAILURE(Move("BANK", QDate(2024, 3, 6), "-12.00", "S-1"));
+    ASSERT_NO_FATAL_FAILURE(Move("BANK", QDate(2024, 3, 8), "250.00", "S-2"));
+    ASSERT_NO_FATAL_FAILURE(Move("SAVE", QDate(2024, 2, 1), "99.00", "S-3"));
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 3, 1), "-337.00", "S-4"));
+    ASSERT_NO_FATAL_FAILURE(CountThroughRelay());
+    const auto sums = [](const QList<QByteArray>& ran) { return Runs(ran, "KeptBalances"); };
+    const auto movements = [](const QList<QByteArray>& ran) { return Runs(ran, "WidestMovements"); };
+    // The month a page shows as a month shown afresh shows it.
+    const auto sameMonth = [](const ccActData& shown) {
+        ccActData fresh;
+        fresh.Update(shown.intAct);
+        QStringList rows[2];
+        for (const auto& [list, into] : {std::pair{shown.lbDat(), &rows[0]}, std::pair{fresh.lbDat(), &rows[1]}})
+            for (int r = 0; r < list->ListCount(); ++r)
+                *into << list->Cell(r, 0) + u'|' + list->Cell(r, 2) + u'|' + list->Cell(r, 4) + u'|' + list->Cell(r, 5);
+        EXPECT_EQ(rows[0].join(u'\n').toStdString(), rows[1].join(u'\n').toStdString());
+    };
+
+    ccBankLedger page;
+    page.resize(1000, 700);
+    QList<QByteArray> ran = Ran([&] {
+        page.show();
+        QApplication::processEvents();
+        page.Update();
+    }, relay.get());
+    EXPECT_EQ(movements(ran), 1) << "the ledgers read once";
+    EXPECT_EQ(sums(ran), 0) << "the ledger page summed every account";
+    page.lbBank()->selectRow(0);
+    ASSERT_EQ(page.ActData()->intAct, QStringLiteral("BANK"));
+    ASSERT_EQ(page.ActData()->lbDat()->ListCount(), 4) << "March's two movements between its balances";
+
+    ccBanks accounts;
+    ran = Ran([&] { accounts.Update(); }, relay.get());
+    EXPECT_EQ(sums(ran), 1) << "the account list sums every account once";
+    EXPECT_EQ(movements(ran), 0);
+    const auto figures = [&accounts] {
+        for (int r = 0; r < accounts.lbBanks->ListCount(); ++r) {
+            const QString id = accounts.lbBanks->CellValueAsString(r, 2);
+            EXPECT_EQ(accounts.lbBanks->CellValueAsCurrency(r, 5).ToText().toStdString(),
+                      DBModule::ReadCurrentBalance(id).value_or(Currency::OutOfRange()).ToText().toStdString())
+                << id.toStdString();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(figures());
+
+    // Nothing changed: nothing is read again, the month shown neither.
+    ran = Ran([&] { page.Refresh(); }, relay.get());
+    EXPECT_EQ(sums(ran), 0);
+    EXPECT_EQ(movements(ran), 0);
+    EXPECT_EQ(Runs(ran, "WidestAdded") + Runs(ran, "WidestAddedDated"), 0);
+    EXPECT_EQ(std::count_if(ran.cbegin(), ran.cend(), [](const QByteArray& text) { return text.contains("Select * FROM AcMov"); }), 0)
+        << "the month shown read again";
+
+    // Another program adds to the month shown and changes a movement in it: the one is read as
+    // added, the other has the ledgers read whole; neither sums an account, and the month shown
+    // is the book's.
+    const struct
+    {
+        const char* change;
+        QList<std::pair<QString, QVariantList>> statements;
+        qsizetype wholeReads;
+    } changes[] = {
+        {"a movement added",
+         {{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+           {QStringLiteral("BANK"), QDate(2024, 3, 20), QVariant::fromValue(Money("-40.00")), QStringLiteral("S-5")}}},
+         0},
+        {"a movement changed in place",
+         {{QStringLiteral("UPDATE AcMov SET TrnAmt = ? WHERE RefNum = ?"), {QVariant::fromValue(Money("-1.00")), QStringLiteral("S-1")}}},
+         1},
+    };
+    for (const auto& [change, statements, wholeReads] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements));
+        ran = Ran([&] { page.Refresh(); }, relay.get());
+        EXPECT_EQ(sums(ran), 0);
+        EXPECT_EQ(movements(ran), wholeReads);
+        sameMonth(*page.ActData());
+        ran = Ran([&] { accounts.Update(); }, relay.get());
+        EXPECT_EQ(sums(ran), wholeReads) << "what the ledgers read serves the account list";
+        EXPECT_EQ(movements(ran), 0);
+        ASSERT_NO_FATAL_FAILURE(figures());
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 

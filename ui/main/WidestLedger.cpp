@@ -211,13 +211,13 @@ QString WidestLedger::Figures::Shape() const
     return shape;
 }
 
-void WidestLedger::BringUp(int keepers, QWidget* shownOver)
+void WidestLedger::BringUp(QWidget* shownOver)
 {
     if (!imDB::db)
         return;
     // Only a read of every movement of a big book runs long enough to show.
     WorkProgress progress(shownOver, QStringLiteral("Reading the book's movements"));
-    imDB::db->Kept().Update(keepers | KeptBook::ForLedgers, [&progress](qint64 done, qint64 total) {
+    imDB::db->Kept().Update(KeptBook::ForLedgers, [&progress](qint64 done, qint64 total) {
         progress.SetTotal(total);
         progress.Tick(done);
     });
@@ -226,14 +226,14 @@ void WidestLedger::BringUp(int keepers, QWidget* shownOver)
 WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownOver)
 {
     if (!accountTypes.isEmpty())
-        BringUp(KeptBook::ForLedgers, shownOver);
+        BringUp(shownOver);
     return Kept(accountTypes);
 }
 
 bool WidestLedger::Reread(const QStringList& accountTypes, QWidget* shownOver)
 {
     if (!accountTypes.isEmpty())
-        BringUp(KeptBook::ForLedgers, shownOver);
+        BringUp(shownOver);
     return Retake(accountTypes);
 }
 
