@@ -36,6 +36,18 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// Whether a date's text is the day it reads as, "yyyy-MM-dd" (maybe with a time after it): the
+// order of such texts is the order of their days.
+bool Plain(QByteArrayView text, const QDate& day)
+{
+    if (!day.isValid() || text.size() < 10)
+        return false;
+    for (const qsizetype at : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+    return text[4] == '-' && text[7] == '-';
+}
+
 } // namespace
 
 void KeptLedgers::Extent::Take(SignedAmount taken)
@@ -96,10 +108,12 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         }
         length[used++] = char(byte | 0x80);
     }
-    // Written in place, the room doubled at a time: most months are added to in runs.
+    // Written in place, the room doubled at a time from a few references' worth: most months
+    // are added to in runs.
+    constexpr qsizetype kFirstRoom = 128;
     const qsizetype end = m_used + used + reference.size();
     if (end > m_bytes.size())
-        m_bytes.resize(std::max(end, 2 * m_bytes.size()));
+        m_bytes.resize(std::max({end, 2 * m_bytes.size(), kFirstRoom}));
     char* to = m_bytes.data() + m_used;
     std::memcpy(to, length, size_t(used));
     std::memcpy(to + used, reference.data(), size_t(reference.size()));
@@ -120,18 +134,20 @@ void KeptLedgers::Month::Reach(const QDate& day)
 
 void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Month& month)
 {
-    const Currency amount = movement.amount.Value();
     ++movements;
+    // No ledger lists one without a date, and none counts it in a balance.
+    if (!movement.dated)
+        return;
+    listed = true;
+    ids.Add(movement.account);
+    const Currency amount = movement.amount.Value();
     amounts.Take(movement.amount);
-    const QDate& day = movement.date;   // a null date comes before every other
-    if (movements == 1) {
-        reached.Take(Currency());
-        lastDay = day;
-    } else if (lastDay < day) {
-        beforeLastDay = total;
-        dayDebits = Currency();
-        dayCredits = Currency();
-        lastDay = day;
+    const QDate& day = movement.date;
+    if (!Plain(movement.dateText, day)) {
+        // Its text is not the day it reads as, or reads as none: a ledger places it by its text
+        // among the others, and within a month or range listed by the day it reads as (one of none
+        // first). It may move any balance, by the side of its amount.
+        (movement.amount.BelowZero() ? floatingBelow : floatingAbove) += movement.amount;
     } else if (day < lastDay) {
         // Every balance from its day on moves by it, the last day's too.
         if (movement.amount.BelowZero())
@@ -140,8 +156,14 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
             reached.Take(SignedAmount(reached.highest) + movement.amount);
         beforeLastDay += amount;
         total += amount;
-    }
-    if (!(day < lastDay)) {
+    } else {
+        if (lastDay < day) {
+            // A later day than every other: its balances start from all of them.
+            beforeLastDay = total;
+            dayDebits = Currency();
+            dayCredits = Currency();
+            lastDay = day;
+        }
         // Whatever the order of a day's movements, every balance it shows lies between the day
         // before with its debits and with its credits.
         (amount.IsNegative() ? dayDebits : dayCredits) += amount;
@@ -159,13 +181,24 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
             digest += DigestOf(movement.reference, quint64(month.number) + 1);
         }
     }
-    ids.Add(movement.account);
+}
+
+KeptLedgers::Extent KeptLedgers::Ledger::Reached() const
+{
+    // The balance before its first movement shows too, as each month's opening.
+    Extent all = reached;
+    all.Take(Currency());
+    if (!floatingBelow.Value().IsZero() || floatingBelow.BelowZero())
+        all.Take(SignedAmount(all.lowest) + floatingBelow);
+    if (!floatingAbove.Value().IsZero())
+        all.Take(SignedAmount(all.highest) + floatingAbove);
+    return all;
 }
 
 const KeptLedgers::Ledger* KeptLedgers::LedgerOf(const QString& caseless) const
 {
     const qsizetype number = m_accounts.Find(caseless);
-    if (number < 0 || number >= m_ledgers.size() || m_ledgers.at(number).movements == 0)
+    if (number < 0 || number >= m_ledgers.size() || !m_ledgers.at(number).listed)
         return nullptr;
     return &m_ledgers.at(number);
 }

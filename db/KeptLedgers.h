@@ -156,19 +156,24 @@ public:
         // What every movement taken reads and writes stands first, side by side: the ledgers
         // of a busy book take turns row by row.
         qint64 movements = 0;
+        bool listed = false;   // a movement a ledger lists was taken: one with a date
         // Where its balances stand: the sum of every movement, its last day dated and the sum
         // of the days before, and that day's debits and credits.
         Currency total;
-        QDate lastDay;
+        QDate lastDay;   // none before the first movement dated "yyyy-MM-dd"
         Currency beforeLastDay;
         Currency dayDebits;
         Currency dayCredits;
         Extent amounts;
-        Extent reached;     // the balances from 0: its opening balance is added by the page
+        Extent reached;     // the balances from 0 of those dated "yyyy-MM-dd", followed by day
         int firstYear = 0;  // of its movements, 0 where none is dated
         int lastYear = 0;
         // Alike for alike movements' months and references, whatever the order read.
         quint64 digest = 0;
+        // The sums of the amounts below zero and above it of those dated otherwise (or by a text
+        // that reads as no day), which may come before or after any other in a list.
+        SignedAmount floatingBelow;
+        SignedAmount floatingAbove;
         ByMonth<MonthKept> months;          // by month: year * 12 + month - 1
         Texts ids;                          // its id as its movements write it
         QString caseless;   // the id as the look-ups compare it
@@ -178,6 +183,8 @@ public:
         // moves every later balance, which the bounds take by the amount on its side: soundly, if
         // wider than a whole read would be.
         void Take(const WidestReader::Movement& movement, const Month& month);
+        // Bounds of every balance its ledgers show, from 0: its opening balance is added by the page.
+        Extent Reached() const;
     };
 
     // `accounts` numbers the accounts of the book's movements, for every keeper of the book.
@@ -188,7 +195,7 @@ public:
 
     const QList<WidestReader::Account>& Chart() const { return m_chart; }
     // The account's of that id as the look-ups compare it (DBModule::CaselessID); none where it
-    // holds no movement.
+    // holds no movement a ledger lists.
     const Ledger* LedgerOf(const QString& caseless) const;
     TextList Types() const { return m_types.Kept(); }
     TextList Originators() const { return m_originators.Kept(); }

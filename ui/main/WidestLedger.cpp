@@ -309,9 +309,10 @@ void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes
             account.balances.Take(opening);
         } else {
             account.amounts = ledger->amounts;
+            const Extent reached = ledger->Reached();
             for (qsizetype end = 0; end < kFigureRows; ++end)
-                if (const std::optional<Currency> reached = ledger->reached.End(end))
-                    account.balances.Take(opening + *reached);
+                if (const std::optional<Currency> balance = reached.End(end))
+                    account.balances.Take(opening + *balance);
             m_ledgers << *ledger;
             if (ledger->firstYear) {
                 firstYear = firstYear ? std::min(firstYear, ledger->firstYear) : ledger->firstYear;
