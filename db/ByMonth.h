@@ -50,14 +50,6 @@ public:
     {
         EachWithin(m_first, int(m_first + m_places.size() - 1), take);
     }
-    // Each value, in no order, to be changed in place.
-    template <typename Change>
-    void EachValue(Change change)
-    {
-        for (T& value : m_values)
-            change(value);
-    }
-
     // Whether both keep the same months with values alike by `same`.
     template <typename Same>
     bool Alike(const ByMonth& other, Same same) const

@@ -96,7 +96,7 @@ KeptLedgers::TextList KeptLedgers::Texts::Kept() const
     return kept;
 }
 
-void KeptLedgers::References::Append(QByteArrayView reference)
+void KeptLedgers::References::Append(int month, QByteArrayView reference)
 {
     char length[10];
     qsizetype used = 0;
@@ -108,15 +108,16 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         }
         length[used++] = char(byte | 0x80);
     }
-    // Written in place, the room doubled at a time from a few references' worth: most months
-    // are added to in runs.
-    constexpr qsizetype kFirstRoom = 128;
-    const qsizetype end = m_used + used + reference.size();
+    const qint32 dated = month;
+    // Written in place, the room doubled at a time from a few references' worth.
+    constexpr qsizetype kFirstRoom = 256;
+    const qsizetype end = m_used + used + qsizetype(sizeof dated) + reference.size();
     if (end > m_bytes.size())
         m_bytes.resize(std::max({end, 2 * m_bytes.size(), kFirstRoom}));
     char* to = m_bytes.data() + m_used;
     std::memcpy(to, length, size_t(used));
-    std::memcpy(to + used, reference.data(), size_t(reference.size()));
+    std::memcpy(to + used, &dated, sizeof dated);
+    std::memcpy(to + used + sizeof dated, reference.data(), size_t(reference.size()));
     m_used = end;
 }
 
@@ -174,10 +175,9 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
     if (day.isValid()) {
         firstYear = firstYear ? std::min(firstYear, month.year) : month.year;
         lastYear = std::max(lastYear, month.year);
-        MonthKept& kept = months[month.number];
-        kept.amounts.Take(movement.amount);
+        months[month.number].Take(movement.amount);
         if (!movement.reference.isEmpty()) {
-            kept.references.Append(movement.reference);
+            references.Append(month.number, movement.reference);
             digest += DigestOf(movement.reference, quint64(month.number) + 1);
         }
     }
@@ -219,7 +219,7 @@ void KeptLedgers::ReadWhole(const WidestReader::Signature& now, const Progress& 
         return;
     }
     for (Ledger& ledger : m_ledgers)
-        ledger.months.EachValue([](MonthKept& month) { month.references.Settle(); });
+        ledger.references.Settle();
     m_whole = true;
     m_signature = now;
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,14 +91,16 @@ public:
         quint64 m_digest = 0;
     };
 
-    // The references of one month's movements of an account, as written, one after another
-    // as they were met (each as its length and its UTF-8 bytes): only ever added to, so that a
-    // reader who went through them goes on where it stopped.
+    // The references of an account's movements, as written, one after another as they were met,
+    // each with the month it is dated in (as its length, its month and its UTF-8 bytes): one
+    // account's stand side by side whichever their months, as a busy book's rows move between
+    // accounts and months. Only ever added to, so that a reader who went through them goes on
+    // where it stopped.
     class References
     {
     public:
-        void Append(QByteArrayView reference);
-        // Holds no more room than its bytes take: most months are added to no more once read.
+        void Append(int month, QByteArrayView reference);
+        // Holds no more room than its bytes take: most accounts are added to no more once read.
         void Settle()
         {
             m_bytes.resize(m_used);
@@ -104,7 +108,7 @@ public:
         }
         // The bytes held: where a reader stopped.
         qsizetype End() const { return m_used; }
-        // Each reference from the byte `from` on.
+        // Each reference from the byte `from` on, with its month: take(month, reference).
         template <typename Take>
         void Each(qsizetype from, Take take) const
         {
@@ -118,7 +122,10 @@ public:
                     if (!(byte & 0x80))
                         break;
                 }
-                take(QByteArrayView(at, qsizetype(size)));
+                qint32 month = 0;
+                std::memcpy(&month, at, sizeof month);
+                at += sizeof month;
+                take(int(month), QByteArrayView(at, qsizetype(size)));
                 at += size;
             }
         }
@@ -128,13 +135,6 @@ public:
         // room is made this one's own before it is written.
         QByteArray m_bytes;
         qsizetype m_used = 0;
-    };
-
-    // What is kept of one month's movements of an account: the figures and the references.
-    struct MonthKept
-    {
-        Extent amounts;
-        References references;
     };
 
     // The month of a day, worked out once for a run of movements dated in one month, whichever
@@ -174,7 +174,8 @@ public:
         // that reads as no day), which may come before or after any other in a list.
         SignedAmount floatingBelow;
         SignedAmount floatingAbove;
-        ByMonth<MonthKept> months;          // by month: year * 12 + month - 1
+        ByMonth<Extent> months;             // its movements' amounts by month: year * 12 + month - 1
+        References references;
         Texts ids;                          // its id as its movements write it
         QString caseless;   // the id as the look-ups compare it
 
