@@ -25,6 +25,7 @@
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
 #include "db/KeptBook.h"
+#include "db/WidestReader.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/import/ccImportOFX.h"
@@ -52,6 +53,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -364,6 +366,50 @@ double Elapsed(const std::function<void()>& work)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// What a read costs on the processors, in milliseconds: this thread's time and that of the
+// server's process serving the connection, from the system's record of it (the server runs on
+// this machine). A neighbour's work makes a read wait; it adds little to these.
+struct Processors
+{
+    double program = 0;
+    double server = 0;
+};
+
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double ServerMs(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(process));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toDouble() / 1e6 : 0;
+}
+
+// Runs `work`, adding its processor times to `costs`; its milliseconds by the wall.
+double Costed(const std::function<void()>& work, qint64 serverProcess, std::vector<Processors>& costs)
+{
+    const double program = ThreadMs();
+    const double server = ServerMs(serverProcess);
+    const double ms = Elapsed(work);
+    costs.push_back({ThreadMs() - program, ServerMs(serverProcess) - server});
+    return ms;
+}
+
+// The medians of each side of some costs, as a text.
+QString Shown(const std::vector<Processors>& costs)
+{
+    std::vector<double> program;
+    std::vector<double> server;
+    for (const Processors& cost : costs) {
+        program.push_back(cost.program);
+        server.push_back(cost.server);
+    }
+    return QStringLiteral("%1 ms + server %2 ms").arg(BenchTiming::Median(program), 0, 'f', 1).arg(BenchTiming::Median(server), 0, 'f', 1);
+}
+
 
 bool AddAccount(const QString& id, const QString& type)
 {
@@ -465,21 +511,31 @@ bool SharedBook(const Server& server)
     BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
                       BenchTiming::Ms(imported));
     // The engine alone, on a connection of its own: the rows read and dropped.
+    const qint64 otherServer = otherValue("SELECT pg_backend_pid()");
+    std::vector<Processors> aloneCosts;
     const auto engineAlone = [&](qint64 after) {
-        return Elapsed([&] {
+        return Costed([&] {
             const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
             otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
             const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
                                    + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
             PQclear(PQexec(other, sql.constData()));
-        });
+        }, otherServer, aloneCosts);
     };
     // Read once first, as every read after it finds them: the rows marked as the import's
-    // committed ones.
+    // committed ones. Each side's server process reads them once so: one that has not yet met
+    // the server's shared pages pays the system a fault for each it touches first, which the
+    // engine alone, reading through a few pages it reuses, would not be measured paying.
     engineAlone(last);
+    WidestReader(*imDB::db).ReadAdded(last, otherValue("SELECT MAX(mKey) FROM AcMov"), Common::YearStart, true,
+                                      [](const WidestReader::Movement&) {});
+    aloneCosts.clear();
     std::vector<double> alone = {engineAlone(last)};
     const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
-    const double refill = Elapsed([&] { page.Update(); });
+    const RecordSetPtr ours = imDB::db->SQLSelect(QStringLiteral("SELECT pg_backend_pid() AS Process"));
+    const qint64 ourServer = ours && !ours->AtEnd() ? ours->Field(QStringLiteral("Process")).IntegerValue() : 0;
+    std::vector<Processors> refillCosts;
+    const double refill = Costed([&] { page.Update(); }, ourServer, refillCosts);
     agree = !dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed() && agree;
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
@@ -488,6 +544,9 @@ bool SharedBook(const Server& server)
     agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;   // what was added, not the book whole
     BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements"),
                        refill, aloneMs, 1.3, QStringLiteral("libpq, the same rows read once"));
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements, "
+                                     "processor time"),
+                      Shown(refillCosts), Shown(aloneCosts) + QStringLiteral(" libpq, the same rows read once"));
     // Then a posting at a time: what the page keeps is brought up to the book (the signature
     // and the two movements added, read once for its balances and ledgers, and its widest
     // month taken), as the page's refill brings it up before it reads its names and its month.
