@@ -10,7 +10,8 @@
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
 // timed apart, as the replay paints nothing. Last, a shared book after another user's import
-// of 1,000,000 movements: the Banking ledger's refill against libpq reading what was added.
+// of 1,000,000 movements: the Banking ledger's refill against libpq reading what was added, and
+// the first refill of that page shown afresh in a process of its own, against the build before.
 #include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -24,6 +25,7 @@
 #include "db/DBTransactions.h"
 #include "db/imDB.h"
 #include "db/KeptBook.h"
+#include "db/WidestReader.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "posting/EntryWriter.h"
 #include "ui/import/ccImportOFX.h"
@@ -51,6 +53,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -363,6 +366,50 @@ double Elapsed(const std::function<void()>& work)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// What a read costs on the processors, in milliseconds: this thread's time and that of the
+// server's process serving the connection, from the system's record of it (the server runs on
+// this machine). A neighbour's work makes a read wait; it adds little to these.
+struct Processors
+{
+    double program = 0;
+    double server = 0;
+};
+
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double ServerMs(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(process));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toDouble() / 1e6 : 0;
+}
+
+// Runs `work`, adding its processor times to `costs`; its milliseconds by the wall.
+double Costed(const std::function<void()>& work, qint64 serverProcess, std::vector<Processors>& costs)
+{
+    const double program = ThreadMs();
+    const double server = ServerMs(serverProcess);
+    const double ms = Elapsed(work);
+    costs.push_back({ThreadMs() - program, ServerMs(serverProcess) - server});
+    return ms;
+}
+
+// The medians of each side of some costs, as a text.
+QString Shown(const std::vector<Processors>& costs)
+{
+    std::vector<double> program;
+    std::vector<double> server;
+    for (const Processors& cost : costs) {
+        program.push_back(cost.program);
+        server.push_back(cost.server);
+    }
+    return QStringLiteral("%1 ms + server %2 ms").arg(BenchTiming::Median(program), 0, 'f', 1).arg(BenchTiming::Median(server), 0, 'f', 1);
+}
+
 
 bool AddAccount(const QString& id, const QString& type)
 {
@@ -464,21 +511,31 @@ bool SharedBook(const Server& server)
     BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
                       BenchTiming::Ms(imported));
     // The engine alone, on a connection of its own: the rows read and dropped.
+    const qint64 otherServer = otherValue("SELECT pg_backend_pid()");
+    std::vector<Processors> aloneCosts;
     const auto engineAlone = [&](qint64 after) {
-        return Elapsed([&] {
+        return Costed([&] {
             const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
             otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
             const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
                                    + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
             PQclear(PQexec(other, sql.constData()));
-        });
+        }, otherServer, aloneCosts);
     };
     // Read once first, as every read after it finds them: the rows marked as the import's
-    // committed ones.
+    // committed ones. Each side's server process reads them once so: one that has not yet met
+    // the server's shared pages pays the system a fault for each it touches first, which the
+    // engine alone, reading through a few pages it reuses, would not be measured paying.
     engineAlone(last);
+    WidestReader(*imDB::db).ReadAdded(last, otherValue("SELECT MAX(mKey) FROM AcMov"), Common::YearStart, true,
+                                      [](const WidestReader::Movement&) {});
+    aloneCosts.clear();
     std::vector<double> alone = {engineAlone(last)};
     const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
-    const double refill = Elapsed([&] { page.Update(); });
+    const RecordSetPtr ours = imDB::db->SQLSelect(QStringLiteral("SELECT pg_backend_pid() AS Process"));
+    const qint64 ourServer = ours && !ours->AtEnd() ? ours->Field(QStringLiteral("Process")).IntegerValue() : 0;
+    std::vector<Processors> refillCosts;
+    const double refill = Costed([&] { page.Update(); }, ourServer, refillCosts);
     agree = !dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed() && agree;
     alone.push_back(engineAlone(last));
     alone.push_back(engineAlone(last));
@@ -486,7 +543,10 @@ bool SharedBook(const Server& server)
     agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == records + 1 && agree;
     agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;   // what was added, not the book whole
     BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements"),
-                       refill, aloneMs, 1.5, QStringLiteral("libpq, the same rows read once"));
+                       refill, aloneMs, 1.3, QStringLiteral("libpq, the same rows read once"));
+    BenchTiming::Info(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements, "
+                                     "processor time"),
+                      Shown(refillCosts), Shown(aloneCosts) + QStringLiteral(" libpq, the same rows read once"));
     // Then a posting at a time: what the page keeps is brought up to the book (the signature
     // and the two movements added, read once for its balances and ledgers, and its widest
     // month taken), as the page's refill brings it up before it reads its names and its month.
@@ -521,6 +581,60 @@ bool SharedBook(const Server& server)
     return agree;
 }
 
+// The first refill of a Banking ledger page shown afresh, each in a process of its own on a copy
+// of the shared book of 1,000,000 movements that it has not read: ours against the same page of
+// the build whose build folder KELVORA_BENCH_BEFORE names (kelvora_banking_first_refill built
+// there), the two in turns; without it, ours alone.
+bool FirstRefills(const Server& server, Admin& admin)
+{
+    constexpr int kProcesses = 5;
+    const QString before = qEnvironmentVariable("KELVORA_BENCH_BEFORE");
+    const QString page = QStringLiteral("kelvora_banking_first_refill");
+    int copies = 0;
+    bool agree = true;
+    // The refill's milliseconds by the wall; -1 where it did not run.
+    const auto run = [&](const QString& program) {
+        const QString name = QStringLiteral("firstrefill%1").arg(++copies);
+        if (!admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE sharedbook").arg(name)))
+            return -1.0;
+        QProcess process;
+        process.start(program, {QStringLiteral("127.0.0.1"), QString::number(server.port), server.user, server.password, name});
+        process.waitForFinished(600000);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        static const QRegularExpression first(QStringLiteral("^FIRST ([0-9.]+)$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression cpu(QStringLiteral("^CPU ([0-9.]+)$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = first.match(out);
+        admin.Exec(QStringLiteral("DROP DATABASE %1").arg(name));
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !m.hasMatch()) {
+            std::fprintf(stderr, "%s did not run: %s\n", qPrintable(program), qPrintable(out));
+            agree = false;
+            return -1.0;
+        }
+        std::printf("  %s: first refill %s ms, processor %s ms\n", qPrintable(program), qPrintable(m.captured(1)),
+                    qPrintable(cpu.match(out).captured(1)));
+        return m.captured(1).toDouble();
+    };
+    const QString ours = QDir(QCoreApplication::applicationDirPath()).filePath(page);
+    const QString theirs = before.isEmpty() ? QString() : QDir(before).filePath(QStringLiteral("bench/") + page);
+    std::vector<double> oursMs, theirsMs;
+    for (int round = 0; round < kProcesses; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            if ((which == 0) == (round % 2 == 0))
+                oursMs.push_back(run(ours));
+            else if (!theirs.isEmpty())
+                theirsMs.push_back(run(theirs));
+        }
+    }
+    const QString name = QStringLiteral("PostgreSQL: the first refill of a Banking ledger page shown afresh, 1,000,000 movements");
+    if (theirs.isEmpty())
+        BenchTiming::Info(name, BenchTiming::Ms(BenchTiming::Median(oursMs)),
+                          QStringLiteral("KELVORA_BENCH_BEFORE names no build before to set it beside"));
+    else
+        BenchTiming::Ratio(name, BenchTiming::Median(oursMs), BenchTiming::Median(theirsMs), 1.1,
+                           QStringLiteral("the build before, same page"));
+    return agree;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -545,6 +659,11 @@ int main(int argc, char** argv)
     std::printf("A PostgreSQL server of its own on 127.0.0.1:%d, default durability: fsync %s, synchronous_commit %s\n",
                 server.port, qPrintable(admin.Value(QStringLiteral("SHOW fsync"))),
                 qPrintable(admin.Value(QStringLiteral("SHOW synchronous_commit"))));
+    // With "--shared", the shared book's rows alone: the rest takes many minutes.
+    if (app.arguments().contains(QStringLiteral("--shared"))) {
+        const bool shared = SharedBook(server);
+        return FirstRefills(server, admin) && shared ? 0 : 1;
+    }
     QTemporaryDir work;
     const QDir dir(work.path());
     bool agree = true;
@@ -823,6 +942,7 @@ int main(int argc, char** argv)
     imDB::db->Close();
 
     agree = SharedBook(server) && agree;
+    agree = FirstRefills(server, admin) && agree;
     if (!agree)
         BenchTiming::Result(QStringLiteral("PostgreSQL: ours and the replay wrote and read the same"),
                             QStringLiteral("differ"), QString(), QString(), QStringLiteral("same rows"), false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/NumberedTexts.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -23,9 +25,10 @@ public:
 private:
     QStringList m_caseless;                        // by number
     QHash<QString, qsizetype> m_ofCaseless;
-    QHash<QByteArray, qsizetype> m_ofWritten;
-    // As the last movement wrote it: the bytes of its key in m_ofWritten, which stay where they
-    // are while it holds them.
+    NumberedTexts m_written;                       // each way an id was written
+    QList<qsizetype> m_ofWritten;                  // the account of each, by its number there
+    // As the last movement wrote it, and its account: the bytes of a text of m_written, which
+    // stay where they are while it holds them.
     QByteArrayView m_last;
     qsizetype m_lastNumber = -1;
 };

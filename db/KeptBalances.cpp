@@ -3,15 +3,6 @@
 #include "db/DBModule.h"
 #include "db/imDBInterface.h"
 
-#include <atomic>
-
-namespace {
-
-// Numbers each version anew: one number is never two, whichever book it is of.
-std::atomic<quint64> g_versions{0};
-
-} // namespace
-
 bool KeptBalances::Adds(const WidestReader::Signature& now, const QDate& yearStart) const
 {
     return m_whole && now.Adds(m_signature) && yearStart == m_yearStart;
@@ -28,7 +19,6 @@ void KeptBalances::TakeChart(const QList<WidestReader::Account>& chart)
         if (!m_accounts.contains(caseless))
             m_accounts.insert(caseless, Account{account.type, account.opening});
     }
-    m_version = ++g_versions;
 }
 
 void KeptBalances::ReadWhole(const WidestReader::Signature& now, const QDate& yearStart)
@@ -89,18 +79,11 @@ void KeptBalances::Take(const WidestReader::Movement& movement, qsizetype accoun
         sums.sinceYearStart += amount;
 }
 
-void KeptBalances::Took(const WidestReader::Signature& now)
-{
-    m_signature = now;
-    m_version = ++g_versions;
-}
-
 void KeptBalances::Forget()
 {
     m_whole = false;
     m_signature = WidestReader::Signature();
     m_sums.clear();
-    m_version = ++g_versions;
 }
 
 std::optional<Currency> KeptBalances::CurrentBalance(const QString& accountID) const

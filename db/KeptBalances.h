@@ -32,10 +32,6 @@ public:
 
     // Whether the sums are those of every movement of the book at the last Update.
     bool Whole() const { return m_whole; }
-    // Tells what was kept apart, of this book and of any other: it moves whenever an Update finds
-    // the chart or the movements changed, or keeps nothing, so that a page that showed the book at
-    // one version has nothing to read again while it stands.
-    quint64 Version() const { return m_version; }
 
     // As DBModule::ReadCurrentBalance: the opening balance and every movement of an asset,
     // liability or bank account; 0 for another type or an account not in the chart.
@@ -71,7 +67,7 @@ private:
     // all were.
     void Take(const WidestReader::Movement& movement, qsizetype account);
     Sums& SumsOf(qsizetype account);
-    void Took(const WidestReader::Signature& now);
+    void Took(const WidestReader::Signature& now) { m_signature = now; }
     void Forget();
     std::optional<Currency> Figure(const QString& accountID, const QString& letters, bool sinceYearStart) const;
 
@@ -83,5 +79,4 @@ private:
     QHash<QString, Account> m_accounts;   // by the id as the look-ups compare it
     CaselessAccounts& m_summed;           // the accounts of the sums, numbered
     QList<Sums> m_sums;                   // by that number; none summed past its end
-    quint64 m_version = 0;
 };

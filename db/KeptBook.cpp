@@ -7,7 +7,12 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <atomic>
+
 namespace {
+
+// Numbers each version anew: one number is never two, whichever book it is of.
+std::atomic<quint64> g_versions{0};
 
 // Added movements beyond this many are read a piece at a time: the engine then hands over the
 // first while it reads the next, and never holds them all at once.
@@ -40,11 +45,17 @@ void KeptBook::Update(int asked, const Progress& progress)
             m_ledgers.Forget();
         }
     });
-    if (connection != m_connection) {
+    const bool reconnected = connection != m_connection;
+    if (reconnected) {
         m_balances.Forget();
         m_ledgers.Forget();
         m_connection = connection;
     }
+    const QDate yearStart = Common::YearStart;
+    if (reconnected || !now || now != m_seen || chart != m_ledgers.m_chart || yearStart != m_yearStart)
+        m_version = ++g_versions;
+    m_seen = now;
+    m_yearStart = yearStart;
     // The chart is read whole each time: its types and opening balances change no movement.
     m_balances.TakeChart(chart);
     m_ledgers.m_chart = chart;
@@ -55,7 +66,6 @@ void KeptBook::Update(int asked, const Progress& progress)
     }
     if (reader.FoldDue())
         FoldLater();
-    const QDate yearStart = Common::YearStart;
 
     enum class Read { Nothing, Added, Whole };
     Read balances = !m_balances.Adds(*now, yearStart) ? Read::Whole

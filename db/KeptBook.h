@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class imDBInterface;
 
@@ -24,7 +25,7 @@ class imDBInterface;
 class KeptBook
 {
 public:
-    enum Keeper { ForBalances = 1, ForLedgers = 2 };
+    enum Keeper { ForNone = 0, ForBalances = 1, ForLedgers = 2 };
     using Progress = KeptLedgers::Progress;
 
     explicit KeptBook(imDBInterface& engine);
@@ -41,6 +42,11 @@ public:
 
     const KeptBalances& Balances() const { return m_balances; }
     const KeptLedgers& Ledgers() const { return m_ledgers; }
+    // Tells the book as the last Update found it apart, of this book and of any other: it moves
+    // whenever an Update finds the movements, the chart or the year start changed, or cannot tell
+    // (the book's counts unread), whichever keepers were asked, so that a page that showed the
+    // book at one version has nothing to read again while it stands.
+    quint64 Version() const { return m_version; }
 
 private:
     void FoldLater();
@@ -51,5 +57,8 @@ private:
     KeptLedgers m_ledgers;
     quint64 m_connection = 0;   // the number of the engine's connection that what is kept was read on
     bool m_updating = false;
+    std::optional<WidestReader::Signature> m_seen;   // as the last Update found the book
+    QDate m_yearStart;                               // as it stood then
+    quint64 m_version = 0;
     std::unique_ptr<QObject> m_fold;   // stands for a fold not yet sent; gone with the book
 };

@@ -36,10 +36,16 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// Whether two texts are the same bytes: asked of most movements' texts, against the one before.
-bool Same(QByteArrayView text, QByteArrayView other)
+// Whether a date's text is the day it reads as, "yyyy-MM-dd" (maybe with a time after it): the
+// order of such texts is the order of their days.
+bool Plain(QByteArrayView text, const QDate& day)
 {
-    return text.size() == other.size() && std::memcmp(text.data(), other.data(), size_t(text.size())) == 0;
+    if (!day.isValid() || text.size() < 10)
+        return false;
+    for (const qsizetype at : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+    return text[4] == '-' && text[7] == '-';
 }
 
 } // namespace
@@ -67,15 +73,12 @@ std::optional<Currency> KeptLedgers::Extent::End(qsizetype which) const
 
 void KeptLedgers::Texts::Add(QByteArrayView text)
 {
-    if (text.isEmpty() || Same(text, m_last))
+    if (text.isEmpty() || NumberedTexts::Same(text, m_last))
         return;
-    // Looked up in place; the one kept stands for the last met, without a copy of its own.
-    const auto found = m_seen.constFind(QByteArray::fromRawData(text.data(), text.size()));
-    if (found != m_seen.constEnd()) {
-        m_last = *found;
+    const auto [number, met] = m_seen.Number(text);
+    m_last = m_seen.At(number);
+    if (!met)
         return;
-    }
-    m_last = *m_seen.insert(text.toByteArray());
     // A copy of these texts that was added to has a list of its own from then on.
     if (m_list->size() != m_size)
         m_list = std::make_shared<QStringList>(m_list->mid(0, m_size));
@@ -93,7 +96,7 @@ KeptLedgers::TextList KeptLedgers::Texts::Kept() const
     return kept;
 }
 
-void KeptLedgers::References::Append(QByteArrayView reference)
+void KeptLedgers::References::Append(int month, QByteArrayView reference)
 {
     char length[10];
     qsizetype used = 0;
@@ -105,15 +108,17 @@ void KeptLedgers::References::Append(QByteArrayView reference)
         }
         length[used++] = char(byte | 0x80);
     }
-    // Written in place, the room doubled at a time: most months are added to in runs.
-    const qsizetype at = m_bytes.size();
-    const qsizetype end = at + used + reference.size();
-    if (end > m_bytes.capacity())
-        m_bytes.reserve(std::max(end, 2 * m_bytes.capacity()));
-    m_bytes.resize(end);
-    char* to = m_bytes.data() + at;
+    const qint32 dated = month;
+    // Written in place, the room doubled at a time from a few references' worth.
+    constexpr qsizetype kFirstRoom = 256;
+    const qsizetype end = m_used + used + qsizetype(sizeof dated) + reference.size();
+    if (end > m_bytes.size())
+        m_bytes.resize(std::max({end, 2 * m_bytes.size(), kFirstRoom}));
+    char* to = m_bytes.data() + m_used;
     std::memcpy(to, length, size_t(used));
-    std::memcpy(to + used, reference.data(), size_t(reference.size()));
+    std::memcpy(to + used, &dated, sizeof dated);
+    std::memcpy(to + used + sizeof dated, reference.data(), size_t(reference.size()));
+    m_used = end;
 }
 
 void KeptLedgers::Month::Reach(const QDate& day)
@@ -130,18 +135,20 @@ void KeptLedgers::Month::Reach(const QDate& day)
 
 void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Month& month)
 {
-    const Currency amount = movement.amount.Value();
     ++movements;
+    // No ledger lists one without a date, and none counts it in a balance.
+    if (!movement.dated)
+        return;
+    listed = true;
+    ids.Add(movement.account);
+    const Currency amount = movement.amount.Value();
     amounts.Take(movement.amount);
-    const QDate& day = movement.date;   // a null date comes before every other
-    if (movements == 1) {
-        reached.Take(Currency());
-        lastDay = day;
-    } else if (lastDay < day) {
-        beforeLastDay = total;
-        dayDebits = Currency();
-        dayCredits = Currency();
-        lastDay = day;
+    const QDate& day = movement.date;
+    if (!Plain(movement.dateText, day)) {
+        // Its text is not the day it reads as, or reads as none: a ledger places it by its text
+        // among the others, and within a month or range listed by the day it reads as (one of none
+        // first). It may move any balance, by the side of its amount.
+        (movement.amount.BelowZero() ? floatingBelow : floatingAbove) += movement.amount;
     } else if (day < lastDay) {
         // Every balance from its day on moves by it, the last day's too.
         if (movement.amount.BelowZero())
@@ -150,8 +157,14 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
             reached.Take(SignedAmount(reached.highest) + movement.amount);
         beforeLastDay += amount;
         total += amount;
-    }
-    if (!(day < lastDay)) {
+    } else {
+        if (lastDay < day) {
+            // A later day than every other: its balances start from all of them.
+            beforeLastDay = total;
+            dayDebits = Currency();
+            dayCredits = Currency();
+            lastDay = day;
+        }
         // Whatever the order of a day's movements, every balance it shows lies between the day
         // before with its debits and with its credits.
         (amount.IsNegative() ? dayDebits : dayCredits) += amount;
@@ -162,29 +175,30 @@ void KeptLedgers::Ledger::Take(const WidestReader::Movement& movement, const Mon
     if (day.isValid()) {
         firstYear = firstYear ? std::min(firstYear, month.year) : month.year;
         lastYear = std::max(lastYear, month.year);
-        if (month.number != m_lastAmountsMonth || !monthAmounts.isDetached()) {
-            m_lastAmounts = &monthAmounts[month.number];
-            m_lastAmountsMonth = month.number;
-        }
-        m_lastAmounts->Take(movement.amount);
+        months[month.number].Take(movement.amount);
         if (!movement.reference.isEmpty()) {
-            // A run of movements of one month looks it up once; a month shared with a copy
-            // is looked up, and so made this ledger's own, first.
-            if (month.number != m_lastMonth || !references.isDetached()) {
-                m_lastReferences = &references[month.number];
-                m_lastMonth = month.number;
-            }
-            m_lastReferences->Append(movement.reference);
+            references.Append(month.number, movement.reference);
             digest += DigestOf(movement.reference, quint64(month.number) + 1);
         }
     }
-    ids.Add(movement.account);
+}
+
+KeptLedgers::Extent KeptLedgers::Ledger::Reached() const
+{
+    // The balance before its first movement shows too, as each month's opening.
+    Extent all = reached;
+    all.Take(Currency());
+    if (!floatingBelow.Value().IsZero() || floatingBelow.BelowZero())
+        all.Take(SignedAmount(all.lowest) + floatingBelow);
+    if (!floatingAbove.Value().IsZero())
+        all.Take(SignedAmount(all.highest) + floatingAbove);
+    return all;
 }
 
 const KeptLedgers::Ledger* KeptLedgers::LedgerOf(const QString& caseless) const
 {
     const qsizetype number = m_accounts.Find(caseless);
-    if (number < 0 || number >= m_ledgers.size() || m_ledgers.at(number).movements == 0)
+    if (number < 0 || number >= m_ledgers.size() || !m_ledgers.at(number).listed)
         return nullptr;
     return &m_ledgers.at(number);
 }
@@ -205,8 +219,7 @@ void KeptLedgers::ReadWhole(const WidestReader::Signature& now, const Progress& 
         return;
     }
     for (Ledger& ledger : m_ledgers)
-        for (References& month : ledger.references)
-            month.Settle();
+        ledger.references.Settle();
     m_whole = true;
     m_signature = now;
 }

@@ -2,16 +2,18 @@
 
 #include "core/Currency.h"
 #include "core/SignedAmount.h"
+#include "db/ByMonth.h"
 #include "db/CaselessAccounts.h"
+#include "db/NumberedTexts.h"
 #include "db/WidestReader.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
-#include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <cstring>
 
 #include <functional>
 #include <memory>
@@ -36,9 +38,9 @@ public:
     // stored; the pages place a balance beyond the range by no side of its own.
     struct Extent
     {
-        bool any = false;
         Currency lowest;
         Currency highest;
+        bool any = false;
         bool beyondBelow = false;
         bool beyondAbove = false;
         void Take(SignedAmount value);
@@ -78,33 +80,40 @@ public:
         quint64 Digest() const { return m_digest; }
 
     private:
+        // Met last, a run of rows of one text looked up once: the bytes of a text of m_seen,
+        // which stay where they are while any copy of it holds them. First: most texts met
+        // are the one met before.
+        QByteArrayView m_last;
         // Only ever added to, in place: a TextList reads the texts up to its size.
         std::shared_ptr<QStringList> m_list = std::make_shared<QStringList>();
         qsizetype m_size = 0;      // of the list, these texts' own (a copy's is the list's as copied)
-        QSet<QByteArray> m_seen;   // as written
-        // Met last, a run of rows of one text looked up once: the bytes of a text of m_seen,
-        // which stay where they are while any copy of the set holds them.
-        QByteArrayView m_last;
+        NumberedTexts m_seen;      // as written, numbered as the list holds them
         quint64 m_digest = 0;
     };
 
-    // The references of one month's movements of an account, as written, one after another
-    // as they were met (each as its length and its UTF-8 bytes): only ever added to, so that a
-    // reader who went through them goes on where it stopped.
+    // The references of an account's movements, as written, one after another as they were met,
+    // each with the month it is dated in (as its length, its month and its UTF-8 bytes): one
+    // account's stand side by side whichever their months, as a busy book's rows move between
+    // accounts and months. Only ever added to, so that a reader who went through them goes on
+    // where it stopped.
     class References
     {
     public:
-        void Append(QByteArrayView reference);
-        // Holds no more room than its bytes take: most months are added to no more once read.
-        void Settle() { m_bytes.squeeze(); }
+        void Append(int month, QByteArrayView reference);
+        // Holds no more room than its bytes take: most accounts are added to no more once read.
+        void Settle()
+        {
+            m_bytes.resize(m_used);
+            m_bytes.squeeze();
+        }
         // The bytes held: where a reader stopped.
-        qsizetype End() const { return m_bytes.size(); }
-        // Each reference from the byte `from` on.
+        qsizetype End() const { return m_used; }
+        // Each reference from the byte `from` on, with its month: take(month, reference).
         template <typename Take>
         void Each(qsizetype from, Take take) const
         {
             const char* at = m_bytes.constData() + from;
-            const char* end = m_bytes.constData() + m_bytes.size();
+            const char* end = m_bytes.constData() + m_used;
             while (at < end) {
                 quint64 size = 0;
                 for (int shift = 0;; shift += 7) {
@@ -113,13 +122,19 @@ public:
                     if (!(byte & 0x80))
                         break;
                 }
-                take(QByteArrayView(at, qsizetype(size)));
+                qint32 month = 0;
+                std::memcpy(&month, at, sizeof month);
+                at += sizeof month;
+                take(int(month), QByteArrayView(at, qsizetype(size)));
                 at += size;
             }
         }
 
     private:
+        // Its room, written up to m_used: a copy reads its own bytes up to its own end, and the
+        // room is made this one's own before it is written.
         QByteArray m_bytes;
+        qsizetype m_used = 0;
     };
 
     // The month of a day, worked out once for a run of movements dated in one month, whichever
@@ -138,39 +153,39 @@ public:
     // balance of 0 in the order of its ledger.
     struct Ledger
     {
-        QString caseless;   // the id as the look-ups compare it
-        Extent amounts;
-        Extent reached;     // the balances from 0: its opening balance is added by the page
-        int firstYear = 0;  // of its movements, 0 where none is dated
-        int lastYear = 0;
-        QMap<int, References> references;   // by month: year * 12 + month - 1
-        QMap<int, Extent> monthAmounts;     // the movements of each month, by month as above
-        Texts ids;                          // its id as its movements write it
+        // What every movement taken reads and writes stands first, side by side: the ledgers
+        // of a busy book take turns row by row.
         qint64 movements = 0;
-        // Alike for alike movements' months and references, whatever the order read.
-        quint64 digest = 0;
-
+        bool listed = false;   // a movement a ledger lists was taken: one with a date
         // Where its balances stand: the sum of every movement, its last day dated and the sum
         // of the days before, and that day's debits and credits.
         Currency total;
-        QDate lastDay;
+        QDate lastDay;   // none before the first movement dated "yyyy-MM-dd"
         Currency beforeLastDay;
         Currency dayDebits;
         Currency dayCredits;
+        Extent amounts;
+        Extent reached;     // the balances from 0 of those dated "yyyy-MM-dd", followed by day
+        int firstYear = 0;  // of its movements, 0 where none is dated
+        int lastYear = 0;
+        // Alike for alike movements' months and references, whatever the order read.
+        quint64 digest = 0;
+        // The sums of the amounts below zero and above it of those dated otherwise (or by a text
+        // that reads as no day), which may come before or after any other in a list.
+        SignedAmount floatingBelow;
+        SignedAmount floatingAbove;
+        ByMonth<Extent> months;             // its movements' amounts by month: year * 12 + month - 1
+        References references;
+        Texts ids;                          // its id as its movements write it
+        QString caseless;   // the id as the look-ups compare it
 
         // Widens what is kept by one more movement, of the month `month` where it is dated. One
         // dated on or after its last day is followed as its ledger shows it; one dated before
         // moves every later balance, which the bounds take by the amount on its side: soundly, if
         // wider than a whole read would be.
         void Take(const WidestReader::Movement& movement, const Month& month);
-
-    private:
-        // The month met last and its references, while this ledger's months are its own (a
-        // copy shares them until either is added to).
-        int m_lastMonth = -1;
-        References* m_lastReferences = nullptr;
-        int m_lastAmountsMonth = -1;   // likewise of the months' movements
-        Extent* m_lastAmounts = nullptr;
+        // Bounds of every balance its ledgers show, from 0: its opening balance is added by the page.
+        Extent Reached() const;
     };
 
     // `accounts` numbers the accounts of the book's movements, for every keeper of the book.
@@ -181,7 +196,7 @@ public:
 
     const QList<WidestReader::Account>& Chart() const { return m_chart; }
     // The account's of that id as the look-ups compare it (DBModule::CaselessID); none where it
-    // holds no movement.
+    // holds no movement a ledger lists.
     const Ledger* LedgerOf(const QString& caseless) const;
     TextList Types() const { return m_types.Kept(); }
     TextList Originators() const { return m_originators.Kept(); }

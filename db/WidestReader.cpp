@@ -115,7 +115,9 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
                 return false;
         }
         movement.account = row.Utf8(at[0]);
-        movement.date = row.Date(at[1]);
+        movement.dated = !row.IsNull(at[1]);
+        movement.dateText = movement.dated ? row.Utf8(at[1]) : QByteArrayView();
+        movement.date = movement.dated ? row.Date(at[1]) : QDate();
         // The amount read once, where the engine's sum takes it as the amount it is.
         movement.summed = row.SumTerm(at[2]);
         movement.amount = movement.summed.amount ? SignedAmount(*movement.summed.amount) : row.AmountWithSign(at[2]);
@@ -126,7 +128,7 @@ std::optional<qint64> WidestReader::ReadMovements(const QString& query, const QL
         if (sinceYearStart >= 0)
             movement.sinceYearStart = row.Integer(sinceYearStart) != 0;
         else if (!yearStart.isEmpty())   // a date of none compares as none from then on
-            movement.sinceYearStart = !row.IsNull(at[1]) && row.Utf8(at[1]).compare(yearStart) >= 0;
+            movement.sinceYearStart = movement.dated && movement.dateText.compare(yearStart) >= 0;
         take(movement);
         ++rows;
         return true;

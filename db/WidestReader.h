@@ -54,6 +54,10 @@ public:
     {
         QByteArrayView account;
         QDate date;   // null where the movement holds none it can read
+        // Whether it holds a date at all, readable or not: one without is neither listed by a
+        // ledger nor counted in a balance it shows, which compare dates.
+        bool dated = true;
+        QByteArrayView dateText;   // as the engine holds it, which its statements compare
         SignedAmount amount;
         QByteArrayView type;
         QByteArrayView reference;

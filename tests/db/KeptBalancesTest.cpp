@@ -86,11 +86,10 @@ TEST_P(KeptBalancesTest, EveryFigureIsTheBooksAfterEachChange)
     Move("LOAN", "2024-06-01", "100.00");
 
     KeptBook& book = imDB::db->Kept();
-    const KeptBalances& kept = book.Balances();
     ASSERT_NO_FATAL_FAILURE(ExpectTheBook(book));
-    const quint64 first = kept.Version();
+    const quint64 first = book.Version();
     book.Update(KeptBook::ForBalances);
-    EXPECT_EQ(kept.Version(), first) << "nothing changed";
+    EXPECT_EQ(book.Version(), first) << "nothing changed";
 
     struct Step
     {
@@ -111,8 +110,8 @@ TEST_P(KeptBalancesTest, EveryFigureIsTheBooksAfterEachChange)
         step.change();
         ASSERT_FALSE(imDB::db->Error()) << imDB::db->ErrorMessage().toStdString();
         ASSERT_NO_FATAL_FAILURE(ExpectTheBook(book));
-        EXPECT_NE(kept.Version(), version);
-        version = kept.Version();
+        EXPECT_NE(book.Version(), version);
+        version = book.Version();
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }

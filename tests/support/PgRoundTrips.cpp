@@ -107,6 +107,7 @@ void PgRoundTrips::Relay(int client)
         return;
     m_pending.clear();
     m_started = false;
+    m_prepared.clear();
     char buffer[65536];
     while (!m_stop) {
         pollfd waits[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -129,6 +130,36 @@ void PgRoundTrips::Relay(int client)
         }
     }
     ::close(server);
+}
+
+QList<QByteArray> PgRoundTrips::Runs() const
+{
+    const std::lock_guard<std::mutex> taken(m_runsTaken);
+    return m_runs;
+}
+
+void PgRoundTrips::Note(const QByteArray& message)
+{
+    // A message's body after its type and length: texts end at a zero byte.
+    const char* body = message.constData() + 5;
+    const QByteArray first(body);
+    const QByteArray second(body + first.size() + 1);
+    QByteArray run;
+    switch (message.at(0)) {
+    case 'P':   // a statement's name, then its text
+        m_prepared.insert(first, second);
+        return;
+    case 'B':   // a portal's name, then the name of the statement it runs
+        run = m_prepared.value(second);
+        break;
+    case 'Q':
+        run = first;
+        break;
+    default:
+        return;
+    }
+    const std::lock_guard<std::mutex> taken(m_runsTaken);
+    m_runs.append(run);
 }
 
 void PgRoundTrips::Read(const char* data, qsizetype size, QByteArray& forward, QByteArray& answer)
@@ -154,8 +185,10 @@ void PgRoundTrips::Read(const char* data, qsizetype size, QByteArray& forward, Q
                 continue;
             }
             m_started = true;
-        } else if (message.at(0) == 'Q' || message.at(0) == 'S') {
-            ++m_count;
+        } else {
+            if (message.at(0) == 'Q' || message.at(0) == 'S')
+                ++m_count;
+            Note(message);
         }
         forward.append(message);
     }

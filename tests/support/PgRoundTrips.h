@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // A relay on 127.0.0.1 between a client and a PostgreSQL server that counts the round trips the
 // client starts: each simple query ("Q") and each sync that closes a run of the extended protocol
-// ("S") is one wait for the server. Everything else passes as it is; a request for encryption is
+// ("S") is one wait for the server. It also keeps the text of every statement the client runs:
+// a simple query's, and a prepared one's each time it is bound to run. Everything else passes as it is; a request for encryption is
 // answered "no" by the relay itself, so that the client speaks plainly and can be read.
 // Connections are relayed one after the other, each until either side closes it.
 class PgRoundTrips
@@ -21,6 +25,8 @@ public:
     bool IsListening() const { return m_listen >= 0; }
     quint16 Port() const { return m_port; }
     qint64 Count() const { return m_count; }
+    // The texts of the statements run so far, in the order run.
+    QList<QByteArray> Runs() const;
 
 private:
     void Serve();
@@ -28,6 +34,8 @@ private:
     // Reads the client's bytes as messages, counting; false when the client is to be answered
     // "no encryption" instead of forwarding what it sent (written to `answer`).
     void Read(const char* data, qsizetype size, QByteArray& forward, QByteArray& answer);
+    // Keeps the text of a statement the message prepares or runs.
+    void Note(const QByteArray& message);
 
     QByteArray m_host;
     quint16 m_serverPort = 0;
@@ -40,4 +48,7 @@ private:
     // The client's stream of the connection relayed now.
     QByteArray m_pending;
     bool m_started = false;   // the startup message has passed: messages carry a type byte
+    QHash<QByteArray, QByteArray> m_prepared;   // the text of each statement prepared, by its name
+    mutable std::mutex m_runsTaken;
+    QList<QByteArray> m_runs;
 };

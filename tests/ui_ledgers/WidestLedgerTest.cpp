@@ -23,12 +23,15 @@
 #include "db/DBAcMov.h"
 #include "db/DBModule.h"
 #include "db/DBTransactions.h"
+#include "db/KeptBook.h"
 #include "db/imDB.h"
 #include "db/imDB_SQLITE.h"
 #include "posting/EntryWriter.h"
 #include "posting/baseTran.h"
 #include "ui/main/WidestLedger.h"
 #include "ui/main/ccActData.h"
+#include "ui/main/ccBankLedger.h"
+#include "ui/main/ccBanks.h"
 #include "ui/main/ccMovements.h"
 
 #include <QApplication>
@@ -37,6 +40,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QRandomGenerator>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +202,86 @@ protected:
         work();
         sqlite3_trace_v2(sqlite->Handle(), 0, nullptr, nullptr);
         return statements;
+    }
+
+    // The texts of the statements the engine runs while `work` runs: on SQLite each its connection
+    // prepares, on PostgreSQL each it runs, once the book is reopened through a relay that keeps
+    // them (CountThroughRelay).
+    static QList<QByteArray> Ran(const std::function<void()>& work, const PgRoundTrips* relay)
+    {
+        if (relay) {
+            const qsizetype before = relay->Runs().size();
+            work();
+            return relay->Runs().mid(before);
+        }
+        QList<QByteArray> ran;
+        auto* sqlite = dynamic_cast<imDB_SQLITE*>(imDB::db.get());
+        if (!sqlite)
+            return ran;
+        sqlite3_trace_v2(
+            sqlite->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* texts, void* statement, void*) {
+                static_cast<QList<QByteArray>*>(texts)->append(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+                return 0;
+            },
+            &ran);
+        work();
+        sqlite3_trace_v2(sqlite->Handle(), 0, nullptr, nullptr);
+        return ran;
+    }
+
+    // How many of `ran` are the named query's: each begins with a line of its own.
+    static qsizetype Runs(const QList<QByteArray>& ran, const char* query)
+    {
+        const QByteArray line = DBModule::GetSQL(QString::fromLatin1(query)).section(u'\n', 0, 0).toUtf8();
+        return std::count_if(ran.cbegin(), ran.cend(), [&line](const QByteArray& text) { return text.contains(line); });
+    }
+
+    // A movement of CASH as another program may write it: its date as given (text, or none).
+    static std::pair<QString, QVariantList> CashMovement(const QVariant& date, const char* amount,
+                                                         const QString& reference = QStringLiteral("R"))
+    {
+        return {QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("CASH"), date, QVariant::fromValue(Money(amount)), reference}};
+    }
+
+    // Fails where a balance a month of 2024 to 2026 or a range of CASH lists, its opening and
+    // closing rows too, lies beyond the bounds the ledgers keep of its balances, brought up to
+    // the book first.
+    static void ExpectBoundsHoldListed()
+    {
+        imDB::db->Kept().Update(KeptBook::ForLedgers);
+        // None where no movement is listed: the opening balance alone is.
+        const KeptLedgers::Ledger* ledger = imDB::db->Kept().Ledgers().LedgerOf(DBModule::CaselessID(QStringLiteral("CASH")));
+        const KeptLedgers::Extent reached = ledger ? ledger->Reached() : KeptLedgers::Extent();
+        const Currency opening = Money("100.00");
+        const Currency lowest = opening + reached.End(0).value_or(Currency());
+        const Currency highest = opening + reached.End(1).value_or(Currency());
+        QList<Currency> listed;
+        ccActData month;
+        for (int year = 2024; year <= 2026; ++year) {
+            month.txtYear()->setText(QString::number(year));
+            for (int number = 1; number <= 12; ++number) {
+                month.puMonth()->setCurrentIndex(number - 1);
+                month.Update(QStringLiteral("CASH"));
+                for (int r = 0; r < month.lbDat()->ListCount(); ++r)
+                    listed << month.lbDat()->CellValueAsCurrency(r, 5);
+            }
+        }
+        ccMovements range;
+        range.SheetType = QStringLiteral("A");
+        for (const auto& [from, to] : {std::pair{QDate(2024, 1, 1), QDate(2026, 12, 31)}, {QDate(2025, 5, 1), QDate(2025, 12, 31)},
+                                       {QDate(2025, 12, 1), QDate(2026, 1, 31)}}) {
+            range.toDate()->setDate(to);
+            range.fromDate()->setDate(from);
+            range.SetAccountID(QStringLiteral("CASH"));
+            for (int r = 0; r < range.lbM()->ListCount(); ++r)
+                listed << range.lbM()->CellValueAsCurrency(r, 8);
+        }
+        for (const Currency& balance : std::as_const(listed))
+            EXPECT_TRUE(lowest <= balance && balance <= highest)
+                << balance.ToText().toStdString() << " listed beyond the bounds kept, " << lowest.ToText().toStdString()
+                << " to " << highest.ToText().toStdString();
     }
 
     // Runs `statements` on the book as another program would: on a connection of its own, straight
@@ -723,6 +808,183 @@ TEST_P(WidestLedgerTest, ARangeKeepsRoomForTheFiguresOfItsTypeInItsMonths)
     const QVector<int> afterIt = figures("REPAIRS", march, marchEnd);
     EXPECT_GT(afterIt[0], repairsInMarch[0]) << "the debit added to March";
     EXPECT_EQ(figures("POSTAGE", march, marchEnd), afterIt);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// The Banking ledger page shows no account's balance: shown afresh and refilled it reads every
+// movement once for the ledgers and sums no account, the account list beside it sums every
+// account once, and each refill after them reads what changed, and nothing once the book stands.
+// The month it shows is read again when another program changed it, as a month shown afresh.
+TEST_P(WidestLedgerTest, ALedgerPageSumsNoAccountAndReadsTheBookOnceForEveryKeeper)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    AddTestAccount("BANK", "Current account", "B", "-2500.00");
+    AddTestAccount("SAVE", "Savings", "B", "0");
+    ASSERT_NO_FATAL_FAILURE(Move("BANK", QDate(2024, 3, 6), "-12.00", "S-1"));
+    ASSERT_NO_FATAL_FAILURE(Move("BANK", QDate(2024, 3, 8), "250.00", "S-2"));
+    ASSERT_NO_FATAL_FAILURE(Move("SAVE", QDate(2024, 2, 1), "99.00", "S-3"));
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 3, 1), "-337.00", "S-4"));
+    ASSERT_NO_FATAL_FAILURE(CountThroughRelay());
+    const auto sums = [](const QList<QByteArray>& ran) { return Runs(ran, "KeptBalances"); };
+    const auto movements = [](const QList<QByteArray>& ran) { return Runs(ran, "WidestMovements"); };
+    // The month a page shows as a month shown afresh shows it.
+    const auto sameMonth = [](const ccActData& shown) {
+        ccActData fresh;
+        fresh.Update(shown.intAct);
+        QStringList rows[2];
+        for (const auto& [list, into] : {std::pair{shown.lbDat(), &rows[0]}, std::pair{fresh.lbDat(), &rows[1]}})
+            for (int r = 0; r < list->ListCount(); ++r)
+                *into << list->Cell(r, 0) + u'|' + list->Cell(r, 2) + u'|' + list->Cell(r, 4) + u'|' + list->Cell(r, 5);
+        EXPECT_EQ(rows[0].join(u'\n').toStdString(), rows[1].join(u'\n').toStdString());
+    };
+
+    ccBankLedger page;
+    page.resize(1000, 700);
+    QList<QByteArray> ran = Ran([&] {
+        page.show();
+        QApplication::processEvents();
+        page.Update();
+    }, relay.get());
+    EXPECT_EQ(movements(ran), 1) << "the ledgers read once";
+    EXPECT_EQ(sums(ran), 0) << "the ledger page summed every account";
+    page.lbBank()->selectRow(0);
+    ASSERT_EQ(page.ActData()->intAct, QStringLiteral("BANK"));
+    ASSERT_EQ(page.ActData()->lbDat()->ListCount(), 4) << "March's two movements between its balances";
+
+    ccBanks accounts;
+    ran = Ran([&] { accounts.Update(); }, relay.get());
+    EXPECT_EQ(sums(ran), 1) << "the account list sums every account once";
+    EXPECT_EQ(movements(ran), 0);
+    const auto figures = [&accounts] {
+        for (int r = 0; r < accounts.lbBanks->ListCount(); ++r) {
+            const QString id = accounts.lbBanks->CellValueAsString(r, 2);
+            EXPECT_EQ(accounts.lbBanks->CellValueAsCurrency(r, 5).ToText().toStdString(),
+                      DBModule::ReadCurrentBalance(id).value_or(Currency::OutOfRange()).ToText().toStdString())
+                << id.toStdString();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(figures());
+
+    // Nothing changed: nothing is read again, the month shown neither.
+    ran = Ran([&] { page.Refresh(); }, relay.get());
+    EXPECT_EQ(sums(ran), 0);
+    EXPECT_EQ(movements(ran), 0);
+    EXPECT_EQ(Runs(ran, "WidestAdded") + Runs(ran, "WidestAddedDated"), 0);
+    EXPECT_EQ(std::count_if(ran.cbegin(), ran.cend(), [](const QByteArray& text) { return text.contains("Select * FROM AcMov"); }), 0)
+        << "the month shown read again";
+
+    // Another program adds to the month shown and changes a movement in it: the one is read as
+    // added, the other has the ledgers read whole; neither sums an account, and the month shown
+    // is the book's.
+    const struct
+    {
+        const char* change;
+        QList<std::pair<QString, QVariantList>> statements;
+        qsizetype wholeReads;
+    } changes[] = {
+        {"a movement added",
+         {{QStringLiteral("INSERT INTO AcMov (AcctID, DtPosted, TrnAmt, RefNum) VALUES (?, ?, ?, ?)"),
+           {QStringLiteral("BANK"), QDate(2024, 3, 20), QVariant::fromValue(Money("-40.00")), QStringLiteral("S-5")}}},
+         0},
+        {"a movement changed in place",
+         {{QStringLiteral("UPDATE AcMov SET TrnAmt = ? WHERE RefNum = ?"), {QVariant::fromValue(Money("-1.00")), QStringLiteral("S-1")}}},
+         1},
+    };
+    for (const auto& [change, statements, wholeReads] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements));
+        ran = Ran([&] { page.Refresh(); }, relay.get());
+        EXPECT_EQ(sums(ran), 0);
+        EXPECT_EQ(movements(ran), wholeReads);
+        sameMonth(*page.ActData());
+        ran = Ran([&] { accounts.Update(); }, relay.get());
+        EXPECT_EQ(sums(ran), wholeReads) << "what the ledgers read serves the account list";
+        EXPECT_EQ(movements(ran), 0);
+        ASSERT_NO_FATAL_FAILURE(figures());
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// Dates another program may write that no date reads (without zero padding, with slashes, a
+// leading space, empty, none) and one with a time of day: the bounds the ledgers keep of an
+// account's balances hold every balance a month or a range of it lists, the movements read as
+// they were added and read whole, on each engine. Each beside a movement that takes the balance
+// below zero, or above where it stood, on either side of the odd one in date and in text.
+TEST_P(WidestLedgerTest, TheKeptBoundsHoldEveryBalanceListedWhateverDatesAnotherProgramWrote)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    ASSERT_NO_FATAL_FAILURE(Elsewhere({CashMovement(QStringLiteral("2025-03-01"), "100.00"),
+                                       CashMovement(QStringLiteral("2025-12-31"), "50.00"),
+                                       CashMovement(QStringLiteral("2026-01-05"), "10.00")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+    const struct
+    {
+        const char* dates;
+        QList<std::pair<QVariant, const char*>> rows;
+    } cases[] = {
+        {"without zero padding, below", {{QStringLiteral("2025-5-6"), "-500.00"}, {QStringLiteral("2025-04-01"), "-900.00"}}},
+        {"without zero padding, above", {{QStringLiteral("2025-5-6"), "800.00"}, {QStringLiteral("2025-12-01"), "-900.00"}}},
+        {"without zero padding, both", {{QStringLiteral("2025-5-6"), "-500.00"}, {QStringLiteral("2025-5-16"), "900.00"}}},
+        {"with slashes", {{QStringLiteral("2025/07/01"), "-75.00"}, {QStringLiteral("2025-06-01"), "700.00"}}},
+        {"a leading space", {{QStringLiteral(" 2025-08-01"), "-260.00"}, {QStringLiteral("2025-09-01"), "600.00"}}},
+        {"with a time of day", {{QStringLiteral("2025-12-31 10:30:00"), "-20.00"}, {QStringLiteral("2025-12-31"), "-600.00"}}},
+        {"empty", {{QString(""), "-330.00"}, {QStringLiteral("2025-02-01"), "900.00"}}},
+        {"none, above", {{QVariant(), "990.00"}, {QStringLiteral("2025-04-01"), "-700.00"}}},
+        {"none, below", {{QVariant(), "-990.00"}, {QStringLiteral("2025-04-01"), "700.00"}}},
+        {"slashes and a leading space after an unpadded one",
+         {{QStringLiteral("2026-1-5"), "-638.00"}, {QStringLiteral("2025/07/01"), "544.00"},
+          {QStringLiteral("2025/07/01"), "889.00"}, {QStringLiteral(" 2025-08-01"), "-164.00"}}},
+    };
+    for (const auto& [dates, rows] : cases) {
+        SCOPED_TRACE(dates);
+        QList<std::pair<QString, QVariantList>> statements;
+        for (const auto& [date, amount] : rows)
+            statements << CashMovement(date, amount, QStringLiteral("ODD"));
+        // Half read as it was added, then the rest.
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements.mid(0, statements.size() / 2)));
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements.mid(statements.size() / 2)));
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+        ASSERT_NO_FATAL_FAILURE(Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("ODD")}}}));
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
+// A run of books of a few movements, each of a date drawn from plain days, odd texts and none,
+// and of an amount either side of zero, written by another program in two halves: after each
+// half, and read whole, the kept bounds hold every balance listed.
+TEST_P(WidestLedgerTest, TheKeptBoundsHoldEveryBalanceListedInARunOfOddDates)
+{
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    const QVariant dates[] = {QStringLiteral("2025-03-01"), QStringLiteral("2025-05-06"), QStringLiteral("2025-12-01"),
+                              QStringLiteral("2025-12-31"), QStringLiteral("2026-01-05"), QStringLiteral("2025-5-6"),
+                              QStringLiteral("2025-5-16"), QStringLiteral("2025-12-1"), QStringLiteral("2026-1-5"),
+                              QStringLiteral(" 2025-08-01"), QStringLiteral("2025/07/01"), QStringLiteral("2025-12-31 10:30:00"),
+                              QString(""), QVariant()};
+    QRandomGenerator random(20250506);
+    for (int book = 0; book < 25; ++book) {
+        ASSERT_NO_FATAL_FAILURE(Elsewhere({{QStringLiteral("DELETE FROM AcMov"), {}}}));
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        QList<std::pair<QString, QVariantList>> statements;
+        QString written;
+        const int count = 2 + int(random.bounded(7));
+        for (int m = 0; m < count; ++m) {
+            const QVariant& date = dates[random.bounded(int(std::size(dates)))];
+            const QByteArray amount = QByteArray::number(int(random.bounded(1800)) - 900) + ".00";
+            statements << CashMovement(date, amount.constData());
+            written += (date.isNull() ? QStringLiteral("none") : u'"' + date.toString() + u'"') + u' ' + QString::fromLatin1(amount) + u';';
+        }
+        SCOPED_TRACE(written.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements.mid(0, count / 2)));
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+        ASSERT_NO_FATAL_FAILURE(Elsewhere(statements.mid(count / 2)));
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundsHoldListed());
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 

@@ -87,7 +87,7 @@ AccountLedger::AccountLedger(const QStringList& accountTypes, const QString& spl
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { AccountList_Change(); });
     connect(m_ActData, &ccActData::Filled, this, [this] {
         // Filled from the book as it stood then: no older than what was kept at the last look.
-        m_monthVersion = imDB::db ? imDB::db->Kept().Balances().Version() : 0;
+        m_monthVersion = imDB::db ? imDB::db->Kept().Version() : 0;
         FitMonth(false);
     });
 }
@@ -282,12 +282,13 @@ void AccountLedger::Refill(bool dropChoice)
     if (!imDB::db)
         return;
     // One look at the book, and one read of what was added, serve the month shown and the
-    // widest month of a page seen, which is judged now.
+    // widest month of a page seen, which is judged now. The page shows no account's balance: it
+    // asks for no sum of the book.
     m_widestKept = isVisible();
     if (m_widestKept)
-        WidestLedger::BringUp(KeptBook::ForBalances, this);
+        WidestLedger::BringUp(this);
     else
-        imDB::db->Kept().Update(KeptBook::ForBalances);
+        imDB::db->Kept().Update(KeptBook::ForNone);
     RereadMonth();
     FitMonth(true);   // the names may need more room than before
     m_widestKept = false;
@@ -297,8 +298,7 @@ void AccountLedger::RereadMonth()
 {
     if (m_ActData->intAct.isEmpty() || !imDB::db)
         return;
-    const KeptBalances& book = imDB::db->Kept().Balances();
-    if (book.Whole() && book.Version() == m_monthVersion)
+    if (imDB::db->Kept().Version() == m_monthVersion)
         return;
     m_ActData->Update(m_ActData->intAct);
 }

@@ -93,72 +93,63 @@ struct WidestNames
 struct CodeSet
 {
     TellingCodes codes;
-    qsizetype taken = 0;   // of the texts kept; or, of references, of their bytes month by month
-    QMap<int, qsizetype> takenOf;
+    qsizetype taken = 0;   // of the texts kept
+    bool counted = false;  // from all of its codes, once
+
+    // The codes added since, in the order they are to be taken; `all` hands every code over when
+    // the set is to be counted from all of them.
+    void Take(const QStringList& added, const TellingCodes::EachCode& all, const TellingCodes::Measure& measure)
+    {
+        if (counted
+            && std::all_of(added.cbegin(), added.cend(), [&](const QString& code) { return codes.Add(code, measure); }))
+            return;
+        counted = true;
+        codes.Recount(all, measure);
+    }
 
     // The texts kept, from the one it stopped at.
     void Take(const KeptLedgers::TextList& texts, const TellingCodes::Measure& measure)
     {
         if (taken == texts.size())
             return;
-        const qsizetype from = std::exchange(taken, texts.size());
-        if (from > 0) {
-            bool alike = false;
-            for (qsizetype i = from; i < texts.size() && !alike; ++i)
-                alike = !codes.Add(AsShown(texts[i]), measure);
-            if (!alike)
-                return;
-        }
-        codes.Recount(
+        QStringList added;
+        for (qsizetype i = std::exchange(taken, texts.size()); i < texts.size(); ++i)
+            added << AsShown(texts[i]);
+        Take(
+            added,
             [&texts](const std::function<void(const QString&)>& take) {
                 for (qsizetype i = 0; i < texts.size(); ++i)
                     take(AsShown(texts[i]));
             },
             measure);
     }
-
-    // The references of these months (by month), from the byte each stopped at.
-    using Months = QList<std::pair<int, const KeptLedgers::References*>>;
-    void Take(const Months& months, const TellingCodes::Measure& measure)
-    {
-        const bool first = takenOf.isEmpty();
-        QStringList added;
-        for (const auto& [month, references] : months) {
-            qsizetype& from = takenOf[month];
-            if (!first && from < references->End())
-                references->Each(from, [&added](QByteArrayView reference) { added << AsShown(reference); });
-            from = references->End();
-        }
-        if (!first) {
-            const auto alike = std::find_if(added.cbegin(), added.cend(),
-                                            [&](const QString& code) { return !codes.Add(code, measure); });
-            if (alike == added.cend())
-                return;
-        }
-        // Counted from all: each read once from what is kept.
-        QStringList all;
-        for (const auto& [month, references] : months)
-            references->Each(0, [&all](QByteArrayView reference) { all << AsShown(reference); });
-        codes.Recount(
-            [&all](const std::function<void(const QString&)>& take) {
-                for (const QString& code : std::as_const(all))
-                    take(code);
-            },
-            measure);
-    }
 };
+
+// An account's references from the byte `from` on, as a list shows them, by month.
+QMap<int, QStringList> ReferencesByMonth(const KeptLedgers::References& references, qsizetype from,
+                                         const std::function<bool(int month)>& wanted = {})
+{
+    QMap<int, QStringList> months;
+    references.Each(from, [&](int month, QByteArrayView reference) {
+        if (!wanted || wanted(month))
+            months[month] << AsShown(reference);
+    });
+    return months;
+}
 
 // What the fills measured of one account's references and of its id, as far as its movements
 // were taken for either list.
 struct AccountMeasures
 {
     qint64 monthsTaken = -1;
+    qsizetype monthsFrom = 0;     // of its references' bytes, those taken for the months' list
     QMap<int, CodeSet> months;    // for the months' list, by month
     // Its months whose references take the most room told apart (one alone tells nothing apart)
     // and whole; -1 where none.
     int tellingMonth = -1;
     int wholeMonth = -1;
     qint64 rangesTaken = -1;
+    qsizetype rangesFrom = 0;     // likewise for the ranges' list
     CodeSet all;                  // for the ranges' list: every month's
     CodeSet ids;                  // its id as its movements write it
 };
@@ -211,13 +202,13 @@ QString WidestLedger::Figures::Shape() const
     return shape;
 }
 
-void WidestLedger::BringUp(int keepers, QWidget* shownOver)
+void WidestLedger::BringUp(QWidget* shownOver)
 {
     if (!imDB::db)
         return;
     // Only a read of every movement of a big book runs long enough to show.
     WorkProgress progress(shownOver, QStringLiteral("Reading the book's movements"));
-    imDB::db->Kept().Update(keepers | KeptBook::ForLedgers, [&progress](qint64 done, qint64 total) {
+    imDB::db->Kept().Update(KeptBook::ForLedgers, [&progress](qint64 done, qint64 total) {
         progress.SetTotal(total);
         progress.Tick(done);
     });
@@ -226,14 +217,14 @@ void WidestLedger::BringUp(int keepers, QWidget* shownOver)
 WidestLedger WidestLedger::Read(const QStringList& accountTypes, QWidget* shownOver)
 {
     if (!accountTypes.isEmpty())
-        BringUp(KeptBook::ForLedgers, shownOver);
+        BringUp(shownOver);
     return Kept(accountTypes);
 }
 
 bool WidestLedger::Reread(const QStringList& accountTypes, QWidget* shownOver)
 {
     if (!accountTypes.isEmpty())
-        BringUp(KeptBook::ForLedgers, shownOver);
+        BringUp(shownOver);
     return Retake(accountTypes);
 }
 
@@ -268,7 +259,8 @@ bool WidestLedger::operator==(const WidestLedger& other) const
         const KeptLedgers::Ledger& ours = m_ledgers[i];
         const KeptLedgers::Ledger& theirs = other.m_ledgers[i];
         if (ours.caseless != theirs.caseless || ours.movements != theirs.movements || ours.digest != theirs.digest
-            || ours.ids.Digest() != theirs.ids.Digest() || ours.monthAmounts != theirs.monthAmounts)
+            || ours.ids.Digest() != theirs.ids.Digest()
+            || !ours.months.Alike(theirs.months, std::equal_to<Extent>()))
             return false;
     }
     return true;
@@ -306,9 +298,10 @@ void WidestLedger::Take(const KeptLedgers& kept, const QStringList& accountTypes
             account.balances.Take(opening);
         } else {
             account.amounts = ledger->amounts;
+            const Extent reached = ledger->Reached();
             for (qsizetype end = 0; end < kFigureRows; ++end)
-                if (const std::optional<Currency> reached = ledger->reached.End(end))
-                    account.balances.Take(opening + *reached);
+                if (const std::optional<Currency> balance = reached.End(end))
+                    account.balances.Take(opening + *balance);
             m_ledgers << *ledger;
             if (ledger->firstYear) {
                 firstYear = firstYear ? std::min(firstYear, ledger->firstYear) : ledger->firstYear;
@@ -355,26 +348,48 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
     measured.types.Take(m_types, measure);
     if (ranges)
         measured.originators.Take(m_originators, measure);
-    // An account whose movements were all taken is passed over: most are, after a posting.
+    // An account whose movements were all taken is passed over: most are, after a posting. The
+    // references added since are taken month by month, in the months' order.
     for (const KeptLedgers::Ledger& ledger : std::as_const(m_ledgers)) {
         AccountMeasures& account = measured.accounts[ledger.caseless];
+        const KeptLedgers::References& references = ledger.references;
         if (ranges) {
             if (account.rangesTaken == ledger.movements)
                 continue;
-            CodeSet::Months months;
-            for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it)
-                months.append({it.key(), &it.value()});
-            account.all.Take(months, measure);
+            QStringList added;
+            for (const QStringList& month : ReferencesByMonth(references, std::exchange(account.rangesFrom, references.End())))
+                added << month;
+            // Counted from all: each read once from what is kept.
+            std::optional<QMap<int, QStringList>> every;
+            account.all.Take(
+                added,
+                [&](const std::function<void(const QString&)>& take) {
+                    if (!every)
+                        every = ReferencesByMonth(references, 0);
+                    for (const QStringList& month : std::as_const(*every))
+                        for (const QString& code : month)
+                            take(code);
+                },
+                measure);
             account.ids.Take(ledger.ids.Kept(), measure);
             account.rangesTaken = ledger.movements;
             continue;
         }
         if (account.monthsTaken == ledger.movements)
             continue;
-        for (auto it = ledger.references.cbegin(); it != ledger.references.cend(); ++it) {
-            CodeSet& month = account.months[it.key()];
-            if (month.takenOf.value(it.key(), -1) != it->End())
-                month.Take(CodeSet::Months{{it.key(), &it.value()}}, measure);
+        const QMap<int, QStringList> added = ReferencesByMonth(references, std::exchange(account.monthsFrom, references.End()));
+        // The months to be counted from all their references: read once for all of them.
+        std::optional<QMap<int, QStringList>> every;
+        for (auto month = added.cbegin(); month != added.cend(); ++month) {
+            account.months[month.key()].Take(
+                *month,
+                [&](const std::function<void(const QString&)>& take) {
+                    if (!every)
+                        every = ReferencesByMonth(references, 0, [&added](int number) { return added.contains(number); });
+                    for (const QString& code : every->value(month.key()))
+                        take(code);
+                },
+                measure);
         }
         account.tellingMonth = -1;
         account.wholeMonth = -1;
@@ -563,9 +578,7 @@ void WidestLedger::HoldRange(SpecialListbox* list, const QString& accountID, con
         for (const KeptLedgers::Ledger& ledger : m_ledgers) {
             if (m_typeOf.value(ledger.caseless) != type)
                 continue;
-            for (auto month = ledger.monthAmounts.lowerBound(first);
-                 month != ledger.monthAmounts.cend() && month.key() <= last; ++month)
-                Widen(amounts, *month);
+            ledger.months.EachWithin(first, last, [&amounts](int, const Extent& month) { Widen(amounts, month); });
         }
         if (amounts.any && amounts.lowest.IsNegative())
             debits << -amounts.lowest;

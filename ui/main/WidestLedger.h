@@ -31,10 +31,10 @@ public:
     // Reads as Read does and holds what it read; true when that differs from what this held
     // (or it held nothing yet), so that a list filled from it is to be filled again.
     bool Reread(const QStringList& accountTypes, QWidget* shownOver = nullptr);
-    // Brings what the open database keeps up to the book: the ledgers and the other `keepers`
-    // (KeptBook), with one read of what changed; a read of every movement that runs long shows
-    // its progress over `shownOver`'s window.
-    static void BringUp(int keepers, QWidget* shownOver = nullptr);
+    // Brings what the open database keeps of the ledgers up to the book (KeptBook), with one
+    // read of what changed for every keeper that keeps it; a read of every movement that runs
+    // long shows its progress over `shownOver`'s window.
+    static void BringUp(QWidget* shownOver = nullptr);
     // As Reread, from what the open database keeps as it stands, reading nothing: for a page that
     // has just brought it up.
     bool Retake(const QStringList& accountTypes);
