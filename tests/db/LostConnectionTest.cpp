@@ -259,11 +259,11 @@ TEST_F(LostConnection, WhatWasKeptForTheOldConnectionIsReadAnewOnTheNew)
     KeptBook& kept = imDB::db->Kept();
     kept.Update(KeptBook::ForBalances);
     ASSERT_EQ(kept.Balances().CurrentBalance("BANK"), Currency::FromRaw(100000));
-    const quint64 version = kept.Balances().Version();
+    const quint64 version = kept.Version();
 
     EndWhileIdle();
     kept.Update(KeptBook::ForBalances);
-    EXPECT_NE(kept.Balances().Version(), version);
+    EXPECT_NE(kept.Version(), version);
     EXPECT_TRUE(kept.Balances().Whole());
     EXPECT_EQ(kept.Balances().CurrentBalance("BANK"), Currency::FromRaw(100000));
 }
