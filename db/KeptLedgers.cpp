@@ -112,13 +112,22 @@ void KeptLedgers::References::Append(int month, QByteArrayView reference)
     // Written in place, the room doubled at a time from a few references' worth.
     constexpr qsizetype kFirstRoom = 256;
     const qsizetype end = m_used + used + qsizetype(sizeof dated) + reference.size();
-    if (end > m_bytes.size())
-        m_bytes.resize(std::max({end, 2 * m_bytes.size(), kFirstRoom}));
-    char* to = m_bytes.data() + m_used;
+    if (!m_room) {
+        m_room = std::make_shared<Room>();
+    } else if (m_room->used != m_used) {
+        auto own = std::make_shared<Room>();
+        own->bytes = QByteArray(m_room->bytes.constData(), m_used);
+        own->used = m_used;
+        m_room = std::move(own);
+    }
+    QByteArray& bytes = m_room->bytes;   // held by the room alone: written without a copy
+    if (end > bytes.size())
+        bytes.resize(std::max({end, 2 * bytes.size(), kFirstRoom}));
+    char* to = bytes.data() + m_used;
     std::memcpy(to, length, size_t(used));
     std::memcpy(to + used, &dated, sizeof dated);
     std::memcpy(to + used + sizeof dated, reference.data(), size_t(reference.size()));
-    m_used = end;
+    m_used = m_room->used = end;
 }
 
 void KeptLedgers::Month::Reach(const QDate& day)

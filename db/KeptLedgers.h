@@ -103,8 +103,10 @@ public:
         // Holds no more room than its bytes take: most accounts are added to no more once read.
         void Settle()
         {
-            m_bytes.resize(m_used);
-            m_bytes.squeeze();
+            if (m_room && m_room->used == m_used) {
+                m_room->bytes.resize(m_used);
+                m_room->bytes.squeeze();
+            }
         }
         // The bytes held: where a reader stopped.
         qsizetype End() const { return m_used; }
@@ -112,8 +114,10 @@ public:
         template <typename Take>
         void Each(qsizetype from, Take take) const
         {
-            const char* at = m_bytes.constData() + from;
-            const char* end = m_bytes.constData() + m_used;
+            if (!m_room)
+                return;
+            const char* at = m_room->bytes.constData() + from;
+            const char* end = m_room->bytes.constData() + m_used;
             while (at < end) {
                 quint64 size = 0;
                 for (int shift = 0;; shift += 7) {
@@ -131,9 +135,16 @@ public:
         }
 
     private:
-        // Its room, written up to m_used: a copy reads its own bytes up to its own end, and the
-        // room is made this one's own before it is written.
-        QByteArray m_bytes;
+        // The room, shared by every copy and written in place by the one whose end is the room's
+        // (the keeper): a copy a page holds reads its own bytes up to its own end, which nothing
+        // writes over, and costs the keeper nothing as it goes on adding. A copy written to after
+        // the keeper went on is given a room of its own first.
+        struct Room
+        {
+            QByteArray bytes;
+            qsizetype used = 0;
+        };
+        std::shared_ptr<Room> m_room;
         qsizetype m_used = 0;
     };
 

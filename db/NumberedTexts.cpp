@@ -30,7 +30,8 @@ quint64 NumberedTexts::HashOf(QByteArrayView text)
         qsizetype from = 0;
         for (; size - from > 16; from += 16)
             hash = Mix(Word(at + from) ^ kSeeds[1], Word(at + from + 8) ^ hash);
-        first = Word(at + from);
+        // What the rounds left may be shorter than a word: it is read from the end back.
+        first = Word(at + qMin(from, size - 8));
         last = Word(at + size - 8);
     } else if (size >= 4) {
         first = Half(at);

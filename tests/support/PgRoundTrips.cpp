@@ -140,10 +140,17 @@ QList<QByteArray> PgRoundTrips::Runs() const
 
 void PgRoundTrips::Note(const QByteArray& message)
 {
-    // A message's body after its type and length: texts end at a zero byte.
-    const char* body = message.constData() + 5;
-    const QByteArray first(body);
-    const QByteArray second(body + first.size() + 1);
+    // A message's body after its type and length: texts end at a zero byte, and a message such
+    // as Sync has none, so each is looked for within the message alone.
+    const QByteArrayView body = QByteArrayView(message).sliced(qMin<qsizetype>(5, message.size()));
+    const auto text = [&body](qsizetype from) {
+        if (from >= body.size())
+            return QByteArray();
+        const qsizetype end = body.indexOf('\0', from);
+        return body.sliced(from, (end < 0 ? body.size() : end) - from).toByteArray();
+    };
+    const QByteArray first = text(0);
+    const QByteArray second = text(first.size() + 1);
     QByteArray run;
     switch (message.at(0)) {
     case 'P':   // a statement's name, then its text
