@@ -166,13 +166,14 @@ private:
 class Admin
 {
 public:
-    explicit Admin(const Server& server)
+    explicit Admin(const Server& server, const QString& database = QStringLiteral("postgres"))
     {
         const QByteArray port = QByteArray::number(server.port);
         const QByteArray user = server.user.toUtf8();
         const QByteArray password = server.password.toUtf8();
+        const QByteArray dbname = database.toUtf8();
         const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), "postgres", nullptr};
+        const char* values[] = {"127.0.0.1", port.constData(), user.constData(), password.constData(), dbname.constData(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
     }
     ~Admin() { PQfinish(m_conn); }
@@ -593,10 +594,19 @@ bool FirstRefills(const Server& server, Admin& admin)
     int copies = 0;
     bool agree = true;
     // The refill's milliseconds by the wall; -1 where it did not run.
-    const auto run = [&](const QString& program) {
+    const auto run = [&](const QString& program, bool before) {
         const QString name = QStringLiteral("firstrefill%1").arg(++copies);
         if (!admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE sharedbook").arg(name)))
             return -1.0;
+        // The build before reads books up to level 10: its copy is taken back to it. Level 11
+        // only notes who wrote the parked lines, which no ledger reads.
+        if (before) {
+            Admin copy(server, name);
+            for (const char* step : {"DROP TRIGGER ImpTransWritten ON ImpTrans", "DROP FUNCTION ImpTransWritten()",
+                                     "DROP TABLE ImpTransWriters", "UPDATE DBInfo SET GNumber = 10 WHERE mKey = 1"})
+                if (!copy.Exec(QLatin1StringView(step)))
+                    return -1.0;
+        }
         QProcess process;
         process.start(program, {QStringLiteral("127.0.0.1"), QString::number(server.port), server.user, server.password, name});
         process.waitForFinished(600000);
@@ -606,7 +616,8 @@ bool FirstRefills(const Server& server, Admin& admin)
         const QRegularExpressionMatch m = first.match(out);
         admin.Exec(QStringLiteral("DROP DATABASE %1").arg(name));
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !m.hasMatch()) {
-            std::fprintf(stderr, "%s did not run: %s\n", qPrintable(program), qPrintable(out));
+            std::fprintf(stderr, "%s did not run (exit %d): %s %s\n", qPrintable(program), process.exitCode(), qPrintable(out),
+                         qPrintable(QString::fromUtf8(process.readAllStandardError()).right(2000)));
             agree = false;
             return -1.0;
         }
@@ -620,9 +631,9 @@ bool FirstRefills(const Server& server, Admin& admin)
     for (int round = 0; round < kProcesses; ++round) {
         for (int which = 0; which < 2; ++which) {
             if ((which == 0) == (round % 2 == 0))
-                oursMs.push_back(run(ours));
+                oursMs.push_back(run(ours, false));
             else if (!theirs.isEmpty())
-                theirsMs.push_back(run(theirs));
+                theirsMs.push_back(run(theirs, true));
         }
     }
     const QString name = QStringLiteral("PostgreSQL: the first refill of a Banking ledger page shown afresh, 1,000,000 movements");
