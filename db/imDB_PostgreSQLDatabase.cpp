@@ -486,16 +486,16 @@ bool imDB_PostgreSQLDatabase::Connect()
     const QByteArray dbname = DatabaseNameOnServer().toUtf8();
     const QByteArray user = imDB::UserName.toUtf8();
     const QByteArray password = imDB::Password.toUtf8();
-    // A network cut under the connection is found by the probes and the unanswered writes of
-    // TCP within a minute or so, rather than after the system's quarter of an hour, so that a
-    // statement waiting on it ends and the loss is told.
+    // A network cut under a statement waiting for its answer is found by TCP's probes within a
+    // minute or so, rather than after the system's two hours, so that the statement ends and the
+    // loss is told. (A bound on unanswered writes would find a cut during a send too, but it
+    // slowed every statement of a long posting.)
     const char* keywords[] = {"host", "port", "dbname", "user", "password",
                               "connect_timeout", "client_encoding", "application_name",
-                              "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                              "tcp_user_timeout", nullptr};
+                              "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", nullptr};
     const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
                             password.constData(), "10", "UTF8", "Kelvora",
-                            "1", "30", "10", "3", "60000", nullptr};
+                            "1", "30", "10", "3", nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 0);
     if (!conn) {
         SetError(-1, QStringLiteral("out of memory"));
