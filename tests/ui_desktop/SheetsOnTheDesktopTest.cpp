@@ -1059,8 +1059,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsTwoAccountsWholeThrou
 // the line ids no more than one end.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsCharactersWhateverItHolds)
 {
-    if (HalfScreenAndLeastSize().empty())
-        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    // Each screen the tests run on holds one of them: none found is a fault of the setting.
+    ASSERT_FALSE(HalfScreenAndLeastSize().empty()) << "no desktop of half a screen or of the least size on this screen";
     struct Case
     {
         const char* what;
@@ -1119,8 +1119,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesKnownListShowsEveryAccountByItsChar
 // than its readable least.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesListsShowLongAccountIdsByTheirFirst8AndLast4Characters)
 {
-    if (HalfScreenAndLeastSize().empty())
-        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    // Each screen the tests run on holds one of them: none found is a fault of the setting.
+    ASSERT_FALSE(HalfScreenAndLeastSize().empty()) << "no desktop of half a screen or of the least size on this screen";
     AddAccount("BANK", "Business Bank Account", "B", Money("0"));
     AddAccount("CURRENTACCOUNT1", "Second Current Account", "B", Money("0"));
     const QStringList chart = ChartIds();
@@ -1426,8 +1426,8 @@ TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesKeepEveryFigureTitledThroughPicksAt
 // row, a letter), and no payee more than its first 12 characters.
 TEST_F(SheetsOnTheDesktopTest, TheLedgerPagesTitleTheirFiguresOnABookOfElevenDigits)
 {
-    if (HalfScreenAndLeastSize().empty())
-        GTEST_SKIP() << "no desktop of half a screen or of the least size on this screen";
+    // Each screen the tests run on holds one of them: none found is a fault of the setting.
+    ASSERT_FALSE(HalfScreenAndLeastSize().empty()) << "no desktop of half a screen or of the least size on this screen";
     AddAccount("DEPOSITS", "Deposits Paid to Suppliers", "A", Money("0"));
     AddAccount("POSTAGE", "Postage and Carriage", "E", Money("0"));
     AddAccount("ROYALTIES", "Royalties on Seed Varieties", "R", Money("0"));
