@@ -8,6 +8,7 @@
 #include "ui/main/MainMenuBar.h"
 #include "db/imDB.h"
 #include "controls/KVUtilsWindows.h"
+#include "controls/LockWaitNote.h"
 #include "ui/main/Main.h"
 #include "updater/Kvup.h"
 #include "updater/UpdateInitiater.h"
@@ -26,6 +27,7 @@ App::App()
     mMenuBar = MainMenuBar::Instance();
     // The layers below learn of the application only through what it installs here.
     KVUtils::SetDefaultDialogHandler(&QtDialogHandler());
+    LockWaitNote::Install();
     Kvup::Application.InitiaterHolder = [this] { return &UpdateInitiater; };
     Kvup::Application.VersionString = [this] {
         return Kvup::VersionStringFor(MajorVersion, MinorVersion, BugVersion, StageCode, NonReleaseVersion);
@@ -45,6 +47,7 @@ App::~App()
         g_app = nullptr;
         Kvup::Application = {};
         KVUtils::SetDefaultDialogHandler(nullptr);
+        LockWait::SetWatchers({});
     }
     // UpdateInitiater goes last with the object itself.
 }
