@@ -34,3 +34,8 @@ bool DBImpTrans::Delete()
 {
     return DBRecord::Remove(Table, mmKey);
 }
+
+bool DBImpTrans::DeleteTaken()
+{
+    return DBRecord::RemoveTaken(Table, mmKey);
+}

@@ -30,6 +30,9 @@ public:
     bool mKey(qint64 key);
     bool SaveData();
     bool Delete();
+    // Removes the row that the open transaction took (TakenRows): true only when it was there and
+    // is removed now; false, nothing shown, when another user removed it first (DBRecord::RemoveTaken).
+    bool DeleteTaken();
 
 private:
     // The stored columns, in the table's order.

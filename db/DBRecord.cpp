@@ -283,15 +283,36 @@ bool DBRecord::Save(const QString& table, qint64& key, const Columns& columns)
     return true;
 }
 
+namespace {
+
+const QString& RemoveStatement(const QString& table)
+{
+    QString& sql = OfTable(table).remove;   // made at the table's first removal
+    if (sql.isEmpty())
+        sql = QStringLiteral("delete from %1 where mKey = ?").arg(table);
+    return sql;
+}
+
+} // namespace
+
 bool DBRecord::Remove(const QString& table, qint64& key)
 {
     if (key == -1)
         return true;
-    QString& sql = OfTable(table).remove;   // made at the table's first removal
-    if (sql.isEmpty())
-        sql = QStringLiteral("delete from %1 where mKey = ?").arg(table);
-    if (!Run(sql, {KeyValue(key)}))
+    if (!Run(RemoveStatement(table), {KeyValue(key)}))
         return false;
+    key = -1;
+    return true;
+}
+
+bool DBRecord::RemoveTaken(const QString& table, qint64& key)
+{
+    if (key == -1 || !Run(RemoveStatement(table), {KeyValue(key)}))
+        return false;
+    if (imDB::db->RowsChanged() != 1) {
+        // Not one row: nothing was there to remove, or the count could not be had (its error set).
+        return false;
+    }
     key = -1;
     return true;
 }

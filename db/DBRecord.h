@@ -60,4 +60,8 @@ public:
     static bool Save(const QString& table, qint64& key, const Columns& columns);
     // Removes the row; key becomes -1. Nothing to do without a stored row.
     static bool Remove(const QString& table, qint64& key);
+    // Removes the row, which the open transaction took for its writes, and proves it: true only
+    // when the engine counts one row removed. False, with nothing shown, when the row was gone
+    // (another user removed it first); shown when the database refused (then Error is set).
+    static bool RemoveTaken(const QString& table, qint64& key);
 };

@@ -61,7 +61,8 @@ DBTransaction::DBTransaction()
         m_held = std::make_unique<HeldMessages>();
         g_spoiled = false;
         try {
-            imDB::db->SQLExecute(QStringLiteral("BEGIN TRANSACTION"));
+            // Every transaction of the program's writes: the engine's beginning of one that does.
+            imDB::db->SQLExecute(imDB::db->BeginWriting());
         } catch (const std::bad_alloc&) {
             RoomSetAside::LetGo();
             // Refused room after the engine may have begun it: none is left open behind us.

@@ -114,6 +114,37 @@ public:
     // told. Never throws.
     virtual bool RollBackOpen() = 0;
 
+    // How many rows the last insert, update or delete sent by SQLExecute changed (the rows its
+    // triggers changed left out); -1 when it failed or cannot be told. A write that takes a row
+    // proves by it that the row was there to take. An engine may ask its server.
+    virtual qint64 RowsChanged() = 0;
+
+    // The statement that begins a transaction of the program's, every one of which writes. An
+    // engine whose transaction would take the book's write lock only at its first write (SQLite)
+    // takes it here, so that nothing another connection commits falls between the transaction's
+    // reads and its writes.
+    virtual QString BeginWriting() const { return QStringLiteral("BEGIN TRANSACTION"); }
+    // What ends a SELECT that takes the rows it reads for the open transaction's writes: another
+    // connection's write of them waits until the transaction ends, and rows another open
+    // transaction holds are passed over at once, never waited for. Empty where the transaction
+    // holds the whole book from its beginning, or the engine has no rows of its own to lock.
+    virtual QString TakesRows() const { return QString(); }
+    // Takes, for the open transaction, the turn of the statement lines of one account (its id as
+    // DBModule::CaselessID folds it): another connection's transaction that asks for the same turn
+    // is refused it until this one ends. True when taken, or where the transaction holds the whole
+    // book already; false at once when another holds it, or with Error when the statement failed.
+    virtual bool TakeAccountTurn(const QString& caselessAccount)
+    {
+        Q_UNUSED(caselessAccount);
+        return true;
+    }
+
+    // The error code of a statement that was not run, or given up, because another user's work
+    // held what it needed and the wait for it ended (the user closed the note, or its bound
+    // passed); its message says so in words a bookkeeper reads, the engine's own after them.
+    static constexpr qint64 kLockNotTaken = -3;
+    bool LockNotTaken() const { return Error() && ErrorCode() == kLockNotTaken; }
+
     // The error code of a statement that failed, or was not sent, because the connection to the
     // database server is gone; its message says so in words a bookkeeper reads, the engine's own
     // after them.

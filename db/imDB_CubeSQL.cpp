@@ -170,6 +170,7 @@ std::optional<QVariantList> imDB_CubeSQL::Bound(const QString& sql, const QVaria
 
 void imDB_CubeSQL::SQLExecute(const QString& sql)
 {
+    m_executed = false;
     if (!Ready())
         return;
     if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
@@ -186,16 +187,30 @@ void imDB_CubeSQL::SQLExecute(const QString& sql)
         if (Error())
             return;
     }
+    m_executed = true;
 }
 
 void imDB_CubeSQL::SQLExecute(const QString& sql, const QVariantList& values)
 {
+    m_executed = false;
     if (!Ready())
         return;
     if (const std::optional<QVariantList> bound = Bound(sql, values); bound && ToBeSent(sql)) {
         myDB->SQLExecute(sql, *bound);
         Sent(sql);
+        m_executed = !Error();
     }
+}
+
+qint64 imDB_CubeSQL::RowsChanged()
+{
+    if (!m_executed)
+        return -1;
+    // A read: the count of the last change stays as it was for the next ask.
+    RecordSetPtr rs = SQLSelect(QStringLiteral("SELECT changes() AS n"));
+    if (!rs || rs->AtEnd())
+        return -1;
+    return rs->Field(QStringLiteral("n")).IntegerValue();
 }
 
 RecordSetPtr imDB_CubeSQL::SQLSelect(const QString& sql, const QVariantList& values)

@@ -37,6 +37,8 @@ public:
     bool SQLEachLong(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // The server's answer tells no count: its SQLite is asked, with "SELECT changes()".
+    qint64 RowsChanged() override;
     // The protocol has no question for it: a live connection may or may not be in one.
     TransactionState InTransaction() const override;
     // The server may have committed when its answer is lost; a COMMIT refused unsent, its
@@ -72,4 +74,5 @@ private:
     bool m_inTransaction = false;   // the program began a transaction and has not ended it
     bool m_sent = false;            // the last statement reached the client: its error is the client's
     QString m_database;             // the "USE DATABASE" the session took last
+    bool m_executed = false;        // the last SQLExecute went through: the server can count its rows
 };

@@ -622,8 +622,25 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
     return false;
 }
 
+namespace {
+
+// The rows an insert, update or delete changed, as its answer counts them; 0 for any other
+// statement (a SELECT's answer counts the rows it read).
+qint64 CountedRows(PGresult* result)
+{
+    const QByteArrayView command(PQcmdStatus(result));
+    for (const char* change : {"INSERT ", "UPDATE ", "DELETE ", "MERGE "}) {
+        if (command.startsWith(change))
+            return QByteArray(PQcmdTuples(result)).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
 {
+    m_changed = -1;
     if (!Begins(sql))
         return;
     if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
@@ -640,6 +657,8 @@ void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql)
     }
     if (TakeResult(result) && CommitRolledBack(sql, result, backslashEscapes))
         SetError(-1, RolledBack());
+    if (!Error())
+        m_changed = CountedRows(result);
     PQclear(result);
     if (Error())
         Failed(sql);
@@ -783,8 +802,26 @@ pg_result* imDB_PostgreSQLDatabase::Run(const QString& sql, const QVariantList& 
 
 void imDB_PostgreSQLDatabase::SQLExecute(const QString& sql, const QVariantList& values)
 {
-    if (PGresult* result = Run(sql, values, true))
+    m_changed = -1;
+    if (PGresult* result = Run(sql, values, true)) {
+        m_changed = CountedRows(result);
         PQclear(result);
+    }
+}
+
+bool imDB_PostgreSQLDatabase::TakeAccountTurn(const QString& caselessAccount)
+{
+    // A lock of the transaction's, named by our own first number and the account's hash: one for
+    // each account however many lines it has, so that a long statement fills no lock table. Two
+    // accounts of one hash share a turn, which costs a wait, never a line.
+    bool taken = false;
+    const bool read = SQLEach(QStringLiteral("SELECT CASE WHEN pg_try_advisory_xact_lock(1262836803, "
+                                             "hashtext(CAST(? AS text))) THEN 1 ELSE 0 END"),
+                              {caselessAccount}, [&taken](const RowValues& row) {
+                                  taken = row.Integer(0) == 1;
+                                  return false;
+                              });
+    return read && taken;
 }
 
 RecordSetPtr imDB_PostgreSQLDatabase::SQLSelect(const QString& sql, const QVariantList& values)

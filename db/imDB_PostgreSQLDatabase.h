@@ -51,6 +51,13 @@ public:
     bool BesideOwed() const { return m_beside != nullptr; }
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // As the server's answer to the statement counts them.
+    qint64 RowsChanged() override { return m_changed; }
+    // A row another open transaction holds is passed over, never waited for: the caller asks
+    // again through a LockWait.
+    QString TakesRows() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
+    // A lock of the server's for the transaction, asked for without waiting.
+    bool TakeAccountTurn(const QString& caselessAccount) override;
     TransactionState InTransaction() const override;
     // The server may have committed when its answer is lost, or refused room on its way in; a
     // COMMIT refused unsent, its transaction gone with a lost connection, wrote nothing.
@@ -138,4 +145,5 @@ private:
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
     bool m_open = false;   // a transaction was open on the connection when it could last say
+    qint64 m_changed = -1;   // RowsChanged
 };

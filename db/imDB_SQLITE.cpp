@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -297,9 +298,11 @@ bool imDB_SQLITE::Connect()
     }
     myDB = handle;
     ConnectionMade(false);   // a file has no server to lose
-    sqlite3_busy_timeout(myDB, 5000);
+    // Another connection's hold on the file is waited for through a LockWait: bounded, and told.
+    sqlite3_busy_handler(myDB, &imDB_SQLITE::BusyWait, this);
     sqlite3_extended_result_codes(myDB, 1);
     sqlite3_exec(myDB, kConnectionSettings, nullptr, nullptr, nullptr);
+    EndBusyWait();
     if (sqlite3_db_readonly(myDB, "main") == 1) {
         Close();
         SetError(SQLITE_READONLY, QStringLiteral("%1 is read-only.").arg(dbFile));
@@ -360,11 +363,12 @@ qint64 imDB_SQLITE::LastRowID()
 
 void imDB_SQLITE::SQLExecute(const QString& sql)
 {
+    m_changed = -1;
     if (!Settled())
         return;
     ClearError();
-    if (!myDB) {
-        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+    if (!myDB || m_inBusyWait) {
+        SetError(SQLITE_MISUSE, myDB ? WaitingWords() : QStringLiteral("No database is open."));
         return;
     }
     if (const QString refusal = SQLText::NulRefusal(sql); !refusal.isEmpty()) {
@@ -374,8 +378,40 @@ void imDB_SQLITE::SQLExecute(const QString& sql)
     if (AnsweredEndedUnder(sql))
         return;
     const bool wasOpen = !sqlite3_get_autocommit(myDB);
-    if (sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    const sqlite3_int64 before = sqlite3_total_changes64(myDB);
+    const bool failed = sqlite3_exec(myDB, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK;
+    EndBusyWait();
+    if (failed) {
         SetStepError(sql, wasOpen);
+        return;
+    }
+    NoteChanges(before);
+}
+
+void imDB_SQLITE::NoteChanges(sqlite3_int64 before)
+{
+    // The library's count of the last change stays as it was across a statement that changed
+    // nothing (a BEGIN, a table made): the count of all changes tells whether this one did.
+    m_changed = sqlite3_total_changes64(myDB) == before ? 0 : sqlite3_changes64(myDB);
+}
+
+int imDB_SQLITE::BusyWait(void* engine, int tries)
+{
+    auto* self = static_cast<imDB_SQLITE*>(engine);
+    // Nothing may leave the library's call by an exception: one ends the wait.
+    try {
+        if (tries == 0 || !self->m_busyWait)
+            self->m_busyWait = std::make_unique<LockWait>();
+        // Most writes of another connection end within milliseconds: the first tries come soon.
+        QThread::msleep(std::min(1 << std::min(tries, 6), LockWait::kPauseMs));
+        self->m_inBusyWait = true;
+        const bool goOn = self->m_busyWait->GoOn();
+        self->m_inBusyWait = false;
+        return goOn ? 1 : 0;
+    } catch (...) {
+        self->m_inBusyWait = false;
+        return 0;
+    }
 }
 
 sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& values, Cached*& entry,
@@ -385,8 +421,8 @@ sqlite3_stmt* imDB_SQLITE::Prepare(const QString& sql, const QVariantList& value
     if (!Settled())
         return nullptr;
     ClearError();
-    if (!myDB) {
-        SetError(SQLITE_MISUSE, QStringLiteral("No database is open."));
+    if (!myDB || m_inBusyWait) {
+        SetError(SQLITE_MISUSE, myDB ? WaitingWords() : QStringLiteral("No database is open."));
         return nullptr;
     }
     if (AnsweredEndedUnder(sql))
@@ -553,6 +589,7 @@ void imDB_SQLITE::Discard(sqlite3_stmt* stmt, Cached*& entry)
 
 void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
 {
+    m_changed = -1;
     Cached* entry = nullptr;
     SQLText::WithoutFolds text;
     sqlite3_stmt* stmt = Prepare(sql, values, entry, text);
@@ -560,11 +597,15 @@ void imDB_SQLITE::SQLExecute(const QString& sql, const QVariantList& values)
         return;
     const Running running(m_running);
     const bool wasOpen = !sqlite3_get_autocommit(myDB);
+    const sqlite3_int64 before = sqlite3_total_changes64(myDB);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    EndBusyWait();
     if (rc != SQLITE_DONE)
         SetStepError(sql, wasOpen);
+    else
+        NoteChanges(before);
     Release(sql, stmt, entry, std::move(text));
 }
 
@@ -580,6 +621,7 @@ RecordSetPtr imDB_SQLITE::SQLSelect(const QString& sql, const QVariantList& valu
     // The columns are read after the first step, which prepares the text again when
     // the schema has changed since it was kept.
     int rc = sqlite3_step(stmt);
+    EndBusyWait();
     const int columns = sqlite3_column_count(stmt);
     QStringList names = ColumnNames(stmt, entry);
     QVector<QVector<QVariant>> rows;
@@ -628,6 +670,7 @@ bool imDB_SQLITE::SQLEach(const QString& sql, const QVariantList& values, const 
     const Running running(m_running);
     const bool wasOpen = !sqlite3_get_autocommit(myDB);
     int rc = sqlite3_step(stmt);
+    EndBusyWait();
     const QStringList names = ColumnNames(stmt, entry);
     const SteppedRow row(stmt, names);
     const quint64 opened = m_opened;
@@ -695,7 +738,27 @@ QString imDB_SQLITE::GetTypeName() const
 
 void imDB_SQLITE::SetEngineError()
 {
-    SetError(sqlite3_extended_errcode(myDB), QString::fromUtf8(sqlite3_errmsg(myDB)));
+    const int code = sqlite3_extended_errcode(myDB);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(myDB));
+    // The wait for another connection's hold on the file ended before the hold did.
+    if ((code & 0xff) == SQLITE_BUSY)
+        SetError(kLockNotTaken, GaveUpWords() + QStringLiteral(" (") + message + u')');
+    else
+        SetError(code, message);
+}
+
+const QString& imDB_SQLITE::GaveUpWords()
+{
+    static const QString words =
+        QStringLiteral("Another user's work on the book held it, and the wait for that work to end was given up");
+    return words;
+}
+
+const QString& imDB_SQLITE::WaitingWords()
+{
+    static const QString words = QStringLiteral("The book is waiting for another user's work to end; nothing else "
+                                                "is read or written meanwhile.");
+    return words;
 }
 
 void imDB_SQLITE::SetStepError(const QString& sql, bool wasOpen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/LockWait.h"
 #include "db/SQLText.h"
 #include "db/imDBEngine.h"
 
@@ -39,6 +40,11 @@ public:
     bool SQLEach(const QString& sql, const QVariantList& values, const RowTaker& take) override;
     bool IsConnected() const override;
     QString GetTypeName() const override;
+    // As the library counts the rows of the last insert, update or delete.
+    qint64 RowsChanged() override { return m_changed; }
+    // The file's write lock at the beginning: another connection's write waits, told and bounded,
+    // until the transaction ends, and none commits between its reads and its writes.
+    QString BeginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE TRANSACTION"); }
     TransactionState InTransaction() const override;
     // By the library's count of the commits other connections made to the file.
     bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
@@ -83,6 +89,16 @@ private:
     QStringList ColumnNames(sqlite3_stmt* stmt, Cached* entry);
     void ClearCache();
     void SetEngineError();
+    // The library's busy handler: while another connection holds the file, the statement waits
+    // through a LockWait, in short tries; 0 ends the wait and the statement fails as busy.
+    static int BusyWait(void* engine, int tries);
+    // The wait of the statement that ended, if it had one, ends with it (and its note).
+    void EndBusyWait() { m_busyWait.reset(); }
+    // RowsChanged of the statement that just ended, the count of all changes having been `before`.
+    void NoteChanges(long long before);
+    // The words of a wait given up, and of a statement sent while one lasts.
+    static const QString& GaveUpWords();
+    static const QString& WaitingWords();
     // The error of a statement that failed; `wasOpen`: a transaction was open when it began.
     void SetStepError(const QString& sql, bool wasOpen);
 
@@ -98,4 +114,9 @@ private:
     // them in place, without a copy of its own, and their room serves statement after statement.
     std::vector<std::vector<std::string>> m_bound;
     int m_running = 0;   // statements being run at this moment, each one's buffers at its depth
+    qint64 m_changed = -1;   // RowsChanged
+    // The wait for another connection's lock on the file, while a statement waits for it; and
+    // whether the watcher is being asked, meanwhile nothing may run on the connection.
+    std::unique_ptr<LockWait> m_busyWait;
+    bool m_inBusyWait = false;
 };

@@ -9,6 +9,7 @@
 #include "db/DBTransaction.h"
 #include "db/DBTransactions.h"
 #include "db/HeldMessages.h"
+#include "db/LockWait.h"
 #include "db/imDB.h"
 #include "import/OFXFilters.h"
 #include "import/StatementText.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -80,6 +82,13 @@ bool PostLine(const DBImpTrans& line, const QString& postTo, const QString& orig
 
 } // namespace
 
+QStringList ImportRun::Lines::Accounts() const
+{
+    QStringList accounts(m_accounts.cbegin(), m_accounts.cend());
+    accounts.sort();
+    return accounts;
+}
+
 DBImpTrans ImportRun::Lines::at(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < m_size);
@@ -108,7 +117,9 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
         // are let go of on the way out.
         try {
             Lines::Records records;
+            QStringList accounts;
             if (qif) {
+                accounts << account;
                 TQIFIn reader;
                 reader.Progress = tick;
                 reader.AcctID(account);
@@ -123,6 +134,7 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
                 reason = reader.ErrorMessage();
                 line = reader.ErrorLine();
                 records = reader.FinancialTransactions;
+                accounts = reader.FinancialTransactions.Accounts();
             }
             // A file that gives nothing to import (no lines, or only lines of no amount) is
             // most likely not the one meant: the user is told.
@@ -138,6 +150,8 @@ bool ImportRun::ReadStatements(const QStringList& files, bool qif, const QString
                 lines.m_files.emplace_back(lines.m_size, std::move(records));
                 lines.m_names << FileNameOf(files[i]);
                 lines.m_size += size;
+                for (const QString& id : std::as_const(accounts))
+                    lines.m_accounts.insert(DBModule::CaselessID(id));
             }
         } catch (const std::bad_alloc&) {
             RoomSetAside::LetGo();
@@ -250,15 +264,19 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
     // What the run's statements tell while it runs comes back to the run: a failure the run
     // tells in its own words, naming the files, is not told twice.
     HeldMessages told;
-    enum class Stop { None, Cancelled, NoRoom, Refused, NotCommitted };
+    enum class Stop { None, Cancelled, NoRoom, Refused, NotCommitted, Held };
     Stop stop = Stop::None;
     QString reason;
+    QString heldAccount;
     DBTransaction::Outcome ended = DBTransaction::Outcome::Pending;
     {
         DBTransaction run;
         if (!run.IsOpen()) {
             stop = Stop::Refused;
             reason = imDB::db ? imDB::db->ErrorMessage() : QStringLiteral("no books are open");
+        } else if (!TakeTurns(lines.Accounts(), heldAccount)) {
+            stop = heldAccount.isEmpty() ? Stop::Refused : Stop::Held;
+            reason = imDB::db->ErrorMessage();
         }
         // Room refused while the lines are written leaves the transaction open: it is rolled
         // back at its end, so that nothing of it is written.
@@ -315,6 +333,11 @@ ImportRun::Outcome ImportRun::RunLines(const Lines& lines, const QString& transT
             outcome.messages.removeAll(QStringLiteral("Database Error.\n") + reason);
             if (outcome.state == State::Unknown)
                 outcome.messages << untold;
+            else if (stop == Stop::Held)
+                outcome.messages << QStringLiteral("%1: another user is importing statement lines of account %2 at this "
+                                                   "moment. Nothing was imported; import the files again once their "
+                                                   "import has ended.")
+                                        .arg(lines.Files(), ShownText::Name(heldAccount));
             else if (stop == Stop::NoRoom || RoomRefused(reason)) {
                 RoomSetAside::LetGo();
                 outcome.messages << noRoom;
@@ -380,15 +403,46 @@ ImportRun::State ImportRun::LookInTheBook(const Lines& lines, const std::vector<
     return State::Unknown;
 }
 
-bool ImportRun::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
+bool ImportRun::TakeTurns(const QStringList& accounts, QString& held)
+{
+    held.clear();
+    // One order for every run: two runs of statements of the same accounts never wait for each other.
+    std::unique_ptr<LockWait> wait;
+    for (const QString& account : accounts) {
+        while (!imDB::db->TakeAccountTurn(account)) {
+            if (imDB::db->Error())
+                return false;
+            if (!wait)
+                wait = std::make_unique<LockWait>();
+            if (!wait->PauseAndGoOn()) {
+                held = account;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ImportRun::Post(const DBImpTrans& line, const QString& postTo, const QString& originator,
                      const QSet<QString>& chart)
 {
-    // A posting alone is a savepoint of its own; with the parked line's removal it
-    // lies in one more, so that both are written or neither.
-    if (!removeParked)
-        return PostLine(line, postTo, originator, chart);
+    return PostLine(line, postTo, originator, chart);
+}
+
+ImportRun::Parked ImportRun::PostParked(qint64 key, const QString& originator, const QSet<QString>& chart,
+                                        const std::function<bool(const DBImpTrans&)>& postable)
+{
+    // The posting and the parked line's removal lie in one savepoint, so that both are written
+    // or neither; a removal that finds the line gone undoes the posting.
     DBTransaction step;
-    if (!step.IsOpen() || !PostLine(line, postTo, originator, chart) || !line.Delete())
-        return false;
-    return step.Commit();
+    if (!step.IsOpen())
+        return Parked::Kept;
+    DBImpTrans line;
+    if (!line.mKey(key))
+        return imDB::db->Error() ? Parked::Kept : Parked::Gone;
+    if (!postable(line) || !PostLine(line, line.PostTo, originator, chart))
+        return Parked::Kept;
+    if (!line.DeleteTaken())
+        return imDB::db->Error() ? Parked::Kept : Parked::Gone;
+    return step.Commit() ? Parked::Posted : Parked::Kept;
 }

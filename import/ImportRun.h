@@ -63,6 +63,8 @@ public:
         DBImpTrans at(qsizetype i) const;
         // The files' names, as messages show them: "bank.ofx, card.ofx".
         QString Files() const { return m_names.join(QStringLiteral(", ")); }
+        // The accounts the lines are of, as DBModule::CaselessID folds them, in ascending order.
+        QStringList Accounts() const;
 
     private:
         friend class ImportRun;
@@ -72,6 +74,7 @@ public:
         std::vector<std::pair<qsizetype, Records>> m_files;
         qsizetype m_size = 0;
         QStringList m_names;
+        QSet<QString> m_accounts;
     };
 
     // Reads every file, in order, into lines (the QIF lines on `account`). False at the
@@ -98,10 +101,22 @@ public:
     // The files' names as messages show them: "bank.ofx, card.ofx".
     static QString FileNames(const QStringList& files);
 
-    // Posts the line to postTo under originator. With removeParked the parked line leaves
-    // ImpTrans in the same savepoint, so that both happen or neither.
-    static bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked,
+    // Posts the line to postTo under originator, in a savepoint of its own.
+    static bool Post(const DBImpTrans& line, const QString& postTo, const QString& originator,
                      const QSet<QString>& chart);
+
+    // What became of a parked line asked to be posted.
+    enum class Parked
+    {
+        Posted,   // posted, and gone from ImpTrans, in one savepoint
+        Kept,     // left parked: `postable` refused it, or its posting or removal failed (shown)
+        Gone,     // another user posted or removed it first: nothing was written
+    };
+    // Posts the parked line of `key`, which the open transaction took (TakenRows), to the posting
+    // account its row holds now, under originator: read as it stands, posted when `postable` takes
+    // it, and removed, all in one savepoint. A removal that removes nothing writes nothing.
+    static Parked PostParked(qint64 key, const QString& originator, const QSet<QString>& chart,
+                             const std::function<bool(const DBImpTrans&)>& postable);
 
 private:
     static QString NoRoomFor(const QString& names);
@@ -110,6 +125,11 @@ private:
 
     static Outcome RunLines(const Lines& lines, const QString& transTypesFile, const QSet<QString>& chart,
                             const Progress& progress);
+    // Takes, for the run's transaction, the turn of each account of its lines, in their order, so
+    // that another user's import of the same lines waits until this one ends; before any line is
+    // asked whether it is known. False with the account another import held past the wait, or
+    // with an empty account and the engine's error when a statement failed.
+    static bool TakeTurns(const QStringList& accounts, QString& held);
     // After a commit in doubt: which lines of `steps` the book holds, counted into `outcome`.
     static State LookInTheBook(const Lines& lines, const std::vector<Step>& steps, Outcome& outcome,
                                const Progress& progress);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     explicit OFXLineList(std::shared_ptr<const OFXLines> lines) : m_lines(std::move(lines)) {}
 
     qsizetype size() const { return m_lines ? qsizetype(m_lines->lines.size()) : 0; }
+    // The account ids of the file's statements, as their lines carry them.
+    QStringList Accounts() const
+    {
+        return m_lines ? QStringList(m_lines->bankAccounts) + m_lines->cardAccounts : QStringList();
+    }
     Record at(qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < size());

@@ -19,6 +19,7 @@
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "db/RepeatedDates.h"
+#include "db/TakenRows.h"
 #include "import/ImportRun.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ParkedLines.h"
@@ -36,11 +37,15 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <vector>
 #include <new>
 
 const QString ccImportOFX::kSameAccount = QStringLiteral("Cannot use same account!");
 const QString ccImportOFX::kNoQIFAccount = QStringLiteral("No QIF Account selected.");
+const QString ccImportOFX::kPickNotStored = QStringLiteral(
+    "Another user is working on that line at this moment, so the choice was not stored. Choose it again once their "
+    "work has ended.");
 const QString ccImportOFX::kListQuery = QStringLiteral(
     "Select\n ImpTrans.mKey, ImpTrans.AcctID, ImpTrans.TrnAmt, ImpTrans.DtPosted, ImpTrans.PostTo \nFROM ImpTrans \nORDER BY\n"
     " ImpTrans.Payee, ImpTrans.AcctID, ImpTrans.DtPosted, ImpTrans.mKey");
@@ -241,6 +246,10 @@ QSet<QString> ccImportOFX::ChartAccounts() const
 
 void ccImportOFX::Update()
 {
+    // Not in the middle of the page's own work, which may be waiting for another user inside its
+    // transaction: the work reads the lists again as it ends.
+    if (m_busy)
+        return;
     const RoomSetAside aside;
     if (!Rebuild())
         TellOfRoom([] {
@@ -447,20 +456,77 @@ void ccImportOFX::TabPanel1_Change(int index)
 
 void ccImportOFX::lbI1_CellPopUpChanged(int row, int column, const QString& newText, const QString& oldText)
 {
-    DBImpTrans line;
-    // A line gone from the table meanwhile is neither stored again nor inserted anew.
-    if (!line.mKey(lbI1->RowTag(row).toLongLong())) {
-        Update();
-        return;
-    }
-    if (newText.compare(line.AcctID, Qt::CaseInsensitive) == 0) {
-        KVUtils::MsgBox(kSameAccount);
+    // Another piece of work of the page's holds the book: the choice waits for the user to make it again.
+    if (m_busy || !imDB::db) {
         lbI1->CellPopupValue(row, column, oldText);
         return;
     }
-    line.PostTo = newText;
-    line.SaveData();
-    lbIH1->Resize();
+    enum class Pick { Stored, Same, Gone, Held, Failed };
+    Pick pick = Pick::Failed;
+    const qint64 key = lbI1->RowTag(row).toLongLong();
+    m_busy = true;
+    {
+        // The line is taken before it is read and stored, so that nobody else's write of it falls between.
+        DBTransaction storing;
+        const bool began = storing.IsOpen();
+        if (began) {
+            const TakenRows taken(QStringLiteral("ImpTrans"), {key});
+            DBImpTrans line;
+            switch (taken.Of(key)) {
+            case TakenRows::Row::Held:
+                pick = Pick::Held;
+                break;
+            case TakenRows::Row::Gone:
+                pick = Pick::Gone;
+                break;
+            case TakenRows::Row::Unread:
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+                break;
+            case TakenRows::Row::Taken:
+                // A line gone from the table meanwhile is neither stored again nor inserted anew.
+                if (!line.mKey(key)) {
+                    pick = imDB::db->Error() ? Pick::Failed : Pick::Gone;
+                } else if (newText.compare(line.AcctID, Qt::CaseInsensitive) == 0) {
+                    pick = Pick::Same;
+                } else {
+                    line.PostTo = newText;
+                    // A save that updated no row found the line gone: it stores nothing.
+                    if (line.SaveData())
+                        pick = imDB::db->RowsChanged() == 1 ? Pick::Stored : imDB::db->Error() ? Pick::Failed : Pick::Gone;
+                    if (pick == Pick::Stored && !storing.Commit()) {
+                        pick = Pick::Failed;
+                        KVUtils::MsgBox(QStringLiteral("Database Error.\n") + storing.Failure());
+                    }
+                }
+                break;
+            }
+        }
+        if (!began && imDB::db->LockNotTaken())
+            pick = Pick::Held;
+        else if (!began)
+            KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+    }
+    m_busy = false;
+    switch (pick) {
+    case Pick::Stored:
+        lbIH1->Resize();
+        break;
+    case Pick::Same:
+        KVUtils::MsgBox(kSameAccount);
+        lbI1->CellPopupValue(row, column, oldText);
+        break;
+    case Pick::Held:
+        KVUtils::MsgBox(kPickNotStored);
+        lbI1->CellPopupValue(row, column, oldText);
+        break;
+    case Pick::Gone:
+        KVUtils::MsgBox(QStringLiteral("Another user posted or removed that line meanwhile, so the choice was not "
+                                       "stored. The lists are read again."));
+        Update();
+        break;
+    case Pick::Failed:
+        break;
+    }
 }
 
 void ccImportOFX::btnProcessKnown_Action()
@@ -589,17 +655,20 @@ void ccImportOFX::RunImport(ImportRun::Lines lines)
     ShowListOf(outcome.parked - outcome.parkedKnown, outcome.parkedKnown);
 }
 
-bool ccImportOFX::Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked)
-{
-    return ImportRun::Post(line, postTo, originator, removeParked, m_chart);
-}
-
 bool ccImportOFX::ProcessCurrent(const DBImpTrans& line, const QString& postTo)
 {
     if (!m_busy)
         m_chart = ChartAccounts();
-    DBImpTrans copy = line;
-    return Post(copy, postTo, QStringLiteral("IMPORT"), false);
+    return ImportRun::Post(line, postTo, QStringLiteral("IMPORT"), m_chart);
+}
+
+QString ccImportOFX::LeftToOthers(qsizetype lines, const QString& again)
+{
+    return QStringLiteral("Another user is posting or changing %1 of these lines at this moment: %2 left as that "
+                          "user leaves %3. To post what is still waiting once their work has ended, %4 again.")
+        .arg(lines == 1 ? QStringLiteral("one") : QString::number(lines),
+             lines == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
+             lines == 1 ? QStringLiteral("it") : QStringLiteral("them"), again);
 }
 
 void ccImportOFX::UpdateFilters()
@@ -631,11 +700,14 @@ bool ccImportOFX::RunRules()
         WorkProgress progress(this, QStringLiteral("Applying the payee rules…"), keys.size());
         progress.KeepWindowRoom();
         m_progress = &progress;
+        m_leftToOthers = 0;
         for (qint64 key : keys) {
             UpdateProcess(key);
             progress.Tick();
         }
         m_progress = nullptr;
+        if (m_leftToOthers > 0)
+            KVUtils::MsgBox(LeftToOthers(m_leftToOthers, QStringLiteral("press Process on the Filters tab")));
     } catch (const std::bad_alloc&) {
         m_progress = nullptr;
         RoomSetAside::LetGo();
@@ -669,27 +741,49 @@ void ccImportOFX::UpdateProcess(qint64 key)
             // itself on both, while "%" and "_" stay wildcards.
             QString pattern = rule.FilterText;
             pattern.replace(u'\\', QStringLiteral("\\\\"));
-            imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE AcctID = ? AND "
-                                                "lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
-                                                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%' "
-                                                "ESCAPE '\\'"),
-                                 {rule.PostTo, rule.OriginAcct, rule.OriginAcct, pattern});
-            // Their keys alone: a rule may name most of the parked lines.
-            std::vector<qint64> lines;
+            const QString matches = QStringLiteral(
+                "AcctID = ? AND lower(AcctID COLLATE \"BINARY\") = lower(? COLLATE \"BINARY\") AND "
+                "UPPER(Payee COLLATE \"BINARY\") LIKE '%' || UPPER(? COLLATE \"BINARY\") || '%' ESCAPE '\\'");
+            const QVariantList matched{rule.OriginAcct, rule.OriginAcct, pattern};
+            // The lines the rule may post, those it matches and those given its account already,
+            // taken before any of them is written: a line another user is posting, removing or
+            // changing meanwhile is left to them. Their keys alone: a rule may name most of the lines.
+            std::vector<qint64> candidates;
+            imDB::db->SQLEachLong(QStringLiteral("Select mKey FROM ImpTrans WHERE (") + matches
+                                      + QStringLiteral(") OR ImpTrans.PostTo = ?"),
+                                  matched + QVariantList{rule.PostTo}, [&candidates](const RowValues& row) {
+                                      candidates.push_back(row.Integer(0));
+                                      return true;
+                                  });
+            std::optional<TakenRows> taken;
             if (!imDB::db->Error())
-                imDB::db->SQLEachLong(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ?"), {rule.PostTo},
-                                      [&lines](const RowValues& row) {
+                taken.emplace(QStringLiteral("ImpTrans"), std::move(candidates));
+            if (taken && !taken->Failed()) {
+                m_leftToOthers += taken->HeldCount();
+                // Only lines nobody else holds are given the rule's account: none is waited for.
+                imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE mKey IN (SELECT mKey FROM "
+                                                    "ImpTrans WHERE ")
+                                         + matches + imDB::db->TakesRows() + u')',
+                                     QVariantList{rule.PostTo} + matched);
+            }
+            std::vector<qint64> lines;
+            if (taken && !taken->Failed() && !imDB::db->Error())
+                imDB::db->SQLEachLong(QStringLiteral("Select mKey FROM ImpTrans WHERE ImpTrans.PostTo = ? ORDER BY mKey"),
+                                      {rule.PostTo}, [&lines](const RowValues& row) {
                                           lines.push_back(row.Integer(0));
                                           return true;
                                       });
-            // Each line is posted and removed in a savepoint of its own: a line whose
-            // posting fails stays parked, and only the lines posted leave ImpTrans.
+            // Each line is posted and removed in a savepoint of its own: a line whose posting fails
+            // stays parked, and only the lines posted leave ImpTrans. A line that came after the
+            // lines were taken waits for the next run of the rules.
             for (qint64 lineKey : lines) {
                 if (m_progress)
                     m_progress->Tick(m_progress->Done());
-                DBImpTrans line;
-                if (line.mKey(lineKey) && chart.contains(DBModule::CaselessID(line.AcctID)))
-                    Post(line, line.PostTo, QStringLiteral("BNK"), true);
+                if (taken->Of(lineKey) != TakenRows::Row::Taken)
+                    continue;
+                ImportRun::PostParked(lineKey, QStringLiteral("BNK"), chart, [&chart](const DBImpTrans& line) {
+                    return chart.contains(DBModule::CaselessID(line.AcctID));
+                });
             }
             if (!bracket.Commit())
                 KVUtils::MsgBox(QStringLiteral("Database Error.\n") + bracket.Failure());
@@ -786,34 +880,56 @@ bool ccImportOFX::PostKnown()
     }
     std::array<std::vector<int>, 2> posted;
     bool committed = false;
+    qsizetype left = 0;
     m_busy = true;
     {
         DBTransaction press;
         if (press.IsOpen()) {
+            // Every line is taken before any is posted: one another user posts, removes or changes
+            // meanwhile is waited for, or left to them, and never posted twice.
+            std::vector<qint64> keys;
+            keys.reserve(worklist.size());
+            for (const Listed& listed : worklist)
+                keys.push_back(listed.key);
+            const TakenRows taken(QStringLiteral("ImpTrans"), std::move(keys));
+            left = taken.HeldCount();
+            // A wait let the window run: what the lists show is read again after the press.
+            asListed = asListed && !taken.Waited() && !taken.Failed();
             for (const Listed& listed : worklist) {
                 progress.Tick();
-                DBImpTrans line;
-                if (!line.mKey(listed.key)) {
-                    asListed = false;   // gone meanwhile: nothing to post, and its row goes
+                if (taken.Of(listed.key) != TakenRows::Row::Taken)
                     continue;
-                }
-                if (!chart.contains(DBModule::CaselessID(line.PostTo))) {
-                    KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.")
-                                        .arg(ShownText::Name(line.PostTo)));
-                    asListed = false;
-                    continue;
-                }
-                if (Post(line, line.PostTo, QStringLiteral("BNK"), true))
+                const ImportRun::Parked parked =
+                    ImportRun::PostParked(listed.key, QStringLiteral("BNK"), chart, [&chart](const DBImpTrans& line) {
+                        if (chart.contains(DBModule::CaselessID(line.PostTo)))
+                            return true;
+                        KVUtils::MsgBox(QStringLiteral("%1 is not an account: the line stays parked.")
+                                            .arg(ShownText::Name(line.PostTo)));
+                        return false;
+                    });
+                // A line gone meanwhile has nothing to post, and its row goes.
+                if (parked == ImportRun::Parked::Posted)
                     posted[size_t(listed.list)].push_back(listed.row);
                 else
                     asListed = false;
             }
-            committed = press.Commit();
-            if (!committed)
-                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + press.Failure());
+            if (taken.Failed()) {
+                KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
+            } else {
+                committed = press.Commit();
+                if (!committed)
+                    KVUtils::MsgBox(QStringLiteral("Database Error.\n") + press.Failure());
+            }
+        } else if (imDB::db->LockNotTaken()) {
+            KVUtils::MsgBox(QStringLiteral("Another user is writing to the book at this moment, so nothing was posted. "
+                                           "Press Process Known again once their work has ended."));
+        } else {
+            KVUtils::MsgBox(QStringLiteral("Database Error.\n") + imDB::db->ErrorMessage());
         }
     }
     m_busy = false;
+    if (left > 0)
+        KVUtils::MsgBox(LeftToOthers(left, QStringLiteral("press Process Known")));
     // The lines posted leave the lists, which are read again where what they show has moved
     // otherwise: the chart changed since (lines change lists), another user wrote the parked
     // lines before or during the press, a line was not posted as listed, or a row posted stood

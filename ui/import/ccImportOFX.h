@@ -38,6 +38,7 @@ public:
 
     static const QString kSameAccount;          // "Cannot use same account!"
     static const QString kNoQIFAccount;         // "No QIF Account selected."
+    static const QString kPickNotStored;        // another user held the line picked
     static const QString kListQuery;
 
     // Rebuilds both lists and both counts from ImpTrans.
@@ -111,13 +112,17 @@ private:
     // of sight is measured when it comes into view, so that reading the rows a measuring
     // samples is not done for a list nobody looks at.
     void FitListInView();
-    bool Post(DBImpTrans& line, const QString& postTo, const QString& originator, bool removeParked);
+    // What the user is told of `lines` lines another user held past the wait; `again` says how
+    // to post them later.
+    static QString LeftToOthers(qsizetype lines, const QString& again);
     QSet<QString> ChartAccounts() const;
     static SpecialListbox* NewList(QWidget* parent, const QString& name, int columns);
 
     bool m_busy = false;
     // The note of the payee rules under way, told of each line they post.
     WorkProgress* m_progress = nullptr;
+    // Lines the payee rules under way left to another user who held them.
+    qsizetype m_leftToOthers = 0;
     ImportRun::State m_runState = ImportRun::State::NotWritten;   // of the import under way
     // What the two lists show, as the last rebuild read it.
     std::shared_ptr<ParkedLines> m_unknownLines;
