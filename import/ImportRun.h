@@ -19,7 +19,9 @@
 // cents) is skipped, each line that "TransTypes.json" maps to an account is posted at
 // once when both its accounts are in the chart, and every other line is parked in
 // ImpTrans. Each posting is a savepoint inside the run's transaction, written whole or
-// not at all.
+// not at all. Before any line is asked whether it is known, the run takes the turn of each
+// account of its lines (TakeTurns): another user's run of the same statement at the same moment
+// waits for this one to end, then finds every line known, rather than parking each again.
 //
 // What the run tells is what the book holds. A commit that fails with its transaction still
 // open writes nothing, nor does one that SQLite ended; one that a server ended may have been

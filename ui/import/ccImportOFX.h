@@ -28,7 +28,9 @@ class SpecialListbox;
 //
 // A run reads and checks every chosen file before its transaction opens; each posting
 // is a savepoint inside the run's transaction, written whole or not at all; nothing is
-// posted to an account that is not in the chart.
+// posted to an account that is not in the chart. A press, a payee rule and a pick take the
+// parked lines they write (TakenRows) before writing them: a line another user posts, removes
+// or changes meanwhile is waited for, told, or left to them, and never posted twice.
 class ccImportOFX : public QWidget
 {
     Q_OBJECT
