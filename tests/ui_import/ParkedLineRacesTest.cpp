@@ -253,10 +253,11 @@ TEST_P(ParkedLineRaces, AnotherUsersWriteOpenAtThePageWorkIsNeverDoneAgain)
 // the page's work leaves that line as the other user leaves it, says so, and does the rest.
 TEST_P(ParkedLineRaces, AWaitEndedByTheUserLeavesTheLineToTheOtherUser)
 {
-    for (const Work work : {Work::Press, Work::Pick}) {
-        SCOPED_TRACE(work == Work::Press ? "press" : "pick");
+    for (const Work work : {Work::Press, Work::Rules, Work::Pick}) {
+        SCOPED_TRACE(work == Work::Press ? "press" : work == Work::Rules ? "rules" : "pick");
         imDB::db->SQLExecute("DELETE FROM ImpTrans");
         imDB::db->SQLExecute("DELETE FROM AcMov");
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
         ParkLines(20);
         dialogs->messages.clear();
         ccImportOFX page;
@@ -264,6 +265,8 @@ TEST_P(ParkedLineRaces, AWaitEndedByTheUserLeavesTheLineToTheOtherUser)
         if (work == Work::Press) {
             Pick(page, RowOf(page, "F3"), QStringLiteral("SALES"));
             Pick(page, RowOf(page, "F7"), QStringLiteral("CHARGES"));
+        } else if (work == Work::Rules) {
+            AddRule(QStringLiteral("BANK"), QStringLiteral("PAYEE 000000"), QStringLiteral("SALES"));
         }
         const qint64 key = KeyOf("F3");
         ChildProgram other([&](const Turns& turns) { return AnotherUsersWrite(turns, true, key); });
@@ -273,6 +276,8 @@ TEST_P(ParkedLineRaces, AWaitEndedByTheUserLeavesTheLineToTheOtherUser)
             const Watching closed([](int, int) { return false; });
             if (work == Work::Press)
                 page.btnProcessKnown_Action();
+            else if (work == Work::Rules)
+                page.btnProcess_Action();
             else
                 Pick(page, RowOf(page, "F3"), QStringLiteral("SALES"));
             EXPECT_GT(closed.Waits(), 0);
@@ -282,6 +287,13 @@ TEST_P(ParkedLineRaces, AWaitEndedByTheUserLeavesTheLineToTheOtherUser)
         if (work == Work::Pick) {
             EXPECT_EQ(told, ccImportOFX::kPickNotStored);
             EXPECT_EQ(page.lbI1->CellValueAsString(RowOf(page, "F3"), 8), "");
+        } else if (work == Work::Rules) {
+            // On a server the rule posts the lines nobody holds; a file waits for the whole book.
+            EXPECT_TRUE(told.startsWith(GetParam() == 2 ? "Another user is posting or changing one of these lines"
+                                                        : "Another user is writing to the book"))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains("Process on the Filters tab again")) << told.toStdString();
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM AcMov WHERE Originator = 'BNK'"), GetParam() == 2 ? 8 * 2 : 0);
         } else if (GetParam() == 2) {
             // The server's rows are taken one by one: the rest of the press goes on.
             EXPECT_TRUE(told.startsWith("Another user is posting or changing one of these lines")) << told.toStdString();
@@ -485,6 +497,40 @@ TEST_P(ParkedLineRaces, TwoImportsOfOneStatementParkEachLineOnce)
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 30);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM (SELECT FITID FROM ImpTrans GROUP BY FITID HAVING COUNT(*) > 1) AS x"), 0);
     }
+
+    // The user ends the wait for the other user's import: nothing of this one is written, and
+    // the user is told why; the other's lines are in the book once.
+    imDB::db->SQLExecute("DELETE FROM ImpTrans");
+    ChildProgram other([&](const Turns& turns) {
+        LockWait::SetWatchers({});
+        if (!OpenTheBookInChild())
+            return QByteArray("the book did not open");
+        return run([&](qint64 done, qint64 total) {
+            if (done == total) {
+                turns.Say("written");
+                turns.Hear();
+            }
+            return true;
+        });
+    });
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Hear(), "written");
+    QByteArray ours;
+    {
+        const Watching closed([](int, int) { return false; });
+        ours = run({});
+        EXPECT_GT(closed.Waits(), 0);
+    }
+    other.Say("go");
+    EXPECT_EQ(other.End().told, "30");
+    const QStringList told = QString::fromUtf8(ours).split('\n');
+    ASSERT_EQ(told.size(), 2) << ours.toStdString();
+    EXPECT_EQ(told[0], "0");
+    EXPECT_TRUE(told[1].startsWith(GetParam() == 2 ? "bank.ofx: another user is importing statement lines of account BANK"
+                                                   : "bank.ofx: the database did not store the lines (Another user's"))
+        << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith("Nothing was imported.") || told[1].contains("Nothing was imported;")) << told[1].toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParkedLineRaces, ::testing::Values(1, 2), EngineName);

@@ -701,12 +701,20 @@ bool ccImportOFX::RunRules()
         progress.KeepWindowRoom();
         m_progress = &progress;
         m_leftToOthers = 0;
+        m_bookHeld = false;
+        // A book another user held past the wait is not waited for again by the rules after.
         for (qint64 key : keys) {
             UpdateProcess(key);
             progress.Tick();
+            if (m_bookHeld)
+                break;
         }
         m_progress = nullptr;
-        if (m_leftToOthers > 0)
+        if (m_bookHeld)
+            KVUtils::MsgBox(QStringLiteral("Another user is writing to the book at this moment, so the payee rules "
+                                           "were not all applied. Press Process on the Filters tab again once their "
+                                           "work has ended."));
+        else if (m_leftToOthers > 0)
             KVUtils::MsgBox(LeftToOthers(m_leftToOthers, QStringLiteral("press Process on the Filters tab")));
     } catch (const std::bad_alloc&) {
         m_progress = nullptr;
@@ -787,6 +795,8 @@ void ccImportOFX::UpdateProcess(qint64 key)
             }
             if (!bracket.Commit())
                 KVUtils::MsgBox(QStringLiteral("Database Error.\n") + bracket.Failure());
+        } else {
+            m_bookHeld = imDB::db->LockNotTaken();
         }
     }
     m_busy = false;

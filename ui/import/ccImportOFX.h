@@ -125,6 +125,8 @@ private:
     WorkProgress* m_progress = nullptr;
     // Lines the payee rules under way left to another user who held them.
     qsizetype m_leftToOthers = 0;
+    // A rule could not begin: another user held the whole book past the wait.
+    bool m_bookHeld = false;
     ImportRun::State m_runState = ImportRun::State::NotWritten;   // of the import under way
     // What the two lists show, as the last rebuild read it.
     std::shared_ptr<ParkedLines> m_unknownLines;
