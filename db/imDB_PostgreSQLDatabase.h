@@ -59,6 +59,8 @@ public:
     bool DatesCompareAsBytes() const override { return true; }
     // By the writers the parked lines' trigger notes, against the server's snapshot.
     bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
+    // The server refused a lock within lock_timeout (SQLSTATE 55P03).
+    bool LockRefused() const override;
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }
@@ -138,4 +140,5 @@ private:
     bool m_lastIdKnown = false;
     qint64 m_lastId = 0;
     bool m_open = false;   // a transaction was open on the connection when it could last say
+    QByteArray m_state;    // the SQLSTATE of the server's refusal of the last statement, if any
 };
