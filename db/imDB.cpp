@@ -92,7 +92,8 @@ struct StoredLevel
     QString problem;
 };
 
-// `held`: read inside the caller's transaction and kept from other writers until it ends.
+// `held`: read inside the caller's transaction, which keeps it from other writers until it ends
+// (on a server by a lock on its row; a SQLite transaction begun IMMEDIATE holds the file).
 StoredLevel ReadLevel(imDBInterface& engine, bool held = false)
 {
     StoredLevel level;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -193,6 +194,8 @@ TEST_F(UpgradeWaitTest, AnotherUsersOpenWriteOfTheParkedLinesIsWaitedForInWordsA
 
         endHolding();
         third.join();
+        std::printf("from level %d: the note shown after %lld ms of waiting; another user's line parked in %lld ms\n", level,
+                    static_cast<long long>(shownAfterMs), static_cast<long long>(parkedMs));
 
         EXPECT_TRUE(parked);
         EXPECT_EQ(parkedFailure, "") << "held up by the upgrade";
