@@ -4,6 +4,7 @@
 #include "core/PlainFile.h"
 #include "core/ShownText.h"
 #include "core/mavaFolders.h"
+#include "db/LockWait.h"
 #include "db/imDB_CubeSQL.h"
 #include "db/imDB_PostgreSQLDatabase.h"
 #include "db/imDB_SQLITE.h"
@@ -91,11 +92,16 @@ struct StoredLevel
     QString problem;
 };
 
-StoredLevel ReadLevel(imDBInterface& engine)
+// `held`: read inside the caller's transaction, which keeps it from other writers until it ends
+// (on a server by a lock on its row; a SQLite transaction begun IMMEDIATE holds the file).
+StoredLevel ReadLevel(imDBInterface& engine, bool held = false)
 {
     StoredLevel level;
     const QString unreadable = QStringLiteral("The schema level of the database could not be read.");
-    RecordSetPtr rs = engine.SQLSelect(QStringLiteral("SELECT DBInfo.GNumber FROM DBInfo WHERE DBInfo.mKey = 1"));
+    QString sql = QStringLiteral("SELECT DBInfo.GNumber FROM DBInfo WHERE DBInfo.mKey = 1");
+    if (held && engine.GetTypeName() == QLatin1String("P"))
+        sql += QStringLiteral(" FOR UPDATE");
+    RecordSetPtr rs = engine.SQLSelect(sql);
     if (!rs || rs->AtEnd()) {
         level.problem = engine.Error() ? unreadable + u' ' + engine.ErrorMessage() : unreadable;
         return level;
@@ -115,6 +121,79 @@ StoredLevel ReadLevel(imDBInterface& engine)
     return level;
 }
 
+QString NewerBooks(qint64 level)
+{
+    return QStringLiteral("The books were made by a newer version of Kelvora (schema level %1; "
+                          "this version reads up to level %2).").arg(level).arg(kSchemaLevel);
+}
+
+// How long one try of a level may wait for a lock that another user holds. Another user's write
+// queued behind the upgrade's request waits no longer than this, and the tries are close enough
+// together for the note of the wait to show within a second.
+constexpr int kUpgradeTryMs = 100;
+
+// One try of one level: whether it went through and, when it did, the level the books are at now.
+struct LevelTry
+{
+    enum class Outcome { Done, Refused, Failed };
+    Outcome outcome = Outcome::Failed;
+    qint64 level = -1;
+};
+
+// Brings the books to `level` in one transaction, which first reads the level again and holds it:
+// a second copy upgrading the same books reads it after this one's try has ended, and a level
+// that copy brought meanwhile is not run again (the level read is given back instead). On a
+// server every lock of the try is waited for kUpgradeTryMs at most: refused, the try is rolled
+// back whole, and may be made again. A SQLite file is written by one connection at a time from
+// the try's first statement on.
+LevelTry TryLevel(imDBInterface& engine, const QString& script, int level)
+{
+    LevelTry tried;
+    const bool server = engine.GetTypeName() == QLatin1String("P");
+    engine.SQLExecute(engine.BeginWriting());
+    if (engine.Error()) {
+        Report(engine.ErrorMessage());
+        return tried;
+    }
+    if (server)
+        engine.SQLExecute(QStringLiteral("SET LOCAL lock_timeout = '%1ms'").arg(kUpgradeTryMs));
+    StoredLevel now;
+    if (!engine.Error()) {
+        now = ReadLevel(engine, true);
+        if (now.value < 0 && !engine.Error()) {
+            engine.RollBackOpen();
+            Report(now.problem);
+            return tried;
+        }
+    }
+    if (!engine.Error() && now.value != level - 1) {
+        engine.RollBackOpen();
+        tried.outcome = LevelTry::Outcome::Done;
+        tried.level = now.value;
+        return tried;
+    }
+    if (!engine.Error())
+        engine.SQLExecute(script);
+    if (!engine.Error())
+        engine.SQLExecute(QStringLiteral("update DBInfo set GNumber = ? where mKey = 1"), {level});
+    if (!engine.Error())
+        engine.SQLExecute(QStringLiteral("COMMIT"));
+    if (engine.Error()) {
+        const QString message = engine.ErrorMessage();
+        const bool refused = engine.LockRefused();
+        engine.RollBackOpen();
+        if (refused) {
+            tried.outcome = LevelTry::Outcome::Refused;
+            return tried;
+        }
+        Report(message);
+        return tried;
+    }
+    tried.outcome = LevelTry::Outcome::Done;
+    tried.level = level;
+    return tried;
+}
+
 bool Upgrade(const QString& prefix)
 {
     if (!db)
@@ -124,14 +203,31 @@ bool Upgrade(const QString& prefix)
         Report(stored.problem);
         return false;
     }
-    if (stored.value > kSchemaLevel) {
-        Report(QStringLiteral("The books were made by a newer version of Kelvora (schema level %1; "
-                              "this version reads up to level %2).").arg(stored.value).arg(kSchemaLevel));
-        return false;
-    }
-    for (int level = int(stored.value) + 1; level <= kSchemaLevel; ++level) {
-        if (!RunScript(*db, prefix + QString::number(level), level))
+    qint64 at = stored.value;
+    while (at < kSchemaLevel) {
+        const int level = int(at) + 1;
+        QString script;
+        if (!ReadScript(prefix + QString::number(level), script))
             return false;
+        // Where another user's work holds what the level changes, it is tried again until that
+        // work ends, the wait told to the user, who may end it.
+        LockWait wait;
+        LevelTry tried = TryLevel(*db, script, level);
+        while (tried.outcome == LevelTry::Outcome::Refused && wait.GoOn())
+            tried = TryLevel(*db, script, level);
+        if (tried.outcome == LevelTry::Outcome::Refused) {
+            Report(QStringLiteral("The books were left as they are, at level %1: bringing them to level %2 waits "
+                                  "for another user's work on them to end, and the wait ended before that work did. "
+                                  "Open them again once it is done.").arg(at).arg(level));
+            return false;
+        }
+        if (tried.outcome == LevelTry::Outcome::Failed)
+            return false;
+        at = tried.level;
+    }
+    if (at > kSchemaLevel) {
+        Report(NewerBooks(at));
+        return false;
     }
     return true;
 }

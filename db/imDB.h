@@ -17,7 +17,7 @@ inline QString UserName;
 inline QString Password;                    // held for the connection only; never shown or logged
 
 // The current schema level.
-inline constexpr int kSchemaLevel = 11;
+inline constexpr int kSchemaLevel = 12;
 
 // Engine codes: 1 SQLite, 2 PostgreSQL, 3 cubeSQL. True when the database is open at the current schema level;
 // a failure is reported (one message, or held, see HeldReports) and leaves IsOpen() false.
@@ -70,8 +70,10 @@ bool ExecuteScriptFromFile(const QString& scriptName);
 bool NewDatabase();       // "CreateDB"
 bool NewPGDatabase();     // "CreatePGDB"
 bool CheckPostGres();     // creates a missing PostgreSQL schema, then upgrades it
-bool CheckForUpdates();   // "Update1".."Update11" above the stored level
-bool CheckForPGUpdates(); // "UpdatePG1".."UpdatePG11" above the stored level
+// Each level in a transaction of its own; where another user's work holds what a level changes,
+// it is tried again while the wait is told (LockWait), and left undone when the wait ends first.
+bool CheckForUpdates();   // "Update1".."Update12" above the stored level
+bool CheckForPGUpdates(); // "UpdatePG1".."UpdatePG12" above the stored level
 // The stored schema level, or -1 when it is not a whole number of 0 or more.
 int SchemaLevel();
 

@@ -150,6 +150,10 @@ public:
     // after them.
     static constexpr qint64 kConnectionLost = -2;
     bool ConnectionLost() const { return Error() && ErrorCode() == kConnectionLost; }
+    // True when the last statement failed because a lock that another connection holds was not
+    // granted within the bound the connection set for its waits (PostgreSQL's lock_timeout): the
+    // transaction it ran in has failed, and the same work may be tried again once it is ended.
+    virtual bool LockRefused() const { return false; }
     // True for an engine on a server once it has connected: a connection found gone is made again,
     // with the settings it was made with, before the next statement (until Close).
     virtual bool Reconnects() const { return false; }

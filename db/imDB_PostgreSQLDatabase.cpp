@@ -571,6 +571,7 @@ bool imDB_PostgreSQLDatabase::ConnectAgain(QString& details)
 bool imDB_PostgreSQLDatabase::Begins(const QString& sql)
 {
     TakeBeside(true);
+    m_state.clear();
     if (!Settled())
         return false;
     ClearError();
@@ -615,6 +616,7 @@ bool imDB_PostgreSQLDatabase::TakeResult(pg_result* result)
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return true;
+    m_state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(myDB)).trimmed();
@@ -1094,16 +1096,19 @@ imDBInterface::TransactionState imDB_PostgreSQLDatabase::InTransaction() const
 
 bool imDB_PostgreSQLDatabase::ParkedLinesWrittenElsewhere(QByteArray& mark)
 {
-    // Each session that writes a parked line keeps, in a row of its own, the last transaction
-    // of it that did, in that transaction (level 11). The mark is the snapshot of the statement
-    // that took it, beside the session that took it. A transaction of another session whose
-    // lines the page may not show is one the mark's snapshot does not see; so is any later
-    // transaction of that session, whose id its row may hold instead: this statement, whose
-    // snapshot sees every commit made before it began, finds it. What commits after this
-    // statement began is not in its snapshot, the new mark, and is found by the next look.
-    // The session's own row is passed over only while the session is the one that took the
-    // mark (its process id and start); a connection made anew, even by a process of the
-    // same id, answers "may have".
+    // Each transaction that writes a parked line notes itself, in that transaction, in a row of
+    // the writers' note, beside the session it is of (level 12). The mark is the snapshot of the
+    // statement that took it, beside the session that took it. A transaction of another session
+    // whose lines the page may not show is one the mark's snapshot does not see; so is any later
+    // transaction that noted itself over it in the same row: this statement, whose snapshot sees
+    // every commit made before it began, finds it. What commits after this statement began is not
+    // in its snapshot, the new mark, and is found by the next look.
+    // The rows this session wrote last are passed over, by the session the rows name and not by
+    // its process id: a transaction prepared by an earlier session of the same process id, and
+    // committed since, is another's. A row this session took from another session keeps the
+    // transaction it held, and is told while the mark does not see that one. Rows are passed over
+    // only while the session is the one that took the mark (its process id and start); a
+    // connection made anew, even by a process of the same id, answers "may have".
     const qsizetype split = mark.indexOf('\n');
     const QByteArray session = split < 0 ? QByteArray() : mark.left(split);
     const QVariant seen = split < 0 ? QVariant() : QVariant(QString::fromLatin1(mark.mid(split + 1)));
@@ -1114,8 +1119,10 @@ bool imDB_PostgreSQLDatabase::ParkedLinesWrittenElsewhere(QByteArray& mark)
     const bool read = SQLEach(
         QStringLiteral("SELECT pg_backend_pid()::text || ' ' || Session.backend_start::text AS Session, "
                        "pg_current_snapshot()::text AS Seen, "
-                       "CASE WHEN EXISTS (SELECT 1 FROM ImpTransWriters AS Writer WHERE Writer.Backend <> pg_backend_pid() "
-                       "AND NOT pg_visible_in_snapshot(Writer.Xact, CAST(? AS pg_snapshot))) THEN 1 ELSE 0 END AS Written "
+                       "CASE WHEN EXISTS (SELECT 1 FROM ImpTransWriters AS Writer, CAST(? AS pg_snapshot) AS Mark(Seen) "
+                       "WHERE (Writer.Session = NULLIF(current_setting('kelvora.imptrans_session', true), '')::xid8) "
+                       "IS NOT TRUE AND NOT pg_visible_in_snapshot(Writer.Xact, Mark.Seen) "
+                       "OR NOT pg_visible_in_snapshot(Writer.Replaced, Mark.Seen)) THEN 1 ELSE 0 END AS Written "
                        "FROM pg_stat_get_activity(pg_backend_pid()) AS Session"),
         {seen}, [&](const RowValues& row) {
             now = row.Utf8(0).toByteArray();
@@ -1127,6 +1134,11 @@ bool imDB_PostgreSQLDatabase::ParkedLinesWrittenElsewhere(QByteArray& mark)
         return true;
     mark = now + '\n' + snapshot;
     return session.isEmpty() || session != now || written;
+}
+
+bool imDB_PostgreSQLDatabase::LockRefused() const
+{
+    return Error() && m_state == "55P03";
 }
 
 QString imDB_PostgreSQLDatabase::GetTypeName() const

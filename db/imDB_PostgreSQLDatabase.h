@@ -66,6 +66,8 @@ public:
     bool DatesCompareAsBytes() const override { return true; }
     // By the writers the parked lines' trigger notes, against the server's snapshot.
     bool ParkedLinesWrittenElsewhere(QByteArray& mark) override;
+    // The server refused a lock within lock_timeout (SQLSTATE 55P03).
+    bool LockRefused() const override;
 
     // How many statements this connection keeps prepared on the server.
     int PreparedCount() const { return m_cache.PreparedCount(); }
@@ -146,4 +148,5 @@ private:
     qint64 m_lastId = 0;
     bool m_open = false;   // a transaction was open on the connection when it could last say
     qint64 m_changed = -1;   // RowsChanged
+    QByteArray m_state;    // the SQLSTATE of the server's refusal of the last statement, if any
 };

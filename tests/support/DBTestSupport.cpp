@@ -131,6 +131,30 @@ void TestFolders::RestoreScript(const QString& name) const
     QFile::copy(QDir(QDir(SourceResources()).filePath(QStringLiteral("SQL"))).filePath(name + QStringLiteral(".sql")), target);
 }
 
+bool MakeBooksAtLevel(const TestFolders& folders, int engine, const QString& name, const PgSettings& login, int level,
+                      QString* why)
+{
+    const QString prefix = engine == 2 ? QStringLiteral("UpdatePG") : QStringLiteral("Update");
+    // The upgrades above the level do nothing while the books are made.
+    for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
+        folders.WriteScript(prefix + QString::number(later), QStringLiteral("SELECT 1;\n"));
+    bool made = imDB::OpenDatabase(engine, name, login.host, login.port, login.user, login.password);
+    QString reason = made ? QString() : imDB::FailureReason();
+    if (made) {
+        imDB::db->SQLExecute(QStringLiteral("UPDATE DBInfo SET GNumber = ? WHERE mKey = 1"), {level});
+        made = !imDB::db->Error();
+        reason = imDB::db->ErrorMessage();
+    }
+    for (int later = level + 1; later <= imDB::kSchemaLevel; ++later)
+        folders.RestoreScript(prefix + QString::number(later));
+    if (imDB::db)
+        imDB::db->Close();
+    imDB::db.reset();
+    if (!made && why)
+        *why = reason;
+    return made;
+}
+
 void ExpectRowReadsAsRecordSet(const RowValues& row, const RecordSet& rs)
 {
     for (int c = 0; c < rs.FieldCount(); ++c) {

@@ -72,6 +72,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Books of the engine (1 SQLite, 2 PostgreSQL) made by the creation script and the upgrades up
+// to `level` only, as a version of that level left them, and closed again: the next opening
+// upgrades them. False, with the reason in `why`, where they could not be made.
+bool MakeBooksAtLevel(const TestFolders& folders, int engine, const QString& name, const PgSettings& login, int level,
+                      QString* why = nullptr);
+
 // The built resources beside the test programs, or the source tree's when they are absent.
 QString SourceResources();
 
