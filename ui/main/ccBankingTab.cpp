@@ -33,7 +33,7 @@ void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
     case 3:
         // The page chosen is seen before its lines are read, however many wait.
         window()->repaint();
-        ImportOFX->Update();
+        ImportOFX->BroughtIntoView(true);
         break;
     default: break;
     }
@@ -43,11 +43,22 @@ void ccBankingTab::Update()
 {
     Banks->Update();
     BankLedger->Update();
+    // The page shown is read too, as a user coming back expects: a page that could not be read
+    // says that coming back reads it again. Parked lines nothing moved since are not read again.
+    switch (pnlBank->currentIndex()) {
+    case 2: BankDaybook->Update(); break;
+    case 3:
+        window()->repaint();
+        ImportOFX->BroughtIntoView(false);
+        break;
+    default: break;
+    }
 }
 
 void ccBankingTab::RefreshAll()
 {
-    Update();
+    Banks->Update();
+    BankLedger->Update();
     BankDaybook->Update();
     ImportOFX->Update();
 }
