@@ -277,8 +277,11 @@ void ccImportOFX::ClearLists()
 
 void ccImportOFX::BroughtIntoView(bool clicked)
 {
-    if (clicked || ListsMayHaveMoved())
+    if (clicked || ListsMayHaveMoved()) {
+        // The page is seen before its lines are read, however many wait.
+        window()->repaint();
         Update();
+    }
     // The payee rules are few: read whenever their tab is seen.
     if (TabPanel1->currentIndex() == 2)
         Filters->Update();

@@ -30,11 +30,7 @@ void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
     case 0: Banks->Update(); break;
     case 1: BankLedger->Refresh(); break;
     case 2: BankDaybook->Update(); break;
-    case 3:
-        // The page chosen is seen before its lines are read, however many wait.
-        window()->repaint();
-        ImportOFX->BroughtIntoView(true);
-        break;
+    case 3: ImportOFX->BroughtIntoView(true); break;
     default: break;
     }
 }
@@ -47,10 +43,7 @@ void ccBankingTab::Update()
     // says that coming back reads it again. Parked lines nothing moved since are not read again.
     switch (pnlBank->currentIndex()) {
     case 2: BankDaybook->Update(); break;
-    case 3:
-        window()->repaint();
-        ImportOFX->BroughtIntoView(false);
-        break;
+    case 3: ImportOFX->BroughtIntoView(false); break;
     default: break;
     }
 }
