@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 
+#include <algorithm>
+
 ReadNote::ReadNote(QWidget* viewport) : QLabel(viewport)
 {
     setObjectName(QStringLiteral("ReadNote"));
@@ -60,6 +62,14 @@ QString ReadNote::Shown(const QAbstractScrollArea* list)
 {
     const ReadNote* note = Of(list);
     return note && !note->isHidden() ? note->text() : QString();
+}
+
+bool ReadNote::Stands(const QWidget* page)
+{
+    if (!page)
+        return false;
+    const QList<ReadNote*> notes = page->findChildren<ReadNote*>();
+    return std::any_of(notes.cbegin(), notes.cend(), [](const ReadNote* note) { return !note->isHidden(); });
 }
 
 bool ReadNote::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,9 @@ public:
     static void Clear(QAbstractScrollArea* list) { Clear({list}); }
     // The words standing over the list; empty when none do.
     static QString Shown(const QAbstractScrollArea* list);
+    // Whether words stand over a list within the page: a read of it failed and was not made
+    // again since, so showing the page is to read it again.
+    static bool Stands(const QWidget* page);
     // The words for the failure the database holds now.
     static QString Words();
 

@@ -1,7 +1,10 @@
 #include "db/ConnectionLoss.h"
 
+#include "core/ShownText.h"
+
 #include <QCoreApplication>
 #include <QObject>
+#include <QStringList>
 
 ConnectionLoss::ConnectionLoss() = default;
 ConnectionLoss::~ConnectionLoss() = default;
@@ -25,8 +28,14 @@ QString ConnectionLoss::Words(Met met, const QString& details)
                                "again at your next step; if the server is not back by then, try again once it is.");
         break;
     }
-    const QString own = details.trimmed();
-    return own.isEmpty() ? words : words + QStringLiteral("\nDetails: ") + own;
+    // The engine's own words a line each as it wrote them, without the indent it gives the lines
+    // after its first, and with nothing in them shown as a control.
+    QStringList own;
+    for (const QString& line : details.split(QLatin1Char('\n'))) {
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            own << ShownText::Visible(trimmed);
+    }
+    return own.isEmpty() ? words : words + QStringLiteral("\nDetails: ") + own.join(QLatin1Char('\n'));
 }
 
 void ConnectionLoss::Lost(const QString& details)

@@ -26,7 +26,8 @@ public:
         Writing,       // a change outside a transaction, or a COMMIT: the server may have written it before the end
         Unreachable,   // the connection could not be made again
     };
-    // The words a bookkeeper reads, the engine's own after them.
+    // The words a bookkeeper reads, the engine's own after them: a line each as it wrote them,
+    // trimmed, with no control shown as one.
     static QString Words(Met met, const QString& details);
 
     bool IsLost() const { return m_lost; }

@@ -10,6 +10,7 @@
 #include "support/FakeCubeSQLServer.h"
 #include "support/PrivatePgServer.h"
 
+#include "db/ConnectionLoss.h"
 #include "db/DBImpTrans.h"
 #include "db/DBModule.h"
 #include "db/DBTransaction.h"
@@ -288,6 +289,9 @@ TEST(LostServer, AServerStoppedAndStartedAgainIsReachedAgainAtTheNextStep)
         EXPECT_FALSE(imDB::db->SQLSelect("SELECT FITID FROM ImpTrans"));
         EXPECT_TRUE(imDB::db->ConnectionLost());
         EXPECT_TRUE(imDB::db->ErrorMessage().startsWith(kUnreachable)) << imDB::db->ErrorMessage().toStdString();
+        // The server's own words (libpq indents its second line) read as written, line by line.
+        for (const QString& line : imDB::db->ErrorMessage().split(u'\n'))
+            EXPECT_EQ(line, line.trimmed()) << imDB::db->ErrorMessage().toStdString();
         EXPECT_FALSE(Park("DOWN"));
         QCoreApplication::processEvents();
     }
@@ -302,6 +306,43 @@ TEST(LostServer, AServerStoppedAndStartedAgainIsReachedAgainAtTheNextStep)
     EXPECT_EQ(Parked(), (QStringList{"AFTER", "BEFORE"}));
     imDB::db->Close();
     imDB::db.reset();
+}
+
+// The engine's own words follow the program's, a line each as the engine wrote them: trimmed,
+// empty lines left out, and nothing in them shown as a control.
+TEST(LostServer, TheEnginesOwnWordsReadCleanlyLineByLine)
+{
+    const QString details = QStringLiteral("\nDetails: ");
+    const struct
+    {
+        const char* engine;
+        const char* shown;   // after "Details: "; none when empty
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 5433 failed: Connection refused\n\tIs the server running on that "
+         "host and accepting TCP/IP connections?\n",
+         "connection to server at \"127.0.0.1\", port 5433 failed: Connection refused\nIs the server running on that host "
+         "and accepting TCP/IP connections?"},
+        {"server closed the connection unexpectedly\r\n\tThis probably means the server terminated abnormally\r\n"
+         "\tbefore or while processing the request.\r\n",
+         "server closed the connection unexpectedly\nThis probably means the server terminated abnormally\nbefore or while "
+         "processing the request."},
+        {"  one line, blanks around  ", "one line, blanks around"},
+        {"a bell\a and an escape\x1b inside\n\n  \n\tafter empty lines", "a bell\\u0007 and an escape\\u001b inside\nafter empty lines"},
+        {"a carriage\rreturn inside", "a carriage\\rreturn inside"},
+        {"", ""},
+        {" \n\t\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        for (const ConnectionLoss::Met met :
+             {ConnectionLoss::Met::Nothing, ConnectionLoss::Met::Writing, ConnectionLoss::Met::Unreachable}) {
+            const QString words = ConnectionLoss::Words(met, QString::fromUtf8(c.engine));
+            const QString bare = ConnectionLoss::Words(met, QString());
+            EXPECT_FALSE(bare.contains(u'\n'));
+            const QString shown = QString::fromUtf8(c.shown);
+            EXPECT_EQ(words.toStdString(), (shown.isEmpty() ? bare : bare + details + shown).toStdString());
+        }
+    }
 }
 
 namespace {
@@ -357,6 +398,9 @@ TEST_F(LostCubeConnection, ADroppedConnectionIsToldAndMadeAgainWithItsDatabase)
         EXPECT_EQ(Parked().value(0).left(8), "unread: ");
         EXPECT_TRUE(imDB::db->ConnectionLost());
         EXPECT_TRUE(imDB::db->ErrorMessage().startsWith(kUnreachable)) << imDB::db->ErrorMessage().toStdString();
+        // The server's own words (libpq indents its second line) read as written, line by line.
+        for (const QString& line : imDB::db->ErrorMessage().split(u'\n'))
+            EXPECT_EQ(line, line.trimmed()) << imDB::db->ErrorMessage().toStdString();
         EXPECT_FALSE(Park("DOWN"));
         EXPECT_EQ(server->RefusedLogins(), step + 1);
         QCoreApplication::processEvents();

@@ -7,7 +7,9 @@
 #include "support/BackendKiller.h"
 #include "support/EngineBook.h"
 #include "support/PrivatePgServer.h"
+#include "support/WidgetPlacing.h"
 
+#include "controls/PagePanelHeader.h"
 #include "controls/ReadNote.h"
 #include "controls/SideBarControl.h"
 #include "controls/list/TypedListGrid.h"
@@ -15,6 +17,7 @@
 #include "db/DBImpTrans.h"
 #include "posting/DBModulePosting.h"
 #include "ui/daybooks/ccBankDaybook.h"
+#include "ui/daybooks/ccExpensesDaybook.h"
 #include "ui/daybooks/ccSalesDaybook.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ccImportOFX.h"
@@ -40,7 +43,10 @@
 #include "ui/reports/ccProfLoss.h"
 #include "ui/reports/ccReportsTab.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -249,6 +255,102 @@ TEST_F(LostServerTest, AServerStoppedIsToldOnceEveryPageSaysItCouldNotReadAndThe
         }
     }
     EXPECT_EQ(recorder->messages.size(), 1) << recorder->messages.join("|").toStdString();
+    delete Main::Existing();
+    QApplication::processEvents();
+    imDB::db->Close();
+    imDB::db.reset();
+}
+
+// A page whose read failed says that coming back reads it again, and coming back does: each page
+// a work area shows beyond those its choice reads by itself (the daybooks, the import page and
+// its tabs, a ledger's month, the Ledger's and the Reports' later pages, the payee filters), its
+// read failed while the server was stopped, is read again when the server is back and its work
+// area is chosen again, or the list comes into view.
+TEST_F(LostServerTest, APageWhoseReadFailedReadsAgainWhenItIsShownAgain)
+{
+    PgSettings shared;
+    KELVORA_PG_SETTINGS_OR_SKIP(shared);
+    PrivatePgServer server;
+    ASSERT_TRUE(server.IsValid()) << server.Error().toStdString();
+    ASSERT_TRUE(server.OpenBooks()) << server.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(FillBook());
+    work = StartWorkPage(window);
+
+    ccSalesTab* sales = work->SalesTab;
+    ccExpensesTab* expenses = work->ExpensesTab;
+    ccBankingTab* banking = work->BankingTab;
+    ccLedgerTab* ledger = work->LedgerTab;
+    ccReportsTab* reports = work->ReportsTab;
+    ccMaintTab* maintenance = work->MaintTab;
+    ccImportOFX* import = banking->ImportOFX;
+    ccActData* month = banking->BankLedger->ActData();
+    const auto tab = [this](int area, int page) {
+        PagePanelHeader* header = WidgetPlacing::ShowArea(work, area);
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(WidgetPlacing::ClickTab(header, page));
+    };
+    const auto pickBank = [banking] {
+        QTableWidget* banks = banking->BankLedger->lbBank();
+        ASSERT_GT(banks->rowCount(), 0);
+        banks->setCurrentCell(0, 0);
+        QApplication::processEvents();
+    };
+    const auto awayAndBack = [this](int area) {
+        Choose(area == 0 ? 1 : 0);
+        Choose(area);
+    };
+    struct Case
+    {
+        const char* name;
+        int area;
+        std::function<void()> show;   // with the server there: the page brought into view
+        std::function<void()> fail;   // with the server stopped: what reads the page
+        std::function<void()> back;   // with the server back: the page shown again
+        std::vector<QAbstractItemView*> lists;
+    };
+    const auto again = [&](int area) { return [&awayAndBack, area] { awayAndBack(area); }; };
+    const std::vector<Case> cases = {
+        {"sales daybook", 0, [&] { tab(0, 2); }, [&] { tab(0, 2); }, again(0), {sales->SalesDaybook->lbT()}},
+        {"expenses daybook", 1, [&] { tab(1, 2); }, [&] { tab(1, 2); }, again(1), {expenses->ExpensesDaybook->lbT()}},
+        {"bank daybook", 2, [&] { tab(2, 2); }, [&] { tab(2, 2); }, again(2), {banking->BankDaybook->lbT()}},
+        {"import page", 2, [&] { tab(2, 3); }, [&] { tab(2, 3); }, again(2), {import->lbI, import->lbI1}},
+        {"import page's rules", 2, [&] { tab(2, 3); import->TabPanel1->setCurrentIndex(2); },
+         [&] { import->TabPanel1->setCurrentIndex(0); import->TabPanel1->setCurrentIndex(2); }, again(2),
+         {import->Filters->lbF}},
+        {"import page's Known list", 2, [&] { tab(2, 3); import->TabPanel1->setCurrentIndex(1); },
+         [&] { import->TabPanel1->setCurrentIndex(0); },
+         [&] { import->TabPanel1->setCurrentIndex(1); QApplication::processEvents(); }, {import->lbI1}},
+        // The year left while the server is gone reads the month again, and fails; the book
+        // does not change.
+        {"bank ledger's month", 2, [&] { tab(2, 1); pickBank(); }, [&] { month->txtYear_LostFocus(); }, again(2),
+         {month->lbDat()}},
+        {"expenses and revenue", 3, [&] { tab(3, 1); }, [&] { tab(3, 1); }, again(3),
+         {ledger->LedgerExpense->AllAccountsDisplay()->lbAc()}},
+        {"profit and loss", 4, [&] { tab(4, 1); }, [&] { tab(4, 1); }, again(4), {reports->ProfLoss->lbA()}},
+        {"profit and loss list", 4, [&] { tab(4, 2); }, [&] { tab(4, 2); }, again(4), {reports->PandLList->lbP()}},
+        {"payee filters", 5, [&] { tab(5, 3); }, [&] { tab(5, 3); }, again(5), {maintenance->Filters->lbF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.show());
+        ASSERT_TRUE(server.Stop()) << server.Error().toStdString();
+        std::vector<int> rows;
+        for (QAbstractItemView* list : c.lists)
+            rows.push_back(Rows(list));
+        ASSERT_NO_FATAL_FAILURE(c.fail());
+        QApplication::processEvents();
+        for (QAbstractItemView* list : c.lists) {
+            EXPECT_EQ(Rows(list), 0) << list->objectName().toStdString();
+            EXPECT_TRUE(Note(list).startsWith("Could not read the book")) << list->objectName().toStdString();
+        }
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(c.back());
+        for (size_t l = 0; l < c.lists.size(); ++l) {
+            EXPECT_EQ(Note(c.lists[l]).toStdString(), "") << c.lists[l]->objectName().toStdString();
+            EXPECT_EQ(Rows(c.lists[l]), rows[l]) << c.lists[l]->objectName().toStdString();
+        }
+        recorder->messages.clear();
+    }
     delete Main::Existing();
     QApplication::processEvents();
     imDB::db->Close();

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -283,8 +284,50 @@ void ccImportOFX::ClearLists()
     lblNum2->clear();
 }
 
+void ccImportOFX::BroughtIntoView(bool clicked)
+{
+    if (clicked || ListsMayHaveMoved()) {
+        // The page is seen before its lines are read, however many wait.
+        window()->repaint();
+        Update();
+    }
+    // The payee rules are few: read whenever their tab is seen.
+    if (TabPanel1->currentIndex() == 2)
+        Filters->Update();
+}
+
+bool ccImportOFX::ListsMayHaveMoved()
+{
+    if (!m_filled || !m_unknownLines || !m_knownLines || m_linesUnread || !ReadNote::Shown(lbI).isEmpty()
+        || !ReadNote::Shown(lbI1).isEmpty() || !imDB::db)
+        return true;
+    // Only this page writes the parked lines here, and it reads them again after: what moves
+    // them otherwise is the chart, which decides their lists, and another user. A question that
+    // cannot be asked answers "may have".
+    const QStringList accounts = DBModule::AllAccounts();
+    if (imDB::db->Error() || accounts != m_listedAccounts)
+        return true;
+    return imDB::db->ParkedLinesWrittenElsewhere(m_othersMark);
+}
+
+void ccImportOFX::LinesUnread(int fill)
+{
+    if (fill != m_fillSerial || !m_unknownLines || m_linesUnread)
+        return;   // read anew since, or told already
+    m_linesUnread = true;
+    // The lists show no row they cannot read, and count nothing, until they are read again. What
+    // they were read from stays for any work under way that holds it.
+    lbI->ShowSource(nullptr);
+    lbI1->ShowSource(nullptr);
+    lblNum1->clear();
+    lblNum2->clear();
+    ReadNote::Failed({lbI, lbI1});
+}
+
 void ccImportOFX::Fill()
 {
+    const int serial = ++m_fillSerial;
+    m_linesUnread = false;
     m_unknownLines.reset();
     m_knownLines.reset();
     m_othersMark.clear();
@@ -295,8 +338,13 @@ void ccImportOFX::Fill()
     lblNum1->clear();
     lblNum2->clear();
     bool read = false;
-    // A page of lines that cannot be read while the lists are painted is told after the painting.
-    const auto failed = [] { DBModule::ShowReadError(); };
+    // A page of lines that cannot be read while the lists are painted is told after the painting,
+    // and the lists then say they could not read it.
+    const QPointer<ccImportOFX> page(this);
+    const auto failed = [page, serial] {
+        if (page)
+            page->LinesUnread(serial);
+    };
     auto unknown = std::make_shared<ParkedLines>(false, QStringList(), failed);
     std::shared_ptr<ParkedLines> known;
     if (imDB::db) {
@@ -347,6 +395,12 @@ void ccImportOFX::FitListInView()
 
 void ccImportOFX::ShowCounts()
 {
+    if (m_linesUnread) {
+        // Lines the lists could not read are not counted as none.
+        lblNum1->clear();
+        lblNum2->clear();
+        return;
+    }
     lblNum1->setText(NumberFormat::Format(qint64(lbI->ListCount()), QStringLiteral("###,##0")));
     lblNum2->setText(NumberFormat::Format(qint64(lbI1->ListCount()), QStringLiteral("###,##0")));
 }
@@ -448,6 +502,8 @@ void ccImportOFX::TabPanel1_Change(int index)
     m_visited = true;
     if (index == 0)
         Update();
+    else if (index == 1 && (m_linesUnread || !ReadNote::Shown(lbI1).isEmpty()))
+        Update();   // its words said that coming back reads it again
     else if (index == 1)
         FitListInView();
     else if (index == 2)

@@ -45,6 +45,11 @@ public:
 
     // Rebuilds both lists and both counts from ImpTrans.
     void Update();
+    // The page brought into view: by its tab (`clicked`), which reads the lists again as always;
+    // or by its work area chosen again with the page shown, which reads them again unless
+    // nothing they show can have changed since, a read that failed always made again. The
+    // payee rules are read too where their tab is in view.
+    void BroughtIntoView(bool clicked);
 
     void btnOFX_Action();
     void btnQIF_Action();
@@ -100,6 +105,12 @@ private:
     // Both lists and counts read again; false when room was refused, the lists then empty.
     bool Rebuild();
     void Fill();
+    // Whether the lists may no longer show the book: a read of them failed, or the chart or
+    // another user's writing of the parked lines changed since they were read.
+    bool ListsMayHaveMoved();
+    // A page of lines of that fill could not be read as the lists were painted: they show and
+    // count no line until read again, and say why.
+    void LinesUnread(int fill);
     // Both lists and both counts emptied: what they showed is no longer the book's.
     void ClearLists();
     // Posts the listed lines that qualify; false when the lists are to be read again.
@@ -143,4 +154,8 @@ private:
     // The lists were filled once; filled while the page was in sight, or a tab was chosen.
     bool m_filled = false;
     bool m_visited = false;
+    // Counts the fills: a page of lines unread is told of the fill that listed it.
+    int m_fillSerial = 0;
+    // A page of lines of the last fill could not be read; the lists are read again when shown.
+    bool m_linesUnread = false;
 };

@@ -298,7 +298,8 @@ void AccountLedger::RereadMonth()
 {
     if (m_ActData->intAct.isEmpty() || !imDB::db)
         return;
-    if (imDB::db->Kept().Version() == m_monthVersion)
+    // A month whose read failed said that coming back reads it again, whatever the book did.
+    if (imDB::db->Kept().Version() == m_monthVersion && !ReadNote::Stands(m_ActData))
         return;
     m_ActData->Update(m_ActData->intAct);
 }

@@ -52,7 +52,8 @@ private:
 
     // Reads the names; fills the list anew where `dropChoice` or they differ from those shown.
     void Refill(bool dropChoice);
-    // Reads the month shown again where the book, as kept, changed since it was filled.
+    // Reads the month shown again where the book, as kept, changed since it was filled, or its
+    // read failed.
     void RereadMonth();
     // Gives the list of names its own width, never less than its names need, beside the month
     // or above it. With `judge` (the page resized, shown or its names refilled) it stands beside

@@ -30,11 +30,7 @@ void ccBankingTab::pnlBankHead_Clicked(PagePanelHeader*, qint64 index)
     case 0: Banks->Update(); break;
     case 1: BankLedger->Refresh(); break;
     case 2: BankDaybook->Update(); break;
-    case 3:
-        // The page chosen is seen before its lines are read, however many wait.
-        window()->repaint();
-        ImportOFX->Update();
-        break;
+    case 3: ImportOFX->BroughtIntoView(true); break;
     default: break;
     }
 }
@@ -43,11 +39,19 @@ void ccBankingTab::Update()
 {
     Banks->Update();
     BankLedger->Update();
+    // The page shown is read too, as a user coming back expects: a page that could not be read
+    // says that coming back reads it again. Parked lines nothing moved since are not read again.
+    switch (pnlBank->currentIndex()) {
+    case 2: BankDaybook->Update(); break;
+    case 3: ImportOFX->BroughtIntoView(false); break;
+    default: break;
+    }
 }
 
 void ccBankingTab::RefreshAll()
 {
-    Update();
+    Banks->Update();
+    BankLedger->Update();
     BankDaybook->Update();
     ImportOFX->Update();
 }

@@ -25,9 +25,11 @@ public:
     ccImportOFX* ImportOFX = nullptr;
 
     // Refreshes the page whose tab was clicked: the account list and the ledger read only what
-    // changed in the book, the daybook its month and the import page its lines.
+    // changed in the book, the daybook its month and the import page its lines (and its payee
+    // rules, where their tab is in view).
     void pnlBankHead_Clicked(PagePanelHeader* header, qint64 index);
-    // Refreshes the bank list and the ledger; never the daybook or imports, never the page shown.
+    // Refreshes the bank list and the ledger, and the daybook or the import page where it is the
+    // page shown (parked lines only where they may have moved); never changes the page shown.
     void Update();
     // Refreshes every page, the daybook and the import page included.
     void RefreshAll();

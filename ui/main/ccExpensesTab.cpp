@@ -35,10 +35,15 @@ void ccExpensesTab::Update()
 {
     Categories->Update();
     ExpensesLedger->Update();
+    // The daybook shown is read too, as a user coming back expects: one that could not be read
+    // says that coming back reads it again.
+    if (pnlExpenses->currentIndex() == 2)
+        ExpensesDaybook->Update();
 }
 
 void ccExpensesTab::RefreshAll()
 {
-    Update();
+    Categories->Update();
+    ExpensesLedger->Update();
     ExpensesDaybook->Update();
 }

@@ -25,7 +25,8 @@ public:
     // Refreshes the page whose tab was clicked: the account list and the ledger read only what
     // changed in the book, the daybook its month.
     void pnlExpensesHead_Clicked(PagePanelHeader* header, qint64 index);
-    // Refreshes the category list and the ledger; never the daybook, never the page shown.
+    // Refreshes the category list and the ledger, and the daybook where it is the page shown;
+    // never changes the page shown.
     void Update();
     // Refreshes every page, the daybook included.
     void RefreshAll();

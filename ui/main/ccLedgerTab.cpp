@@ -1,6 +1,7 @@
 #include "ui/main/ccLedgerTab.h"
 
 #include "controls/PagePanelHeader.h"
+#include "controls/ReadNote.h"
 
 #include <QStackedWidget>
 #include "ui/main/ccLedgerAssets.h"
@@ -45,6 +46,10 @@ void ccLedgerTab::Update()
     LedgerAssets->DisplayType = "A";
     LedgerAssets->Update();
     LedgerExpense->DisplayType = "E";
+    // Shown, it keeps the account chosen on it; one whose read failed says that coming back
+    // reads it again.
+    if (ppLedger->currentIndex() == 1 && ReadNote::Stands(LedgerExpense))
+        LedgerExpense->Update();
 }
 
 void ccLedgerTab::RefreshAll()

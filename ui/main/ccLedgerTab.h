@@ -23,7 +23,8 @@ public:
     void pnlLedgerHead_Clicked(PagePanelHeader* header, qint64 index);
     void LedgerAssets_Open(ccLedgerAssets* page);
     void LedgerExpense_Open(ccLedgerAssets* page);
-    // Refreshes "Assets and Liabilities" only; never the page shown.
+    // Refreshes "Assets and Liabilities", and "Expenses and Revenue" where it is shown and a read
+    // of it failed; never changes the page shown.
     void Update();
     // Refreshes both pages.
     void RefreshAll();

@@ -35,10 +35,15 @@ void ccSalesTab::Update()
 {
     Accounts->Update();
     SalesLedger->Update();
+    // The daybook shown is read too, as a user coming back expects: one that could not be read
+    // says that coming back reads it again.
+    if (pnlSales->currentIndex() == 2)
+        SalesDaybook->Update();
 }
 
 void ccSalesTab::RefreshAll()
 {
-    Update();
+    Accounts->Update();
+    SalesLedger->Update();
     SalesDaybook->Update();
 }

@@ -40,4 +40,8 @@ void ccMaintTab::Update()
     Accounts->Update();
     JSONTab->Update();
     OtherJSON->Update();
+    // The filters shown are read too, as a user coming back expects: a list that could not be
+    // read says that coming back reads it again.
+    if (ppMaint->currentIndex() == 3)
+        Filters->Update();
 }

@@ -27,7 +27,7 @@ public:
 
     // Refreshes the clicked page ("Other JSON" only on entering the work area).
     void pnlMaintHead_Clicked(PagePanelHeader* header, qint64 index);
-    // On entering the work area: accounts, daybook definitions, then the other files;
-    // never the filters.
+    // On entering the work area: accounts, daybook definitions, then the other files, and the
+    // filters where they are the page shown.
     void Update();
 };

@@ -1,6 +1,7 @@
 #include "ui/reports/ccReportsTab.h"
 
 #include "controls/PagePanelHeader.h"
+#include "controls/ReadNote.h"
 #include "ui/reports/ccBalSht.h"
 #include "ui/reports/ccPandLList.h"
 #include "ui/reports/ccProfLoss.h"
@@ -38,4 +39,9 @@ void ccReportsTab::pnlReportsHead_Clicked(PagePanelHeader*, qint64 tab)
 void ccReportsTab::Update()
 {
     BalSht->Update();
+    // The other pages keep the year chosen on them; one whose read failed says that coming back
+    // reads it again.
+    const int shown = ppReports->currentIndex();
+    if (shown > 0 && ReadNote::Stands(ppReports->currentWidget()))
+        pnlReportsHead_Clicked(pnlReportsHead, shown);
 }

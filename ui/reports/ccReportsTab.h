@@ -25,6 +25,7 @@ public:
 
     // Refreshes the page of the clicked tab, also when it was already on show.
     void pnlReportsHead_Clicked(PagePanelHeader* header, qint64 tab);
-    // Refreshes the balance sheet alone; never the other pages, never the page on show.
+    // Refreshes the balance sheet, and the page on show where a read of it failed; never changes
+    // the page on show.
     void Update();
 };
