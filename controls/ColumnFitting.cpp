@@ -290,9 +290,11 @@ public:
             GiveWay(widths, left, [&](int c) { return others(c) && !m_fewValues[c]; }, m_oneEnd);
             GiveWayInTurn(widths, left, [&](int c) { return others(c) && m_fewValues[c]; }, m_oneEnd);
             // Then the titles of the figures and dates, the longest first; the texts, each name
-            // to its title; the pop-ups; the codes; the accounts; last the names' titles.
+            // to its title; the pop-ups (those of codes first to the end that tells their
+            // choices apart); the codes; the accounts; last the names' titles.
             GiveWayInOrder(widths, left, m_wholeTitleGiving, m_readable);
             GiveWay(widths, left, texts, m_textLeast);
+            GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_popUpLeast);
             GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, others, m_lowest);
             GiveWayInTurn(widths, left, [this](int c) { return m_account[c]; }, m_oneEnd);
@@ -486,7 +488,8 @@ private:
     QVector<int> m_most;       // what shows more than half of its rows whole; all, the same on every row
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
     QVector<int> m_lowest;     // what a code keeps when even that is too wide, and a pop-up
-    QVector<bool> m_popUp;     // a pop-up column of a filled list, but one of codes
+    QVector<bool> m_popUp;     // a pop-up column of a filled list
+    QVector<int> m_popUpLeast; // what a pop-up keeps as the pop-ups give way: a letter, one of codes its telling end
     bool m_emptiedPending = false;
     QVector<RowsRead> m_read;
     quint64 m_readGeneration = ~quint64(0);
@@ -746,6 +749,7 @@ void ColumnFitter::Measure()
     QVector<int> lowest(columns, 0);
     QVector<bool> repeated(columns, false);
     QVector<bool> popUp(columns, false);
+    QVector<int> popUpLeast(columns, 0);
     for (int c = 0; c < columns; ++c) {
         need[c] = std::max({title[c], cells[c], room[c]});
         // An empty list shows its titles whole; else a title keeps its first letter until
@@ -783,13 +787,15 @@ void ColumnFitter::Measure()
             oneEnd[c] = floor[c];
         lowest[c] = rank[c] == kCode && !empty[c] ? least : floor[c];
         // A pop-up keeps its arrows beside a letter of its choices, unless the caller wants it
-        // whole; one of codes gives way with them.
-        popUp[c] = filled && choices && rank[c] == kWhole && !m_wholeTexts.contains(c);
-        if (popUp[c])
+        // whole.
+        popUp[c] = filled && choices && !m_wholeTexts.contains(c);
+        if (popUp[c] && rank[c] == kWhole)
             lowest[c] = std::min(readable[c], least);
         // The first column names the row, unless it is the same on every row.
         if (c == 0 && !repeated[c])
             floor[c] = oneEnd[c] = lowest[c] = readable[c];
+        // As the pop-ups give way, one of codes keeps the end that tells its choices apart.
+        popUpLeast[c] = rank[c] == kCode ? oneEnd[c] : lowest[c];
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -844,6 +850,7 @@ void ColumnFitter::Measure()
     m_oneEnd = oneEnd;
     m_lowest = lowest;
     m_popUp = popUp;
+    m_popUpLeast = popUpLeast;
     m_flex = flex;
 }
 

@@ -56,14 +56,15 @@ class SpecialListbox;
 // give first and each all the way before the next, so that short codes stay whole while a longer
 // one gives way. Only then do the titles of 1 give way, the longest first, to their first
 // letter: a figure's title is cut only where no code shows more than its telling end and no
-// text more than its first characters. Then the texts to a letter (a name to its title), then
-// the pop-ups (but those the caller wants whole and those of codes) to a letter beside their
-// arrows, then those codes to a letter. An account's id, in a column of ids or a pop-up
-// offering them, shows whole or by its first 8 and last 4 characters through all of that,
-// never by its end alone while another code, a text or a pop-up has more than its least (a
-// payee, say, less than its first 12 characters); only then do the accounts' columns go to the
-// end that tells their rows (a pop-up's choices) apart, the one with the most to give first and
-// each all the way before the next, and to a letter (a pop-up's beside its arrows).
+// text more than its first characters. Then the texts to a letter (a name to its title): a
+// pop-up of accounts' ids shows them by their first 8 and last 4 characters at the least until
+// then. Then the pop-ups (but those the caller wants whole) to a letter beside their arrows,
+// those of codes all first to the end that tells their choices apart ("…26819"); then those
+// codes to a letter. An account's id in a column of them shows whole or by its first 8 and last 4
+// characters through all of that, never by its end alone while another code, a text or a
+// pop-up has more than its least; only then does it go to the end that tells its rows apart
+// (the column with the most to give first, each all the way before the next) and to a letter,
+// a pop-up's beside its arrows.
 // Last the names' titles give way, the longest first, to their first letter: a Payee keeps its
 // title while any code has more than a letter.
 // Only then does the list scroll. The view opens, refills and is resized at its first column:

@@ -1619,11 +1619,11 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
 // characters, and 12345612345678, each picked on some lines. At every width from where the list
 // scrolls to past its whole width: while a payee shows fewer than its first 12 characters the
 // pop-up keeps no more than its ids by their first 9 and last 5 characters (the ends that tell
-// them apart), beside its arrows; while a pick shows less than that (or whole), the line ids and
-// types show a letter and the payees their title; while the pop-up holds more than a letter,
-// each pick shows whole, by those ends or by its last characters ("…26819"), never two alike
-// while it holds the last 5 that tell the ids apart, and a cut one whole in its tool tip. A pick
-// of any of them moves no column.
+// them apart), beside its arrows; while a pick shows less than that (or whole), the payees show
+// their title; while the pop-up holds more than a letter, each pick shows whole, by those ends
+// or by its last characters ("…26819"), never two alike while it holds the last 5 that tell the
+// ids apart, nor two line ids meanwhile, and a cut one whole in its tool tip. A pick of any of
+// them moves no column.
 TEST(ColumnFitting, APopUpOfAccountsIdsGivesWayByTheIdsEnds)
 {
     const QStringList chart = {"12345612345678", "BANK", "GB29NWBK60161331926819", "GB29NWBK60161331936819", "OFFICE"};
@@ -1682,15 +1682,14 @@ TEST(ColumnFitting, APopUpOfAccountsIdsGivesWayByTheIdsEnds)
         }
         if (pickCut) {
             ++cutPick;
-            for (const int c : {2, 4}) {
-                EXPECT_LE(lb.columnWidth(c), LeastRoom(lb, heading, c) + 1) << "column " << c << " while a pick is cut";
-            }
             EXPECT_LE(lb.columnWidth(6), payeeLeast + 1) << "the payee while a pick is cut";
         }
         byEnds += pickByEnds;
         if (lb.columnWidth(8) >= oneEndRoom) {
-            const QStringList alike = AlikeCodeFaults(&lb, 8);
-            EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
+            for (const int c : {2, 8}) {
+                const QStringList alike = AlikeCodeFaults(&lb, c);
+                EXPECT_TRUE(alike.isEmpty()) << "column " << c << ":\n" << alike.join(u'\n').toStdString();
+            }
         }
         if (!failedBefore && ::testing::Test::HasFailure())
             break;

@@ -1171,8 +1171,8 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesListsShowLongAccountIdsByTheirFirst
 // At half a screen each shows whole or by its first 8 and last 4 characters at the least (each
 // end grown where two would read alike) and every payee reads by its first 12 characters at the
 // least. At the least size, which holds no room for both, a pick shows less only while the
-// payees show no more than their title, the line ids and types no more than a letter, and then
-// by its last characters.
+// payees show no more than their title, and then by its last characters, the line ids still told
+// apart.
 TEST_F(SheetsOnTheDesktopTest, TheImportPagesPostingPopUpTellsLongAccountIdsApart)
 {
     // Each screen the tests run on holds one of them: none found is a fault of the setting.
@@ -1229,18 +1229,14 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesPostingPopUpTellsLongAccountIdsApar
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString() << "\n(" << widths.toStdString() << ")";
         }
         if (cut) {
-            // Each at its least: a letter (or its title's first letter), the payee its title.
+            // The payee at its title, no more.
             auto* page = window->findChild<ccImportOFX*>();
             ASSERT_NE(page, nullptr);
-            const QStringList titles = list->InitialValue.split(u'\t');
             const QFontMetrics titleMetrics(SpecialListbox::LayoutFont(page->lbIH1->TextFont, page->lbIH1->TextSize));
-            const int letter = LeastCellRoom(list) + 2;
-            for (const int c : {2, 4, 6}) {
-                const QString title = c == 6 ? titles[c] : titles[c].left(1) + QChar(0x2026);
-                const int least = std::max(letter, titleMetrics.horizontalAdvance(title) + 2 * 6 + 2);
-                EXPECT_LE(list->columnWidth(c), least + 1)
-                    << "\"" << titles[c].toStdString() << "\" while a pick is cut (" << widths.toStdString() << ")";
-            }
+            const int least = std::max(LeastCellRoom(list) + 2, titleMetrics.horizontalAdvance(QStringLiteral("Payee")) + 2 * 6 + 2);
+            EXPECT_LE(list->columnWidth(6), least + 1) << "the payee while a pick is cut (" << widths.toStdString() << ")";
+            const QStringList alike = AlikeCodeFaults(list, 2);
+            EXPECT_TRUE(alike.isEmpty()) << "line ids alike:\n" << alike.join(u'\n').toStdString();
         }
         EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
     }
