@@ -45,8 +45,8 @@ class SpecialListbox;
 // a step at a time and each column of a step all the way before the next (the least lacking
 // first), to the codes whole (a pop-up of codes its widest choice whole), the columns whose
 // value is the same on every row whole and the names' most rows whole, the names whole, the
-// other texts' most rows whole and the other texts whole; then the titles of the columns empty on every row (a letter, four, whole); the
-// flexible column takes the rest.
+// other texts' most rows whole and the other texts whole; then the titles of the columns empty
+// on every row (a letter, four, whole); the flexible column takes the rest.
 // Short of room for 1-3, the columns between the first (which names the row, unless it is the
 // same on every row) and the figures give way, each step sharing what lacks by what its columns
 // can give: the codes that tell each row apart (line ids, references) to the one end that tells
@@ -60,9 +60,9 @@ class SpecialListbox;
 // pop-up of accounts' ids shows them by their first 8 and last 4 characters at the least until
 // then. Then the pop-ups (but those the caller wants whole) to a letter beside their arrows,
 // those of codes all first to the end that tells their choices apart ("…26819"); then those
-// codes to a letter. An account's id in a column of them shows whole or by its first 8 and last 4
-// characters through all of that, never by its end alone while another code, a text or a
-// pop-up has more than its least; only then does it go to the end that tells its rows apart
+// codes to a letter. An account's id in a column of them shows whole or by its first 8 and
+// last 4 characters through all of that, never by its end alone while another code, a text or
+// a pop-up has more than its least; only then does it go to the end that tells its rows apart
 // (the column with the most to give first, each all the way before the next) and to a letter,
 // a pop-up's beside its arrows.
 // Last the names' titles give way, the longest first, to their first letter: a Payee keeps its
