@@ -290,9 +290,11 @@ public:
             GiveWay(widths, left, [&](int c) { return others(c) && !m_fewValues[c]; }, m_oneEnd);
             GiveWayInTurn(widths, left, [&](int c) { return others(c) && m_fewValues[c]; }, m_oneEnd);
             // Then the titles of the figures and dates, the longest first; the texts, each name
-            // to its title; the pop-ups; the codes; the accounts; last the names' titles.
+            // to its title; the pop-ups (those of codes first to the end that tells their
+            // choices apart); the codes; the accounts; last the names' titles.
             GiveWayInOrder(widths, left, m_wholeTitleGiving, m_readable);
             GiveWay(widths, left, texts, m_textLeast);
+            GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_popUpLeast);
             GiveWay(widths, left, [this](int c) { return m_popUp[c]; }, m_lowest);
             GiveWay(widths, left, others, m_lowest);
             GiveWayInTurn(widths, left, [this](int c) { return m_account[c]; }, m_oneEnd);
@@ -456,8 +458,8 @@ private:
         return [&bound](const QString& text) { return bound.Exact(text); };
     }
 
-    // The kinds of column: shown whole always (figures, dates, pop-ups), codes, names and
-    // other texts.
+    // The kinds of column: shown whole always (figures, dates, pop-ups but those of codes),
+    // codes, names and other texts.
     enum Rank { kWhole, kCode, kName, kText };
 
     QPointer<SpecialListbox> m_list;
@@ -469,7 +471,7 @@ private:
     QVector<int> m_rank;
     QVector<bool> m_repeated;  // a text or code column whose rows all hold one value
     QVector<bool> m_fewValues; // a code column whose rows repeat a few values (or one)
-    QVector<bool> m_account;   // a code column the caller names (an account's id), not empty
+    QVector<bool> m_account;   // a code column (or pop-up) the caller names (accounts' ids), not empty
     QVector<bool> m_empty;     // a text or code column that shows nothing on any row of a filled list
     QVector<int> m_need;       // the column whole, its title too
     QVector<int> m_cells;      // its cells whole and its title's first letter
@@ -487,6 +489,7 @@ private:
     QVector<int> m_oneEnd;     // what a code keeps when those are too wide: its telling end
     QVector<int> m_lowest;     // what a code keeps when even that is too wide, and a pop-up
     QVector<bool> m_popUp;     // a pop-up column of a filled list
+    QVector<int> m_popUpLeast; // what a pop-up keeps as the pop-ups give way: a letter, one of codes its telling end
     bool m_emptiedPending = false;
     QVector<RowsRead> m_read;
     quint64 m_readGeneration = ~quint64(0);
@@ -539,6 +542,51 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
         beginnings.insert(beginning, width);
         return width;
     };
+    // A pop-up of codes (accounts' ids) is judged on its choices, every one offered on the rows
+    // read, and on a shown text that is none of them: a pick shows as the column was measured,
+    // and moves no column. Its cells keep their arrows beside the code.
+    auto readChoices = [&](int c) {
+        QStringList offered;   // the rows' texts of choices, each once, kept while their codes are read
+        QStringList escaped;   // codes shown otherwise than written
+        QVector<QString> shownScratch(sampled.size());
+        QSet<QStringView> distinct;
+        QVector<QStringView> codes;
+        auto take = [&](QStringView code) {
+            if (code.isEmpty() || distinct.contains(code))
+                return;
+            distinct.insert(code);
+            codes << code;
+        };
+        for (qsizetype i = 0; i < sampled.size(); ++i) {
+            const QStringView shown = list->CellView(sampled[i], c, shownScratch[i]);
+            const QString choices = list->DropList(sampled[i], c);
+            // The rows of a fill share one text of choices.
+            if (!choices.isEmpty() && (offered.isEmpty() || !choices.isSharedWith(offered.last()))
+                && !offered.contains(choices))
+                offered << choices;
+            take(shown);
+        }
+        for (const QString& choices : std::as_const(offered))
+            for (const QStringView choice : QStringView(choices).split(u'|')) {
+                if (choice == u"-")   // a separator of the menu
+                    continue;
+                QString scratchOne;
+                const QStringView code = SpecialListbox::AsShown(choice, scratchOne);
+                if (code.data() == scratchOne.constData()) {
+                    escaped << scratchOne;
+                    take(escaped.last());
+                } else {
+                    take(code);
+                }
+            }
+        const int lead = m_names.contains(c) ? kAccountChars - kCodeEnds : 0;
+        const CodeForms forms = TellingEnds(
+            codes, lead, [&](QStringView code) { return need(code) + SpecialListbox::kPopupArrows; },
+            [&](QStringView head, QStringView tail) { return endsNeed(head, tail) + SpecialListbox::kPopupArrows; });
+        m_read[c].ends = forms.ends;
+        m_read[c].end = codes.size() > 1 ? forms.end : 0;
+        list->SetCodeTelling(c, forms.telling);
+    };
     // The rows' texts seen where the list keeps them; a formatted value in a scratch of its row.
     QVector<QString> scratch(sampled.size());
     QVector<QStringView> texts(sampled.size());
@@ -546,6 +594,10 @@ const QVector<ColumnFitter::RowsRead>& ColumnFitter::ReadRows(const QVector<int>
     for (int c = 0; c < rank.size(); ++c) {
         if (rank[c] == kWhole)
             continue;
+        if (list->ColumnType(c) == u"L") {
+            readChoices(c);
+            continue;
+        }
         bool oneValue = true;
         int readable = 0;
         // Rows that repeat a text share it: measured once.
@@ -665,7 +717,11 @@ void ColumnFitter::Measure()
             cells[c] = std::max(cells[c], SpecialListbox::kColumnPadding) + SpecialListbox::kPopupArrows;
         const int alignment = list->ColumnAlignment(c);
         figure[c] = type == u"C" || type == u"N" || type == u"D" || type == u"I";
-        if (figure[c] || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
+        // A pop-up among the codes offers codes (among the names too, accounts' ids): it gives
+        // way by their ends, judged on its choices.
+        if (type == u"L" && list->IsCodeColumn(c) && !m_wholeTexts.contains(c))
+            rank[c] = kCode;
+        else if (figure[c] || type == u"L" || type == u"B" || alignment == 2 || alignment == 3 || alignment == 4
             || m_wholeTexts.contains(c))
             rank[c] = kWhole;
         else if (list->IsCodeColumn(c))
@@ -693,12 +749,15 @@ void ColumnFitter::Measure()
     QVector<int> lowest(columns, 0);
     QVector<bool> repeated(columns, false);
     QVector<bool> popUp(columns, false);
+    QVector<int> popUpLeast(columns, 0);
     for (int c = 0; c < columns; ++c) {
         need[c] = std::max({title[c], cells[c], room[c]});
         // An empty list shows its titles whole; else a title keeps its first letter until
         // every cell has its room.
         kept[c] = filled ? std::max(cells[c], titleLeast[c]) : std::max(title[c], cells[c]);
-        const int least = std::min(kept[c], std::max(letter, titleLeast[c]));
+        // A pop-up keeps its arrows beside its letter.
+        const bool choices = list->ColumnType(c) == u"L";
+        const int least = std::min(kept[c], std::max(choices ? letter + SpecialListbox::kPopupArrows : letter, titleLeast[c]));
         repeated[c] = filled && rank[c] != kWhole && read[c].oneValue && !empty[c];
         if (empty[c]) {
             // Its cells' margins alone, its title in its tool tip.
@@ -709,7 +768,7 @@ void ColumnFitter::Measure()
         } else if (repeated[c] && rank[c] != kCode) {
             readable[c] = least;
         } else if (rank[c] == kCode) {
-            readable[c] = std::min(kept[c], std::max(read[c].ends, titleLeast[c]));
+            readable[c] = std::min(kept[c], std::max({read[c].ends, titleLeast[c], choices ? least : 0}));
         } else {
             readable[c] = std::min(kept[c], std::max(read[c].readable, least));
         }
@@ -729,12 +788,14 @@ void ColumnFitter::Measure()
         lowest[c] = rank[c] == kCode && !empty[c] ? least : floor[c];
         // A pop-up keeps its arrows beside a letter of its choices, unless the caller wants it
         // whole.
-        popUp[c] = filled && list->ColumnType(c) == u"L" && !m_wholeTexts.contains(c);
-        if (popUp[c])
-            lowest[c] = std::min(readable[c], std::max(letter + SpecialListbox::kPopupArrows, titleLeast[c]));
+        popUp[c] = filled && choices && !m_wholeTexts.contains(c);
+        if (popUp[c] && rank[c] == kWhole)
+            lowest[c] = std::min(readable[c], least);
         // The first column names the row, unless it is the same on every row.
         if (c == 0 && !repeated[c])
             floor[c] = oneEnd[c] = lowest[c] = readable[c];
+        // As the pop-ups give way, one of codes keeps the end that tells its choices apart.
+        popUpLeast[c] = rank[c] == kCode ? oneEnd[c] : lowest[c];
     }
     int flex = m_flexWanted;
     if (flex < 0 || flex >= columns) {
@@ -789,6 +850,7 @@ void ColumnFitter::Measure()
     m_oneEnd = oneEnd;
     m_lowest = lowest;
     m_popUp = popUp;
+    m_popUpLeast = popUpLeast;
     m_flex = flex;
 }
 

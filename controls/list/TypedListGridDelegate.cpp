@@ -192,8 +192,11 @@ void TypedListGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         const QFontMetrics& fm = metrics.metrics;
         const int w = cell.width();
         const int h = cell.height();
-        // Placed by what it shows: a pick cut short stands between the arrows, not over them.
-        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(w - SpecialListbox::kPopupArrows, 0));
+        // Placed by what it shows: a pick cut short stands between the arrows, not over them; a
+        // code (an account's id) by the ends that tell the choices apart.
+        const SpecialListbox::CodeTelling telling = lb->CodeTellingOf(column);
+        const QString shown = SpecialListbox::FittedText(fm, text, std::max(w - SpecialListbox::kPopupArrows, 0),
+                                                         lb->IsCodeColumn(column) ? &telling : nullptr);
         const int textWidth = fm.horizontalAdvance(shown);
         const int y = metrics.ascent + (h - metrics.height) / 2;
         int offset = 0;

@@ -197,10 +197,10 @@ QString SpecialListbox::FittedShown(int row, int column) const
 {
     const QString text = WholeShown(row, column);
     const QFontMetrics metrics(font());
-    if (ColumnType(column) == u"L")
-        return metrics.elidedText(text, Qt::ElideRight, std::max(columnWidth(column) - kPopupArrows, 0));
     const CodeTelling telling = CodeTellingOf(column);
-    return FittedText(metrics, text, TextRoom(column), IsCodeColumn(column) ? &telling : nullptr);
+    // A pop-up's text stands between its arrows.
+    const int room = ColumnType(column) == u"L" ? std::max(columnWidth(column) - kPopupArrows, 0) : TextRoom(column);
+    return FittedText(metrics, text, room, IsCodeColumn(column) ? &telling : nullptr);
 }
 
 QColor SpecialListbox::RowBackground(int row, bool selected, int rowHeight) const

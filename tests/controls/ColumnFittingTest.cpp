@@ -1260,17 +1260,19 @@ TEST(ColumnFitting, ACodeTooNarrowForBothEndsShowsTheEndThatTellsItsRowsApart)
     }
 }
 
+// The ids of a chart of short ones, which a posting pop-up offers.
+const QStringList kShortChart = {"BANK", "DIVISION03", "LONGLOAN", "OFFICE"};
+
 // The import page's Known list of lines of `accounts` in turn (by default three of different
 // lengths), fitted as the page fits it: types, FITIDs, no references, payees, amounts, a posting
-// pop-up and a filter box.
-void FillKnown(SpecialListbox& lb, const QStringList& accounts = {"BANK", "SAVINGS", "CURRENTACC1"})
+// pop-up offering the `chart`'s ids (each picked in turn, and none) and a filter box.
+void FillKnown(SpecialListbox& lb, const QStringList& accounts = {"BANK", "SAVINGS", "CURRENTACC1"},
+               const QStringList& chart = kShortChart)
 {
     lb.InitialValue = QStringLiteral("Date\tAccount ID\tFITID\tBorC\tType\tReference\tPayee\tAmount\tPosting\tFilter");
     lb.EditableColumns = QStringLiteral("8,9");
     const char* types[] = {"DEBIT", "CREDIT", "DIRECTDEBIT", "POS"};
     const char* payees[] = {"TESCO STORES 2231", "AMAZON.CO.UK*MK1234", "ROYAL MAIL GROUP LTD", "WICKES BUILDING SUPPLIES LTD"};
-    const QStringList chart = {QStringLiteral("BANK"), QStringLiteral("DIVISION03"), QStringLiteral("LONGLOAN"),
-                               QStringLiteral("OFFICE")};
     for (int i = 0; i < 45; ++i) {
         lb.AddRow();
         lb.CellValue(i, 0, QDate(2026, 11, 1 + i % 28));
@@ -1282,10 +1284,10 @@ void FillKnown(SpecialListbox& lb, const QStringList& accounts = {"BANK", "SAVIN
         lb.CellValue(i, 6, QString::fromLatin1(payees[i % 4]));
         lb.CellValue(i, 7, *Currency::FromText(QStringLiteral("-%1.25").arg(23 * i + 7)));
         lb.CellValue(i, 8, chart);
-        lb.CellPopupValue(i, 8, chart.value(i % 5));
+        lb.CellPopupValue(i, 8, chart.value(i % (chart.size() + 1)));
         lb.CellValue(i, 9, false);
     }
-    ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 6, {}, {1, 6}, {1, 2, 3, 4, 5});
+    ColumnFitting::Fit(&lb, lb.findChild<ListBoxHeading*>(), 6, {}, {1, 6, 8}, {1, 2, 3, 4, 5, 8});
 }
 
 // Accounts' ids of 4 to 22 characters; and ids alike in their first 8 and last 4 characters, two
@@ -1333,6 +1335,20 @@ int LeastRoom(const SpecialListbox& lb, const ListBoxHeading* heading, int colum
     if (lb.ColumnType(column) == u"L")
         letter += SpecialListbox::kPopupArrows;
     return std::max(letter, titleRoom);
+}
+
+// The room a column of accounts' ids (a pop-up of them too, beside its arrows) takes at its
+// readable least: each of `ids` whole or by its first 8 and last 4 characters, each end `more`
+// characters more, or the column's least where that is wider; a pixel or two for rounding.
+int IdsReadableRoom(const SpecialListbox& lb, const ListBoxHeading* heading, int column, const QStringList& ids, int more)
+{
+    const QFontMetrics metrics(lb.font());
+    const int arrows = lb.ColumnType(column) == u"L" ? SpecialListbox::kPopupArrows : 0;
+    int room = LeastRoom(lb, heading, column);
+    for (const QString& id : ids)
+        room = std::max(room, metrics.horizontalAdvance(SpecialListbox::CodeEnds(id, 4 + more, 4))
+                                  + SpecialListbox::kColumnPadding + arrows);
+    return room + 2;
 }
 
 // A list gives way by its own room, in one order, whatever its window: the same list at the
@@ -1467,7 +1483,12 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
             const QString shown = lb.FittedShown(r, 1);
             if (ShownByItsCharacters(shown, lb.WholeShown(r, 1)))
                 continue;
-            leastBeside(lb, heading, {2, 4, 6, 8}, {6}, "the account shows \"" + shown.toStdString() + "\"");
+            const std::string why = "the account shows \"" + shown.toStdString() + "\"";
+            leastBeside(lb, heading, {2, 4, 6}, {6}, why);
+            // The posting pop-up offers accounts' ids too: it gives way in its turn, and keeps
+            // no more than its readable least meanwhile.
+            EXPECT_LE(lb.columnWidth(8), IdsReadableRoom(lb, heading, 8, kShortChart, 0))
+                << "the posting pop-up keeps " << lb.columnWidth(8) << " px while " << why;
             return;
         }
     };
@@ -1589,6 +1610,103 @@ TEST(ColumnFitting, AccountsAndTheLeadingTitlesGiveWayInTheirTurnAtEveryWidth)
         EXPECT_GT(given, 20);
         if (c.more >= 0) {
             EXPECT_GT(readableMet, 100);
+        }
+    }
+}
+
+// The Known list's posting pop-up offers the chart's accounts' ids, among them
+// GB29NWBK60161331926819 and GB29NWBK60161331936819, alike in their first 8 and last 4
+// characters, and 12345612345678, each picked on some lines. At every width from where the list
+// scrolls to past its whole width: while a payee shows fewer than its first 12 characters the
+// pop-up keeps no more than its ids by their first 9 and last 5 characters (the ends that tell
+// them apart), beside its arrows; while a pick shows less than that (or whole), the payees show
+// their title; while the pop-up holds more than a letter, each pick shows whole, by those ends
+// or by its last characters ("…26819"), never two alike while it holds the last 5 that tell the
+// ids apart, nor two line ids meanwhile, and a cut one whole in its tool tip. A pick of any of
+// them moves no column.
+TEST(ColumnFitting, APopUpOfAccountsIdsGivesWayByTheIdsEnds)
+{
+    const QStringList chart = {"12345612345678", "BANK", "GB29NWBK60161331926819", "GB29NWBK60161331936819", "OFFICE"};
+    SpecialListbox lb;
+    auto* heading = new ListBoxHeading(&lb);
+    lb.resize(1600, 400);
+    lb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lb));
+    FillKnown(lb, {"SAVINGS", "CURRENTACC1"}, chart);
+    QApplication::processEvents();
+    const int readableRoom = IdsReadableRoom(lb, heading, 8, chart, 1);
+    const int payeeLeast = LeastRoom(lb, heading, 6, true);
+    // The pop-up as wide as the last 5 characters of each id, which tell them apart.
+    int oneEndRoom = LeastRoom(lb, heading, 8);
+    for (const QString& id : chart)
+        oneEndRoom = std::max(oneEndRoom, QFontMetrics(lb.font()).horizontalAdvance(SpecialListbox::CodeEnd(id, 5, true))
+                                              + SpecialListbox::kColumnPadding + SpecialListbox::kPopupArrows);
+    oneEndRoom += 2;
+    int cutPayee = 0;   // widths at which a payee showed fewer than its first 12 characters
+    int cutPick = 0;    // widths at which a pick showed less than its ends
+    int byEnds = 0;     // widths at which a pick showed by its first and last characters
+    const bool failedBefore = ::testing::Test::HasFailure();
+    for (int width = ColumnFitting::FloorWidth(&lb) - 200; width <= ColumnFitting::WholeWidth(&lb) + 20; ++width) {
+        SCOPED_TRACE(testing::Message() << width << " px, the posting pop-up " << lb.columnWidth(8) << " px");
+        lb.resize(width, 400);
+        if (lb.horizontalScrollBar()->maximum() > 0)
+            continue;
+        bool payeeCut = false;
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString shown = lb.FittedShown(r, 6);
+            const qsizetype at = shown.indexOf(QChar(0x2026));
+            payeeCut = payeeCut || (at >= 0 && at < 12);
+        }
+        if (payeeCut) {
+            ++cutPayee;
+            EXPECT_LE(lb.columnWidth(8), readableRoom) << "while a payee shows fewer than its first 12 characters";
+        }
+        const bool aboveLeast = lb.columnWidth(8) > LeastRoom(lb, heading, 8) + 1;
+        bool pickCut = false;
+        bool pickByEnds = false;
+        for (int r = 0; r < lb.ListCount(); ++r) {
+            const QString whole = lb.WholeShown(r, 8);
+            const QString shown = lb.FittedShown(r, 8);
+            EXPECT_LE(QFontMetrics(lb.font()).horizontalAdvance(shown), lb.columnWidth(8) - SpecialListbox::kPopupArrows)
+                << "\"" << shown.toStdString() << "\"";
+            EXPECT_EQ(lb.model()->index(r, 8).data(Qt::ToolTipRole).toString(),
+                      shown == whole ? QString() : ShownText::ToolTip(whole))
+                << "\"" << shown.toStdString() << "\"";
+            if (ShownByItsCharacters(shown, whole, 9, 5)) {
+                pickByEnds = pickByEnds || shown != whole;
+                continue;
+            }
+            pickCut = true;
+            EXPECT_TRUE(!aboveLeast || (shown.startsWith(QChar(0x2026)) && whole.endsWith(shown.mid(1))))
+                << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
+        }
+        if (pickCut) {
+            ++cutPick;
+            EXPECT_LE(lb.columnWidth(6), payeeLeast + 1) << "the payee while a pick is cut";
+        }
+        byEnds += pickByEnds;
+        if (lb.columnWidth(8) >= oneEndRoom) {
+            for (const int c : {2, 8}) {
+                const QStringList alike = AlikeCodeFaults(&lb, c);
+                EXPECT_TRUE(alike.isEmpty()) << "column " << c << ":\n" << alike.join(u'\n').toStdString();
+            }
+        }
+        if (!failedBefore && ::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(cutPayee, 20);
+    EXPECT_GT(cutPick, 20);
+    EXPECT_GT(byEnds, 0);
+
+    // No pick moves a column: the pop-up is measured on every id it offers.
+    for (const int width : {ColumnFitting::ReadableWidth(&lb), ColumnFitting::WholeWidth(&lb)}) {
+        SCOPED_TRACE(width);
+        lb.resize(width, 400);
+        const auto before = Placed(lb);
+        for (const QString& pick : chart + QStringList{QString()}) {
+            lb.CellPopupValue(0, 8, pick);
+            lb.ResizeCols(false);
+            EXPECT_EQ(Placed(lb), before) << "after \"" << pick.toStdString() << "\" was picked";
         }
     }
 }

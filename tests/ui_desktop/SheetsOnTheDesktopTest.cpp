@@ -24,6 +24,7 @@
 #include "controls/ListBoxHeading.h"
 #include "controls/PagePanelHeader.h"
 #include "controls/list/TypedListGrid.h"
+#include "core/ShownText.h"
 #include "posting/CommonLoaders.h"
 #include "posting/DayBookInOut.h"
 #include "posting/DBModulePosting.h"
@@ -1159,6 +1160,85 @@ TEST_F(SheetsOnTheDesktopTest, TheImportPagesListsShowLongAccountIdsByTheirFirst
             ExpectAccountsByTheirCharacters(unknown, rows, chart, shot.arg(QStringLiteral("unknown"), it.key().toLower()),
                                             fewer);
         }
+    }
+}
+
+// The import page's Known list at half a screen (a client area of 958 pixels) and at its least
+// size, the chart holding GB29NWBK60161331926819 and GB29NWBK60161331936819, alike in their
+// first 8 and last 4 characters, and 12345612345678, each picked from the Posting pop-up's own
+// menu on a line of BANK's statement, as the user picks it: before and after each pick no column
+// moves; after them each pick shows, as painted, no two alike, a cut one whole in its tool tip.
+// At half a screen each shows whole or by its first 8 and last 4 characters at the least (each
+// end grown where two would read alike) and every payee reads by its first 12 characters at the
+// least. At the least size, which holds no room for both, a pick shows less only while the
+// payees show no more than their title, and then by its last characters, the line ids still told
+// apart.
+TEST_F(SheetsOnTheDesktopTest, TheImportPagesPostingPopUpTellsLongAccountIdsApart)
+{
+    // Each screen the tests run on holds one of them: none found is a fault of the setting.
+    ASSERT_FALSE(HalfScreenAndLeastSize().empty()) << "no desktop of half a screen or of the least size on this screen";
+    const QStringList picks = {"GB29NWBK60161331926819", "GB29NWBK60161331936819", "12345612345678"};
+    AddAccount("BANK", "Business Bank Account", "B", Money("0"));
+    for (const QString& id : picks)
+        AddAccount(id, "Business Account Abroad", "B", Money("0"));
+    const QStringList statements = {WriteStatement(QStringLiteral("BANK"), 15)};
+    for (const Desktop& desktop : HalfScreenAndLeastSize()) {
+        SCOPED_TRACE(desktop.name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(desktop));
+        if (desktop.placing == Desktop::RightHalf) {
+            ASSERT_EQ(window->width(), 958);
+        }
+        imDB::db->SQLExecute(QStringLiteral("DELETE FROM ImpTrans"));
+        SpecialListbox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ImportAndShowKnown(statements, list));
+        ASSERT_EQ(list->ListCount(), 15);
+        const QString shot = QStringLiteral("import-posting-ids-%1-%2").arg(window->width());
+        QApplication::processEvents();
+        SaveListShot(window, shot.arg(QStringLiteral("before-a-pick")));
+        for (int row = 0; row < picks.size(); ++row) {
+            SCOPED_TRACE(picks[row].toStdString());
+            const auto before = Columns(list);
+            ASSERT_NO_FATAL_FAILURE(PickPosting(list, row, picks[row]));
+            QApplication::processEvents();
+            EXPECT_EQ(Columns(list), before) << "the columns stood at " << Placed(before) << "\nand stand at "
+                                             << Placed(Columns(list));
+        }
+        SaveListShot(window, shot.arg(QStringLiteral("picked")));
+        const QString widths = QStringLiteral("the Posting pop-up %1 px, the Payee %2 px")
+                                   .arg(list->columnWidth(8))
+                                   .arg(list->columnWidth(6));
+        const bool halfScreen = desktop.placing == Desktop::RightHalf;
+        QHash<QString, QString> idOf;   // by the text shown
+        bool cut = false;
+        for (int row = 0; row < picks.size(); ++row) {
+            const QString shown = list->FittedShown(row, 8);
+            ASSERT_EQ(list->WholeShown(row, 8), picks[row]);
+            EXPECT_EQ(idOf.value(shown, picks[row]), picks[row])
+                << "\"" << shown.toStdString() << "\" for two ids (" << widths.toStdString() << ")";
+            idOf.insert(shown, picks[row]);
+            EXPECT_EQ(list->model()->index(row, 8).data(Qt::ToolTipRole).toString(),
+                      shown == picks[row] ? QString() : ShownText::ToolTip(picks[row]));
+            if (ShownByItsCharacters(shown, picks[row]))
+                continue;
+            cut = true;
+            EXPECT_TRUE(!halfScreen && shown.startsWith(QChar(0x2026)) && picks[row].endsWith(shown.mid(1)))
+                << "\"" << shown.toStdString() << "\" for " << picks[row].toStdString() << " (" << widths.toStdString() << ")";
+        }
+        if (halfScreen) {
+            const QStringList faults = ReadableTextFaults(list);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString() << "\n(" << widths.toStdString() << ")";
+        }
+        if (cut) {
+            // The payee at its title, no more.
+            auto* page = window->findChild<ccImportOFX*>();
+            ASSERT_NE(page, nullptr);
+            const QFontMetrics titleMetrics(SpecialListbox::LayoutFont(page->lbIH1->TextFont, page->lbIH1->TextSize));
+            const int least = std::max(LeastCellRoom(list) + 2, titleMetrics.horizontalAdvance(QStringLiteral("Payee")) + 2 * 6 + 2);
+            EXPECT_LE(list->columnWidth(6), least + 1) << "the payee while a pick is cut (" << widths.toStdString() << ")";
+            const QStringList alike = AlikeCodeFaults(list, 2);
+            EXPECT_TRUE(alike.isEmpty()) << "line ids alike:\n" << alike.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("\n").toStdString();
     }
 }
 

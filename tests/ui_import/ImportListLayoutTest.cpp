@@ -12,6 +12,7 @@
 #include "controls/ColumnFitting.h"
 #include "controls/OKCancel.h"
 #include "controls/list/TypedListGrid.h"
+#include "db/imDB.h"
 #include "ui/import/ccFilters.h"
 #include "ui/import/ccImportOFX.h"
 #include "ui/import/wGetAccount.h"
@@ -241,6 +242,70 @@ TEST_P(ImportListLayout, AnAccountOfOneLineAmongManyShowsByItsCharacters)
     }
 }
 
+// The "Unknown" list's Posting column holds the accounts' ids stored for its lines,
+// GB29NWBK60161331926819 and GB29NWBK60161331936819 alike in their first 8 and last 4
+// characters, and 12345612345678. At every width the list is given without scrolling: while a
+// payee shows fewer than its first 12 characters, the column keeps no more than those ids by
+// their first 9 and last 5 characters (the ends that tell them apart); and wherever the list is
+// as wide as its readable least, each id shows whole or so, never two alike.
+TEST_P(ImportListLayout, TheUnknownListsPostingsShowAccountIdsByTheirCharacters)
+{
+    const QStringList ids = {"GB29NWBK60161331926819", "GB29NWBK60161331936819", "12345612345678"};
+    ccImportOFX page;
+    page.ImportOFX({File("business.ofx", Statement("UNKNOWNACC12", kLines))});
+    int i = 0;
+    for (RecordSetPtr rs = imDB::db->SQLSelect("SELECT mKey FROM ImpTrans ORDER BY mKey"); rs && !rs->AtEnd(); rs->MoveNext())
+        imDB::db->SQLExecute(QStringLiteral("UPDATE ImpTrans SET PostTo = ? WHERE mKey = ?"),
+                             {ids[i++ % ids.size()], rs->Field("mKey").IntegerValue()});
+    page.Update();
+    SpecialListbox* list = page.lbI;
+    ASSERT_EQ(list->ListCount(), 4);
+    page.resize(1400, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QFontMetrics metrics(list->font());
+    int room = 0;   // the column at its readable least, a pixel or two for rounding
+    for (const QString& id : ids)
+        room = std::max(room, metrics.horizontalAdvance(SpecialListbox::CodeEnds(id, 5, 4)) + SpecialListbox::kColumnPadding + 2);
+    int cutPayee = 0;
+    int readable = 0;
+    const int outside = page.width() - list->width();
+    for (int width = ColumnFitting::FloorWidth(list) - 60; width <= ColumnFitting::WholeWidth(list) + 20; width += 3) {
+        SCOPED_TRACE(testing::Message() << width << " px, the Posting column " << list->columnWidth(8) << " px");
+        page.resize(width + outside, 400);
+        QApplication::processEvents();
+        ASSERT_EQ(list->width(), width);
+        if (list->horizontalScrollBar()->maximum() > 0)
+            continue;
+        bool payeeCut = false;
+        for (int r = 0; r < list->ListCount(); ++r) {
+            const QString shown = list->FittedShown(r, 6);
+            const qsizetype at = shown.indexOf(QChar(0x2026));
+            payeeCut = payeeCut || (at >= 0 && at < 12);
+        }
+        if (payeeCut) {
+            ++cutPayee;
+            EXPECT_LE(list->columnWidth(8), room) << "while a payee shows fewer than its first 12 characters";
+        }
+        if (width < ColumnFitting::ReadableWidth(list))
+            continue;
+        ++readable;
+        for (int r = 0; r < list->ListCount(); ++r) {
+            const QString shown = list->FittedShown(r, 8);
+            EXPECT_TRUE(ShownByItsCharacters(shown, list->Cell(r, 8), 9, 5))
+                << "\"" << shown.toStdString() << "\" for " << list->Cell(r, 8).toStdString();
+        }
+        const QStringList alike = AlikeCodeFaults(list, 8);
+        EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
+    }
+    EXPECT_GT(cutPayee, 5);
+    EXPECT_GT(readable, 5);
+}
+
+// The rule editor's accounts' ids show whole where its room allows, and where it does not, each
+// by its first 8 and last 4 characters at the least beside a filter text of its first 12: at its
+// own size the originating account, which names the rule; wherever the list is as wide as its
+// readable least, both. The account chooser shows its accounts whole.
 TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)
 {
     AddRule("GB29NWBK60161331926819", "PAYPAL *MARKETPLACE EUROPE SARL ET CIE", "SUBSCRIPTIONS");
@@ -249,8 +314,30 @@ TEST_P(ImportListLayout, FilterAndAccountListsShowTheirCodesWhole)
     filters.Update();
     filters.show();   // its own size
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&filters));
-    ExpectColumnsFit("filters", filters.lbF, {0, 2});
+    SpecialListbox* list = filters.lbF;
+    ASSERT_EQ(list->ListCount(), 2);
+    const auto idsByTheirCharacters = [list](const QVector<int>& columns) {
+        for (const int c : columns)
+            for (int r = 0; r < list->ListCount(); ++r) {
+                const QString shown = list->FittedShown(r, c);
+                EXPECT_TRUE(ShownByItsCharacters(shown, list->Cell(r, c)))
+                    << "column " << c << " shows \"" << shown.toStdString() << "\" for " << list->Cell(r, c).toStdString()
+                    << " in " << list->columnWidth(c) << " px";
+            }
+    };
+    idsByTheirCharacters({0});
     SaveListShot(&filters, "import-filters");
+    const int outside = filters.width() - list->width();
+    filters.resize(ColumnFitting::ReadableWidth(list) + outside, filters.height());
+    QTest::qWait(20);
+    idsByTheirCharacters({0, 2});
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString shown = list->FittedShown(r, 1);
+        EXPECT_TRUE(shown == list->Cell(r, 1) || shown.indexOf(QChar(0x2026)) >= 12) << "\"" << shown.toStdString() << "\"";
+    }
+    filters.resize(ColumnFitting::WholeWidth(list) + outside, filters.height());
+    QTest::qWait(20);
+    ExpectColumnsFit("filters", list, {0, 2});
 
     AddAccount("BUSINESS CURRENT ACCOUNT WITH A VERY LONG NAME", "B");
     wGetAccount chooser;

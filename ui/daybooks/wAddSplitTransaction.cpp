@@ -159,7 +159,10 @@ QWidget* wAddSplitTransaction::MakeSecondPage()
     m_ListBoxHeading1 = ListLook::NewHeading(m_lbT, 12, QColor(0, 0, 255), QColor(QRgb(0xFFFF66)),
                                              QColor(QRgb(0xFFFFD9)), QColor(QRgb(0x999999)));
     m_ListBoxHeading1->Resize();
-    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {2, 3}, {1, 4});
+    // The account pop-up offers the chart's ids: each whole or by the first and last characters
+    // that tell them apart, as an account's id shows, before the payee is cut below its first
+    // characters.
+    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {1, 2, 3}, {1, 4});
 
     m_btnPlus = NewPMButton(page, 0);
     m_btnMinus = NewPMButton(page, 1);
@@ -254,7 +257,7 @@ void wAddSplitTransaction::UpdatelbT()
     }
     m_lbT->SetListIndex(-1);
     m_ListBoxHeading1->Resize();
-    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {2, 3}, {1, 4});
+    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {1, 2, 3}, {1, 4});
     // Wide enough for the lines' names, codes and figures when the window it opens over allows.
     const int wanted = ColumnFitting::NamesWidth(m_lbT) + (width() - m_lbT->width());
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
@@ -321,7 +324,7 @@ void wAddSplitTransaction::lbT_CellCurrencyChanged(int row, int column, Currency
             line->TrnAmt = value;
     }
     m_ListBoxHeading1->Resize();
-    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {2, 3}, {1, 4});
+    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {1, 2, 3}, {1, 4});
 }
 
 void wAddSplitTransaction::lbT_CellPopUpChanged(int row, int column, const QString& newText, const QString&)
@@ -331,7 +334,7 @@ void wAddSplitTransaction::lbT_CellPopUpChanged(int row, int column, const QStri
             line->AcctID = newText;
     }
     m_ListBoxHeading1->Resize();
-    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {2, 3}, {1, 4});
+    ColumnFitting::Fit(m_lbT, m_ListBoxHeading1, 3, {}, {1, 2, 3}, {1, 4});
 }
 
 void wAddSplitTransaction::btnPlus_Action()

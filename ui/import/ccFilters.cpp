@@ -39,8 +39,9 @@ ccFilters::ccFilters(QWidget* parent)
     lbFH = ListLook::NewHeading(lbF, 16, QColor(128, 0, 64), QColor(102, 204, 255), QColor(228, 254, 255),
                                 QColor(204, 204, 204));
     lbFH->setObjectName(QStringLiteral("lbFH"));
-    // The filter text takes the room to spare; the two account ids show whole.
-    ColumnFitting::Fit(lbF, lbFH, 1, {0, 2});
+    // The filter text takes the room to spare; the two pop-ups of account ids show each whole
+    // or by its first and last characters that tell the chart's ids apart.
+    ColumnFitting::Fit(lbF, lbFH, 1, {}, {0, 2}, {0, 2});
 
     btnPlus = PMButton::Make(this, QStringLiteral("btnPlus"), 0, kButtonSize);
     btnMinus = PMButton::Make(this, QStringLiteral("btnMinus"), 1, kButtonSize);

@@ -184,8 +184,9 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbIH = LayOutListTab(unknown, Label1, lblNum1, lbI, nullptr);
     // The payee takes the room to spare; the codes keep their first characters, the lines'
     // FITIDs and then the types giving way to the end that tells them apart before the
-    // account a line is of, a code named among the names, does.
-    ColumnFitting::Fit(lbI, lbIH, 6, {8}, {1, 6}, {1, 2, 3, 4, 5});
+    // accounts' ids (the account a line is of and the one it is to be posted to, codes named
+    // among the names) do.
+    ColumnFitting::Fit(lbI, lbIH, 6, {}, {1, 6, 8}, {1, 2, 3, 4, 5, 8});
 
     auto* known = new QWidget;
     Label2 = CountLabel(known, QStringLiteral("Label2"), Qt::AlignLeft, QStringLiteral("Number in View"));
@@ -195,10 +196,11 @@ ccImportOFX::ccImportOFX(QWidget* parent)
     lbI1 = NewList(known, QStringLiteral("lbI1"), 10);
     lbI1->SetColumnTypes(kKnownTypes);
     lbIH1 = LayOutListTab(known, Label2, lblNum2, lbI1, btnProcessKnown);
-    // The posting pop-up is as wide as the chart's widest account; short of room it gives way
-    // (its pick whole in its tool tip) before the account a line is of or the lines' FITIDs
-    // stop telling them apart, and stays in view with the amount.
-    ColumnFitting::Fit(lbI1, lbIH1, 6, {}, {1, 6}, {1, 2, 3, 4, 5});
+    // The posting pop-up offers the chart's accounts' ids: judged on all of them, so that a pick
+    // moves no column, it shows each whole or by the first and last characters that tell them
+    // apart, as the account a line is of does, before a payee is cut below its first
+    // characters (its pick whole in its tool tip), and stays in view with the amount.
+    ColumnFitting::Fit(lbI1, lbIH1, 6, {}, {1, 6, 8}, {1, 2, 3, 4, 5, 8});
 
     auto* filters = new QWidget;
     btnProcess = new QPushButton(Picture(false), QStringLiteral("Process"), filters);
