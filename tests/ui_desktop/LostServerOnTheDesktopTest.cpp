@@ -183,8 +183,9 @@ TEST_F(LostServerOnTheDesktopTest, BankingShownAgainOnItsImportPageReadsItsLines
     EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("|").toStdString();
 }
 
-// The same for Sales shown again on its daybook.
-TEST_F(LostServerOnTheDesktopTest, SalesShownAgainOnItsDaybookReadsItsMonthAgain)
+// Sales shown again on its daybook: a daybook read whole stays as it was last filled, whatever
+// the server does; one whose read failed is read again when Sales is shown again.
+TEST_F(LostServerOnTheDesktopTest, SalesShownAgainOnItsDaybookReadsItsMonthAgainWhereItsReadFailed)
 {
     ASSERT_NO_FATAL_FAILURE(ChooseArea(kSales));
     ccSalesTab* sales = work->SalesTab;
@@ -198,8 +199,14 @@ TEST_F(LostServerOnTheDesktopTest, SalesShownAgainOnItsDaybookReadsItsMonthAgain
     ASSERT_TRUE(server->Stop()) << server->Error().toStdString();
     ASSERT_NO_FATAL_FAILURE(ShowAgain(kSales));
     EXPECT_EQ(sales->pnlSales->currentIndex(), kDaybookTab);
-    ExpectUnread(daybook);
+    ExpectListed(daybook, entries);
     ExpectToldCleanly();
+    // Its tab clicked, it is read, and says it could not be.
+    ASSERT_TRUE(WidgetPlacing::ClickTab(sales->pnlSalesHead, kDaybookTab));
+    ExpectUnread(daybook);
+    ASSERT_NO_FATAL_FAILURE(ShowAgain(kSales));
+    ExpectUnread(daybook);
+    EXPECT_TRUE(recorder->messages.isEmpty()) << recorder->messages.join("|").toStdString();
 
     ASSERT_TRUE(server->Start()) << server->Error().toStdString();
     ASSERT_NO_FATAL_FAILURE(ShowAgain(kSales));

@@ -1,6 +1,7 @@
 #include "ui/main/ccBankingTab.h"
 
 #include "controls/PagePanelHeader.h"
+#include "controls/ReadNote.h"
 
 #include <QStackedWidget>
 #include "ui/main/ccBankLedger.h"
@@ -39,10 +40,14 @@ void ccBankingTab::Update()
 {
     Banks->Update();
     BankLedger->Update();
-    // The page shown is read too, as a user coming back expects: a page that could not be read
-    // says that coming back reads it again. Parked lines nothing moved since are not read again.
+    // The daybook shown stays as it was last filled, unless its read failed: its note says that
+    // coming back reads it again. The import page's lists are read again where the book may have
+    // moved under them (their rows are read as they come into view).
     switch (pnlBank->currentIndex()) {
-    case 2: BankDaybook->Update(); break;
+    case 2:
+        if (ReadNote::Stands(BankDaybook))
+            BankDaybook->Update();
+        break;
     case 3: ImportOFX->BroughtIntoView(false); break;
     default: break;
     }

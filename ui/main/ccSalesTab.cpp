@@ -1,6 +1,7 @@
 #include "ui/main/ccSalesTab.h"
 
 #include "controls/PagePanelHeader.h"
+#include "controls/ReadNote.h"
 
 #include <QStackedWidget>
 #include "ui/main/ccSalesLedger.h"
@@ -35,9 +36,9 @@ void ccSalesTab::Update()
 {
     Accounts->Update();
     SalesLedger->Update();
-    // The daybook shown is read too, as a user coming back expects: one that could not be read
-    // says that coming back reads it again.
-    if (pnlSales->currentIndex() == 2)
+    // The daybook shown stays as it was last filled, unless its read failed: its note says that
+    // coming back reads it again.
+    if (pnlSales->currentIndex() == 2 && ReadNote::Stands(SalesDaybook))
         SalesDaybook->Update();
 }
 
