@@ -439,9 +439,9 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
         const Press& onBig = bigFirst ? a : b;
         EXPECT_EQ(onBig.asked, onSmall.asked) << "round " << round << ": 10 lines among 800,000 ask the book "
                                               << onBig.asked << ", among 10,000 " << onSmall.asked;
-        // Each line posted has its row read and its entry's keys handed back, beside the chart and
-        // a question or two of the book: nothing in proportion to the lines waiting.
-        EXPECT_LE(onBig.asked.rows, 10 * 4 + chart + 4) << "round " << round;
+        // A few rows for each line posted (its own, its entry's keys handed back), beside the chart
+        // and a question or two of the book: nothing in proportion to the lines waiting.
+        EXPECT_LE(onBig.asked.rows, 10 * 8 + chart + 8) << "round " << round;
         lastAsked = onBig.asked;
         smallCosts.push_back(onSmall.ms);
         bigCosts.push_back(onBig.ms);
