@@ -20,7 +20,8 @@ bool BookAsked::Watch()
         return false;
     m_relay = std::make_unique<PgRoundTrips>(imDB::Host, quint16(imDB::Port));
     return m_relay->IsListening()
-        && imDB::OpenDatabase(2, imDB::DBName, QStringLiteral("127.0.0.1"), m_relay->Port(), imDB::UserName, imDB::Password);
+        && imDB::OpenDatabase(2, imDB::DBName, QStringLiteral("127.0.0.1"), m_relay->Port(), imDB::UserName,
+                              imDB::Password);
 }
 
 BookAsked::Counts BookAsked::During(const std::function<void()>& work) const
@@ -43,9 +44,10 @@ BookAsked::Counts BookAsked::During(const std::function<void()>& work) const
         sqlite->Handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_ROW,
         [](unsigned event, void* counted, void*, void* text) {
             auto& c = *static_cast<Counts*>(counted);
+            // A trigger's part of a statement begins with a comment naming it: not a statement sent.
             if (event == SQLITE_TRACE_ROW)
                 ++c.rows;
-            else if (!QByteArrayView(static_cast<const char*>(text)).startsWith("--"))   // a trigger's part of a statement
+            else if (!QByteArrayView(static_cast<const char*>(text)).startsWith("--"))
                 ++c.statements;
             return 0;
         },

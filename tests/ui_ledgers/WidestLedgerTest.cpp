@@ -558,7 +558,8 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
         const Read afterPosting = read();
         if (at % 2 == 1)
             whole = readWhole();
-        EXPECT_LE(afterPosting.rows, whole.rows / 10) << "posting " << at << ": a read after it hands over a whole read's share";
+        EXPECT_LE(afterPosting.rows, whole.rows / 10)
+            << "posting " << at << ": a read after it hands over a whole read's share";
         shares.push_back(afterPosting.cost / whole.cost);
         wholes.push_back(whole.cost / 1e6);
         std::printf("posting %d: read %lld rows in %.2f ms against %lld rows in %.0f ms read whole\n", at,
