@@ -376,19 +376,30 @@ TEST(OFXFilters, ManyRefusedEntriesAreToldInTimeInProportion)
         }
         return WriteMap(dir, R"({"Transfers": [)" + entries + R"({"ToAccount": "HIDDEN"}]})");
     };
-    const QTemporaryDir fewDir, manyDir;
-    const QString few = mapIn(fewDir, 800);
-    const QString many = mapIn(manyDir, 8000);
     const auto read = [&](const QString& path) {
         dialogs.messages.clear();
         OFXFilters map;
         map.InFile(path);
     };
-    const WorkClock::Rounds cost = WorkClock::InTurn([&] { read(few); }, [&] { read(many); }, 9);
-    std::printf("refused entries told (processor time, medians): 800 in %.2f ms, 8,000 in %.2f ms, %.1f times\n",
-                cost.first, cost.second, cost.ratio);
+    // Judged where the fewer cost more than the floor a timing can tell: from 800 on, doubled
+    // until they do, on however quick a machine.
+    WorkClock::Rounds cost;
+    for (int fewer = 800;; fewer *= 2) {
+        const QTemporaryDir fewDir, manyDir;
+        const QString few = mapIn(fewDir, fewer);
+        const QString many = mapIn(manyDir, 10 * fewer);
+        cost = WorkClock::InTurn([&] { read(few); }, [&] { read(many); }, 9);
+        std::printf("refused entries told (processor time, medians): %d in %.2f ms, %d in %.2f ms, %.1f times\n", fewer,
+                    cost.first, 10 * fewer, cost.second, cost.ratio);
+        if (WorkClock::AboveFloor(cost.first) || fewer >= 32 * 800)
+            break;
+    }
+    ASSERT_TRUE(WorkClock::AboveFloor(cost.first)) << "refused entries cost too little for a timing to judge";
     EXPECT_LE(cost.ratio, 20);
 
+    const QTemporaryDir fewDir, manyDir;
+    const QString few = mapIn(fewDir, 800);
+    const QString many = mapIn(manyDir, 8000);
     for (const int refused : {800, 8000}) {
         SCOPED_TRACE(refused);
         dialogs.messages.clear();

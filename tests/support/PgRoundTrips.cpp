@@ -108,6 +108,8 @@ void PgRoundTrips::Relay(int client)
     m_pending.clear();
     m_started = false;
     m_prepared.clear();
+    m_answerHead.clear();
+    m_answerLeft = 0;
     char buffer[65536];
     while (!m_stop) {
         pollfd waits[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -125,11 +127,35 @@ void PgRoundTrips::Relay(int client)
         }
         if (waits[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
-            if (got <= 0 || !SendAll(client, buffer, got))
+            if (got <= 0)
+                break;
+            Answered(buffer, got);
+            if (!SendAll(client, buffer, got))
                 break;
         }
     }
     ::close(server);
+}
+
+void PgRoundTrips::Answered(const char* data, qsizetype size)
+{
+    // Every message of the server carries a type byte and a length: only the heads are read, the
+    // bodies passed over where they stand.
+    for (qsizetype at = 0; at < size;) {
+        if (m_answerLeft > 0) {
+            const qsizetype skipped = qsizetype(qMin<qint64>(m_answerLeft, size - at));
+            at += skipped;
+            m_answerLeft -= skipped;
+            continue;
+        }
+        m_answerHead.append(data[at++]);
+        if (m_answerHead.size() < 5)
+            continue;
+        if (m_answerHead.at(0) == 'D')
+            ++m_rows;
+        m_answerLeft = qint64(qFromBigEndian<quint32>(m_answerHead.constData() + 1)) - 4;
+        m_answerHead.clear();
+    }
 }
 
 QList<QByteArray> PgRoundTrips::Runs() const

@@ -31,6 +31,13 @@ public:
     // next to it in time, and the median of those judgements is the answer.
     static Rounds InTurn(const std::function<void()>& first, const std::function<void()>& second, int rounds);
 
+    // Below this many milliseconds a cost is not judged against another: a scheduler's tick, a
+    // neighbour's turn in the caches or a page of memory brought in moves a cost of a few
+    // milliseconds by a third or more. There a count judges the work (rows read, statements sent).
+    static constexpr double kFloorMs = 10;
+    // Whether a cost, in milliseconds, lies above the floor: a ratio against it can be judged.
+    static bool AboveFloor(double ms) { return ms >= kFloorMs; }
+
     // What `work` costs the calling thread, in nanoseconds.
     static qint64 Cost(const std::function<void()>& work);
     static double Median(std::vector<double> values);

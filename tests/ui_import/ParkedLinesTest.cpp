@@ -1,4 +1,5 @@
 // The import page holding very many parked lines: what its lists cost is what is in view.
+#include "support/BookAsked.h"
 #include "support/ImportBook.h"
 #include "support/InChild.h"
 #include "support/MenuChoice.h"
@@ -50,6 +51,8 @@ size_t HeapInUse()
 
 class ParkedLines : public ImportBook
 {
+protected:
+    BookAsked asked;   // outlives the book's connection through its relay
 };
 
 TEST_P(ParkedLines, ThePageHoldsWhatIsInViewNotEveryLine)
@@ -339,10 +342,17 @@ TEST_P(ParkedLines, TheFillTheRulesAndProcessKnownTellWhatTheyDoOnceTheyTakeAWhi
 TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
 {
     constexpr int kSmall = 10000;
+    ASSERT_TRUE(asked.Watch()) << "the book cannot be opened so that what it is asked is counted";
     ParkLines(kSmall);
     const qint64 server = GetParam() == 2 ? Count("SELECT pg_backend_pid()") : 0;
     // Picks ten lines from the row on and presses "Process Known": the press's cost as the user
-    // sees it, up to the page painted with the lines gone, with the server's for a book on a server.
+    // sees it, up to the page painted with the lines gone, with the server's for a book on a server,
+    // and what it asked of the book meanwhile.
+    struct Press
+    {
+        double ms = 0;
+        BookAsked::Counts asked;
+    };
     const auto press = [&](ccImportOFX& page, int first) {
         page.lbI1->scrollTo(page.lbI1->model()->index(first, 0));
         for (int row = first; row < first + 10; ++row) {
@@ -350,11 +360,15 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
             page.lbI1_CellPopUpChanged(row, 8, QStringLiteral("SALES"), QString());
         }
         QApplication::processEvents();
-        WorkClock clock(server);
-        clock.Start();
-        page.btnProcessKnown_Action();
-        QApplication::processEvents();
-        return double(clock.Elapsed()) / 1e6;
+        Press done;
+        done.asked = asked.During([&] {
+            WorkClock clock(server);
+            clock.Start();
+            page.btnProcessKnown_Action();
+            QApplication::processEvents();
+            done.ms = double(clock.Elapsed()) / 1e6;
+        });
+        return done;
     };
     // A first visit shows the list that holds the lines; a first press there is what a first
     // press alone does, unmeasured.
@@ -405,26 +419,43 @@ TEST_P(ParkedLines, BigPagesTellWhatTheyDoAndPostWhatChanged)
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("\n").toStdString();
 
     // Its cost follows the lines it posts, not the lines waiting: no line is read again. Pressed in
-    // turn on both pages, round after round, each press on the big page judged against the press
-    // on the small one next to it in time. What grows with the list is the view's own record of
-    // its rows, which it walks whole whenever rows leave it (one to two milliseconds at 800,000
-    // rows, against the twenty times more that reading the lines again cost).
+    // turn on both pages, round after round: each press on the big page asks the book exactly what
+    // the press on the small one next to it in time asks, statements and rows, a count no
+    // neighbour on the machine moves. Their processor times are judged too where a press costs
+    // more than the floor of what a timing can tell; below it a scheduler's tick moves them by a
+    // third. What grows with the list besides is the view's own record of its rows, which it walks
+    // whole whenever rows leave it (one to two milliseconds at 800,000 rows, several on a busy
+    // machine, against the twenty times more that reading the lines again cost).
+    const qint64 chart = Count("SELECT COUNT(*) FROM Accounts");
     std::vector<double> ratios;
     std::vector<double> smallCosts;
     std::vector<double> bigCosts;
+    BookAsked::Counts lastAsked;
     for (int round = 0; round < 7; ++round) {
         const bool bigFirst = round % 2 == 1;
-        const double a = press(bigFirst ? big : small, bigFirst ? first : kSmall / 2);
-        const double b = press(bigFirst ? small : big, bigFirst ? kSmall / 2 : first);
-        smallCosts.push_back(bigFirst ? b : a);
-        bigCosts.push_back(bigFirst ? a : b);
-        ratios.push_back(bigCosts.back() / smallCosts.back());
+        const Press a = press(bigFirst ? big : small, bigFirst ? first : kSmall / 2);
+        const Press b = press(bigFirst ? small : big, bigFirst ? kSmall / 2 : first);
+        const Press& onSmall = bigFirst ? b : a;
+        const Press& onBig = bigFirst ? a : b;
+        EXPECT_EQ(onBig.asked, onSmall.asked) << "round " << round << ": 10 lines among 800,000 ask the book "
+                                              << onBig.asked << ", among 10,000 " << onSmall.asked;
+        // A few rows for each line posted (its own, its entry's keys handed back), beside the chart
+        // and a question or two of the book: nothing in proportion to the lines waiting.
+        EXPECT_LE(onBig.asked.rows, 10 * 8 + chart + 8) << "round " << round;
+        lastAsked = onBig.asked;
+        smallCosts.push_back(onSmall.ms);
+        bigCosts.push_back(onBig.ms);
+        ratios.push_back(onBig.ms / onSmall.ms);
     }
     const double ratio = WorkClock::Median(ratios);
-    std::printf("Process Known of 10 lines: %.1f ms among 10,000 lines, %.1f ms among 800,000 (%.2fx)\n",
-                WorkClock::Median(smallCosts), WorkClock::Median(bigCosts), ratio);
-    EXPECT_LE(ratio, 3.0) << "10 lines among 800,000 cost " << WorkClock::Median(bigCosts) << " ms, among 10,000 "
-                          << WorkClock::Median(smallCosts);
+    std::printf("Process Known of 10 lines: %.1f ms among 10,000 lines, %.1f ms among 800,000 (%.2fx); "
+                "each asked the book %lld statements and %lld rows\n",
+                WorkClock::Median(smallCosts), WorkClock::Median(bigCosts), ratio,
+                static_cast<long long>(lastAsked.statements), static_cast<long long>(lastAsked.rows));
+    if (WorkClock::AboveFloor(WorkClock::Median(smallCosts))) {
+        EXPECT_LE(ratio, 3.0) << "10 lines among 800,000 cost " << WorkClock::Median(bigCosts) << " ms, among 10,000 "
+                              << WorkClock::Median(smallCosts);
+    }
     EXPECT_EQ(big.lbI1->ListCount(), listed - 11 - 70);
     EXPECT_EQ(small.lbI1->ListCount(), kSmall - 10 - 70);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImpTrans"), kLines - 10 - 11 - 140);

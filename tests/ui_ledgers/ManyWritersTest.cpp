@@ -441,12 +441,13 @@ TEST_P(ManyWritersOnAServerTest, ATransactionLeftOpenInAnotherDatabaseHoldsNoFol
     PQfinish(other);
 }
 
-// Another user's import commits 1,000,000 movements in one statement, which adds one record of
-// the counts. The program's next refill of what it keeps reads what was added, with nothing to
-// fold, and each refill after it costs what a refill cost before the import, all before any
-// vacuum ran. A cost is the processor time of the program's thread and of the server's process,
-// judged against the engine alone reading the same rows next to it in time: a neighbour's work
-// slows both alike.
+// Another user's imports commit 1,000,000 movements, 200,000 in each statement, each of which
+// adds one record of the counts. The program's refill of what it keeps after each reads what was
+// added, with nothing to fold, and each refill after them costs what a refill cost before them, all
+// before any vacuum ran. A cost is the processor time of the program's thread and of the server's
+// process, judged against the engine alone reading the same rows next to it in time, round after
+// round: a neighbour's work slows both alike for a while, and the median of the judgements is the
+// test's.
 TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdded)
 {
     for (const char* table : {"AcMovChanges", "AcMovFolded"})
@@ -488,52 +489,87 @@ TEST_P(ManyWritersOnAServerTest, RefillsAfterAnotherUsersBigImportCostWhatWasAdd
         EXPECT_EQ(rows, highest - after);
         return cost;
     };
-    // Ten postings of the program's own, each refilled: a refill's cost against the engine
-    // alone reading what the posting added, each next to the other in turn.
+    // Rounds of postings of the program's own, each posting refilled: the round's refills against
+    // the engine alone reading what each posting added, the two in turn. One posting's refill costs
+    // a millisecond or two, which a scheduler's tick moves by a third: a round sums enough postings
+    // for the engine's side to lie above the floor a timing can judge. The median share of the
+    // rounds, and the median of the engine's sums, in milliseconds.
+    constexpr int kRounds = 5;
+    constexpr int kPostingsInARound = 20;
+    int postingsMade = 0;
     const auto postings = [&](const QString& name) {
         std::vector<double> shares;
-        for (int round = 0; round < 10; ++round) {
-            const qint64 before = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
-            EXPECT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + round), Money("12.34"), QStringLiteral("%1-%2").arg(name).arg(round)));
-            const double engine = round % 2 ? engineAlone(before) : 0;
-            const double cost = refill();
-            shares.push_back(cost / (round % 2 ? engine : engineAlone(before)));
+        std::vector<double> engines;
+        for (int round = 0; round < kRounds; ++round) {
+            double refills = 0;
+            double engine = 0;
+            for (int posting = 0; posting < kPostingsInARound; ++posting) {
+                const qint64 before = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+                EXPECT_TRUE(Post("CASH", "SALES", QDate(2024, 3, 1 + postingsMade++ % 28), Money("12.34"),
+                                 QStringLiteral("%1-%2-%3").arg(name).arg(round).arg(posting)));
+                if ((round + posting) % 2 == 1) {
+                    engine += engineAlone(before);
+                    refills += refill();
+                } else {
+                    refills += refill();
+                    engine += engineAlone(before);
+                }
+            }
+            shares.push_back(refills / engine);
+            engines.push_back(engine / 1e6);
         }
-        return WorkClock::Median(shares);
+        return std::pair{WorkClock::Median(shares), WorkClock::Median(engines)};
     };
-    const double before = postings(QStringLiteral("BEFORE"));
-    // Every refill after it reads only what was added: what it keeps is kept on.
+    const auto [before, engineBefore] = postings(QStringLiteral("BEFORE"));
+    // Every refill after them reads only what was added: what it keeps is kept on.
     const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
-    const qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
 
     const std::shared_ptr<imDBInterface> importer = Connection();
     ASSERT_FALSE(HasFailure());
-    const qint64 records = std::get<1>(Counts());
-    Timed(*importer,
-          QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
-                         "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
-                         "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
-                         "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 FROM generate_series(1, 1000000) AS n(i)"));
-    ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(std::get<1>(Counts()), records + 1) << "the statement added a record of the counts for each movement";
+    constexpr int kImports = 5;
+    constexpr int kImported = 200000;
+    std::vector<double> shares;
+    for (int import = 0; import < kImports; ++import) {
+        const qint64 last = Number(QStringLiteral("SELECT MAX(mKey) FROM AcMov"));
+        const qint64 records = std::get<1>(Counts());
+        Timed(*importer,
+              QStringLiteral("INSERT INTO AcMov (Originator, AcctID, DtPosted, TrnType, RefNum, Payee, TrnAmt) "
+                             "SELECT 'IMPORT', CASE i % 3 WHEN 0 THEN 'CASH' WHEN 1 THEN 'SALES' ELSE 'RENT' END, "
+                             "to_char(DATE '2020-01-01' + (i % 1460), 'YYYY-MM-DD'), 'DEBIT', 'BIG-' || i, "
+                             "'Payee ' || (i % 300), (i % 2000 - 1000) * 1.25 "
+                             "FROM generate_series(CAST(? AS integer), CAST(? AS integer)) AS n(i)"),
+              {qint64(import) * kImported + 1, qint64(import + 1) * kImported});
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(std::get<1>(Counts()), records + 1) << "the statement added a record of the counts for each movement";
 
-    // Read once first, as each read after it finds them: the movements' rows marked as the
-    // import's committed ones.
-    engineAlone(last);
-    std::vector<double> alone = {engineAlone(last)};
-    const double refilled = refill();
-    EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
-    alone.push_back(engineAlone(last));
-    alone.push_back(engineAlone(last));
-    std::printf("the refill after it: %.0f ms, the engine alone %.0f ms\n", refilled / 1e6, WorkClock::Median(alone) / 1e6);
+        // Read once first, as each read after it finds them: the movements' rows marked as the
+        // import's committed ones. Then the refill and the engine alone in turn.
+        engineAlone(last);
+        double engine = 0;
+        double refilled = 0;
+        if (import % 2 == 1) {
+            engine = engineAlone(last);
+            refilled = refill();
+        } else {
+            refilled = refill();
+            engine = engineAlone(last);
+        }
+        EXPECT_FALSE(dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed()) << "a fold was sent during the refill";
+        shares.push_back(refilled / engine);
+        std::printf("the refill after 200,000 more: %.0f ms, the engine alone %.0f ms\n", refilled / 1e6, engine / 1e6);
+    }
     // What it adds to the engine's reading is the program's own taking of each movement: its
     // ledgers' bounds, references and texts.
-    EXPECT_LE(refilled, 3 * WorkClock::Median(alone));
+    EXPECT_LE(WorkClock::Median(shares), 3);
 
-    // Refills after it cost what they cost before it: no text or reference it keeps is copied.
-    const double after = postings(QStringLiteral("AFTER"));
-    std::printf("refills of a posting against the engine alone, before the import: %.2f, after it: %.2f\n", before, after);
-    EXPECT_LE(after, 2 * before);
+    // Refills after them cost what they cost before them: no text or reference it keeps is copied.
+    const auto [after, engineAfter] = postings(QStringLiteral("AFTER"));
+    std::printf("refills of %d postings against the engine alone, before the imports: %.2f (the engine %.1f ms), "
+                "after them: %.2f (the engine %.1f ms)\n",
+                kPostingsInARound, before, engineBefore, after, engineAfter);
+    if (WorkClock::AboveFloor(std::min(engineBefore, engineAfter))) {
+        EXPECT_LE(after, 2 * before);
+    }
 
     EXPECT_EQ(imDB::db->Kept().Ledgers().Epoch(), keeping) << "a refill read the book whole";
     EXPECT_EQ(std::get<0>(Counts()), std::get<2>(Counts()));

@@ -8,6 +8,7 @@
 // it added is read. Texts are judged as the list draws them: payees by the room they take,
 // references by the room their telling ends take.
 #include "support/AppTestEnv.h"
+#include "support/BookAsked.h"
 #include "support/DialogRecorder.h"
 #include "support/EngineBook.h"
 #include "support/PgRoundTrips.h"
@@ -308,6 +309,7 @@ protected:
 
     DialogRecorder dialogs;
     std::unique_ptr<PgRoundTrips> relay;   // outlives the book's connection through it
+    BookAsked asked;                       // the same, where a case counts through it
     EngineBook book;
 };
 
@@ -503,16 +505,27 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
     const QStringList types = {"A", "R"};
 
     // The page's own: read again and its never shown list filled again when the read differs;
-    // its cost the processor time of the program's thread and of the server's process.
+    // its cost the processor time of the program's thread and of the server's process, and the
+    // rows it has the book hand over.
+    ASSERT_TRUE(asked.Watch()) << "the book cannot be opened so that what it is asked is counted";
     ccActData widestMonth;
     WidestLedger shown;
     WorkClock clock(GetParam() == 2 ? ServerProcess() : 0);
     ASSERT_TRUE(clock.Readable()) << "the server's processor time cannot be read";
+    struct Read
+    {
+        double cost = 0;
+        qint64 rows = 0;
+    };
     const auto read = [&] {
-        clock.Start();
-        if (shown.Reread(types))
-            shown.FillMonth(widestMonth.lbDat());
-        return double(clock.Elapsed());
+        Read done;
+        done.rows = asked.During([&] {
+                             clock.Start();
+                             if (shown.Reread(types))
+                                 shown.FillMonth(widestMonth.lbDat());
+                             done.cost = double(clock.Elapsed());
+                         }).rows;
+        return done;
     };
     // A movement removed by another program has the book read whole.
     int removed = 0;
@@ -520,11 +533,14 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
         Elsewhere({{QStringLiteral("DELETE FROM AcMov WHERE RefNum = ?"), {QStringLiteral("INV-%1").arg(17 + removed++)}}});
         return read();
     };
-    double whole = read();
+    Read whole = read();
+    ASSERT_GE(whole.rows, 200000) << "a whole read hands over every movement";
     // Entries dated after every movement, on the last day, and one before the accounts' last days
     // whose amount moves every later balance beyond any reached so far. Each read after one is
-    // judged against the whole read next to it in time: a neighbour's work on the machine slows
-    // some reads for a while, and the median of the judgements is the test's.
+    // judged against the whole read next to it in time: by the rows each has the book hand over,
+    // a count nothing else on the machine moves, and by their processor time, where a tenth of a
+    // whole read lies above the floor a timing can tell. A neighbour's work on the machine slows
+    // some reads for a while: the median of the judgements is the test's.
     const struct
     {
         QDate day;
@@ -535,19 +551,27 @@ TEST_P(WidestLedgerTest, AReadAfterAPostingCostsWhatThePostingAddedNotTheBook)
                    {QDate(2021, 6, 30), "-987654321.00"},
                    {QDate(2024, 3, 2), "0.01"}};
     std::vector<double> shares;
+    std::vector<double> wholes;
     for (const auto& [day, amount] : entries) {
         const int at = int(shares.size());
         ASSERT_NO_FATAL_FAILURE(Post("CASH", "SALES", day, amount, QStringLiteral("POSTED-%1").arg(at)));
-        const double afterPosting = read();
+        const Read afterPosting = read();
         if (at % 2 == 1)
             whole = readWhole();
-        shares.push_back(afterPosting / whole);
-        std::printf("posting %d: read in %.2f ms against %.0f ms read whole\n", at, afterPosting / 1e6, whole / 1e6);
+        EXPECT_LE(afterPosting.rows, whole.rows / 10)
+            << "posting " << at << ": a read after it hands over a whole read's share";
+        shares.push_back(afterPosting.cost / whole.cost);
+        wholes.push_back(whole.cost / 1e6);
+        std::printf("posting %d: read %lld rows in %.2f ms against %lld rows in %.0f ms read whole\n", at,
+                    static_cast<long long>(afterPosting.rows), afterPosting.cost / 1e6, static_cast<long long>(whole.rows),
+                    whole.cost / 1e6);
     }
     const int widest = ColumnFitting::ReadableWidth(widestMonth.lbDat());
     ASSERT_GT(widest, 0);
     NoMonthWider(widest, {"CASH", "SALES"}, {2021, 2024});
-    EXPECT_LE(WorkClock::Median(shares), 0.1) << "a read after a posting costs a whole read's share";
+    if (WorkClock::AboveFloor(0.1 * WorkClock::Median(wholes))) {
+        EXPECT_LE(WorkClock::Median(shares), 0.1) << "a read after a posting costs a whole read's share";
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
