@@ -2,15 +2,14 @@
 // write, and the transaction tells what the book holds.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/EveryEngineTest.h"
 #include "support/FailingCommit.h"
-#include "support/FakeCubeSQLServer.h"
 
 #include "db/DBImpTrans.h"
 #include "db/DBTransaction.h"
 #include "db/imDB.h"
 #include "db/imDB_SQLITE.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,37 +20,9 @@ namespace {
 using Outcome = DBTransaction::Outcome;
 using State = imDBInterface::TransactionState;
 
-class FailedCommit : public ::testing::TestWithParam<int>
+class FailedCommit : public EveryEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folders.IsValid());
-        QString name = QStringLiteral("Books");
-        if (GetParam() == 2) {
-            KELVORA_PG_SETTINGS_OR_SKIP(pg);
-            scratch = std::make_unique<PgScratchDatabase>(pg);
-            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-            name = scratch->Name();
-        }
-        if (GetParam() == 3) {
-            cube = FakeCubeSQLServer::StartedIn(QDir(folders.Path()).filePath(QStringLiteral("cube")));
-            ASSERT_TRUE(cube);
-            pg = PgSettings{QStringLiteral("127.0.0.1"), cube->Port(), QStringLiteral("admin"), QStringLiteral("admin")};
-        }
-        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
-            << dialogs.messages.join("\n").toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (imDB::db)
-            imDB::db->Close();
-        imDB::db.reset();
-        scratch.reset();
-        cube.reset();
-    }
-
     // Parks a line of that FITID; false when the database refused it.
     static bool Park(const QString& fitid)
     {
@@ -87,11 +58,6 @@ protected:
 
     imDB_SQLITE* Engine() const { return dynamic_cast<imDB_SQLITE*>(imDB::db.get()); }
 
-    TestFolders folders;
-    DialogRecorder dialogs;
-    PgSettings pg;
-    std::unique_ptr<PgScratchDatabase> scratch;
-    std::unique_ptr<FakeCubeSQLServer> cube;
 };
 
 // The cases that only a SQLite file shows.
@@ -218,7 +184,5 @@ TEST_P(FailedCommitOnAFile, ARollbackRefusedIsOwedAndNothingPassesIt)
     ExpectALaterTransactionWritesItsOwnAlone({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FailedCommit, ::testing::Values(1, 2, 3), [](const auto& info) {
-    return std::string(info.param == 1 ? "SQLite" : info.param == 2 ? "PostgreSQL" : "cubeSQL");
-});
+INSTANTIATE_TEST_SUITE_P(Engines, FailedCommit, ::testing::Values(1, 2, 3), EveryEngineName);
 INSTANTIATE_TEST_SUITE_P(SQLite, FailedCommitOnAFile, ::testing::Values(1));

@@ -2,7 +2,7 @@
 // gives with it: a parked line whose removal removed nothing is not posted.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
-#include "support/FakeCubeSQLServer.h"
+#include "support/EveryEngineTest.h"
 
 #include "db/DBAccounts.h"
 #include "db/DBImpTrans.h"
@@ -12,47 +12,25 @@
 #include "db/imDB.h"
 #include "import/ImportRun.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-class RowsChanged : public ::testing::TestWithParam<int>
+class RowsChanged : public EveryEngineTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folders.IsValid());
-        QString name = QStringLiteral("Books");
-        if (GetParam() == 2) {
-            KELVORA_PG_SETTINGS_OR_SKIP(pg);
-            scratch = std::make_unique<PgScratchDatabase>(pg);
-            ASSERT_TRUE(scratch->IsValid()) << scratch->Error().toStdString();
-            name = scratch->Name();
-        }
-        if (GetParam() == 3) {
-            cube = FakeCubeSQLServer::StartedIn(QDir(folders.Path()).filePath(QStringLiteral("cube")));
-            ASSERT_TRUE(cube);
-            pg = PgSettings{QStringLiteral("127.0.0.1"), cube->Port(), QStringLiteral("admin"), QStringLiteral("admin")};
-        }
-        ASSERT_TRUE(imDB::OpenDatabase(GetParam(), name, pg.host, pg.port, pg.user, pg.password))
-            << dialogs.messages.join("\n").toStdString();
+        EveryEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const char* id : {"BANK", "SALES"}) {
             DBAccounts account;
             account.acctID = account.acName = account.acDesc = QString::fromLatin1(id);
             account.acType = QStringLiteral("B");
             ASSERT_TRUE(account.SaveData()) << id;
         }
-    }
-
-    void TearDown() override
-    {
-        if (imDB::db)
-            imDB::db->Close();
-        imDB::db.reset();
-        scratch.reset();
-        cube.reset();
     }
 
     // Parks a line of that FITID, posted to SALES when pressed; its key.
@@ -74,11 +52,6 @@ protected:
         return rs && !rs->AtEnd() ? rs->IdxField(1).IntegerValue() : -1;
     }
 
-    TestFolders folders;
-    DialogRecorder dialogs;
-    PgSettings pg;
-    std::unique_ptr<PgScratchDatabase> scratch;
-    std::unique_ptr<FakeCubeSQLServer> cube;
 };
 
 } // namespace
@@ -158,6 +131,4 @@ TEST_P(RowsChanged, ARemovalThatRemovedNothingPostsNothing)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RowsChanged, ::testing::Values(1, 2, 3), [](const auto& info) {
-    return std::string(info.param == 1 ? "SQLite" : info.param == 2 ? "PostgreSQL" : "cubeSQL");
-});
+INSTANTIATE_TEST_SUITE_P(Engines, RowsChanged, ::testing::Values(1, 2, 3), EveryEngineName);

@@ -20,26 +20,6 @@
 
 namespace {
 
-// The shape of the books that the upgrades from level 10 on give them, read from the catalogue:
-// the level, and what each of levels 11 and 12 makes.
-std::string Shape(PgSession& session)
-{
-    return session.Value(
-        "SELECT (SELECT GNumber FROM DBInfo WHERE mKey = 1) || ': note ' || (to_regclass('imptranswriters') IS NOT NULL) "
-        "|| ', trigger ' || EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'imptranswritten') "
-        "|| ', sessions ' || EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('imptranswriters') "
-        "AND attname = 'session') "
-        "|| ', new note ' || EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'imptranswritten' AND prosrc LIKE '%SKIP LOCKED%') "
-        "|| ', owner''s rights ' || (SELECT COUNT(*) FROM pg_proc WHERE prosecdef AND pronamespace = current_schema()::regnamespace) "
-        "|| ', own paths ' || (SELECT COUNT(*) FROM pg_proc WHERE pronamespace = current_schema()::regnamespace "
-        "AND array_to_string(proconfig, ',') LIKE '%search_path%')");
-}
-
-const char* const kShapes[] = {
-    "10: note false, trigger false, sessions false, new note false, owner's rights 0, own paths 0",
-    "11: note true, trigger true, sessions false, new note false, owner's rights 0, own paths 0",
-    "12: note true, trigger true, sessions true, new note true, owner's rights 5, own paths 8"};
-
 // Runs `work` in a child process and kills it (SIGKILL) once `reached` is true, looked at every
 // few milliseconds. True when the child was killed there; false when it ended first or the point
 // was not reached within a minute.
@@ -123,7 +103,7 @@ TEST_F(UpgradeKilledTest, KilledAtFivePointsOfItsLevelsTheBooksAreAtTheOldLevelO
         ASSERT_EQ(look.Exec("INSERT INTO ImpTrans (AcctID, FITID) VALUES ('BANK', 'PARKED'); "
                             "INSERT INTO AcMov (AcctID, DtPosted, TrnAmt) VALUES ('BANK', '2024-04-01', 1)"),
                   "");
-        ASSERT_EQ(Shape(look), kShapes[from - 10]);
+        ASSERT_EQ(UpgradeShape(look), UpgradeShapeAt(from));
 
         PgSession other(pg, scratch.Name());
         for (const QString& sql : held)
@@ -143,7 +123,7 @@ TEST_F(UpgradeKilledTest, KilledAtFivePointsOfItsLevelsTheBooksAreAtTheOldLevelO
                           "AND datname = current_database()") != "0"
                && clock.elapsed() < 30000)
             QThread::msleep(5);
-        EXPECT_EQ(Shape(look), kShapes[left - 10]);
+        EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(left));
 
         // The other user done, the books open at the current level, with what they held.
         EXPECT_EQ(other.Exec("ROLLBACK"), "");
@@ -152,7 +132,7 @@ TEST_F(UpgradeKilledTest, KilledAtFivePointsOfItsLevelsTheBooksAreAtTheOldLevelO
             << dialogs.messages.join(" | ").toStdString();
         imDB::db->Close();
         imDB::db.reset();
-        EXPECT_EQ(Shape(look), kShapes[2]);
+        EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(12));
         EXPECT_EQ(look.Value("SELECT string_agg(FITID, ',') FROM ImpTrans"), "PARKED");
         EXPECT_EQ(look.Value("SELECT (SELECT Movements FROM AcMovCounts) || ' counted, ' || COUNT(*) || ' held' FROM AcMov"),
                   "1 counted, 1 held");

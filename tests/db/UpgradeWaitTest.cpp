@@ -41,21 +41,6 @@ QProgressDialog* ShownNote()
     return nullptr;
 }
 
-// The shape of the books that the upgrades from level 10 on give them, read from the catalogue.
-std::string Shape(PgSession& session)
-{
-    return session.Value(
-        "SELECT (SELECT GNumber FROM DBInfo WHERE mKey = 1) || ': note ' || (to_regclass('imptranswriters') IS NOT NULL) "
-        "|| ', trigger ' || EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'imptranswritten') "
-        "|| ', sessions ' || EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('imptranswriters') "
-        "AND attname = 'session') "
-        "|| ', owner''s rights ' || (SELECT COUNT(*) FROM pg_proc WHERE prosecdef AND pronamespace = current_schema()::regnamespace)");
-}
-
-const char* const kShapes[] = {"10: note false, trigger false, sessions false, owner's rights 0",
-                               "11: note true, trigger true, sessions false, owner's rights 0",
-                               "12: note true, trigger true, sessions true, owner's rights 5"};
-
 const QString kLine = QStringLiteral("INSERT INTO ImpTrans (AcctID, DtPosted, FITID, Payee, TrnAmt, PostTo) "
                                      "VALUES ('BANK', '2024-03-01', '%1', 'SHOP', -1, '')");
 
@@ -130,7 +115,7 @@ TEST_F(UpgradeWaitTest, AnotherUsersOpenWriteOfTheParkedLinesIsWaitedForInWordsA
         QString why;
         ASSERT_TRUE(MakeBooksAtLevel(folders, 2, scratch.Name(), pg, level, &why)) << why.toStdString();
         PgSession look(pg, scratch.Name());
-        ASSERT_EQ(Shape(look), kShapes[level - 10]);
+        ASSERT_EQ(UpgradeShape(look), UpgradeShapeAt(level));
 
         // Another user's import, its transaction open on a line it parked.
         std::mutex holding;
@@ -206,7 +191,7 @@ TEST_F(UpgradeWaitTest, AnotherUsersOpenWriteOfTheParkedLinesIsWaitedForInWordsA
         if (!closed) {
             EXPECT_TRUE(opened) << dialogs.messages.join(" | ").toStdString();
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
-            EXPECT_EQ(Shape(look), kShapes[2]);
+            EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(12));
             EXPECT_EQ(look.Value("SELECT string_agg(FITID, ',' ORDER BY FITID) FROM ImpTrans"), "HELD,MEANWHILE");
         } else {
             EXPECT_FALSE(opened);
@@ -217,13 +202,13 @@ TEST_F(UpgradeWaitTest, AnotherUsersOpenWriteOfTheParkedLinesIsWaitedForInWordsA
                                      .arg(level + 1);
             EXPECT_EQ(dialogs.messages.join(" | ").toStdString(), told.toStdString());
             EXPECT_EQ(imDB::FailureReason().toStdString(), told.toStdString());
-            EXPECT_EQ(Shape(look), kShapes[level - 10]);
+            EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(level));
         }
         if (closed) {
             // Once the other user is done, the books open at the new level.
             dialogs.messages.clear();
             EXPECT_TRUE(Open(scratch.Name())) << dialogs.messages.join(" | ").toStdString();
-            EXPECT_EQ(Shape(look), kShapes[2]);
+            EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(12));
             imDB::db->Close();
             imDB::db.reset();
         }
@@ -238,7 +223,7 @@ TEST_F(UpgradeWaitTest, TwoCopiesUpgradingTheSameBooksAtOnceRunEachLevelOnce)
     ASSERT_TRUE(MakeBooksAtLevel(folders, 2, scratch.Name(), pg, 10, &why)) << why.toStdString();
     {
         PgSession look(pg, scratch.Name());
-        ASSERT_EQ(Shape(look), kShapes[0]);
+        ASSERT_EQ(UpgradeShape(look), UpgradeShapeAt(10));
     }
     QString script;
     {
@@ -274,7 +259,7 @@ TEST_F(UpgradeWaitTest, TwoCopiesUpgradingTheSameBooksAtOnceRunEachLevelOnce)
     EXPECT_TRUE(second.Normal()) << second.Described().toStdString();
     EXPECT_EQ(second.told.toStdString(), "opened");
     PgSession look(pg, scratch.Name());
-    EXPECT_EQ(Shape(look), kShapes[2]);
+    EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(12));
 }
 
 TEST_F(UpgradeWaitTest, AtStartTheNoteShowsBeforeAnyWindowAndClosedEndsTheStartInWords)
@@ -330,7 +315,7 @@ TEST_F(UpgradeWaitTest, AtStartTheNoteShowsBeforeAnyWindowAndClosedEndsTheStartI
               "The books were left as they are, at level 11: bringing them to level 12 waits for another user's work on "
               "them to end, and the wait ended before that work did. Open them again once it is done.\n\nKelvora will quit.");
     PgSession look(pg, scratch.Name());
-    EXPECT_EQ(Shape(look), kShapes[1]);
+    EXPECT_EQ(UpgradeShape(look), UpgradeShapeAt(11));
     EXPECT_EQ(holder.Exec("COMMIT"), "");
     imDB::db.reset();
     Common::folderJSON.clear();

@@ -68,3 +68,25 @@ qint64 PgSession::Backend() const
 {
     return PQbackendPID(m_conn);
 }
+
+std::string UpgradeShape(PgSession& session)
+{
+    return session.Value(
+        "SELECT (SELECT GNumber FROM DBInfo WHERE mKey = 1) || ': note ' || (to_regclass('imptranswriters') IS NOT NULL) "
+        "|| ', trigger ' || EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'imptranswritten') "
+        "|| ', sessions ' || EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('imptranswriters') "
+        "AND attname = 'session') "
+        "|| ', new note ' || EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'imptranswritten' AND prosrc LIKE '%SKIP LOCKED%') "
+        "|| ', owner''s rights ' || (SELECT COUNT(*) FROM pg_proc WHERE prosecdef AND pronamespace = current_schema()::regnamespace) "
+        "|| ', own paths ' || (SELECT COUNT(*) FROM pg_proc WHERE pronamespace = current_schema()::regnamespace "
+        "AND array_to_string(proconfig, ',') LIKE '%search_path%')");
+}
+
+std::string UpgradeShapeAt(int level)
+{
+    static const char* const kShapes[] = {
+        "10: note false, trigger false, sessions false, new note false, owner's rights 0, own paths 0",
+        "11: note true, trigger true, sessions false, new note false, owner's rights 0, own paths 0",
+        "12: note true, trigger true, sessions true, new note true, owner's rights 5, own paths 8"};
+    return level >= 10 && level <= 12 ? kShapes[level - 10] : std::string();
+}

@@ -34,3 +34,9 @@ private:
     pg_conn* m_conn = nullptr;
     std::string m_failure;
 };
+
+// The shape the upgrades from level 10 on give a book, read from its catalogue through `session`:
+// the level, and what each of levels 11 and 12 makes.
+std::string UpgradeShape(PgSession& session);
+// The shape a whole book of that level (10, 11 or 12) shows.
+std::string UpgradeShapeAt(int level);

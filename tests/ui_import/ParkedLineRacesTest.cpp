@@ -71,6 +71,17 @@ protected:
         ParkLines(20);
     }
 
+    // The book as a case starts again on it: the twenty lines parked alone, no movement, rule or
+    // message kept.
+    void Afresh()
+    {
+        imDB::db->SQLExecute("DELETE FROM ImpTrans");
+        imDB::db->SQLExecute("DELETE FROM AcMov");
+        imDB::db->SQLExecute("DELETE FROM ImpFilters");
+        ParkLines(20);
+        dialogs->messages.clear();
+    }
+
     // Both counts and every cell of both lists, with each row's key and Posting choices, as a page
     // opened afresh on the book shows them.
     static void ExpectAsAFreshPage(ccImportOFX& page)
@@ -172,6 +183,11 @@ protected:
 };
 
 enum class Work { Press, Rules, Pick };
+
+const char* Named(Work work)
+{
+    return work == Work::Press ? "press" : work == Work::Rules ? "rules" : "pick";
+}
 enum class Write { Posts, Removes };
 
 } // namespace
@@ -184,13 +200,9 @@ TEST_P(ParkedLineRaces, AnotherUsersWriteOpenAtThePageWorkIsNeverDoneAgain)
 {
     for (const Work work : {Work::Press, Work::Rules, Work::Pick}) {
         for (const Write write : {Write::Posts, Write::Removes}) {
-            SCOPED_TRACE(testing::Message() << (work == Work::Press ? "press" : work == Work::Rules ? "rules" : "pick")
+            SCOPED_TRACE(testing::Message() << Named(work)
                                             << ", the other user " << (write == Write::Posts ? "posts" : "removes"));
-            imDB::db->SQLExecute("DELETE FROM ImpTrans");
-            imDB::db->SQLExecute("DELETE FROM AcMov");
-            imDB::db->SQLExecute("DELETE FROM ImpFilters");
-            ParkLines(20);
-            dialogs->messages.clear();
+            Afresh();
             ccImportOFX page;
             ShowKnown(page);
             const QString theirs = QStringLiteral("F3");
@@ -254,12 +266,8 @@ TEST_P(ParkedLineRaces, AnotherUsersWriteOpenAtThePageWorkIsNeverDoneAgain)
 TEST_P(ParkedLineRaces, AWaitEndedByTheUserLeavesTheLineToTheOtherUser)
 {
     for (const Work work : {Work::Press, Work::Rules, Work::Pick}) {
-        SCOPED_TRACE(work == Work::Press ? "press" : work == Work::Rules ? "rules" : "pick");
-        imDB::db->SQLExecute("DELETE FROM ImpTrans");
-        imDB::db->SQLExecute("DELETE FROM AcMov");
-        imDB::db->SQLExecute("DELETE FROM ImpFilters");
-        ParkLines(20);
-        dialogs->messages.clear();
+        SCOPED_TRACE(Named(work));
+        Afresh();
         ccImportOFX page;
         ShowKnown(page);
         if (work == Work::Press) {
@@ -318,10 +326,7 @@ TEST_P(ParkedLineRaces, TwoPressesOnTheSameLinesPostEachOnce)
 {
     for (const bool childFirst : {true, false}) {
         SCOPED_TRACE(childFirst ? "the other program's press ends first" : "this program's press ends first");
-        imDB::db->SQLExecute("DELETE FROM ImpTrans");
-        imDB::db->SQLExecute("DELETE FROM AcMov");
-        ParkLines(20);
-        dialogs->messages.clear();
+        Afresh();
         ccImportOFX page;
         ShowKnown(page);
         const QStringList fitids{"F2", "F5", "F9", "F14"};
