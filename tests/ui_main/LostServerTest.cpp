@@ -50,6 +50,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -149,7 +150,21 @@ protected:
     }
     static QString Note(QAbstractItemView* list) { return ReadNote::Shown(list); }
 
+    // The book, filled, on a server of its own that the case may stop and start, and the work
+    // area shown; skipped where no test server is set up.
+    void OpenOnAServerOfItsOwn()
+    {
+        PgSettings shared;
+        KELVORA_PG_SETTINGS_OR_SKIP(shared);
+        ownServer = std::make_unique<PrivatePgServer>();
+        ASSERT_TRUE(ownServer->IsValid()) << ownServer->Error().toStdString();
+        ASSERT_TRUE(ownServer->OpenBooks()) << ownServer->Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(FillBook());
+        work = StartWorkPage(window);
+    }
+
     EngineBook book;
+    std::unique_ptr<PrivatePgServer> ownServer;
     Main* window = nullptr;
     ccMain* work = nullptr;
 };
@@ -204,13 +219,10 @@ TEST_F(LostServerTest, AConnectionEndedByTheServerIsToldAndTheNextPageChangeShow
 // again each page shows what it showed before.
 TEST_F(LostServerTest, AServerStoppedIsToldOnceEveryPageSaysItCouldNotReadAndTheBookIsBackWithIt)
 {
-    PgSettings shared;
-    KELVORA_PG_SETTINGS_OR_SKIP(shared);
-    PrivatePgServer server;
-    ASSERT_TRUE(server.IsValid()) << server.Error().toStdString();
-    ASSERT_TRUE(server.OpenBooks()) << server.Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(FillBook());
-    work = StartWorkPage(window);
+    ASSERT_NO_FATAL_FAILURE(OpenOnAServerOfItsOwn());
+    if (IsSkipped())
+        return;
+    PrivatePgServer& server = *ownServer;
 
     const std::vector<Page> pages = Pages();
     std::vector<std::vector<int>> shown;
@@ -268,13 +280,10 @@ TEST_F(LostServerTest, AServerStoppedIsToldOnceEveryPageSaysItCouldNotReadAndThe
 // area is chosen again, or the list comes into view.
 TEST_F(LostServerTest, APageWhoseReadFailedReadsAgainWhenItIsShownAgain)
 {
-    PgSettings shared;
-    KELVORA_PG_SETTINGS_OR_SKIP(shared);
-    PrivatePgServer server;
-    ASSERT_TRUE(server.IsValid()) << server.Error().toStdString();
-    ASSERT_TRUE(server.OpenBooks()) << server.Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(FillBook());
-    work = StartWorkPage(window);
+    ASSERT_NO_FATAL_FAILURE(OpenOnAServerOfItsOwn());
+    if (IsSkipped())
+        return;
+    PrivatePgServer& server = *ownServer;
 
     ccSalesTab* sales = work->SalesTab;
     ccExpensesTab* expenses = work->ExpensesTab;
