@@ -12,6 +12,10 @@
 // that neither runs on a heap the other has warmed or fragmented; the engine alone runs the
 // pages' statements as our connection prepares them (a trace of both checks it), each
 // prepared once, with their values made before its clock starts.
+// Last, the first refill of the Ledger work area's two pages (assets and liabilities, expenses
+// and revenue), each shown afresh in a process of its own on the book (and again with the book's
+// movements read before the clock starts), against the same page of the build whose build folder
+// KELVORA_BENCH_BEFORE names. With "--first-refills", the book and that alone.
 #include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -36,8 +40,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -579,6 +586,87 @@ int TraceProcess(const BenchBook::Home& home)
     return 0;
 }
 
+// The first refill of each page of the Ledger work area shown afresh, each in a process of its
+// own on the book built, that it has not read: ours against the same page of the build whose
+// build folder KELVORA_BENCH_BEFORE names (kelvora_ledger_first_refill built there), the two in
+// turns, on the processor every process of this benchmark runs on; without it, ours alone.
+bool FirstRefills(const QString& file)
+{
+    constexpr int kProcesses = 7;
+    const QString before = qEnvironmentVariable("KELVORA_BENCH_BEFORE");
+    const QString program = QStringLiteral("kelvora_ledger_first_refill");
+    const QString ours = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    const QString theirs = before.isEmpty() ? QString() : QDir(before).filePath(QStringLiteral("bench/") + program);
+    // The build before reads books up to level 10: it is given a copy taken back to it. Levels 11
+    // and 12 ask nothing of a book in one file.
+    const QString book = QStringLiteral("LedgerBench");
+    const QString beforeBook = QStringLiteral("LedgerBenchBefore");
+    if (!theirs.isEmpty()) {
+        const QFileInfo info(file);
+        const QString copy = info.dir().filePath(info.fileName().replace(book, beforeBook));
+        QFile::remove(copy);
+        sqlite3* db = nullptr;
+        const bool copied = QFile::copy(file, copy) && sqlite3_open(QFile::encodeName(copy).constData(), &db) == SQLITE_OK
+                            && sqlite3_exec(db, "UPDATE DBInfo SET GNumber = 10 WHERE mKey = 1", nullptr, nullptr, nullptr)
+                                   == SQLITE_OK;
+        sqlite3_close(db);
+        if (!copied) {
+            std::fprintf(stderr, "the book could not be taken back to level 10 for the build before\n");
+            return false;
+        }
+    }
+    bool agree = true;
+    // The refill's milliseconds by the wall; -1 where it did not run.
+    const auto run = [&](const QString& path, const QString& name, const QString& page, bool kept) {
+        QProcess process;
+        const int processor = BenchBook::PinnedProcessor();
+        process.setChildProcessModifier([processor] { BenchBook::RunOnPinnedProcessor(processor); });
+        process.start(path, kept ? QStringList{name, page, QStringLiteral("kept")} : QStringList{name, page});
+        process.waitForFinished(600000);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        static const QRegularExpression first(QStringLiteral("^FIRST ([0-9.]+)$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression cpu(QStringLiteral("^CPU ([0-9.]+)$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = first.match(out);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !m.hasMatch()) {
+            std::fprintf(stderr, "%s did not run (exit %d): %s %s\n", qPrintable(path), process.exitCode(), qPrintable(out),
+                         qPrintable(QString::fromUtf8(process.readAllStandardError()).right(2000)));
+            agree = false;
+            return -1.0;
+        }
+        std::printf("  %s %s%s: first refill %s ms, processor %s ms\n", qPrintable(path), qPrintable(page),
+                    kept ? " kept" : "", qPrintable(m.captured(1)), qPrintable(cpu.match(out).captured(1)));
+        return m.captured(1).toDouble();
+    };
+    // Each page on a book its process has not read, and then on one whose movements the process
+    // read for the ledgers before the clock started (as another page would have): the refill's
+    // own measuring of what was read, which the reading of a book that outgrows the engine's
+    // cache hides on a busy machine.
+    const std::tuple<QString, bool, QString> pages[] = {
+        {QStringLiteral("A"), false, QStringLiteral("Ledger page (assets and liabilities): first refill shown afresh")},
+        {QStringLiteral("E"), false, QStringLiteral("Ledger page of expenses and revenue: first refill shown afresh")},
+        {QStringLiteral("A"), true, QStringLiteral("Ledger page (assets and liabilities): first refill, the book's movements read")},
+        {QStringLiteral("E"), true, QStringLiteral("Ledger page of expenses and revenue: first refill, the book's movements read")}};
+    for (const auto& [page, kept, what] : pages) {
+        std::vector<double> oursMs, theirsMs;
+        for (int round = 0; round < kProcesses; ++round) {
+            for (int which = 0; which < 2; ++which) {
+                if ((which == 0) == (round % 2 == 0))
+                    oursMs.push_back(run(ours, book, page, kept));
+                else if (!theirs.isEmpty())
+                    theirsMs.push_back(run(theirs, beforeBook, page, kept));
+            }
+        }
+        const QString name = what + QStringLiteral(", 1,000,000 movements");
+        if (theirs.isEmpty())
+            BenchTiming::Info(name, BenchTiming::Ms(BenchTiming::Median(oursMs)),
+                              QStringLiteral("KELVORA_BENCH_BEFORE names no build before to set it beside"));
+        else
+            BenchTiming::Ratio(name, BenchTiming::Median(oursMs), BenchTiming::Median(theirsMs), 1.1,
+                               QStringLiteral("the build before, same page"));
+    }
+    return agree;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -589,7 +677,7 @@ int main(int argc, char** argv)
     const BenchBook::Home home;
     Common::YearStart = QDate(2024, 1, 1);
     const QStringList arguments = app.arguments().mid(1);
-    if (!arguments.isEmpty()) {
+    if (!arguments.isEmpty() && arguments[0] != u"--first-refills") {
         return arguments[0] == u"--ours"     ? OursProcess()
                : arguments[0] == u"--engine" ? EngineProcess(home)
                : arguments[0] == u"--trace"  ? TraceProcess(home)
@@ -600,6 +688,8 @@ int main(int argc, char** argv)
     if (!book)
         return 1;
     imDB::db->Close();
+    if (arguments.contains(QStringLiteral("--first-refills")))
+        return FirstRefills(book->file) ? 0 : 1;
     std::printf("Book of %d movements built in %.1f s; %d processes of ours and of the engine alone, taking turns,\n"
                 "each the median of %d fills (of a month %d) after one unmeasured\n", kMovements, book->seconds, kRounds, kPerProcess,
                 kMonthPerProcess);
@@ -656,5 +746,6 @@ int main(int argc, char** argv)
     if (!sameStatements)
         BenchTiming::Result(QStringLiteral("Ledger lists: the baseline runs the pages' statements"), QStringLiteral("differ"),
                             QString(), QString(), QStringLiteral("same statements"), false);
-    return whole && sameStatements ? 0 : 1;
+    const bool refilled = FirstRefills(book->file);
+    return whole && sameStatements && refilled ? 0 : 1;
 }
