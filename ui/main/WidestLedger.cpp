@@ -17,7 +17,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,34 @@ QMap<int, QStringList> ReferencesByMonth(const KeptLedgers::References& referenc
             months[month] << AsShown(reference);
     });
     return months;
+}
+
+// An account's references from the byte `from` on, as a list shows them, in the months' order
+// (those of one month in the order kept), in one list. A book is mostly posted in the order of
+// its dates: then they are kept in that order already, and are only shown, one after another.
+QStringList ReferencesInMonthsOrder(const KeptLedgers::References& references, qsizetype from)
+{
+    qsizetype count = 0;
+    int last = std::numeric_limits<int>::min();
+    bool ordered = true;
+    references.Each(from, [&](int month, QByteArrayView) {
+        ordered = ordered && last <= month;
+        last = month;
+        ++count;
+    });
+    QStringList shown;
+    shown.reserve(count);
+    if (ordered) {
+        references.Each(from, [&shown](int, QByteArrayView reference) { shown << AsShown(reference); });
+        return shown;
+    }
+    std::vector<std::pair<int, QByteArrayView>> dated;
+    dated.reserve(size_t(count));
+    references.Each(from, [&dated](int month, QByteArrayView reference) { dated.emplace_back(month, reference); });
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [month, reference] : dated)
+        shown << AsShown(reference);
+    return shown;
 }
 
 // What the fills measured of one account's references and of its id, as far as its movements
@@ -356,19 +386,18 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
         if (ranges) {
             if (account.rangesTaken == ledger.movements)
                 continue;
-            QStringList added;
-            for (const QStringList& month : ReferencesByMonth(references, std::exchange(account.rangesFrom, references.End())))
-                added << month;
-            // Counted from all: each read once from what is kept.
-            std::optional<QMap<int, QStringList>> every;
+            const qsizetype from = std::exchange(account.rangesFrom, references.End());
+            const QStringList added = ReferencesInMonthsOrder(references, from);
+            // Counted from all: each read once from what is kept, and not again where those
+            // added are all (as at the first fill).
+            std::optional<QStringList> every;
             account.all.Take(
                 added,
                 [&](const std::function<void(const QString&)>& take) {
-                    if (!every)
-                        every = ReferencesByMonth(references, 0);
-                    for (const QStringList& month : std::as_const(*every))
-                        for (const QString& code : month)
-                            take(code);
+                    if (!every && from > 0)
+                        every = ReferencesInMonthsOrder(references, 0);
+                    for (const QString& code : from > 0 ? *every : added)
+                        take(code);
                 },
                 measure);
             account.ids.Take(ledger.ids.Kept(), measure);
@@ -377,13 +406,20 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
         }
         if (account.monthsTaken == ledger.movements)
             continue;
-        const QMap<int, QStringList> added = ReferencesByMonth(references, std::exchange(account.monthsFrom, references.End()));
-        // The months to be counted from all their references: read once for all of them.
+        const qsizetype from = std::exchange(account.monthsFrom, references.End());
+        const QMap<int, QStringList> added = ReferencesByMonth(references, from);
+        // The months to be counted from all their references: read once for all of them, and not
+        // again where those added are all (as at the first fill).
         std::optional<QMap<int, QStringList>> every;
         for (auto month = added.cbegin(); month != added.cend(); ++month) {
             account.months[month.key()].Take(
                 *month,
                 [&](const std::function<void(const QString&)>& take) {
+                    if (from == 0) {
+                        for (const QString& code : *month)
+                            take(code);
+                        return;
+                    }
                     if (!every)
                         every = ReferencesByMonth(references, 0, [&added](int number) { return added.contains(number); });
                     for (const QString& code : every->value(month.key()))
