@@ -368,6 +368,43 @@ TEST_P(WidestLedgerTest, NoMonthOrRangeOfAListedAccountNeedsMoreRoomAndNoOtherCo
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
+TEST_P(WidestLedgerTest, TheWidestListsAreMeasuredAsABookOpenedAnewReadsThemWhateverOrderTheMovementsCameIn)
+{
+    // Three references alike at their ends but for their middles, which tell them apart: which two
+    // the lists show as alike depends on the order they are measured in. Two are posted in March
+    // and read, the third then in January: kept after them, but measured in the months' order,
+    // as a book opened anew reads it.
+    AddTestAccount("CASH", "Cash in hand", "A", "100.00");
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 3, 10), "50.00", "ABCD-1111-WXYZ"));
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 3, 11), "-20.00", "ABCD-2222-WXYZ"));
+    const QStringList types = {"A", "L", "B"};
+    WidestLedger::Read(types);
+    ASSERT_NO_FATAL_FAILURE(Move("CASH", QDate(2024, 1, 5), "7.00", "ABCD-3333-WXYZ"));
+    // The references a fresh fill of each list shows, row by row, and the width it reads at.
+    const auto filled = [&types] {
+        const WidestLedger widest = WidestLedger::Read(types);
+        QStringList shown;
+        ccMovements range;
+        WidestLedger(widest).FillRange(range.lbM(), QStringLiteral("CASH"));
+        for (int r = 0; r < range.lbM()->ListCount(); ++r)
+            shown << range.lbM()->CellValueAsString(r, 4);
+        shown << QString::number(ColumnFitting::ReadableWidth(range.lbM()));
+        ccActData month;
+        WidestLedger(widest).FillMonth(month.lbDat());
+        for (int r = 0; r < month.lbDat()->ListCount(); ++r)
+            shown << month.lbDat()->CellValueAsString(r, 2);
+        shown << QString::number(ColumnFitting::ReadableWidth(month.lbDat()));
+        return shown;
+    };
+    const QStringList added = filled();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const QStringList anew = filled();
+    // The case tells the orders apart: kept as they came in, the January one would not be shown.
+    ASSERT_TRUE(anew.contains(QStringLiteral("ABCD-3333-WXYZ"))) << anew.join(u'|').toStdString();
+    EXPECT_EQ(added, anew);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+}
+
 TEST_P(WidestLedgerTest, ReadsTheBookAnewAfterEachChangeAndAsksOnlyWhetherItChangedOtherwise)
 {
     AddTestAccount("CASH", "Cash in hand", "A", "100.00");
