@@ -42,31 +42,31 @@ bool TellingCodes::KeyOf(QStringView code, int chars, quint64& key)
     return true;
 }
 
-void TellingCodes::Take(const QString& code, const Measure& measure)
+void TellingCodes::Take(QStringView code, const Measure& measure)
 {
     if (m_first.isEmpty())
-        m_first = code;
+        m_first = code.toString();
     else if (m_second.isEmpty() && code != m_first)
-        m_second = code;
+        m_second = code.toString();
     const int whole = measure.bound.Width(code) + SpecialListbox::kColumnPadding;
     if (whole > m_whole) {
         m_whole = whole;
-        m_widestWhole = code;
+        m_widestWhole = code.toString();
     }
     // Cut short, its ends around an ellipsis, as the column fitting measures them.
     int shown = whole;
     qsizetype head = 0;
     qsizetype tail = 0;
     if (SpecialListbox::CodeEndsCut(code, m_chars, head, tail))
-        shown = measure.bound.Width(QStringView(code).first(head)) + measure.ellipsis
-                + measure.bound.Width(QStringView(code).last(tail)) + SpecialListbox::kColumnPadding;
+        shown = measure.bound.Width(code.first(head)) + measure.ellipsis + measure.bound.Width(code.last(tail))
+                + SpecialListbox::kColumnPadding;
     if (shown > m_room) {
         m_room = shown;
-        m_widestShown = code;
+        m_widestShown = code.toString();
     }
 }
 
-bool TellingCodes::Add(const QString& code, const Measure& measure)
+bool TellingCodes::Add(QStringView code, const Measure& measure)
 {
     if (code.isEmpty())
         return true;
@@ -88,9 +88,10 @@ void TellingCodes::Recount(const EachCode& each, const Measure& measure)
     // characters are alike at every fewer, down to the least: a pair found alike says how many
     // more are needed at once.
     for (;;) {
-        QHash<quint64, QString> shown;
+        // Read where they stand, through this pass.
+        QHash<quint64, QStringView> shown;
         QString alike[2];
-        each([&](const QString& code) {
+        each([&](QStringView code) {
             quint64 key = 0;
             if (!alike[0].isEmpty() || code.isEmpty() || !KeyOf(code, m_chars, key))
                 return;
@@ -106,10 +107,9 @@ void TellingCodes::Recount(const EachCode& each, const Measure& measure)
             qsizetype tail[2] = {0, 0};
             SpecialListbox::CodeEndsCut(*at, m_chars, head[0], tail[0]);
             SpecialListbox::CodeEndsCut(code, m_chars, head[1], tail[1]);
-            if (QStringView(*at).first(head[0]) == QStringView(code).first(head[1])
-                && QStringView(*at).last(tail[0]) == QStringView(code).last(tail[1])) {
-                alike[0] = *at;
-                alike[1] = code;
+            if (at->first(head[0]) == code.first(head[1]) && at->last(tail[0]) == code.last(tail[1])) {
+                alike[0] = at->toString();
+                alike[1] = code.toString();
             }
         });
         if (alike[0].isEmpty()) {
@@ -131,7 +131,7 @@ void TellingCodes::Recount(const EachCode& each, const Measure& measure)
     m_whole = 0;
     m_first.clear();
     m_second.clear();
-    each([&](const QString& code) {
+    each([&](QStringView code) {
         if (!code.isEmpty())
             Take(code, measure);
     });

@@ -15,7 +15,8 @@ class TextBound;
 // widest takes whole, in one font. Its witnesses are the few codes that need as much room in
 // a column of their own: the two alike one character short, the widest so shown, the widest
 // whole, and a second code where they are one. Codes are given as a list shows them
-// (SpecialListbox::AsShown); one given again changes nothing.
+// (SpecialListbox::AsShown), read where they stand: the set keeps a text of its own only of its
+// witnesses. One given again changes nothing.
 class TellingCodes
 {
 public:
@@ -26,12 +27,13 @@ public:
         TextBound& bound;
         int ellipsis = 0;
     };
-    // Every code of the set, each handed to the function given, as often as asked.
-    using EachCode = std::function<void(const std::function<void(const QString&)>&)>;
+    // Every code of the set, each handed to the function given, as often as asked: each stays
+    // where it stands until the function has been given them all.
+    using EachCode = std::function<void(const std::function<void(QStringView)>&)>;
 
     // Adds a code; false when another code of the set shows alike at the characters told so
     // far: the set is then to be counted again from all its codes, this one too (Recount).
-    bool Add(const QString& code, const Measure& measure);
+    bool Add(QStringView code, const Measure& measure);
     // Counts the set again from every code, for no fewer characters than told so far.
     void Recount(const EachCode& each, const Measure& measure);
 
@@ -46,7 +48,7 @@ public:
 private:
     // What a code shows at `chars` characters of each end, as a key; false when it shows whole.
     static bool KeyOf(QStringView code, int chars, quint64& key);
-    void Take(const QString& code, const Measure& measure);
+    void Take(QStringView code, const Measure& measure);
 
     int m_chars = 4;
     int m_room = 0;

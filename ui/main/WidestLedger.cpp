@@ -48,10 +48,66 @@ QString AsShown(const QString& text)
     return scratch.isEmpty() ? text : scratch;
 }
 
-QString AsShown(QByteArrayView utf8)
+// Codes as a list shows them (AsShown), side by side in one text, each read where it stands: a
+// ledger's hundreds of thousands of references take no text each of their own.
+class ShownCodes
 {
-    return AsShown(QString::fromUtf8(utf8));
-}
+public:
+    void Reserve(qsizetype codes, qsizetype chars)
+    {
+        m_ends.reserve(codes);
+        m_text.reserve(chars);
+    }
+    void Add(QStringView code)
+    {
+        const qsizetype from = m_text.size();
+        m_text.append(code);
+        Shown(from);
+    }
+    // A code of the book as written, in UTF-8.
+    void Add(QByteArrayView utf8)
+    {
+        const qsizetype from = m_text.size();
+        // Most are ASCII, whose bytes are their characters.
+        if (std::all_of(utf8.cbegin(), utf8.cend(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+            m_text.append(QLatin1StringView(utf8.data(), utf8.size()));
+        else
+            m_text.append(QString::fromUtf8(utf8));
+        Shown(from);
+    }
+    qsizetype size() const { return m_ends.size(); }
+    QStringView operator[](qsizetype at) const
+    {
+        const qsizetype from = at > 0 ? m_ends[at - 1] : 0;
+        return QStringView(m_text).sliced(from, m_ends[at] - from);
+    }
+    // Each code, in the order added: take(code).
+    template <typename Take>
+    void Each(Take&& take) const
+    {
+        qsizetype from = 0;
+        for (const qsizetype end : m_ends) {
+            take(QStringView(m_text).sliced(from, end - from));
+            from = end;
+        }
+    }
+
+private:
+    // The code that stands from `from` to the end, escaped where a list escapes it.
+    void Shown(qsizetype from)
+    {
+        QString scratch;
+        SpecialListbox::AsShown(QStringView(m_text).sliced(from), scratch);
+        if (!scratch.isEmpty()) {
+            m_text.truncate(from);
+            m_text.append(scratch);
+        }
+        m_ends.append(m_text.size());
+    }
+
+    QString m_text;
+    QList<qsizetype> m_ends;   // where each code ends in the text
+};
 
 // The payees that read widest in a list's font: the widest at the readable least of a name (its
 // first characters, as the column fitting measures them) and the widest whole.
@@ -100,11 +156,15 @@ struct CodeSet
 
     // The codes added since, in the order they are to be taken; `all` hands every code over when
     // the set is to be counted from all of them.
-    void Take(const QStringList& added, const TellingCodes::EachCode& all, const TellingCodes::Measure& measure)
+    void Take(const ShownCodes& added, const TellingCodes::EachCode& all, const TellingCodes::Measure& measure)
     {
-        if (counted
-            && std::all_of(added.cbegin(), added.cend(), [&](const QString& code) { return codes.Add(code, measure); }))
-            return;
+        if (counted) {
+            qsizetype i = 0;
+            while (i < added.size() && codes.Add(added[i], measure))
+                ++i;
+            if (i == added.size())
+                return;
+        }
         counted = true;
         codes.Recount(all, measure);
     }
@@ -114,27 +174,41 @@ struct CodeSet
     {
         if (taken == texts.size())
             return;
-        QStringList added;
-        for (qsizetype i = std::exchange(taken, texts.size()); i < texts.size(); ++i)
-            added << AsShown(texts[i]);
+        const qsizetype from = std::exchange(taken, texts.size());
+        ShownCodes added;
+        for (qsizetype i = from; i < texts.size(); ++i)
+            added.Add(QStringView(texts[i]));
+        // Counted from all: each read once, and not again where those added are all.
+        std::optional<ShownCodes> every;
         Take(
             added,
-            [&texts](const std::function<void(const QString&)>& take) {
-                for (qsizetype i = 0; i < texts.size(); ++i)
-                    take(AsShown(texts[i]));
+            [&](const std::function<void(QStringView)>& take) {
+                if (!every && from > 0) {
+                    every.emplace();
+                    for (qsizetype i = 0; i < texts.size(); ++i)
+                        every->Add(QStringView(texts[i]));
+                }
+                (from > 0 ? *every : added).Each(take);
             },
             measure);
     }
 };
 
 // An account's references from the byte `from` on, as a list shows them, by month.
-QMap<int, QStringList> ReferencesByMonth(const KeptLedgers::References& references, qsizetype from,
-                                         const std::function<bool(int month)>& wanted = {})
+QMap<int, ShownCodes> ReferencesByMonth(const KeptLedgers::References& references, qsizetype from,
+                                        const std::function<bool(int month)>& wanted = {})
 {
-    QMap<int, QStringList> months;
+    QMap<int, ShownCodes> months;
+    // Most of an account's movements follow one another in a month: it is looked up once for them.
+    int last = -1;
+    ShownCodes* codes = nullptr;
     references.Each(from, [&](int month, QByteArrayView reference) {
-        if (!wanted || wanted(month))
-            months[month] << AsShown(reference);
+        if (!codes || month != last) {
+            last = month;
+            codes = !wanted || wanted(month) ? &months[month] : nullptr;
+        }
+        if (codes)
+            codes->Add(reference);
     });
     return months;
 }
@@ -142,20 +216,22 @@ QMap<int, QStringList> ReferencesByMonth(const KeptLedgers::References& referenc
 // An account's references from the byte `from` on, as a list shows them, in the months' order
 // (those of one month in the order kept), in one list. A book is mostly posted in the order of
 // its dates: then they are kept in that order already, and are only shown, one after another.
-QStringList ReferencesInMonthsOrder(const KeptLedgers::References& references, qsizetype from)
+ShownCodes ReferencesInMonthsOrder(const KeptLedgers::References& references, qsizetype from)
 {
     qsizetype count = 0;
+    qsizetype bytes = 0;
     int last = std::numeric_limits<int>::min();
     bool ordered = true;
-    references.Each(from, [&](int month, QByteArrayView) {
+    references.Each(from, [&](int month, QByteArrayView reference) {
         ordered = ordered && last <= month;
         last = month;
         ++count;
+        bytes += reference.size();
     });
-    QStringList shown;
-    shown.reserve(count);
+    ShownCodes shown;
+    shown.Reserve(count, bytes);   // as many characters at most as UTF-8 bytes, where none is escaped
     if (ordered) {
-        references.Each(from, [&shown](int, QByteArrayView reference) { shown << AsShown(reference); });
+        references.Each(from, [&shown](int, QByteArrayView reference) { shown.Add(reference); });
         return shown;
     }
     std::vector<std::pair<int, QByteArrayView>> dated;
@@ -163,7 +239,7 @@ QStringList ReferencesInMonthsOrder(const KeptLedgers::References& references, q
     references.Each(from, [&dated](int month, QByteArrayView reference) { dated.emplace_back(month, reference); });
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [month, reference] : dated)
-        shown << AsShown(reference);
+        shown.Add(reference);
     return shown;
 }
 
@@ -387,17 +463,16 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
             if (account.rangesTaken == ledger.movements)
                 continue;
             const qsizetype from = std::exchange(account.rangesFrom, references.End());
-            const QStringList added = ReferencesInMonthsOrder(references, from);
+            const ShownCodes added = ReferencesInMonthsOrder(references, from);
             // Counted from all: each read once from what is kept, and not again where those
             // added are all (as at the first fill).
-            std::optional<QStringList> every;
+            std::optional<ShownCodes> every;
             account.all.Take(
                 added,
-                [&](const std::function<void(const QString&)>& take) {
+                [&](const std::function<void(QStringView)>& take) {
                     if (!every && from > 0)
                         every = ReferencesInMonthsOrder(references, 0);
-                    for (const QString& code : from > 0 ? *every : added)
-                        take(code);
+                    (from > 0 ? *every : added).Each(take);
                 },
                 measure);
             account.ids.Take(ledger.ids.Kept(), measure);
@@ -407,23 +482,22 @@ WidestLedger::Measured& WidestLedger::MeasuredFor(SpecialListbox* list, bool ran
         if (account.monthsTaken == ledger.movements)
             continue;
         const qsizetype from = std::exchange(account.monthsFrom, references.End());
-        const QMap<int, QStringList> added = ReferencesByMonth(references, from);
+        const QMap<int, ShownCodes> added = ReferencesByMonth(references, from);
         // The months to be counted from all their references: read once for all of them, and not
         // again where those added are all (as at the first fill).
-        std::optional<QMap<int, QStringList>> every;
+        std::optional<QMap<int, ShownCodes>> every;
         for (auto month = added.cbegin(); month != added.cend(); ++month) {
             account.months[month.key()].Take(
                 *month,
-                [&](const std::function<void(const QString&)>& take) {
+                [&](const std::function<void(QStringView)>& take) {
                     if (from == 0) {
-                        for (const QString& code : *month)
-                            take(code);
+                        month->Each(take);
                         return;
                     }
                     if (!every)
                         every = ReferencesByMonth(references, 0, [&added](int number) { return added.contains(number); });
-                    for (const QString& code : every->value(month.key()))
-                        take(code);
+                    if (const auto all = every->constFind(month.key()); all != every->cend())
+                        all->Each(take);
                 },
                 measure);
         }
