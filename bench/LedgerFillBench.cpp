@@ -592,7 +592,7 @@ int TraceProcess(const BenchBook::Home& home)
 // turns, on the processor every process of this benchmark runs on; without it, ours alone.
 bool FirstRefills(const QString& file)
 {
-    constexpr int kProcesses = 7;
+    constexpr int kProcesses = 9;
     const QString before = qEnvironmentVariable("KELVORA_BENCH_BEFORE");
     const QString program = QStringLiteral("kelvora_ledger_first_refill");
     const QString ours = QDir(QCoreApplication::applicationDirPath()).filePath(program);
@@ -616,6 +616,7 @@ bool FirstRefills(const QString& file)
         }
     }
     bool agree = true;
+    double processorMs = -1;   // of the last run: the processor time of the refill's own thread
     // The refill's milliseconds by the wall; -1 where it did not run.
     const auto run = [&](const QString& path, const QString& name, const QString& page, bool kept) {
         QProcess process;
@@ -635,6 +636,7 @@ bool FirstRefills(const QString& file)
         }
         std::printf("  %s %s%s: first refill %s ms, processor %s ms\n", qPrintable(path), qPrintable(page),
                     kept ? " kept" : "", qPrintable(m.captured(1)), qPrintable(cpu.match(out).captured(1)));
+        processorMs = cpu.match(out).captured(1).toDouble();
         return m.captured(1).toDouble();
     };
     // Each page on a book its process has not read, and then on one whose movements the process
@@ -647,13 +649,16 @@ bool FirstRefills(const QString& file)
         {QStringLiteral("A"), true, QStringLiteral("Ledger page (assets and liabilities): first refill, the book's movements read")},
         {QStringLiteral("E"), true, QStringLiteral("Ledger page of expenses and revenue: first refill, the book's movements read")}};
     for (const auto& [page, kept, what] : pages) {
-        std::vector<double> oursMs, theirsMs;
+        std::vector<double> oursMs, theirsMs, oursProcessor, theirsProcessor;
         for (int round = 0; round < kProcesses; ++round) {
             for (int which = 0; which < 2; ++which) {
-                if ((which == 0) == (round % 2 == 0))
+                if ((which == 0) == (round % 2 == 0)) {
                     oursMs.push_back(run(ours, book, page, kept));
-                else if (!theirs.isEmpty())
+                    oursProcessor.push_back(processorMs);
+                } else if (!theirs.isEmpty()) {
                     theirsMs.push_back(run(theirs, beforeBook, page, kept));
+                    theirsProcessor.push_back(processorMs);
+                }
             }
         }
         const QString name = what + QStringLiteral(", 1,000,000 movements");
@@ -663,6 +668,14 @@ bool FirstRefills(const QString& file)
         else
             BenchTiming::Ratio(name, BenchTiming::Median(oursMs), BenchTiming::Median(theirsMs), 1.1,
                                QStringLiteral("the build before, same page"));
+        // On a machine others share the wall takes their turns too; the processor time is the
+        // refill's own.
+        const double oursCpu = BenchTiming::Median(oursProcessor);
+        const double theirsCpu = BenchTiming::Median(theirsProcessor);
+        BenchTiming::Info(name + QStringLiteral(": processor time"), BenchTiming::Ms(oursCpu),
+                          theirs.isEmpty() ? QString() : BenchTiming::Ms(theirsCpu) + QStringLiteral(" the build before"),
+                          theirs.isEmpty() || theirsCpu <= 0 ? QString()
+                                                             : QString::number(oursCpu / theirsCpu, 'f', 2) + u'x');
     }
     return agree;
 }
