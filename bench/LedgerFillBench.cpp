@@ -643,11 +643,14 @@ bool FirstRefills(const QString& file)
     // read for the ledgers before the clock started (as another page would have): the refill's
     // own measuring of what was read, which the reading of a book that outgrows the engine's
     // cache hides on a busy machine.
-    const std::tuple<QString, bool, QString> pages[] = {
-        {QStringLiteral("A"), false, QStringLiteral("Ledger page (assets and liabilities): first refill shown afresh")},
-        {QStringLiteral("E"), false, QStringLiteral("Ledger page of expenses and revenue: first refill shown afresh")},
-        {QStringLiteral("A"), true, QStringLiteral("Ledger page (assets and liabilities): first refill, the book's movements read")},
-        {QStringLiteral("E"), true, QStringLiteral("Ledger page of expenses and revenue: first refill, the book's movements read")}};
+    const QString assets = QStringLiteral("Ledger page (assets and liabilities): first refill");
+    const QString expenses = QStringLiteral("Ledger page of expenses and revenue: first refill");
+    const QString afresh = QStringLiteral(" shown afresh");
+    const QString read = QStringLiteral(", the book's movements read");
+    const std::tuple<QString, bool, QString> pages[] = {{QStringLiteral("A"), false, assets + afresh},
+                                                        {QStringLiteral("E"), false, expenses + afresh},
+                                                        {QStringLiteral("A"), true, assets + read},
+                                                        {QStringLiteral("E"), true, expenses + read}};
     for (const auto& [page, kept, what] : pages) {
         std::vector<double> oursMs, theirsMs, oursProcessor, theirsProcessor;
         for (int round = 0; round < kProcesses; ++round) {
