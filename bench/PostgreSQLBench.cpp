@@ -450,8 +450,8 @@ public:
 // transaction: the Banking ledger page's refill, a bank account's month shown, until it is
 // repainted, against a plain libpq connection reading the highest key, one row of counts and
 // what was added; then ten refills of the page after one posting each, with 5,000 payees in
-// the book, against the same reads of what each added. No vacuum runs meanwhile. The import's one statement adds one record
-// of the counts: the refill finds nothing to fold.
+// the book, against the same reads of what each added. No vacuum runs meanwhile. The import's
+// one statement adds one record of the counts: the refill finds nothing to fold.
 bool SharedBook(const Server& server)
 {
     // The room one read's rows took serves the next, as in the replay and in a program that keeps
