@@ -10,8 +10,9 @@
 // 70 and 125 ms from one turn to the next, as client and server landed on one or apart. A
 // page's time runs until its rows are in the list and laid out; the repaint that follows is
 // timed apart, as the replay paints nothing. Last, a shared book after another user's import
-// of 1,000,000 movements: the Banking ledger's refill against libpq reading what was added, and
-// the first refill of that page shown afresh in a process of its own, against the build before.
+// of 1,000,000 movements: the Banking ledger's refill, to the page repainted, against libpq
+// reading what was added, and the first refill of that page shown afresh in a process of its
+// own, against the build before.
 #include "core/MemoryRoom.h"
 #include "BenchBook.h"
 #include "BenchTiming.h"
@@ -55,6 +56,7 @@
 #include <cstdio>
 #include <ctime>
 #include <libpq-fe.h>
+#include <limits>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
@@ -428,13 +430,28 @@ void Settle()
     QApplication::processEvents();
 }
 
+// The paints of any widget while it stands: a timing that is to include the repaint can tell
+// that one came.
+class PaintCount : public QObject
+{
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 
 // A shared book of 200 accounts after another user's import of 1,000,000 movements in one
-// transaction: the Banking ledger page's refill, a bank account's month shown, against a plain
-// libpq connection reading the highest key, one row of counts and what was added; then ten
-// refills of the page after one posting each, with 5,000 payees in the book, against the same
-// reads of what each added. No vacuum runs meanwhile. The import's one statement adds one record
-// of the counts: the refill finds nothing to fold.
+// transaction: the Banking ledger page's refill, a bank account's month shown, until it is
+// repainted, against a plain libpq connection reading the highest key, one row of counts and
+// what was added; then ten refills of the page after one posting each, with 5,000 payees in
+// the book, against the same reads of what each added. No vacuum runs meanwhile. The import's
+// one statement adds one record of the counts: the refill finds nothing to fold.
 bool SharedBook(const Server& server)
 {
     // The room one read's rows took serves the next, as in the replay and in a program that keeps
@@ -498,7 +515,9 @@ bool SharedBook(const Server& server)
         PQclear(r);
         return ok;
     };
-    agree = otherExec("ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
+    // Nor on the movements: a vacuum would be the first to read the import's rows.
+    agree = otherExec("ALTER TABLE AcMov SET (autovacuum_enabled = false);"
+                      "ALTER TABLE AcMovChanges SET (autovacuum_enabled = false);"
                       "ALTER TABLE AcMovFolded SET (autovacuum_enabled = false)") && agree;
     qint64 last = otherValue("SELECT MAX(mKey) FROM AcMov");
     const qint64 records = otherValue("SELECT COUNT(*) FROM AcMovChanges");
@@ -511,43 +530,58 @@ bool SharedBook(const Server& server)
     });
     BenchTiming::Info(QStringLiteral("PostgreSQL: another user's import of 1,000,000 movements, one statement"),
                       BenchTiming::Ms(imported));
-    // The engine alone, on a connection of its own: the rows read and dropped.
+    // The engine alone: the rows read and dropped.
+    const auto aloneRead = [](PGconn* conn, qint64 after) {
+        PGresult* r = PQexec(conn, "SELECT MAX(mKey) FROM AcMov");
+        const qint64 highest = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
+                                                                                        : after;
+        PQclear(r);
+        PQclear(PQexec(conn, "SELECT Movements FROM AcMovFolded WHERE mKey = 1"));
+        const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
+                               + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
+        PQclear(PQexec(conn, sql.constData()));
+    };
     const qint64 otherServer = otherValue("SELECT pg_backend_pid()");
     std::vector<Processors> aloneCosts;
-    const auto engineAlone = [&](qint64 after) {
-        return Costed([&] {
-            const qint64 highest = otherValue("SELECT MAX(mKey) FROM AcMov");
-            otherValue("SELECT Movements FROM AcMovFolded WHERE mKey = 1");
-            const QByteArray sql = "SELECT AcctID, DtPosted, TrnAmt, TrnType, RefNum, Originator, Payee FROM AcMov WHERE mKey > "
-                                   + QByteArray::number(after) + " AND mKey <= " + QByteArray::number(highest);
-            PQclear(PQexec(other, sql.constData()));
-        }, otherServer, aloneCosts);
-    };
-    // Read once first, as every read after it finds them: the rows marked as the import's
-    // committed ones. Each side's server process reads them once so: one that has not yet met
-    // the server's shared pages pays the system a fault for each it touches first, which the
-    // engine alone, reading through a few pages it reuses, would not be measured paying.
-    engineAlone(last);
-    WidestReader(*imDB::db).ReadAdded(last, otherValue("SELECT MAX(mKey) FROM AcMov"), Common::YearStart, true,
-                                      [](const WidestReader::Movement&) {});
-    aloneCosts.clear();
-    std::vector<double> alone = {engineAlone(last)};
-    const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
+    const auto engineAlone = [&](qint64 after) { return Costed([&] { aloneRead(other, after); }, otherServer, aloneCosts); };
+    // Nothing reads the rows before the page does: it is their first reader, as a user's page
+    // would be, and it pays for what a first reader pays (the server marks each row's import as
+    // committed, and its process touches each of their pages in the server's shared memory for
+    // the first time). The engine alone reads them after it, each time on a new connection whose
+    // server process has read none of them (its catalogue read first, untimed, on a statement
+    // that finds no row): it pays the first touch as the page's did, not the marking, so the
+    // ratio errs against the page, never for it. Timed to the page painted, as the user waits.
     const RecordSetPtr ours = imDB::db->SQLSelect(QStringLiteral("SELECT pg_backend_pid() AS Process"));
     const qint64 ourServer = ours && !ours->AtEnd() ? ours->Field(QStringLiteral("Process")).IntegerValue() : 0;
+    const quint64 keeping = imDB::db->Kept().Ledgers().Epoch();
+    PaintCount paints;
     std::vector<Processors> refillCosts;
-    const double refill = Costed([&] { page.Update(); }, ourServer, refillCosts);
+    const double refill = Costed([&] {
+        page.Update();
+        Settle();
+    }, ourServer, refillCosts);
+    agree = paints.count > 0 && agree;   // the repaint was timed
     agree = !dynamic_cast<imDB_PostgreSQLDatabase&>(*imDB::db).BesideOwed() && agree;
-    alone.push_back(engineAlone(last));
-    alone.push_back(engineAlone(last));
+    std::vector<double> alone;
+    std::vector<Processors> freshCosts;
+    for (int round = 0; round < 3; ++round) {
+        PGconn* fresh = Connect(server, shared);
+        PGresult* r = PQexec(fresh, "SELECT pg_backend_pid()");
+        const qint64 process = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
+        PQclear(r);
+        aloneRead(fresh, std::numeric_limits<int>::max());   // none found: its plan and catalogue read
+        alone.push_back(Costed([&] { aloneRead(fresh, last); }, process, freshCosts));
+        PQfinish(fresh);
+    }
     const double aloneMs = BenchTiming::Median(alone);
     agree = otherValue("SELECT COUNT(*) FROM AcMovChanges") == records + 1 && agree;
     agree = imDB::db->Kept().Ledgers().Epoch() == keeping && agree;   // what was added, not the book whole
-    BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements"),
-                       refill, aloneMs, 1.3, QStringLiteral("libpq, the same rows read once"));
+    BenchTiming::Ratio(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements, "
+                                      "repainted"),
+                       refill, aloneMs, 1.3, QStringLiteral("libpq, the same rows read once, a new connection"));
     BenchTiming::Info(QStringLiteral("PostgreSQL: the Banking ledger's refill after another user's 1,000,000 movements, "
                                      "processor time"),
-                      Shown(refillCosts), Shown(aloneCosts) + QStringLiteral(" libpq, the same rows read once"));
+                      Shown(refillCosts), Shown(freshCosts) + QStringLiteral(" libpq, the same rows read once"));
     // Then a posting at a time: what the page keeps is brought up to the book (the signature
     // and the two movements added, read once for its balances and ledgers, and its widest
     // month taken), as the page's refill brings it up before it reads its names and its month.

@@ -109,25 +109,42 @@ void KeptLedgers::References::Append(int month, QByteArrayView reference)
         length[used++] = char(byte | 0x80);
     }
     const qint32 dated = month;
-    // Written in place, the room doubled at a time from a few references' worth.
+    // Written in place, in blocks from a few references' worth.
     constexpr qsizetype kFirstRoom = 256;
-    const qsizetype end = m_used + used + qsizetype(sizeof dated) + reference.size();
+    constexpr qsizetype kLargestBlock = 64 * 1024;
+    const qsizetype size = used + qsizetype(sizeof dated) + reference.size();
     if (!m_room) {
         m_room = std::make_shared<Room>();
     } else if (m_room->used != m_used) {
+        // Its own bytes, in one block.
         auto own = std::make_shared<Room>();
-        own->bytes = QByteArray(m_room->bytes.constData(), m_used);
+        Block block;
+        block.bytes.reserve(std::max(m_used + size, kFirstRoom));
+        for (const Block& from : m_room->blocks) {
+            if (from.start >= m_used)
+                break;
+            block.bytes.append(from.bytes.constData(), std::min(from.filled, m_used - from.start));
+        }
+        block.filled = block.bytes.size();
+        block.bytes.resize(block.bytes.capacity());   // the rest is room for what follows
+        own->blocks.push_back(std::move(block));
         own->used = m_used;
         m_room = std::move(own);
     }
-    QByteArray& bytes = m_room->bytes;   // held by the room alone: written without a copy
-    if (end > bytes.size())
-        bytes.resize(std::max({end, 2 * bytes.size(), kFirstRoom}));
-    char* to = bytes.data() + m_used;
+    std::vector<Block>& blocks = m_room->blocks;
+    if (blocks.empty() || blocks.back().filled + size > blocks.back().bytes.size()) {
+        Block block;
+        block.start = m_used;
+        block.bytes.resize(std::max({size, kFirstRoom, std::min(m_used, kLargestBlock)}));
+        blocks.push_back(std::move(block));
+    }
+    Block& block = blocks.back();   // held by the room alone: written without a copy
+    char* to = block.bytes.data() + block.filled;
     std::memcpy(to, length, size_t(used));
     std::memcpy(to + used, &dated, sizeof dated);
     std::memcpy(to + used + sizeof dated, reference.data(), size_t(reference.size()));
-    m_used = m_room->used = end;
+    block.filled += size;
+    m_used = m_room->used = m_used + size;
 }
 
 void KeptLedgers::Month::Reach(const QDate& day)

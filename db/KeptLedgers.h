@@ -13,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class imDBInterface;
 class KeptBook;
@@ -103,9 +105,10 @@ public:
         // Holds no more room than its bytes take: most accounts are added to no more once read.
         void Settle()
         {
-            if (m_room && m_room->used == m_used) {
-                m_room->bytes.resize(m_used);
-                m_room->bytes.squeeze();
+            if (m_room && m_room->used == m_used && !m_room->blocks.empty()) {
+                QByteArray& last = m_room->blocks.back().bytes;
+                last.resize(m_room->blocks.back().filled);
+                last.squeeze();
             }
         }
         // The bytes held: where a reader stopped.
@@ -116,21 +119,29 @@ public:
         {
             if (!m_room)
                 return;
-            const char* at = m_room->bytes.constData() + from;
-            const char* end = m_room->bytes.constData() + m_used;
-            while (at < end) {
-                quint64 size = 0;
-                for (int shift = 0;; shift += 7) {
-                    const auto byte = static_cast<unsigned char>(*at++);
-                    size |= quint64(byte & 0x7f) << shift;
-                    if (!(byte & 0x80))
-                        break;
+            for (const Block& block : m_room->blocks) {
+                // Up to this copy's end: the keeper may have written on since.
+                const qsizetype blockEnd = std::min(block.start + block.filled, m_used);
+                if (block.start >= m_used)
+                    break;
+                if (blockEnd <= from)
+                    continue;
+                const char* at = block.bytes.constData() + std::max<qsizetype>(from - block.start, 0);
+                const char* end = block.bytes.constData() + (blockEnd - block.start);
+                while (at < end) {
+                    quint64 size = 0;
+                    for (int shift = 0;; shift += 7) {
+                        const auto byte = static_cast<unsigned char>(*at++);
+                        size |= quint64(byte & 0x7f) << shift;
+                        if (!(byte & 0x80))
+                            break;
+                    }
+                    qint32 month = 0;
+                    std::memcpy(&month, at, sizeof month);
+                    at += sizeof month;
+                    take(int(month), QByteArrayView(at, qsizetype(size)));
+                    at += size;
                 }
-                qint32 month = 0;
-                std::memcpy(&month, at, sizeof month);
-                at += sizeof month;
-                take(int(month), QByteArrayView(at, qsizetype(size)));
-                at += size;
             }
         }
 
@@ -138,10 +149,19 @@ public:
         // The room, shared by every copy and written in place by the one whose end is the room's
         // (the keeper): a copy a page holds reads its own bytes up to its own end, which nothing
         // writes over, and costs the keeper nothing as it goes on adding. A copy written to after
-        // the keeper went on is given a room of its own first.
+        // the keeper went on is given a room of its own first. The bytes stand in blocks, each
+        // new one about as large as all before it (up to kLargestBlock), that are never moved:
+        // a big import's references are written once, not again each time their room grows.
+        // A reference stands whole in one block; the byte numbers run on from block to block.
+        struct Block
+        {
+            QByteArray bytes;      // its room
+            qsizetype start = 0;   // the number of its first byte
+            qsizetype filled = 0;
+        };
         struct Room
         {
-            QByteArray bytes;
+            std::vector<Block> blocks;
             qsizetype used = 0;
         };
         std::shared_ptr<Room> m_room;

@@ -960,8 +960,8 @@ bool imDB_PostgreSQLDatabase::SQLEachByKey(const QString& sql, const QVariantLis
 
 bool imDB_PostgreSQLDatabase::TakePieces(const AskPiece& ask, const RowTaker& take)
 {
-    // The next piece is asked for before the rows of one are handed over: the server reads it
-    // while they are taken. Each piece is a pipeline's step of its own, ended by a sync.
+    // The next pieces are asked for before the rows of one are handed over: the server reads
+    // them while they are taken. Each piece is a pipeline's step of its own, ended by a sync.
     if (!PQenterPipelineMode(myDB)) {
         SetError(-1, QString::fromUtf8(PQerrorMessage(myDB)).trimmed());
         return false;
@@ -987,8 +987,11 @@ bool imDB_PostgreSQLDatabase::TakePieces(const AskPiece& ask, const RowTaker& ta
         failed = spent = true;
     };
     bool wanted = true;   // by `take`
-    askNext(-1);
-    if (!spent)
+    // A few pieces asked ahead: the server goes on reading while the rows come over and are
+    // taken, and a busy machine's slowness to hand the turn from one to the other is paid once
+    // in a few pieces rather than at every one.
+    constexpr int kPiecesAsked = 3;
+    for (int piece = 0; piece < kPiecesAsked && !spent; ++piece)
         askNext(-1);
     while (asked > 0) {
         // The piece's answer, the end of its results and its sync.

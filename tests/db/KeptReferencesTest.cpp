@@ -63,3 +63,37 @@ TEST(KeptReferences, AReaderGoesOnFromWhereItStopped)
     EXPECT_EQ(after.back(), (std::pair<int, QByteArray>{2 + 999 % 3, "999"}));
     EXPECT_EQ(ReadFrom(seen), (Read{{1, "first"}}));
 }
+
+TEST(KeptReferences, ManyReferencesReadBackWholeFromAnyByteAndACopyWrittenToKeepsItsOwn)
+{
+    // Far past the largest block, some of them long: each reads back as written, in order.
+    KeptLedgers::References keeper;
+    Read written;
+    std::vector<qsizetype> ends;
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray reference = i % 1000 == 999 ? QByteArray(5000, char('a' + i % 26)) : "REF-" + QByteArray::number(i);
+        keeper.Append(24000 + i % 50, reference);
+        written.emplace_back(24000 + i % 50, reference);
+        ends.push_back(keeper.End());
+    }
+    EXPECT_EQ(ReadFrom(keeper), written);
+    for (const size_t stopped : {size_t(0), size_t(4321), size_t(17999), written.size() - 2}) {
+        const Read after = ReadFrom(keeper, ends[stopped]);
+        EXPECT_EQ(after, Read(written.begin() + qsizetype(stopped) + 1, written.end())) << stopped;
+    }
+
+    // A copy taken midway, the keeper going on, and then the copy written to.
+    KeptLedgers::References copy = keeper;
+    keeper.Append(1, "K");
+    copy.Append(2, "C");
+    Read copyRead = written;
+    copyRead.emplace_back(2, "C");
+    written.emplace_back(1, "K");
+    EXPECT_EQ(ReadFrom(copy), copyRead);
+    EXPECT_EQ(ReadFrom(keeper), written);
+    keeper.Settle();
+    keeper.Append(3, "after");
+    written.emplace_back(3, "after");
+    EXPECT_EQ(ReadFrom(keeper), written);
+    EXPECT_EQ(ReadFrom(copy), copyRead);
+}
