@@ -96,6 +96,17 @@ inline bool Ratio(const QString& measurement, double ours, double baseline, doub
     return met;
 }
 
+// The medians of a page's times against those of the same page of the build before, within
+// 1.1x of it; ours alone where no build before was named to set them beside.
+inline void AgainstBefore(const QString& measurement, const std::vector<double>& ours, const std::vector<double>& before,
+                          bool named)
+{
+    if (!named)
+        Info(measurement, Ms(Median(ours)), QStringLiteral("KELVORA_BENCH_BEFORE names no build before to set it beside"));
+    else
+        Ratio(measurement, Median(ours), Median(before), 1.1, QStringLiteral("the build before, same page"));
+}
+
 // A rate against its goal, a floor: the ratio shown is the rate over the goal (1.00x or more meets it).
 inline bool Rate(const QString& measurement, double rate, const QString& unit, double goal, const QString& baseline = {},
                  bool valid = true)

@@ -665,12 +665,7 @@ bool FirstRefills(const QString& file)
             }
         }
         const QString name = what + QStringLiteral(", 1,000,000 movements");
-        if (theirs.isEmpty())
-            BenchTiming::Info(name, BenchTiming::Ms(BenchTiming::Median(oursMs)),
-                              QStringLiteral("KELVORA_BENCH_BEFORE names no build before to set it beside"));
-        else
-            BenchTiming::Ratio(name, BenchTiming::Median(oursMs), BenchTiming::Median(theirsMs), 1.1,
-                               QStringLiteral("the build before, same page"));
+        BenchTiming::AgainstBefore(name, oursMs, theirsMs, !theirs.isEmpty());
         // On a machine others share the wall takes their turns too; the processor time is the
         // refill's own.
         const double oursCpu = BenchTiming::Median(oursProcessor);

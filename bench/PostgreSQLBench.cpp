@@ -671,12 +671,7 @@ bool FirstRefills(const Server& server, Admin& admin)
         }
     }
     const QString name = QStringLiteral("PostgreSQL: the first refill of a Banking ledger page shown afresh, 1,000,000 movements");
-    if (theirs.isEmpty())
-        BenchTiming::Info(name, BenchTiming::Ms(BenchTiming::Median(oursMs)),
-                          QStringLiteral("KELVORA_BENCH_BEFORE names no build before to set it beside"));
-    else
-        BenchTiming::Ratio(name, BenchTiming::Median(oursMs), BenchTiming::Median(theirsMs), 1.1,
-                           QStringLiteral("the build before, same page"));
+    BenchTiming::AgainstBefore(name, oursMs, theirsMs, !theirs.isEmpty());
     return agree;
 }
 
