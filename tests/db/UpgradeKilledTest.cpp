@@ -3,13 +3,13 @@
 // and the next opening brings the books to the current level.
 #include "support/DBTestSupport.h"
 #include "support/DialogRecorder.h"
+#include "support/InChild.h"
 #include "support/PgSession.h"
 
 #include "db/imDB.h"
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,8 +25,7 @@ namespace {
 // was not reached within a minute.
 bool KilledWhen(const std::function<void()>& work, const std::function<bool()>& reached)
 {
-    // As InChild: the pools' threads are not in the child, which would wait for them.
-    QThreadPool::globalInstance()->waitForDone();
+    ReadyToFork();
     const pid_t child = ::fork();
     if (child == 0) {
         work();

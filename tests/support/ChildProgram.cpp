@@ -1,7 +1,5 @@
 #include "support/ChildProgram.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 
 #include <cerrno>
 #include <csignal>
@@ -73,12 +71,7 @@ QByteArray ChildProgram::Turns::Hear() const
 
 ChildProgram::ChildProgram(const std::function<QByteArray(const Turns&)>& work)
 {
-    // As InChild: no pool's thread is counted on in the child.
-    QThreadPool::globalInstance()->waitForDone();
-    if (QCoreApplication::instance()) {
-        for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>())
-            pool->waitForDone();
-    }
+    ReadyToFork();
     int toChild[2];
     int fromChild[2];
     if (::pipe(toChild) != 0)

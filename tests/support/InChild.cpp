@@ -1,7 +1,10 @@
 #include "support/InChild.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cerrno>
@@ -22,7 +25,42 @@ QByteArray Work(const std::function<QByteArray()>& work) noexcept
     return work();
 }
 
+// The threads of this process that a pool of Qt's keeps waiting for work, by the name Qt gives them.
+int PooledThreads()
+{
+    int pooled = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            ++pooled;
+    }
+    return pooled;
+}
+
 } // namespace
+
+void ReadyToFork()
+{
+    // A pool's threads do not live on in the child, but the pool there would count them as
+    // waiting for work and hand it to them: the work would never be done (Qt paints in its own
+    // pool). Each pool lets its threads go first.
+    QThreadPool::globalInstance()->waitForDone();
+    if (QCoreApplication::instance()) {
+        for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>())
+            pool->waitForDone();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator takes no care of a fork: a lock of it that another thread
+    // holds at that moment (one of the pool Qt converts images in, as it ends once idle a while)
+    // stays held in the child, whose first allocation then waits for ever. That pool is not ours
+    // to let go of: its threads are waited out, as long as a pool keeps an idle thread at most.
+    constexpr int kIdleThreadsEndMs = 31000;
+    const QDeadlineTimer ended(kIdleThreadsEndMs);
+    while (PooledThreads() > 0 && !ended.hasExpired())
+        QThread::msleep(20);
+#endif
+}
 
 QString ChildEnd::Described() const
 {
@@ -34,14 +72,7 @@ QString ChildEnd::Described() const
 ChildEnd InChild(const std::function<QByteArray()>& work)
 {
     ChildEnd end;
-    // A pool's threads do not live on in the child, but the pool there would count them as
-    // waiting for work and hand it to them: the work would never be done (Qt paints in its own
-    // pool). Each pool lets its threads go first.
-    QThreadPool::globalInstance()->waitForDone();
-    if (QCoreApplication::instance()) {
-        for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>())
-            pool->waitForDone();
-    }
+    ReadyToFork();
     int pipe[2];
     if (::pipe(pipe) != 0)
         return end;

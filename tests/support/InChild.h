@@ -19,6 +19,10 @@ struct ChildEnd
     QString Described() const;
 };
 
+// Makes ready for a fork of this process: no thread of a pool is counted on in the child, and
+// none holds what the child's first steps need.
+void ReadyToFork();
+
 // Runs `work` in a forked child and gives how the child ended. The child shares nothing with the
 // test but what it was given: it must use no database connection nor thread of the test's.
 ChildEnd InChild(const std::function<QByteArray()>& work);

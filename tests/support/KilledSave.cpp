@@ -1,6 +1,7 @@
 #include "support/KilledSave.h"
 
 #include "core/FileSave.h"
+#include "support/InChild.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ QString KilledSave(const QString& file)
         return QString();
     }
     const QByteArray half(32 * 1024 * 1024, 'x');
+    ReadyToFork();
     const pid_t child = fork();
     if (child == 0) {
         ::close(told[0]);
